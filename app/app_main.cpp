@@ -1,0 +1,192 @@
+#include "app_main.h"
+
+#include "app_root.h"
+#include "core/l10n.h"
+#include "core/location_service.h"
+#include "core/prayer_settings.h"
+#include "core/prefs.h"
+#include "features/tools/tools_startup.h"
+#include "platform/app_lifecycle.h"
+#include "services/startup_steps.h"
+#include "services/widget_bridge.h"
+#include "build_settings.h"
+
+#include <QDebug>
+#include <QImage>
+#include <QImageReader>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickImageProvider>
+#include <QQuickView>
+#include <QTimer>
+#include <qcoro/qcorosignal.h>
+
+namespace {
+
+// Decodes the splash logo ahead of the first frame so the splash screen
+// shows it at once; the root may wait for it at most three seconds.
+class SplashLogo : public QQuickImageProvider
+{
+    Q_OBJECT
+public:
+    static constexpr auto kAsset = ":/assets/images/splash_logo.png";
+
+    SplashLogo() : QQuickImageProvider(QQuickImageProvider::Image) {}
+
+    void start(qreal devicePixelRatio)
+    {
+        QTimer::singleShot(0, this, [this, devicePixelRatio] {
+            QImageReader reader(QString::fromLatin1(kAsset));
+            const QSize size = reader.size();
+            if (size.isValid())
+                reader.setScaledSize(size * std::min<qreal>(devicePixelRatio, 3.0) / 3.0);
+            m_image = reader.read(); // a missing or bad file counts as decoded
+            m_done = true;
+            emit finished();
+        });
+    }
+
+    QCoro::Task<void> waitFinished()
+    {
+        if (!m_done)
+            co_await qCoro(this, &SplashLogo::finished, std::chrono::seconds(3));
+    }
+
+    QImage requestImage(const QString &, QSize *size, const QSize &) override
+    {
+        if (size)
+            *size = m_image.size();
+        return m_image;
+    }
+
+signals:
+    void finished();
+
+private:
+    QImage m_image;
+    bool m_done = false;
+};
+
+void listen(CounterNotifier &notifier, QCoro::Task<void> (*send)())
+{
+    QObject::connect(&notifier, &CounterNotifier::changed, &notifier, [send] { send(); });
+}
+
+} // namespace
+
+bool AppMain::openRoute(const QString &)
+{
+    return false; // no routes are registered yet
+}
+
+const char *AppMain::rootUrl()
+{
+    return "qrc:/qt/qml/Sumavel/app/SumavelApp.qml";
+}
+
+void AppMain::_appDidFinishLaunching()
+{
+    Prefs &prefs = Prefs::instance();
+    prefs.setBool(QStringLiteral("ReStartRoot"), false);
+
+    if (!prefs.getBool(QStringLiteral("isFirstLaunchVersion")).value_or(false)) {
+        prefs.setBool(QStringLiteral("isFirstLaunchVersion"), true);
+        prefs.setBool(QStringLiteral("isAutolocation"), true);
+    }
+
+    if (!prefs.getBool(QStringLiteral("Launch_App_First_Time")).value_or(false)) {
+        prefs.setBool(QStringLiteral("Launch_App_First_Time"), true);
+        prefs.setBool(QStringLiteral("Fajr"), true);
+        prefs.setBool(QStringLiteral("Dhuhr"), false);
+        prefs.setBool(QStringLiteral("Asr"), true);
+        prefs.setBool(QStringLiteral("Maghrib"), false);
+        prefs.setBool(QStringLiteral("Isha"), true);
+        PrayerSettings::setCalculationMethod(3);
+        PrayerSettings::setJuristicMethod(0);
+        PrayerSettings::setAdjustMethod(2);
+        PrayerSettings::setTimeFormatMethod(0);
+        PrayerSettings::setIsPrayerNotificationOn(true);
+        PrayerSettings::setDaylightSavingTime(0);
+        PrayerSettings::setDistanceType(QStringLiteral("0"));
+        ToolsStartup::seedDefaultTasbihs();
+    }
+
+    // The built-in places key is a build setting; a stored value, also an
+    // empty one, stays. Without a built-in key nothing is written.
+    const QString placesKey = QString::fromLatin1(BuildSettings::placesApiKey);
+    if (!prefs.contains(QStringLiteral("place_api_key_ios")) && !placesKey.isEmpty())
+        prefs.setString(QStringLiteral("place_api_key_ios"), placesKey);
+
+    prefs.setInt(QStringLiteral("App_Open_Count"), prefs.getInt(QStringLiteral("App_Open_Count")).value_or(0) + 1);
+    prefs.setBool(QStringLiteral("Show_Update_Popup"), true);
+}
+
+QCoro::Task<void> AppMain::startServices()
+{
+    // 3. Portrait only until the root knows the device.
+    AppOrientation::allowPortraitOnly();
+    // 4. Preferences.
+    if (!Prefs::instance().isOpen())
+        Prefs::instance().init();
+    // 5. One-time import of an earlier version's settings.
+    if (!Prefs::instance().getBool(QStringLiteral("LegacyDefaultsMigrated")).value_or(false))
+        co_await LegacyMigration::migrateIfNeeded();
+    // 6. Launch writes and first-launch defaults.
+    _appDidFinishLaunching();
+    // 7. Language.
+    L10n::instance().init();
+    // 8. Date formats: QLocale carries the data of every locale built in.
+    // 9. Cloud backend.
+    const bool backendReady = co_await RemoteConfigService::initFirebase();
+    // 10. Background cloud sync (not awaited).
+    if (backendReady)
+        SyncService::appDidFinishLaunching();
+    // 11. Remote configuration (not awaited).
+    RemoteConfigService::fetchConfiguration();
+    // 12. Notifications; their listeners come before the bridge's.
+    co_await NotificationService::init();
+    // 13. Alarms the import brought.
+    co_await LegacyMigration::scheduleMigratedAlarms();
+    // 14. Quick actions.
+    co_await ShortcutService::init();
+    // 15. Widget and watch bridge: send now, then follow the notifiers.
+    WidgetBridge::sendDataToWatch();
+    listen(PrayerSettings::settingsStored(), &WidgetBridge::sendDataToWatch);
+    listen(LocationService::locationChanged(), &WidgetBridge::sendDataToWatch);
+    WidgetBridge::syncSettings();
+    listen(PrayerSettings::settingsStored(), &WidgetBridge::syncSettings);
+    WidgetBridge::refreshPrayerData();
+    listen(PrayerSettings::settingsStored(), &WidgetBridge::refreshPrayerData);
+    listen(LocationService::locationChanged(), &WidgetBridge::refreshPrayerData);
+    // 16. Back in the foreground: refresh the widget's data.
+    QObject::connect(&AppLifecycle::instance(), &AppLifecycle::resumed, &AppLifecycle::instance(),
+                     []() -> QCoro::Task<void> {
+                         co_await WidgetBridge::refreshPrayerData();
+                         co_await WidgetBridge::updateWidgetData();
+                     });
+}
+
+QCoro::Task<void> AppMain::main(QQuickView *view)
+{
+    QPointer<QQuickView> window(view);
+    // 1. The view gets no content until the root is released (step 18).
+    // 2. Decode the splash logo (not awaited).
+    auto *splash = new SplashLogo;
+    view->engine()->addImageProvider(QStringLiteral("splash"), splash); // the engine owns it
+    splash->start(view->screen() ? view->devicePixelRatio() : 3.0);
+
+    co_await startServices();
+
+    // 17. Wait for the splash logo (three seconds at most).
+    co_await splash->waitFinished();
+    // 18. The root application.
+    if (!window)
+        co_return;
+    window->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    window->setResizeMode(QQuickView::SizeRootObjectToView);
+    window->setSource(QUrl(QString::fromLatin1(rootUrl())));
+    for (const QQmlError &error : window->errors())
+        qWarning().noquote() << "AppMain:" << error.toString();
+}
+
+#include "app_main.moc"

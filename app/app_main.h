@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+class QQuickView;
+
+// The entry point the host shell calls once: runs the start-up sequence and
+// then shows the root application in the given view.
+class AppMain
+{
+public:
+    static QCoro::Task<void> main(QQuickView *view);
+    // The writes of every launch, first-launch defaults included.
+    static void _appDidFinishLaunching();
+    // Start-up sequence up to, not including, showing the root (for tests).
+    static QCoro::Task<void> startServices();
+    // Opens a screen by its route name above the home shell; false when no
+    // route of that name exists.
+    static bool openRoute(const QString &name);
+    // The QML file of the root application.
+    static const char *rootUrl();
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+// State of the root application: the key whose change rebuilds the whole
+// screen tree (language and theme), the writing direction, and whether the
+// home shell has been shown in this process (a rebuild then lands there
+// instead of on the splash screen).
+class AppRoot : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QString rootKey READ rootKey NOTIFY rootKeyChanged)
+    Q_PROPERTY(bool isRTL READ isRTL NOTIFY rootKeyChanged)
+    Q_PROPERTY(bool homeShown READ homeShown WRITE setHomeShown NOTIFY homeShownChanged)
+    Q_PROPERTY(QString homePage READ homePage NOTIFY rootKeyChanged)
+
+public:
+    static AppRoot &instance();
+    static AppRoot *create(QQmlEngine *, QJSEngine *);
+
+    QString rootKey() const;
+    bool isRTL() const;
+    bool homeShown() const { return m_homeShown; }
+    void setHomeShown(bool shown);
+    // The page the root shows after a (re)build: "HomeShell" or "SplashScreen".
+    QString homePage() const;
+
+signals:
+    void rootKeyChanged();
+    void homeShownChanged();
+
+private:
+    AppRoot();
+    bool m_homeShown = false;
+};
+
+// The orientations the app allows: portrait up only, except while a tablet
+// shows the app in split view.
+class AppOrientation
+{
+public:
+    enum Orientation { PortraitUp = 1, LandscapeLeft = 2, LandscapeRight = 4 };
+    static void allowPortraitOnly();
+    static void restore(bool splitView);
+    static int allowed();
+};

@@ -1,0 +1,72 @@
+#include "app_colors.h"
+
+#include <QHash>
+
+namespace {
+const QHash<QString, QRgb> &table()
+{
+    static const QHash<QString, QRgb> colors = {
+        {QStringLiteral("AIBottomViewColor"), 0xFFE1EFFF},
+        {QStringLiteral("AppTheme_Opacity25"), 0x3F037AFF},
+        {QStringLiteral("ColorBackground"), 0xFFFFFFFF},
+        {QStringLiteral("ColorIntroDeselect"), 0xFFA5D0FF},
+        {QStringLiteral("Primary_Theme_Color"), 0xFF037AFF},
+        {QStringLiteral("QuranAIBG"), 0xFFF2F8FF},
+        {QStringLiteral("QuranAIBorderColor"), 0xFFABD3FF},
+        {QStringLiteral("ScreenTitle"), 0xFF404040},
+        {QStringLiteral("ThemeColor1"), 0xFF69B31E},
+        {QStringLiteral("ThemeColor2"), 0xFF1ABC9C},
+        {QStringLiteral("ThemeColor3"), 0xFF00A36C},
+        {QStringLiteral("ThemeColor4"), 0xFF009933},
+        {QStringLiteral("ThemeColor5"), 0xFF006400},
+        {QStringLiteral("ThemeColor6"), 0xFF40E0D0},
+        {QStringLiteral("ThemeColor7"), 0xFF8A9A5B},
+        {QStringLiteral("ThemeColor8"), 0xFF4F7942},
+        {QStringLiteral("ThemeColor9"), 0xFF556B2F},
+        {QStringLiteral("ThemeColor10"), 0xFF01796F},
+        {QStringLiteral("ThemeColor11"), 0xFF014D4E},
+        {QStringLiteral("ThemeColor12"), 0xFF808000},
+        {QStringLiteral("ThemeColor13"), 0xFF87CEEB},
+        {QStringLiteral("ThemeColor14"), 0xFF007FFF},
+        {QStringLiteral("ThemeColor15"), 0xFF0077BE},
+        {QStringLiteral("ThemeColor16"), 0xFF0047AB},
+        {QStringLiteral("ThemeColor17"), 0xFF003153},
+        {QStringLiteral("ThemeColor18"), 0xFF4682B4},
+        {QStringLiteral("ThemeColor19"), 0xFF9966CC},
+        {QStringLiteral("ThemeColor20"), 0xFF683AB7},
+        {QStringLiteral("ThemeColor21"), 0xFF603391},
+        {QStringLiteral("ThemeColor22"), 0xFF966600},
+        {QStringLiteral("ThemeColor23"), 0xFFF4A460},
+        {QStringLiteral("ThemeColor24"), 0xFFE2725B},
+        {QStringLiteral("ThemeColor25"), 0xFFB66A50},
+        {QStringLiteral("ThemeColor26"), 0xFF9B111E},
+        {QStringLiteral("ThemeColor27"), 0xFF8A3324},
+        {QStringLiteral("lightBackgroundColor"), 0xFFF1F8FF},
+        {QStringLiteral("lightGrayBorder"), 0xFFCECECE},
+    };
+    return colors;
+}
+} // namespace
+
+std::optional<QColor> AppColors::named(const QString &name)
+{
+    const auto it = table().constFind(name);
+    if (it == table().cend())
+        return std::nullopt;
+    return QColor::fromRgba(*it);
+}
+
+QStringList AppColors::themeColorNames()
+{
+    QStringList names;
+    for (int i = 1; i <= 27; ++i)
+        names << QStringLiteral("ThemeColor%1").arg(i);
+    return names;
+}
+
+QStringList AppColors::allNames()
+{
+    QStringList names = table().keys();
+    names.sort();
+    return names;
+}

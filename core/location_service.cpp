@@ -1,0 +1,7 @@
+#include "location_service.h"
+
+CounterNotifier &LocationService::locationChanged()
+{
+    static CounterNotifier *notifier = new CounterNotifier;
+    return *notifier;
+}

@@ -1,0 +1,104 @@
+#include "prayer_settings.h"
+
+#include "platform/clock.h"
+#include "prefs.h"
+
+#include <QLocale>
+
+namespace {
+Prefs &prefs() { return Prefs::instance(); }
+
+int intOr(const char *key, int fallback)
+{
+    return prefs().getInt(QString::fromLatin1(key)).value_or(fallback);
+}
+} // namespace
+
+int PrayerSettings::calculationMethod() { return intOr("Selected_Calculation_Method", 3); }
+void PrayerSettings::setCalculationMethod(int value) { prefs().setInt(QStringLiteral("Selected_Calculation_Method"), value); }
+int PrayerSettings::juristicMethod() { return intOr("Selected_Juristic_Method", 0); }
+void PrayerSettings::setJuristicMethod(int value) { prefs().setInt(QStringLiteral("Selected_Juristic_Method"), value); }
+int PrayerSettings::adjustMethod() { return intOr("Selected_Adjust_Method", 2); }
+void PrayerSettings::setAdjustMethod(int value) { prefs().setInt(QStringLiteral("Selected_Adjust_Method"), value); }
+int PrayerSettings::timeFormatMethod() { return intOr("Selected_Time_Format_Method", 0); }
+void PrayerSettings::setTimeFormatMethod(int value) { prefs().setInt(QStringLiteral("Selected_Time_Format_Method"), value); }
+int PrayerSettings::daylightSavingTime() { return intOr("Selected_Daylight_Saving_Time", 0); }
+void PrayerSettings::setDaylightSavingTime(int value) { prefs().setInt(QStringLiteral("Selected_Daylight_Saving_Time"), value); }
+int PrayerSettings::imsakTimeDiff() { return intOr("Selected_Imsak_Time", 0); }
+void PrayerSettings::setImsakTimeDiff(int value) { prefs().setInt(QStringLiteral("Selected_Imsak_Time"), value); }
+
+bool PrayerSettings::isAutoLocation()
+{
+    return prefs().getBool(QStringLiteral("isAutolocation")).value_or(true);
+}
+void PrayerSettings::setIsAutoLocation(bool value) { prefs().setBool(QStringLiteral("isAutolocation"), value); }
+
+double PrayerSettings::timeZoneHourDiff()
+{
+    return prefs().getDouble(QStringLiteral("TimeZoneHourDifference")).value_or(0.0);
+}
+void PrayerSettings::setTimeZoneHourDiff(double value) { prefs().setDouble(QStringLiteral("TimeZoneHourDifference"), value); }
+
+QString PrayerSettings::distanceType()
+{
+    return prefs().getString(QStringLiteral("DistanceType")).value_or(QStringLiteral("0"));
+}
+void PrayerSettings::setDistanceType(const QString &value) { prefs().setString(QStringLiteral("DistanceType"), value); }
+
+bool PrayerSettings::isPrayerNotificationOn()
+{
+    return prefs().getBool(QStringLiteral("Selected_Prayer_Notification_On_or_Off")).value_or(true);
+}
+void PrayerSettings::setIsPrayerNotificationOn(bool value)
+{
+    prefs().setBool(QStringLiteral("Selected_Prayer_Notification_On_or_Off"), value);
+}
+
+double PrayerSettings::dayLightTime()
+{
+    const int choice = daylightSavingTime();
+    if (choice == 0)
+        return 0;
+    return choice == 1 ? -1 : 1;
+}
+
+bool PrayerSettings::_isSouthAsia()
+{
+    // QLocale already maps the deprecated region codes to their successors.
+    const QLocale locale;
+    if (locale.territory() == QLocale::AnyTerritory)
+        return false;
+    const QString code = QLocale::territoryToCode(locale.territory()).toUpper();
+    return code == QLatin1String("IN") || code == QLatin1String("PK") || code == QLatin1String("LK");
+}
+
+int PrayerSettings::hijriAdjustDay()
+{
+    if (prefs().getBool(QStringLiteral("changeHijri")).value_or(false))
+        return intOr("SelectedHijariDay", 0);
+    return _isSouthAsia() ? -1 : 0;
+}
+
+void PrayerSettings::setHijriAdjustDay(int days)
+{
+    prefs().setBool(QStringLiteral("changeHijri"), true);
+    prefs().setInt(QStringLiteral("SelectedHijariDay"), days);
+}
+
+QDateTime PrayerSettings::hijriDate()
+{
+    return Clock::instance().now().addDays(hijriAdjustDay());
+}
+
+CounterNotifier &PrayerSettings::settingsStored()
+{
+    static CounterNotifier *notifier = new CounterNotifier;
+    return *notifier;
+}
+
+int PrayerSettings::storeSettingData()
+{
+    const int before = settingsStored().value();
+    settingsStored().bump();
+    return before;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "counter_notifier.h"
+
+#include <QDateTime>
+#include <QString>
+
+// The prayer settings kept in the preference store, and the notifier that
+// announces a finished settings change. Nothing is cached: every getter
+// reads the store. Setters write and do not notify; a screen that changes
+// settings writes them, then calls storeSettingData().
+class PrayerSettings
+{
+public:
+    static int calculationMethod();
+    static void setCalculationMethod(int value);
+    static int juristicMethod();
+    static void setJuristicMethod(int value);
+    static int adjustMethod();
+    static void setAdjustMethod(int value);
+    static int timeFormatMethod();
+    static void setTimeFormatMethod(int value);
+    static int daylightSavingTime();
+    static void setDaylightSavingTime(int value);
+    static int imsakTimeDiff();
+    static void setImsakTimeDiff(int value);
+    static bool isAutoLocation();
+    static void setIsAutoLocation(bool value);
+    static double timeZoneHourDiff();
+    static void setTimeZoneHourDiff(double value);
+    static QString distanceType();
+    static void setDistanceType(const QString &value);
+    static bool isPrayerNotificationOn();
+    static void setIsPrayerNotificationOn(bool value);
+
+    // Hours added for the user's daylight-saving choice: 0, -1 or +1.
+    static double dayLightTime();
+    static int hijriAdjustDay();
+    static void setHijriAdjustDay(int days);
+    static bool _isSouthAsia();
+    // Now, with its day moved by hijriAdjustDay().
+    static QDateTime hijriDate();
+
+    // Bumps settingsStored (listeners run at once, in registration order)
+    // and returns the value it had before.
+    static int storeSettingData();
+    static CounterNotifier &settingsStored();
+};

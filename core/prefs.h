@@ -1,0 +1,90 @@
+#pragma once
+
+#include "counter_notifier.h"
+
+#include <QColor>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <QVariantHash>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+class QQmlEngine;
+class QJSEngine;
+
+// The process-wide preference store. Reads come from an in-memory copy
+// loaded at start-up; a write changes that copy at once and is saved to
+// disk on the next turn of the event loop (several writes in one turn are
+// saved together). The file keeps every value's type, and is replaced
+// atomically, so a crash never leaves a half-written store.
+class Prefs : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QString themeColorName READ themeColorName NOTIFY themeColorChanged)
+    Q_PROPERTY(QColor themeColor READ themeColor NOTIFY themeColorChanged)
+    Q_PROPERTY(QColor lightThemeColor READ lightThemeColor NOTIFY themeColorChanged)
+    Q_PROPERTY(bool isDefaultTheme READ isDefaultTheme NOTIFY themeColorChanged)
+
+public:
+    static Prefs &instance();
+    static Prefs *create(QQmlEngine *, QJSEngine *);
+
+    // Opens the store file (by default in the support directory). A file
+    // that cannot be read is logged, moved aside and the store starts empty.
+    void init(const QString &path = {});
+    bool isOpen() const { return !m_path.isEmpty(); }
+    QString path() const { return m_path; }
+
+    bool contains(const QString &key) const { return m_values.contains(key); }
+    // The stored value, or an invalid QVariant when absent.
+    QVariant value(const QString &key) const { return m_values.value(key); }
+    QStringList keys() const { return m_values.keys(); }
+
+    // Typed readers: nothing when absent or stored with another type.
+    std::optional<int> getInt(const QString &key) const;
+    std::optional<bool> getBool(const QString &key) const;
+    std::optional<double> getDouble(const QString &key) const;
+    std::optional<QString> getString(const QString &key) const;
+    std::optional<QStringList> getStringList(const QString &key) const;
+
+    void setInt(const QString &key, int value) { setValue(key, value); }
+    void setBool(const QString &key, bool value) { setValue(key, value); }
+    void setDouble(const QString &key, double value) { setValue(key, value); }
+    void setString(const QString &key, const QString &value) { setValue(key, value); }
+    void setStringList(const QString &key, const QStringList &value) { setValue(key, value); }
+    // Any storable value (int, bool, real, text, text list); false otherwise.
+    bool setValue(const QString &key, const QVariant &value);
+    void remove(const QString &key);
+    void clear();
+
+    // Saves pending writes now; false when the file could not be written.
+    bool flush();
+
+    // Theme colour accessors.
+    static constexpr auto kDefaultTheme = "ThemeColor14";
+    QString themeColorName() const;
+    QColor themeColor() const;
+    QColor lightThemeColor() const;
+    bool isDefaultTheme() const;
+    // Writes Primary_Theme_Color and ThemeColor, tells the home-screen
+    // widget, then bumps themeChanged.
+    Q_INVOKABLE void setThemeColorName(const QString &name);
+    bool isIntroShown() const;
+    void setIntroShown();
+
+    CounterNotifier themeChanged;
+
+signals:
+    void themeColorChanged();
+
+private:
+    Prefs();
+    void scheduleSave();
+
+    QString m_path;
+    QVariantHash m_values;
+    QTimer m_saveTimer;
+};

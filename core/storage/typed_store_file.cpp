@@ -1,0 +1,224 @@
+#include "typed_store_file.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <cmath>
+#include <limits>
+
+namespace {
+constexpr auto kFormat = "sumavel-store";
+constexpr int kVersion = 1;
+constexpr qint64 kMaxExactInt = (qint64(1) << 53);
+
+QJsonValue encode(const QVariant &v)
+{
+    QJsonObject o;
+    switch (v.metaType().id()) {
+    case QMetaType::Bool:
+        o.insert(QStringLiteral("bool"), v.toBool());
+        break;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        o.insert(QStringLiteral("int"), double(v.toLongLong()));
+        break;
+    case QMetaType::Double:
+        o.insert(QStringLiteral("real"), v.toDouble());
+        break;
+    case QMetaType::QString:
+        o.insert(QStringLiteral("text"), v.toString());
+        break;
+    case QMetaType::QStringList:
+        o.insert(QStringLiteral("list"), QJsonArray::fromStringList(v.toStringList()));
+        break;
+    default:
+        return {};
+    }
+    return o;
+}
+
+// Decodes one entry; returns an invalid QVariant when it is not well formed.
+QVariant decode(const QJsonValue &entry)
+{
+    if (!entry.isObject())
+        return {};
+    const QJsonObject o = entry.toObject();
+    if (o.size() != 1)
+        return {};
+    const QString type = o.begin().key();
+    const QJsonValue v = o.begin().value();
+    if (type == QLatin1String("bool") && v.isBool())
+        return v.toBool();
+    if (type == QLatin1String("int") && v.isDouble()) {
+        const double d = v.toDouble();
+        if (std::floor(d) != d || std::fabs(d) > double(kMaxExactInt))
+            return {};
+        const qint64 i = qint64(d);
+        if (i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max())
+            return int(i);
+        return QVariant::fromValue<qlonglong>(i);
+    }
+    if (type == QLatin1String("real") && v.isDouble())
+        return v.toDouble();
+    if (type == QLatin1String("text") && v.isString())
+        return v.toString();
+    if (type == QLatin1String("list") && v.isArray()) {
+        QStringList list;
+        for (const QJsonValue &item : v.toArray()) {
+            if (!item.isString())
+                return {};
+            list << item.toString();
+        }
+        return list;
+    }
+    return {};
+}
+} // namespace
+
+QVariant TypedStoreFile::normalise(const QVariant &value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+    case QMetaType::QString:
+    case QMetaType::QStringList:
+        return value;
+    case QMetaType::Int:
+        return value.toInt();
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort: {
+        const qlonglong i = value.toLongLong();
+        if (std::llabs(i) > kMaxExactInt)
+            return {};
+        if (i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max())
+            return int(i);
+        return QVariant::fromValue<qlonglong>(i);
+    }
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        if (!std::isfinite(d))
+            return {};
+        return d;
+    }
+    case QMetaType::QVariantList: {
+        QStringList list;
+        for (const QVariant &item : value.toList()) {
+            if (item.metaType().id() != QMetaType::QString)
+                return {};
+            list << item.toString();
+        }
+        return list;
+    }
+    default:
+        return {};
+    }
+}
+
+bool TypedStoreFile::isStorable(const QVariant &value)
+{
+    return normalise(value).isValid();
+}
+
+QByteArray TypedStoreFile::serialize(const QVariantHash &values)
+{
+    QJsonObject entries;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const QJsonValue v = encode(it.value());
+        if (!v.isUndefined())
+            entries.insert(it.key(), v);
+    }
+    QJsonObject root;
+    root.insert(QStringLiteral("format"), QString::fromLatin1(kFormat));
+    root.insert(QStringLiteral("version"), kVersion);
+    root.insert(QStringLiteral("values"), entries);
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+TypedStoreFile::LoadResult TypedStoreFile::parse(const QByteArray &bytes)
+{
+    LoadResult result;
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
+    if (err.error != QJsonParseError::NoError) {
+        result.status = Status::Corrupt;
+        result.error = err.errorString() + QStringLiteral(" at offset ") + QString::number(err.offset);
+        return result;
+    }
+    const QJsonObject root = doc.object();
+    if (!doc.isObject() || root.value(QStringLiteral("format")).toString() != QLatin1String(kFormat)
+        || !root.value(QStringLiteral("values")).isObject()) {
+        result.status = Status::Corrupt;
+        result.error = QStringLiteral("not a store file");
+        return result;
+    }
+    if (root.value(QStringLiteral("version")).toInt() > kVersion) {
+        result.status = Status::Corrupt;
+        result.error = QStringLiteral("written by a newer version");
+        return result;
+    }
+    const QJsonObject entries = root.value(QStringLiteral("values")).toObject();
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        const QVariant v = decode(it.value());
+        if (v.isValid())
+            result.values.insert(it.key(), v);
+        else
+            result.skippedKeys << it.key();
+    }
+    result.status = Status::Ok;
+    return result;
+}
+
+TypedStoreFile::LoadResult TypedStoreFile::load(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return {};
+    if (!file.open(QIODevice::ReadOnly)) {
+        LoadResult result;
+        result.status = Status::Corrupt;
+        result.error = file.errorString();
+        return result;
+    }
+    return parse(file.readAll());
+}
+
+bool TypedStoreFile::save(const QString &path, const QVariantHash &values, QString *error)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    const QByteArray bytes = serialize(values);
+    if (file.write(bytes) != bytes.size()) {
+        if (error)
+            *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QString TypedStoreFile::moveAside(const QString &path)
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = path + QStringLiteral(".corrupt-") + stamp;
+    for (int n = 1; QFile::exists(target); ++n)
+        target = path + QStringLiteral(".corrupt-") + stamp + QLatin1Char('-') + QString::number(n);
+    return QFile::rename(path, target) ? target : QString();
+}

@@ -1,0 +1,112 @@
+#include "host_options.h"
+
+#include <QLocale>
+#include <QTimeZone>
+#include <cmath>
+#include <cstring>
+
+QString HostOptions::usage()
+{
+    return QStringLiteral(
+        "usage: host [--data-dir DIR] [--screenshot FILE [--route NAME] [--after MS] [--dump-texts FILE]]\n"
+        "            [--position LAT,LON] [--heading DEG] [--locale CODE] [--now ISO-8601]\n"
+        "            [--shortcut TYPE] [--tap-notification ID] [--help]");
+}
+
+bool HostOptions::wantsOffscreen(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--screenshot") == 0 || std::strncmp(argv[i], "--screenshot=", 13) == 0)
+            return true;
+    return false;
+}
+
+namespace {
+bool parseReal(const QString &text, double *out)
+{
+    bool ok = false;
+    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    *out = v;
+    return true;
+}
+} // namespace
+
+std::optional<HostOptions> HostOptions::parse(const QStringList &args, QString *error)
+{
+    HostOptions o;
+    const QStringList valued = {"--data-dir", "--screenshot", "--route", "--after", "--position", "--heading",
+                                "--locale", "--now", "--shortcut", "--tap-notification", "--dump-texts"};
+    auto fail = [error](const QString &message) {
+        if (error)
+            *error = message;
+        return std::optional<HostOptions>();
+    };
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        QString flag = args.at(i);
+        QString value;
+        bool hasValue = false;
+        if (const qsizetype eq = flag.indexOf(QLatin1Char('=')); flag.startsWith(QLatin1String("--")) && eq > 0) {
+            value = flag.mid(eq + 1);
+            flag = flag.left(eq);
+            hasValue = true;
+        }
+        if (flag == QLatin1String("--help") || flag == QLatin1String("-h")) {
+            o.help = true;
+            continue;
+        }
+        if (!valued.contains(flag))
+            return fail(QStringLiteral("unknown option '%1'").arg(args.at(i)));
+        if (!hasValue) {
+            if (i + 1 >= args.size())
+                return fail(QStringLiteral("option '%1' needs a value").arg(flag));
+            value = args.at(++i);
+        }
+        if (flag == QLatin1String("--data-dir")) {
+            o.dataDir = value;
+        } else if (flag == QLatin1String("--screenshot")) {
+            o.screenshot = value;
+        } else if (flag == QLatin1String("--route")) {
+            o.route = value;
+        } else if (flag == QLatin1String("--after")) {
+            bool ok = false;
+            o.afterMs = value.toInt(&ok);
+            if (!ok || o.afterMs < 0)
+                return fail(QStringLiteral("--after needs milliseconds, got '%1'").arg(value));
+        } else if (flag == QLatin1String("--position")) {
+            const QStringList parts = value.split(QLatin1Char(','));
+            double lat = 0, lon = 0;
+            if (parts.size() != 2 || !parseReal(parts[0], &lat) || !parseReal(parts[1], &lon) || std::fabs(lat) > 90
+                || std::fabs(lon) > 180)
+                return fail(QStringLiteral("--position needs LAT,LON in degrees, got '%1'").arg(value));
+            o.latitude = lat;
+            o.longitude = lon;
+        } else if (flag == QLatin1String("--heading")) {
+            double h = 0;
+            if (!parseReal(value, &h))
+                return fail(QStringLiteral("--heading needs degrees, got '%1'").arg(value));
+            o.heading = h - 360.0 * std::floor(h / 360.0);
+        } else if (flag == QLatin1String("--locale")) {
+            if (value.isEmpty())
+                return fail(QStringLiteral("--locale needs a code"));
+            o.locale = value;
+        } else if (flag == QLatin1String("--now")) {
+            QDateTime t = QDateTime::fromString(value, Qt::ISODateWithMs);
+            if (!t.isValid())
+                t = QDateTime::fromString(value, Qt::ISODate);
+            if (!t.isValid())
+                return fail(QStringLiteral("--now needs an ISO-8601 date and time, got '%1'").arg(value));
+            o.now = t;
+        } else if (flag == QLatin1String("--shortcut")) {
+            o.shortcut = value;
+        } else if (flag == QLatin1String("--tap-notification")) {
+            o.tapNotification = value;
+        } else if (flag == QLatin1String("--dump-texts")) {
+            o.dumpTexts = value;
+        }
+    }
+    if (!o.dumpTexts.isEmpty() && o.screenshot.isEmpty() && !o.help)
+        return fail(QStringLiteral("--dump-texts goes with --screenshot"));
+    return o;
+}

@@ -1,0 +1,290 @@
+#include "host_services.h"
+
+#include "core/ordered_json.h"
+#include "core/prefs.h"
+#include "platform/clock.h"
+#include "platform/desktop/desktop_host_channels.h"
+#include "typed_store_file.h"
+
+#include <QBuffer>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QPdfDocument>
+#include <QSaveFile>
+#include <QSysInfo>
+#include <QUuid>
+
+namespace {
+ChannelReply answer(const QVariant &value) { return {value, {}}; }
+
+const QStringList kMirroredKeys = {
+    QStringLiteral("Selected_Calculation_Method"), QStringLiteral("Selected_Juristic_Method"),
+    QStringLiteral("Selected_Adjust_Method"),      QStringLiteral("Selected_Time_Format_Method"),
+    QStringLiteral("Selected_Daylight_Saving_Time"), QStringLiteral("Selected_Prayer_Notification_On_or_Off"),
+    QStringLiteral("Fajr"), QStringLiteral("Dhuhr"), QStringLiteral("Asr"), QStringLiteral("Maghrib"),
+    QStringLiteral("Isha"), QStringLiteral("isAutolocation"),
+};
+
+// The watch's dictionary keeps the order App gave its keys.
+const QStringList kWatchKeys = {
+    QStringLiteral("JuristicMethod"), QStringLiteral("AdjustMethod"), QStringLiteral("CalculationMethod"),
+    QStringLiteral("TimeFormatMethod"), QStringLiteral("DaylightSavingTime"), QStringLiteral("Latitude"),
+    QStringLiteral("Longitude"), QStringLiteral("DistanceType"),
+};
+
+QByteArray base64Lines(const QByteArray &data)
+{
+    const QByteArray b64 = data.toBase64();
+    QByteArray out;
+    for (qsizetype i = 0; i < b64.size(); i += 76)
+        out += b64.mid(i, 76) + "\r\n";
+    return out;
+}
+
+QByteArray encodedHeader(const QString &text)
+{
+    bool ascii = true;
+    for (const QChar c : text)
+        ascii = ascii && c.unicode() < 128 && c != QLatin1Char('\r') && c != QLatin1Char('\n');
+    if (ascii)
+        return text.toLatin1();
+    return "=?UTF-8?B?" + text.toUtf8().toBase64() + "?=";
+}
+} // namespace
+
+HostServices::HostServices(const QString &dataDir, QObject *parent) : QObject(parent), m_dataDir(dataDir)
+{
+    const auto loaded = TypedStoreFile::load(appGroupStorePath());
+    if (loaded.status == TypedStoreFile::Status::Corrupt) {
+        qWarning().noquote() << "HostServices: unreadable app-group store moved to"
+                             << TypedStoreFile::moveAside(appGroupStorePath());
+    } else {
+        m_group = loaded.values;
+    }
+    m_compassTimer.setInterval(100);
+}
+
+QString HostServices::appGroupDir() const
+{
+    return m_dataDir + QStringLiteral("/AppGroup");
+}
+
+QString HostServices::appGroupStorePath() const
+{
+    return appGroupDir() + QStringLiteral("/preferences.json");
+}
+
+void HostServices::setGroup(const QString &key, const QVariant &value)
+{
+    m_group.insert(key, TypedStoreFile::normalise(value));
+}
+
+void HostServices::saveGroup()
+{
+    QString error;
+    if (!TypedStoreFile::save(appGroupStorePath(), m_group, &error))
+        qWarning().noquote() << "HostServices: cannot save app-group store:" << error;
+}
+
+bool HostServices::writeFile(const QString &name, const QByteArray &bytes)
+{
+    QDir().mkpath(appGroupDir());
+    QSaveFile file(appGroupDir() + QLatin1Char('/') + name);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+void HostServices::mirrorPrayerSettings()
+{
+    const Prefs &prefs = Prefs::instance();
+    for (const QString &key : kMirroredKeys) {
+        if (prefs.contains(key))
+            setGroup(key, prefs.value(key));
+        else
+            m_group.remove(key);
+    }
+}
+
+QByteArray HostServices::watchSettingsJson() const
+{
+    const QVariantMap settings = m_group.value(QStringLiteral("WatchSettings")).isValid()
+        ? QJsonDocument::fromJson(m_group.value(QStringLiteral("WatchSettings")).toString().toUtf8()).toVariant().toMap()
+        : QVariantMap();
+    OrderedJsonObject o;
+    for (const QString &key : kWatchKeys)
+        if (settings.contains(key))
+            o.insert(key, settings.value(key));
+    return o.toJson();
+}
+
+void HostServices::startCompass(ChannelEventStream *stream)
+{
+    disconnect(&m_compassTimer, nullptr, nullptr, nullptr);
+    connect(&m_compassTimer, &QTimer::timeout, stream, [this, stream] {
+        double heading = 0;
+        if (m_heading) {
+            heading = *m_heading;
+        } else {
+            m_sweep = std::fmod(m_sweep + 1.0, 360.0);
+            heading = m_sweep;
+        }
+        emit stream->event(QVariantMap{{QStringLiteral("magneticHeading"), heading},
+                                       {QStringLiteral("trueHeading"), heading},
+                                       {QStringLiteral("accuracy"), 5.0}});
+    });
+    m_compassTimer.start(m_heading ? 1000 : 100);
+    QTimer::singleShot(0, &m_compassTimer, [this] { emit m_compassTimer.timeout({}); });
+}
+
+void HostServices::install(DesktopHostChannels *channels)
+{
+    const QString widgets = QStringLiteral("sumavel/widgets");
+    auto widgetCall = [this](auto store) {
+        return [this, store](const QVariant &args) {
+            store(args.toMap());
+            mirrorPrayerSettings();
+            setGroup(QStringLiteral("WidgetUpdatedAt"), Clock::instance().now().toString(Qt::ISODate));
+            saveGroup();
+            return answer({});
+        };
+    };
+    channels->registerMethod(widgets, QStringLiteral("updateWidgetData"), widgetCall([this](const QVariantMap &) {
+        setGroup(QStringLiteral("WidgetReloadCount"), m_group.value(QStringLiteral("WidgetReloadCount")).toInt() + 1);
+    }));
+    channels->registerMethod(widgets, QStringLiteral("updateLocation"), widgetCall([this](const QVariantMap &m) {
+        const QString city = m.value(QStringLiteral("city")).toString();
+        if (!city.isEmpty())
+            setGroup(QStringLiteral("WidgetCity"), city);
+    }));
+    channels->registerMethod(widgets, QStringLiteral("setThemeColor"), widgetCall([this](const QVariantMap &m) {
+        setGroup(QStringLiteral("ThemeColorName"), m.value(QStringLiteral("name")).toString());
+        setGroup(QStringLiteral("ThemeColorValue"), m.value(QStringLiteral("colorValue")).toLongLong());
+    }));
+    channels->registerMethod(widgets, QStringLiteral("syncSettings"), widgetCall([this](const QVariantMap &m) {
+        setGroup(QStringLiteral("TimeFormatMethod"), m.value(QStringLiteral("timeFormatMethod")).toInt());
+        setGroup(QStringLiteral("ThemeColorName"), m.value(QStringLiteral("themeColor")).toString());
+        setGroup(QStringLiteral("ThemeColorValue"), m.value(QStringLiteral("colorValue")).toLongLong());
+    }));
+    channels->registerMethod(widgets, QStringLiteral("sendDataToWatch"), widgetCall([this](const QVariantMap &m) {
+        setGroup(QStringLiteral("WatchSettings"), QString::fromUtf8(OrderedJson::write(m)));
+        writeFile(QStringLiteral("watch_settings.json"), watchSettingsJson());
+    }));
+    channels->registerMethod(widgets, QStringLiteral("savePrayerTimes"), widgetCall([this](const QVariantMap &m) {
+        // An empty city keeps the last name the host was given, so a hand-off
+        // without a city does not erase a manual place's name.
+        QString city = m.value(QStringLiteral("city")).toString();
+        if (city.isEmpty())
+            city = m_group.value(QStringLiteral("WidgetCity")).toString();
+        else
+            setGroup(QStringLiteral("WidgetCity"), city);
+        const OrderedJsonObject data{{QStringLiteral("dates"), m.value(QStringLiteral("dates"))},
+                                     {QStringLiteral("times"), m.value(QStringLiteral("times"))},
+                                     {QStringLiteral("city"), city}};
+        writeFile(QStringLiteral("prayer_times.json"), data.toJson());
+    }));
+
+    const QString shortcuts = QStringLiteral("sumavel/shortcuts");
+    channels->registerMethod(shortcuts, QStringLiteral("takePending"), [this](const QVariant &) {
+        const QString type = std::exchange(m_pendingShortcut, QString());
+        return answer(type.isEmpty() ? QVariant() : QVariant(type));
+    });
+
+    channels->registerMethod(QStringLiteral("sumavel/legacy_defaults"), QStringLiteral("read"), [this](const QVariant &) {
+        QFile file(m_dataDir + QStringLiteral("/legacy_defaults.json"));
+        if (!file.exists())
+            return answer(QVariantMap());
+        if (!file.open(QIODevice::ReadOnly))
+            return ChannelReply::failure(file.errorString());
+        QJsonParseError err{};
+        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &err);
+        if (err.error != QJsonParseError::NoError || !doc.isObject())
+            return ChannelReply::failure(QStringLiteral("legacy_defaults.json: ") + err.errorString());
+        return answer(doc.object().toVariantMap());
+    });
+
+    ChannelEventStream *compass = channels->eventStream(QStringLiteral("sumavel/compass"));
+    connect(compass, &ChannelEventStream::listenRequested, this, [this, compass] { startCompass(compass); });
+    connect(compass, &ChannelEventStream::cancelRequested, &m_compassTimer, &QTimer::stop);
+
+    const QString deviceInfo = QStringLiteral("sumavel/device_info");
+    channels->registerMethod(deviceInfo, QStringLiteral("calendar"), [](const QVariant &) {
+        return answer(QVariantMap{{QStringLiteral("calendar"), QStringLiteral("gregorian")},
+                                  {QStringLiteral("locale"), QLocale().name()}});
+    });
+    channels->registerMethod(deviceInfo, QStringLiteral("region"), [](const QVariant &) {
+        const QLocale locale;
+        if (locale.territory() == QLocale::AnyTerritory)
+            return answer(QVariantMap{{QStringLiteral("code"), QString()}, {QStringLiteral("name"), QString()}});
+        return answer(QVariantMap{{QStringLiteral("code"), QLocale::territoryToCode(locale.territory())},
+                                  {QStringLiteral("name"), QLocale::territoryToString(locale.territory())}});
+    });
+
+    const QString mail = QStringLiteral("sumavel/mail");
+    channels->registerMethod(mail, QStringLiteral("compose"), [this](const QVariant &args) {
+        const QVariantMap m = args.toMap();
+        const QString outbox = m_dataDir + QStringLiteral("/outbox");
+        QDir().mkpath(outbox);
+        const QByteArray boundary = "sumavel-" + QUuid::createUuid().toByteArray(QUuid::Id128);
+        QByteArray eml;
+        eml += "To: " + m.value(QStringLiteral("to")).toString().toUtf8() + "\r\n";
+        eml += "Subject: " + encodedHeader(m.value(QStringLiteral("subject")).toString()) + "\r\n";
+        eml += "Date: " + QLocale::c().toString(Clock::instance().now(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss t")).toUtf8() + "\r\n";
+        eml += "X-Unsent: 1\r\nMIME-Version: 1.0\r\n";
+        eml += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
+        eml += "--" + boundary + "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n\r\n";
+        eml += base64Lines(m.value(QStringLiteral("body")).toString().toUtf8());
+        const QString attachment = m.value(QStringLiteral("attachmentPath")).toString();
+        if (!attachment.isEmpty()) {
+            QFile file(attachment);
+            if (file.open(QIODevice::ReadOnly)) {
+                const QString name = m.value(QStringLiteral("attachmentName"), QFileInfo(attachment).fileName()).toString();
+                eml += "--" + boundary + "\r\nContent-Type: " + m.value(QStringLiteral("mimeType")).toString().toUtf8()
+                    + "\r\nContent-Disposition: attachment; filename=\"" + name.toUtf8()
+                    + "\"\r\nContent-Transfer-Encoding: base64\r\n\r\n";
+                eml += base64Lines(file.readAll());
+            }
+        }
+        eml += "--" + boundary + "--\r\n";
+        const QString path = outbox + QStringLiteral("/mail-")
+            + Clock::instance().now().toString(QStringLiteral("yyyyMMdd-HHmmsszzz")) + QStringLiteral(".eml");
+        QSaveFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(eml) != eml.size() || !out.commit())
+            return ChannelReply::failure(out.errorString());
+        qInfo().noquote() << "HostServices: mail written to" << path;
+        return answer(true);
+    });
+    channels->registerMethod(mail, QStringLiteral("deviceModel"), [](const QVariant &) {
+        return answer(QStringLiteral("Desktop (%1)").arg(QSysInfo::prettyProductName()));
+    });
+
+    const QString pdf = QStringLiteral("sumavel/pdf");
+    channels->registerMethod(pdf, QStringLiteral("pageCount"), [](const QVariant &args) {
+        QPdfDocument doc;
+        if (doc.load(args.toMap().value(QStringLiteral("path")).toString()) != QPdfDocument::Error::None)
+            return ChannelReply::failure(QStringLiteral("cannot open the PDF file"));
+        return answer(doc.pageCount());
+    });
+    channels->registerMethod(pdf, QStringLiteral("renderPage"), [](const QVariant &args) {
+        const QVariantMap m = args.toMap();
+        QPdfDocument doc;
+        if (doc.load(m.value(QStringLiteral("path")).toString()) != QPdfDocument::Error::None)
+            return ChannelReply::failure(QStringLiteral("cannot open the PDF file"));
+        const int index = m.value(QStringLiteral("index")).toInt();
+        const int width = m.value(QStringLiteral("width")).toInt();
+        if (index < 0 || index >= doc.pageCount() || width <= 0 || width > 8000)
+            return ChannelReply::failure(QStringLiteral("no such page or bad width"));
+        const QSizeF points = doc.pagePointSize(index);
+        const QSize size(width, qMax(1, int(width * points.height() / qMax(1.0, points.width()))));
+        const QImage image = doc.render(index, size);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return answer(bytes);
+    });
+}

@@ -1,0 +1,116 @@
+// The desktop host shell: creates the application and a phone-sized window,
+// answers App's platform channels, and runs App's start-up sequence.
+#include "host_options.h"
+#include "host_services.h"
+#include "text_dump.h"
+#include "watch_server.h"
+
+#include "app/app_main.h"
+#include "platform/app_directories.h"
+#include "platform/clock.h"
+#include "platform/desktop/desktop_host_channels.h"
+#include "platform/local_notifications.h"
+#include "platform/location_provider.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSaveFile>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+void finishScreenshot(QQuickView *view, const HostOptions &options)
+{
+    const QImage image = view->grabWindow();
+    if (image.isNull() || !image.save(options.screenshot)) {
+        std::fprintf(stderr, "host: cannot write the screenshot %s\n", qPrintable(options.screenshot));
+        QCoreApplication::exit(1);
+        return;
+    }
+    if (!options.dumpTexts.isEmpty()) {
+        QSaveFile file(options.dumpTexts);
+        const QByteArray texts = visibleTexts(view->rootObject()).join(QLatin1Char('\n')).toUtf8() + '\n';
+        if (!file.open(QIODevice::WriteOnly) || file.write(texts) != texts.size() || !file.commit()) {
+            std::fprintf(stderr, "host: cannot write %s\n", qPrintable(options.dumpTexts));
+            QCoreApplication::exit(1);
+            return;
+        }
+    }
+    std::printf("host: screenshot written to %s\n", qPrintable(options.screenshot));
+    QCoreApplication::exit(0);
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const bool offscreen = HostOptions::wantsOffscreen(argc, argv)
+        || (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
+    if (offscreen && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
+
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Sumavel"));
+    QGuiApplication::setOrganizationName(QStringLiteral("Sumavel"));
+
+    QString error;
+    const auto parsed = HostOptions::parse(app.arguments().mid(1), &error);
+    if (!parsed) {
+        std::fprintf(stderr, "host: %s\n%s\n", qPrintable(error), qPrintable(HostOptions::usage()));
+        return 2;
+    }
+    const HostOptions options = *parsed;
+    if (options.help) {
+        std::printf("%s\n", qPrintable(HostOptions::usage()));
+        return 0;
+    }
+
+    // Platform facilities as the host configures them.
+    auto &dirs = static_cast<DesktopAppDirectories &>(AppDirectories::instance());
+    if (!options.dataDir.isEmpty())
+        dirs.setRoot(QDir(options.dataDir).absolutePath());
+    QDir().mkpath(dirs.root());
+    if (!options.locale.isEmpty())
+        QLocale::setDefault(QLocale(options.locale));
+    if (options.now)
+        static_cast<DesktopClock &>(Clock::instance()).setFixed(*options.now);
+    if (options.latitude)
+        static_cast<DesktopLocationProvider &>(LocationProvider::instance())
+            .setPosition({*options.latitude, *options.longitude});
+    if (!options.tapNotification.isEmpty())
+        static_cast<DesktopLocalNotifications &>(LocalNotifications::instance()).setLaunchTap(options.tapNotification);
+
+    auto &channels = static_cast<DesktopHostChannels &>(HostChannels::instance());
+    HostServices services(dirs.root());
+    services.setPendingShortcut(options.shortcut);
+    services.setHeading(options.heading);
+    services.install(&channels);
+    WatchServer watch(&services);
+    watch.listen(WatchServer::socketName(dirs.root()));
+
+    QQuickView view;
+    view.setTitle(QStringLiteral("Sumavel"));
+    view.resize(390, 844);
+    view.setColor(Qt::white);
+
+    QCoro::connect(AppMain::main(&view), &app, [&] {
+        view.show();
+        if (!options.route.isEmpty() && !AppMain::openRoute(options.route)) {
+            std::fprintf(stderr, "host: unknown route '%s'\n%s\n", qPrintable(options.route),
+                         qPrintable(HostOptions::usage()));
+            QCoreApplication::exit(2);
+            return;
+        }
+        if (!options.screenshot.isEmpty())
+            QTimer::singleShot(options.afterMs, &view, [&] { finishScreenshot(&view, options); });
+        else if (offscreen)
+            std::printf("host: running offscreen (no display). Take a screenshot with:\n"
+                        "  build/bin/host --screenshot shot.png [--after MS] [--route NAME]\n");
+    });
+    return app.exec();
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+// The application's directories. Everything the app writes lives below the
+// root: documents (user-visible files, the content database), support
+// (preferences and private state) and temporary files.
+class AppDirectories
+{
+public:
+    virtual ~AppDirectories() = default;
+    virtual QString root() const = 0;
+    QString documentsDir() const;
+    QString supportDir() const;
+    QString temporaryDir() const;
+
+    static AppDirectories &instance();
+    static void setInstance(AppDirectories *dirs);
+};
+
+// Desktop: the host's --data-dir, else the user's data location
+// (~/.local/share/Sumavel on Linux).
+class DesktopAppDirectories : public AppDirectories
+{
+public:
+    QString root() const override;
+    void setRoot(const QString &path) { m_root = path; }
+
+private:
+    QString m_root;
+};

@@ -1,0 +1,19 @@
+#include "clock.h"
+#include "platform_slot.h"
+
+using Slot = PlatformSlot<Clock, DesktopClock>;
+
+Clock &Clock::instance() { return Slot::get(); }
+void Clock::setInstance(Clock *clock) { Slot::set(clock); }
+
+QDateTime DesktopClock::now() const
+{
+    if (m_fixed)
+        return m_fixed->toTimeZone(timeZone());
+    return QDateTime::currentDateTime();
+}
+
+QTimeZone DesktopClock::timeZone() const
+{
+    return QTimeZone::systemTimeZone();
+}

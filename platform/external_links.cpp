@@ -1,0 +1,53 @@
+#include "external_links.h"
+#include "app_directories.h"
+#include "clock.h"
+#include "platform_slot.h"
+
+#include <QDebug>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSaveFile>
+
+using LinksSlot = PlatformSlot<ExternalLinks, DesktopExternalLinks>;
+using ShareSlot = PlatformSlot<ShareSheet, DesktopShareSheet>;
+
+ExternalLinks &ExternalLinks::instance() { return LinksSlot::get(); }
+void ExternalLinks::setInstance(ExternalLinks *links) { LinksSlot::set(links); }
+ShareSheet &ShareSheet::instance() { return ShareSlot::get(); }
+void ShareSheet::setInstance(ShareSheet *sheet) { ShareSlot::set(sheet); }
+
+bool DesktopExternalLinks::canOpenUrl(const QUrl &url)
+{
+    return url.isValid() && !url.scheme().isEmpty();
+}
+
+bool DesktopExternalLinks::openUrl(const QUrl &url)
+{
+    if (!canOpenUrl(url))
+        return false;
+    qInfo().noquote() << "ExternalLinks: open" << url.toString();
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return true; // nothing to show it on; the log line records it
+    return QDesktopServices::openUrl(url);
+}
+
+bool DesktopShareSheet::share(const QString &text, const QStringList &filePaths, const QString &subject)
+{
+    const QString stamp = Clock::instance().now().toString(QStringLiteral("yyyyMMdd-HHmmsszzz"));
+    const QString dir = AppDirectories::instance().root() + QStringLiteral("/outbox/share-") + stamp;
+    if (!QDir().mkpath(dir))
+        return false;
+    QSaveFile note(dir + QStringLiteral("/share.txt"));
+    if (!note.open(QIODevice::WriteOnly))
+        return false;
+    note.write((subject.isEmpty() ? QString() : subject + QStringLiteral("\n\n")).toUtf8() + text.toUtf8());
+    if (!note.commit())
+        return false;
+    for (const QString &path : filePaths)
+        QFile::copy(path, dir + QLatin1Char('/') + QFileInfo(path).fileName());
+    qInfo().noquote() << "ShareSheet: shared to" << dir;
+    return true;
+}

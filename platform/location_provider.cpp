@@ -1,0 +1,43 @@
+#include "location_provider.h"
+#include "platform_slot.h"
+
+using Slot = PlatformSlot<LocationProvider, DesktopLocationProvider>;
+
+LocationProvider &LocationProvider::instance() { return Slot::get(); }
+void LocationProvider::setInstance(LocationProvider *provider) { Slot::set(provider); }
+
+LocationPermission DesktopLocationProvider::checkPermission()
+{
+    return m_position ? LocationPermission::WhileInUse : LocationPermission::Denied;
+}
+
+QCoro::Task<LocationPermission> DesktopLocationProvider::requestPermission()
+{
+    co_return checkPermission();
+}
+
+QCoro::Task<std::optional<GeoPosition>> DesktopLocationProvider::lastKnownPosition()
+{
+    co_return m_position;
+}
+
+void DesktopLocationProvider::startUpdates(double)
+{
+    m_updating = true;
+    if (m_position)
+        emit positionUpdated(*m_position);
+}
+
+void DesktopLocationProvider::setPosition(const GeoPosition &position)
+{
+    m_position = position;
+    if (m_updating)
+        emit positionUpdated(position);
+}
+
+QCoro::Task<QList<Placemark>> DesktopLocationProvider::reverseGeocode(double, double, QString *error)
+{
+    if (error)
+        *error = QStringLiteral("no geocoder available");
+    co_return QList<Placemark>{};
+}

@@ -1,0 +1,14 @@
+# Headers of QML types are included by file name from the generated registration.
+target_include_directories(App PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_sources(App PRIVATE
+    platform/platform_slot.h
+    platform/clock.h platform/clock.cpp
+    platform/host_channels.h platform/host_channels.cpp
+    platform/desktop/desktop_host_channels.h platform/desktop/desktop_host_channels.cpp
+    platform/location_provider.h platform/location_provider.cpp
+    platform/http_client.h platform/http_client.cpp
+    platform/local_notifications.h platform/local_notifications.cpp
+    platform/app_directories.h platform/app_directories.cpp
+    platform/app_lifecycle.h platform/app_lifecycle.cpp
+    platform/external_links.h platform/external_links.cpp
+)

@@ -1,0 +1,6 @@
+# Headers of QML types are included by file name from the generated registration.
+target_include_directories(App PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_sources(App PRIVATE
+    services/startup_steps.h
+    services/widget_bridge.h services/widget_bridge.cpp
+)
