@@ -1,0 +1,28 @@
+// Saves preferences in a tight loop until it is killed: the crash test
+// kills it at random moments and checks the store on disk.
+#include "core/prefs.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 2)
+        return 2;
+    Prefs &prefs = Prefs::instance();
+    prefs.init(QString::fromLocal8Bit(argv[1]));
+    const int start = prefs.getInt(QStringLiteral("counter")).value_or(0);
+    // A large value makes each save take long enough to be caught midway.
+    const QString padding(200000, QLatin1Char('x'));
+    for (int i = start + 1;; ++i) {
+        prefs.setInt(QStringLiteral("counter"), i);
+        prefs.setString(QStringLiteral("padding"), padding + QString::number(i));
+        prefs.setStringList(QStringLiteral("list"), {QString::number(i), QString::number(i * 2)});
+        prefs.flush();
+        if (i == start + 1) {
+            std::printf("ready\n");
+            std::fflush(stdout);
+        }
+    }
+}

@@ -1,0 +1,55 @@
+#include "typed_store_file.h"
+
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// Kills a process in the middle of saving preferences, again and again:
+// the store on disk must always be complete and consistent.
+class TestPrefsCrash : public QObject
+{
+    Q_OBJECT
+private slots:
+    void killedWriterLeavesCompleteStore();
+};
+
+void TestPrefsCrash::killedWriterLeavesCompleteStore()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("preferences.json"));
+    // Values saved before the writer ever runs must survive every kill.
+    QVariantHash initial{{QStringLiteral("keep_int"), 42},
+                         {QStringLiteral("keep_bool"), false},
+                         {QStringLiteral("keep_real"), 2.5},
+                         {QStringLiteral("keep_list"), QStringList{QStringLiteral("one")}}};
+    QVERIFY(TypedStoreFile::save(path, initial));
+
+    int lastCounter = 0;
+    for (int round = 0; round < 12; ++round) {
+        QProcess writer;
+        writer.start(QStringLiteral(PREFS_WRITER), {path});
+        QVERIFY(writer.waitForStarted());
+        QVERIFY(writer.waitForReadyRead(10000));
+        QTest::qWait(int(QRandomGenerator::global()->bounded(5, 60)));
+        writer.kill(); // SIGKILL: no chance to tidy up
+        QVERIFY(writer.waitForFinished());
+
+        const auto loaded = TypedStoreFile::load(path);
+        QCOMPARE(loaded.status, TypedStoreFile::Status::Ok);
+        QVERIFY(loaded.skippedKeys.isEmpty());
+        for (auto it = initial.cbegin(); it != initial.cend(); ++it)
+            QCOMPARE(loaded.values.value(it.key()), it.value());
+        const int counter = loaded.values.value(QStringLiteral("counter")).toInt();
+        QVERIFY(counter >= lastCounter);
+        // The three values of one save belong together.
+        QCOMPARE(loaded.values.value(QStringLiteral("padding")).toString().mid(200000), QString::number(counter));
+        QCOMPARE(loaded.values.value(QStringLiteral("list")).toStringList(),
+                 (QStringList{QString::number(counter), QString::number(counter * 2)}));
+        lastCounter = counter;
+    }
+    QVERIFY(lastCounter > 0);
+}
+
+QTEST_GUILESS_MAIN(TestPrefsCrash)
+#include "tst_prefs_crash.moc"

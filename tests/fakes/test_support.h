@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "platform/app_directories.h"
+
+// A fresh data directory for one test, installed as the app's directories,
+// with the preference store opened (empty) inside it.
+class TestDataDir : public AppDirectories
+{
+public:
+    TestDataDir();
+    ~TestDataDir() override;
+    QString root() const override { return m_dir.path(); }
+    // Re-opens the preference store from disk, as a new launch would.
+    void reopenPrefs();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Runs the event loop until the predicate holds or the time runs out.
+bool waitUntil(const std::function<bool()> &predicate, int timeoutMs = 5000);
+// The repository's source folder (for fixtures).
+QString sourceDir();
