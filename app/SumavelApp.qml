@@ -7,7 +7,9 @@ Item {
     id: root
     objectName: "sumavelApp"
 
-    LayoutMirroring.enabled: AppRoot.isRTL
+    // Right-to-left languages mirror the whole layout.
+    readonly property bool mirrored: AppRoot.isRTL
+    LayoutMirroring.enabled: mirrored
     LayoutMirroring.childrenInherit: true
 
     Rectangle {

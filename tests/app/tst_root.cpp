@@ -1,0 +1,76 @@
+#include "app/app_main.h"
+#include "app/app_root.h"
+#include "core/l10n.h"
+#include "core/prefs.h"
+#include "fakes/fake_clock.h"
+#include "fakes/fake_host_channels.h"
+#include "fakes/test_support.h"
+#include "fakes/quick_support.h"
+
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QtTest>
+
+// The root application shown in a window: splash first, a rebuild on a
+// language or theme change that lands on the home shell, mirrored layout
+// for right-to-left languages.
+class TestRoot : public QObject
+{
+    Q_OBJECT
+private slots:
+    void rebuildsOnLanguageAndThemeAndMirrorsRightToLeft();
+};
+
+namespace {
+QQuickItem *page(QQuickView &view)
+{
+    return findItem(view.rootObject(), QStringLiteral("rootPage"));
+}
+QString pageName(QQuickView &view)
+{
+    QQuickItem *loader = page(view);
+    if (!loader)
+        return {};
+    auto *item = loader->property("item").value<QQuickItem *>();
+    return item ? item->objectName() : QString();
+}
+} // namespace
+
+void TestRoot::rebuildsOnLanguageAndThemeAndMirrorsRightToLeft()
+{
+    TestDataDir dir;
+    FakeClock clock;
+    FakeHostChannels channels;
+    QQuickView view;
+    view.resize(390, 844);
+    QCoro::waitFor(AppMain::main(&view));
+    view.show();
+    QVERIFY(view.rootObject());
+    QCOMPARE(view.rootObject()->objectName(), QStringLiteral("sumavelApp"));
+    QVERIFY(view.errors().isEmpty());
+    QCOMPARE(pageName(view), QStringLiteral("splashScreen"));
+
+    // The home shell marks itself shown; only a rebuild lands there.
+    QPointer<QQuickItem> before = page(view);
+    AppRoot::instance().setHomeShown(true);
+    QCOMPARE(page(view), before.data());
+
+    L10n::instance().setLanguage(QStringLiteral("ar"));
+    QTRY_VERIFY(before.isNull()); // the whole tree was replaced
+    QCOMPARE(pageName(view), QStringLiteral("homeShell"));
+    QVERIFY(AppRoot::instance().isRTL());
+    QCOMPARE(AppRoot::instance().rootKey(), QStringLiteral("ar-ThemeColor14"));
+    QVERIFY(view.rootObject()->property("mirrored").toBool());
+
+    before = page(view);
+    Prefs::instance().setThemeColorName(QStringLiteral("ThemeColor3"));
+    QTRY_VERIFY(before.isNull());
+    QCOMPARE(AppRoot::instance().rootKey(), QStringLiteral("ar-ThemeColor3"));
+
+    L10n::instance().setLanguage(QStringLiteral("en"));
+    QTRY_VERIFY(!view.rootObject()->property("mirrored").toBool());
+}
+
+QTEST_MAIN(TestRoot)
+#include "tst_root.moc"

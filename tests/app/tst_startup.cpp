@@ -1,0 +1,192 @@
+#include "app/app_main.h"
+#include "build_settings.h"
+#include "core/prayer_settings.h"
+#include "core/prefs.h"
+#include "fakes/fake_clock.h"
+#include "fakes/fake_host_channels.h"
+#include "fakes/test_support.h"
+#include "features/tools/tools_startup.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QtTest>
+
+namespace {
+const QString kSeed = QStringLiteral(
+    R"([{"TasbihTitle":"Kalima e Shahadat","TashbihType":"kalimas","kkTashbihTypeIndex":1,"TasbihLastRecited":"Never","TasbihTarget":"33","TasbihCount":0},)"
+    R"({"TasbihTitle":"Ar Rahman","TashbihType":"names_of_allah","kkTashbihTypeIndex":0,"TasbihLastRecited":"Never","TasbihTarget":"33","TasbihCount":0}])");
+
+// The values a first launch leaves, with their types.
+QVariantHash firstLaunchValues()
+{
+    QVariantHash v{
+        {QStringLiteral("ReStartRoot"), false},
+        {QStringLiteral("isFirstLaunchVersion"), true},
+        {QStringLiteral("isAutolocation"), true},
+        {QStringLiteral("Launch_App_First_Time"), true},
+        {QStringLiteral("Fajr"), true},
+        {QStringLiteral("Dhuhr"), false},
+        {QStringLiteral("Asr"), true},
+        {QStringLiteral("Maghrib"), false},
+        {QStringLiteral("Isha"), true},
+        {QStringLiteral("Selected_Calculation_Method"), 3},
+        {QStringLiteral("Selected_Juristic_Method"), 0},
+        {QStringLiteral("Selected_Adjust_Method"), 2},
+        {QStringLiteral("Selected_Time_Format_Method"), 0},
+        {QStringLiteral("Selected_Prayer_Notification_On_or_Off"), true},
+        {QStringLiteral("Selected_Daylight_Saving_Time"), 0},
+        {QStringLiteral("DistanceType"), QStringLiteral("0")},
+        {QStringLiteral("App_Open_Count"), 1},
+        {QStringLiteral("Show_Update_Popup"), true},
+        {QStringLiteral("ArrayTashbih"), kSeed},
+    };
+    if (*BuildSettings::placesApiKey)
+        v.insert(QStringLiteral("place_api_key_ios"), QString::fromLatin1(BuildSettings::placesApiKey));
+    return v;
+}
+
+QVariantHash snapshot()
+{
+    QVariantHash all;
+    for (const QString &key : Prefs::instance().keys())
+        all.insert(key, Prefs::instance().value(key));
+    return all;
+}
+
+void compareTyped(const QVariantHash &actual, const QVariantHash &expected)
+{
+    QStringList a = actual.keys(), e = expected.keys();
+    a.sort();
+    e.sort();
+    QCOMPARE(a, e);
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        const QVariant got = actual.value(it.key());
+        QVERIFY2(got.metaType() == it.value().metaType(), qPrintable(it.key() + QStringLiteral(" has type ") + got.typeName()));
+        QVERIFY2(got == it.value(), qPrintable(it.key()));
+    }
+}
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void firstLaunchLeavesExactlyTheDefaults();
+    void secondLaunchOnlyCountsTheLaunch();
+    void storedFalseFirstTimeAppliesDefaultsAgain();
+    void storedPlacesKeyStaysEvenWhenEmpty();
+    void seedNeverOverwritesExistingTasbihs_data();
+    void seedNeverOverwritesExistingTasbihs();
+    void startupSurvivesRestartAndKeepsTypes();
+    void bridgeFollowsSettingsInOrder();
+};
+
+void TestStartup::firstLaunchLeavesExactlyTheDefaults()
+{
+    TestDataDir dir;
+    AppMain::_appDidFinishLaunching();
+    compareTyped(snapshot(), firstLaunchValues());
+}
+
+void TestStartup::secondLaunchOnlyCountsTheLaunch()
+{
+    TestDataDir dir;
+    AppMain::_appDidFinishLaunching();
+    dir.reopenPrefs();
+    Prefs::instance().setBool(QStringLiteral("ReStartRoot"), true); // a language change set it
+    AppMain::_appDidFinishLaunching();
+    QVariantHash expected = firstLaunchValues();
+    expected.insert(QStringLiteral("App_Open_Count"), 2);
+    compareTyped(snapshot(), expected);
+}
+
+void TestStartup::storedFalseFirstTimeAppliesDefaultsAgain()
+{
+    TestDataDir dir;
+    Prefs &p = Prefs::instance();
+    p.setBool(QStringLiteral("Launch_App_First_Time"), false);
+    p.setBool(QStringLiteral("isFirstLaunchVersion"), true);
+    p.setBool(QStringLiteral("isAutolocation"), false);
+    p.setInt(QStringLiteral("Selected_Calculation_Method"), 5);
+    p.setBool(QStringLiteral("Dhuhr"), true);
+    p.setInt(QStringLiteral("App_Open_Count"), 6);
+    AppMain::_appDidFinishLaunching();
+    QCOMPARE(PrayerSettings::calculationMethod(), 3);
+    QCOMPARE(*p.getBool(QStringLiteral("Dhuhr")), false);
+    QCOMPARE(*p.getBool(QStringLiteral("Launch_App_First_Time")), true);
+    QCOMPARE(*p.getBool(QStringLiteral("isAutolocation")), false); // guarded by isFirstLaunchVersion
+    QCOMPARE(*p.getInt(QStringLiteral("App_Open_Count")), 7);
+}
+
+void TestStartup::storedPlacesKeyStaysEvenWhenEmpty()
+{
+    TestDataDir dir;
+    Prefs::instance().setString(QStringLiteral("place_api_key_ios"), QString());
+    AppMain::_appDidFinishLaunching();
+    QCOMPARE(Prefs::instance().getString(QStringLiteral("place_api_key_ios")), std::optional<QString>(QString()));
+}
+
+void TestStartup::seedNeverOverwritesExistingTasbihs_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("existing");
+    QTest::addColumn<bool>("seeded");
+    QTest::newRow("legacy list kept") << "ArrayTashbih" << R"([{"TasbihTitle":"Mine","TasbihCount":250}])" << false;
+    QTest::newRow("store kept") << "Tasbihs_Local_Encoded" << R"([{"title":"Mine","count":12}])" << false;
+    QTest::newRow("empty legacy list seeded") << "ArrayTashbih" << "[]" << true;
+}
+
+void TestStartup::seedNeverOverwritesExistingTasbihs()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, existing);
+    QFETCH(bool, seeded);
+    TestDataDir dir;
+    Prefs::instance().setString(key, existing);
+    ToolsStartup::seedDefaultTasbihs();
+    if (seeded) {
+        QCOMPARE(*Prefs::instance().getString(QStringLiteral("ArrayTashbih")), kSeed);
+    } else {
+        QCOMPARE(*Prefs::instance().getString(key), existing);
+        if (key != QLatin1String("ArrayTashbih"))
+            QVERIFY(!Prefs::instance().contains(QStringLiteral("ArrayTashbih")));
+    }
+}
+
+void TestStartup::startupSurvivesRestartAndKeepsTypes()
+{
+    TestDataDir dir;
+    FakeClock clock;
+    FakeHostChannels channels;
+    QCoro::waitFor(AppMain::startServices());
+    dir.reopenPrefs();
+    QCoro::waitFor(AppMain::startServices());
+    const QVariantHash all = snapshot();
+    QVariantHash expected = firstLaunchValues();
+    expected.insert(QStringLiteral("App_Open_Count"), 2);
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        QVERIFY2(all.value(it.key()).metaType() == it.value().metaType(), qPrintable(it.key()));
+        QVERIFY2(all.value(it.key()) == it.value(), qPrintable(it.key()));
+    }
+    QCOMPARE(all.value(QStringLiteral("currentLanguageKey")).toString(), QStringLiteral("en"));
+}
+
+void TestStartup::bridgeFollowsSettingsInOrder()
+{
+    TestDataDir dir;
+    FakeClock clock;
+    FakeHostChannels channels;
+    channels.answer(QStringLiteral("sumavel/widgets"), QStringLiteral("syncSettings"), QVariant());
+    QCoro::waitFor(AppMain::startServices());
+    QVERIFY(channels.methodsCalled(QStringLiteral("sumavel/widgets")).contains(QStringLiteral("syncSettings")));
+    channels.calls.clear();
+    PrayerSettings::setTimeFormatMethod(1);
+    PrayerSettings::storeSettingData();
+    QVERIFY(waitUntil([&] { return !channels.calls.isEmpty(); }));
+    const auto call = channels.calls.first();
+    QCOMPARE(call.method, QStringLiteral("syncSettings"));
+    QCOMPARE(call.arguments.toMap().value(QStringLiteral("timeFormatMethod")).toInt(), 1);
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"

@@ -1,0 +1,219 @@
+#include "host_services.h"
+
+#include "core/prefs.h"
+#include "fakes/test_support.h"
+#include "platform/desktop/desktop_host_channels.h"
+#include "typed_store_file.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSignalSpy>
+#include <QtTest>
+
+// The desktop host's answers on every channel App calls.
+class TestHostServices : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void widgetDataGoesToTheAppGroup();
+    void emptyCityKeepsTheLastCity();
+    void shortcutIsTakenOnce();
+    void legacyExport_data();
+    void legacyExport();
+    void deviceInfoFollowsTheLocale();
+    void mailIsWrittenToTheOutbox();
+    void pdfPagesAreCountedAndRendered();
+    void compassStreamsTheGivenHeading();
+    void unknownMethodFails();
+
+private:
+    ChannelReply call(const QString &channel, const QString &method, const QVariant &args = {})
+    {
+        return QCoro::waitFor(m_channels->invokeMethod(channel, method, args));
+    }
+    QByteArray readFile(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    std::unique_ptr<TestDataDir> m_dir;
+    std::unique_ptr<DesktopHostChannels> m_channels;
+    std::unique_ptr<HostServices> m_services;
+};
+
+void TestHostServices::init()
+{
+    m_dir = std::make_unique<TestDataDir>();
+    m_channels = std::make_unique<DesktopHostChannels>();
+    m_services = std::make_unique<HostServices>(m_dir->root());
+    m_services->install(m_channels.get());
+}
+
+void TestHostServices::cleanup()
+{
+    m_services.reset();
+    m_channels.reset();
+    m_dir.reset();
+}
+
+void TestHostServices::widgetDataGoesToTheAppGroup()
+{
+    Prefs::instance().setInt(QStringLiteral("Selected_Calculation_Method"), 5);
+    Prefs::instance().setBool(QStringLiteral("Dhuhr"), false);
+    const QVariantMap watch{{"JuristicMethod", 1}, {"AdjustMethod", 2}, {"CalculationMethod", 5},
+                            {"TimeFormatMethod", 0}, {"DaylightSavingTime", 0}, {"Latitude", 51.5},
+                            {"Longitude", -0.12}, {"DistanceType", "0"}};
+    QVERIFY(call("sumavel/widgets", "sendDataToWatch", watch).ok());
+    // The watch gets its dictionary with the keys in App's order.
+    const QByteArray expected = R"({"JuristicMethod":1,"AdjustMethod":2,"CalculationMethod":5,"TimeFormatMethod":0,)"
+                                R"("DaylightSavingTime":0,"Latitude":51.5,"Longitude":-0.12,"DistanceType":"0"})";
+    QCOMPARE(m_services->watchSettingsJson(), expected);
+    QCOMPARE(readFile(m_services->appGroupDir() + "/watch_settings.json"), expected);
+
+    QVERIFY(call("sumavel/widgets", "setThemeColor", QVariantMap{{"name", "ThemeColor3"}, {"colorValue", qint64(0xFF00A36C)}}).ok());
+    QVERIFY(call("sumavel/widgets", "updateWidgetData", QVariantMap{{"force", true}}).ok());
+    const auto group = TypedStoreFile::load(m_services->appGroupStorePath());
+    QCOMPARE(group.status, TypedStoreFile::Status::Ok);
+    QCOMPARE(group.values.value("ThemeColorName").toString(), QStringLiteral("ThemeColor3"));
+    QCOMPARE(group.values.value("ThemeColorValue").toLongLong(), qint64(0xFF00A36C));
+    QCOMPARE(group.values.value("WidgetReloadCount").toInt(), 1);
+    // The prayer settings glance reads are mirrored with their types.
+    QCOMPARE(group.values.value("Selected_Calculation_Method"), QVariant(5));
+    QCOMPARE(group.values.value("Dhuhr"), QVariant(false));
+}
+
+void TestHostServices::emptyCityKeepsTheLastCity()
+{
+    const QVariantMap withCity{{"dates", QStringList{"2026-03-05"}},
+                               {"times", QVariantList{QStringList{"05:01", "06:30", "12:14", "15:09", "17:48", "19:32"}}},
+                               {"city", "Lahore,Pakistan"}};
+    QVERIFY(call("sumavel/widgets", "savePrayerTimes", withCity).ok());
+    QVariantMap noCity = withCity;
+    noCity["city"] = QString();
+    QVERIFY(call("sumavel/widgets", "savePrayerTimes", noCity).ok());
+    QCOMPARE(readFile(m_services->appGroupDir() + "/prayer_times.json"),
+             QByteArray(R"({"dates":["2026-03-05"],"times":[["05:01","06:30","12:14","15:09","17:48","19:32"]],"city":"Lahore,Pakistan"})"));
+}
+
+void TestHostServices::shortcutIsTakenOnce()
+{
+    m_services->setPendingShortcut(QStringLiteral("qibla"));
+    QCOMPARE(call("sumavel/shortcuts", "takePending").value.toString(), QStringLiteral("qibla"));
+    const ChannelReply second = call("sumavel/shortcuts", "takePending");
+    QVERIFY(second.ok());
+    QVERIFY(second.value.isNull());
+}
+
+void TestHostServices::legacyExport_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("entries");
+    QTest::newRow("absent") << QByteArray() << true << 0;
+    QTest::newRow("present") << QByteArray(R"({"group":{"Fajr":true},"standard":{"DistanceType":"1"}})") << true << 2;
+    QTest::newRow("malformed") << QByteArray(R"({"group":)") << false << 0;
+}
+
+void TestHostServices::legacyExport()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, ok);
+    QFETCH(int, entries);
+    if (!file.isEmpty()) {
+        QFile f(m_dir->root() + "/legacy_defaults.json");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(file);
+    }
+    const ChannelReply reply = call("sumavel/legacy_defaults", "read");
+    QCOMPARE(reply.ok(), ok);
+    QCOMPARE(reply.value.toMap().size(), entries);
+}
+
+void TestHostServices::deviceInfoFollowsTheLocale()
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QStringLiteral("ur_PK")));
+    const QVariantMap region = call("sumavel/device_info", "region").value.toMap();
+    const QVariantMap calendar = call("sumavel/device_info", "calendar").value.toMap();
+    QLocale::setDefault(saved);
+    QCOMPARE(region.value("code").toString(), QStringLiteral("PK"));
+    QCOMPARE(region.value("name").toString(), QStringLiteral("Pakistan"));
+    QCOMPARE(calendar.value("calendar").toString(), QStringLiteral("gregorian"));
+    QCOMPARE(calendar.value("locale").toString(), QStringLiteral("ur_PK"));
+}
+
+void TestHostServices::mailIsWrittenToTheOutbox()
+{
+    const QString log = m_dir->documentsDir() + "/log.txt";
+    {
+        QFile f(log);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Calculation method: MWL\n");
+    }
+    const ChannelReply reply = call("sumavel/mail", "compose",
+                                    QVariantMap{{"to", "support@example.org"}, {"subject", "Feedback – Sumavel"},
+                                                {"body", "Salam"}, {"attachmentPath", log},
+                                                {"attachmentName", "log.txt"}, {"mimeType", "text/plain"}});
+    QVERIFY(reply.ok());
+    QCOMPARE(reply.value.toBool(), true);
+    const QStringList mails = QDir(m_dir->root() + "/outbox").entryList({"*.eml"});
+    QCOMPARE(mails.size(), 1);
+    const QByteArray eml = readFile(m_dir->root() + "/outbox/" + mails.first());
+    QVERIFY(eml.contains("To: support@example.org\r\n"));
+    QVERIFY(eml.contains("Subject: =?UTF-8?B?" + QString("Feedback – Sumavel").toUtf8().toBase64() + "?="));
+    QVERIFY(eml.contains("filename=\"log.txt\""));
+    QVERIFY(eml.contains(QByteArray("Calculation method: MWL\n").toBase64()));
+    QVERIFY(call("sumavel/mail", "deviceModel").value.toString().startsWith("Desktop"));
+}
+
+void TestHostServices::pdfPagesAreCountedAndRendered()
+{
+    const QString path = m_dir->documentsDir() + "/book.pdf";
+    {
+        QPdfWriter writer(path);
+        writer.setPageSize(QPageSize(QPageSize::A5));
+        QPainter painter(&writer);
+        painter.fillRect(QRect(0, 0, 500, 500), Qt::black);
+        writer.newPage();
+        painter.drawText(100, 100, "Page two");
+    }
+    QCOMPARE(call("sumavel/pdf", "pageCount", QVariantMap{{"path", path}}).value.toInt(), 2);
+    const ChannelReply page = call("sumavel/pdf", "renderPage", QVariantMap{{"path", path}, {"index", 0}, {"width", 300}});
+    QVERIFY(page.ok());
+    const QImage image = QImage::fromData(page.value.toByteArray());
+    QCOMPARE(image.width(), 300);
+    QVERIFY(image.height() > 400); // A5 is taller than wide
+    QVERIFY(!call("sumavel/pdf", "renderPage", QVariantMap{{"path", path}, {"index", 2}, {"width", 300}}).ok());
+    QVERIFY(!call("sumavel/pdf", "pageCount", QVariantMap{{"path", m_dir->root() + "/missing.pdf"}}).ok());
+}
+
+void TestHostServices::compassStreamsTheGivenHeading()
+{
+    m_services->setHeading(123.0);
+    ChannelEventStream *stream = m_channels->eventStream("sumavel/compass");
+    QSignalSpy events(stream, &ChannelEventStream::event);
+    stream->listen();
+    QVERIFY(events.wait(3000));
+    const QVariantMap event = events.first().first().toMap();
+    QCOMPARE(event.value("magneticHeading").toDouble(), 123.0);
+    QCOMPARE(event.value("trueHeading").toDouble(), 123.0);
+    stream->cancel();
+    events.clear();
+    QTest::qWait(1200);
+    QCOMPARE(events.size(), 0);
+}
+
+void TestHostServices::unknownMethodFails()
+{
+    const ChannelReply reply = call("sumavel/widgets", "explode");
+    QVERIFY(!reply.ok());
+    QVERIFY(reply.error.contains("MissingPluginException"));
+}
+
+QTEST_MAIN(TestHostServices)
+#include "tst_host_services.moc"
