@@ -1,0 +1,171 @@
+#pragma once
+
+// Test fakes of the platform interfaces. Each installs itself as the
+// process-wide instance while it lives.
+
+#include "platform/app_lifecycle.h"
+#include "platform/external_links.h"
+#include "platform/http_client.h"
+#include "platform/local_notifications.h"
+#include "platform/location_provider.h"
+
+#include <QHash>
+#include <QList>
+#include <functional>
+
+class FakeLocationProvider : public LocationProvider
+{
+    Q_OBJECT
+public:
+    FakeLocationProvider() { LocationProvider::setInstance(this); }
+    ~FakeLocationProvider() override { LocationProvider::setInstance(nullptr); }
+
+    bool isServiceEnabled() override { return serviceEnabled; }
+    LocationPermission checkPermission() override { return permission; }
+    QCoro::Task<LocationPermission> requestPermission() override
+    {
+        ++permissionRequests;
+        permission = permissionAnswer;
+        co_return permission;
+    }
+    bool openAppSettings() override
+    {
+        ++settingsOpened;
+        return true;
+    }
+    QCoro::Task<std::optional<GeoPosition>> lastKnownPosition() override { co_return lastKnown; }
+    void startUpdates(double distanceFilterMetres) override
+    {
+        ++updateSubscriptions;
+        distanceFilter = distanceFilterMetres;
+    }
+    QCoro::Task<QList<Placemark>> reverseGeocode(double latitude, double longitude, QString *error) override
+    {
+        geocodeRequests.append({latitude, longitude});
+        if (!geocodeError.isEmpty() && error)
+            *error = geocodeError;
+        co_return geocodeError.isEmpty() ? placemarks : QList<Placemark>{};
+    }
+    // Delivers a fix as the device would.
+    void move(double latitude, double longitude) { emit positionUpdated({latitude, longitude}); }
+
+    bool serviceEnabled = true;
+    LocationPermission permission = LocationPermission::WhileInUse;
+    LocationPermission permissionAnswer = LocationPermission::WhileInUse;
+    std::optional<GeoPosition> lastKnown;
+    QList<Placemark> placemarks;
+    QString geocodeError;
+    QList<GeoPosition> geocodeRequests;
+    int permissionRequests = 0, settingsOpened = 0, updateSubscriptions = 0;
+    double distanceFilter = 0;
+};
+
+class FakeHttpClient : public HttpClient
+{
+public:
+    using Handler = std::function<HttpResponse(const HttpRequest &)>;
+    FakeHttpClient() { HttpClient::setInstance(this); }
+    ~FakeHttpClient() override { HttpClient::setInstance(nullptr); }
+
+    QCoro::Task<HttpResponse> send(HttpRequest request) override
+    {
+        requests.append(request);
+        if (!isAllowedUrl(request.url))
+            co_return refused(request.url);
+        co_return handler ? handler(request) : notFound();
+    }
+    Handler handler;
+    QList<HttpRequest> requests;
+
+private:
+    static HttpResponse refused(const QUrl &url) { return {0, {}, QStringLiteral("refused address scheme: ") + url.scheme()}; }
+    static HttpResponse notFound() { return {404, {}, {}}; }
+};
+
+// Keeps requests in memory; the same id replaces, a past time is refused.
+class FakeLocalNotifications : public LocalNotifications
+{
+    Q_OBJECT
+public:
+    FakeLocalNotifications() { LocalNotifications::setInstance(this); }
+    ~FakeLocalNotifications() override { LocalNotifications::setInstance(nullptr); }
+
+    bool initialize(QString *error) override
+    {
+        if (!initError.isEmpty() && error)
+            *error = initError;
+        return initError.isEmpty();
+    }
+    QCoro::Task<bool> requestPermission() override
+    {
+        ++permissionRequests;
+        co_return permissionAnswer;
+    }
+    QString localTimeZoneName() override { return zoneName; }
+    QCoro::Task<bool> schedule(NotificationRequest request, QString *error) override;
+    QCoro::Task<void> cancel(int id) override
+    {
+        pending.removeIf([id](const NotificationRequest &r) { return r.id == id; });
+        co_return;
+    }
+    QCoro::Task<void> cancelAll() override
+    {
+        pending.clear();
+        co_return;
+    }
+    QCoro::Task<QList<NotificationRequest>> pendingRequests() override { co_return pending; }
+    std::optional<QString> launchPayload() override { return launch; }
+    void tap(const QString &payload) { emit tapped(payload); }
+
+    QList<NotificationRequest> pending;
+    std::optional<QString> launch;
+    QString zoneName = QStringLiteral("Europe/London");
+    QString initError;
+    bool permissionAnswer = true;
+    int permissionRequests = 0;
+};
+
+class FakeAppLifecycle : public AppLifecycle
+{
+    Q_OBJECT
+public:
+    FakeAppLifecycle() { AppLifecycle::setInstance(this); }
+    ~FakeAppLifecycle() override { AppLifecycle::setInstance(nullptr); }
+    void resume() { emit resumed(); }
+};
+
+class FakeExternalLinks : public ExternalLinks, public ShareSheet
+{
+public:
+    FakeExternalLinks()
+    {
+        ExternalLinks::setInstance(this);
+        ShareSheet::setInstance(this);
+    }
+    ~FakeExternalLinks() override
+    {
+        ExternalLinks::setInstance(nullptr);
+        ShareSheet::setInstance(nullptr);
+    }
+    bool openUrl(const QUrl &url) override
+    {
+        opened.append(url);
+        return canOpen;
+    }
+    bool canOpenUrl(const QUrl &) override { return canOpen; }
+    bool share(const QString &text, const QStringList &files, const QString &subject) override
+    {
+        shared.append({text, files, subject});
+        return true;
+    }
+
+    struct Shared
+    {
+        QString text;
+        QStringList files;
+        QString subject;
+    };
+    bool canOpen = true;
+    QList<QUrl> opened;
+    QList<Shared> shared;
+};
