@@ -1,0 +1,139 @@
+#include "pray_time.h"
+
+#include "device_time.h"
+#include "prayer_day.h"
+
+#include <QDebug>
+#include <QTimeZone>
+#include <cmath>
+
+namespace companion {
+namespace {
+
+bool inRange(qint64 value, quint64 last)
+{
+    // Compared as unsigned: a negative value counts as too large.
+    return static_cast<quint64>(value) <= last;
+}
+
+QDateTime localNoon(const QDateTime &date)
+{
+    const QTimeZone zone = DeviceTime::zone();
+    return QDateTime(date.toTimeZone(zone).date(), QTime(12, 0), zone);
+}
+
+double hoursInSinglePrecision(int offsetSeconds)
+{
+    const float seconds = static_cast<float>(offsetSeconds);
+    return static_cast<double>(seconds / 3600.0f);
+}
+
+} // namespace
+
+PrayTime::PrayTime() = default;
+
+PrayTime::PrayTime(qint64 juristic, qint64 calculation)
+    : PrayTime()
+{
+    setJuristicMethod(juristic);
+    setCalculationMethod(calculation);
+}
+
+void PrayTime::setCalculationMethod(qint64 method)
+{
+    if (inRange(method, 7))
+        calcMethod = method;
+}
+
+void PrayTime::setJuristicMethod(qint64 method)
+{
+    if (inRange(method, 1))
+        asrJuristic = method;
+}
+
+void PrayTime::setHighLatitudsMethod(qint64 method)
+{
+    if (inRange(method, 2))
+        adjustHighLats = method;
+}
+
+void PrayTime::setTimeFormat(qint64 format)
+{
+    if (inRange(format, 3))
+        timeFormat = format;
+}
+
+bool PrayTime::tune(const QVariantMap &offsetMinutes)
+{
+    static const char *const keys[] = {"fajr", "sunrise", "dhuhr", "asr", "sunset", "maghrib", "isha"};
+    std::array<double, 7> next{};
+    for (int i = 0; i < 7; ++i) {
+        const QVariant value = offsetMinutes.value(QLatin1String(keys[i]));
+        bool ok = false;
+        next[i] = value.toDouble(&ok);
+        if (!ok || !std::isfinite(next[i])) {
+            qWarning().noquote() << QStringLiteral("PrayTime tune: no usable offset for \"%1\"; offsets unchanged")
+                                        .arg(QLatin1String(keys[i]));
+            return false;
+        }
+    }
+    offsets = next;
+    return true;
+}
+
+double PrayTime::getTimeZone()
+{
+    return hoursInSinglePrecision(DeviceTime::zone().offsetFromUtc(DeviceTime::now()));
+}
+
+double PrayTime::getTimeZone(const QDateTime &date)
+{
+    return hoursInSinglePrecision(DeviceTime::zone().offsetFromUtc(localNoon(date)));
+}
+
+double PrayTime::detectDaylightSaving()
+{
+    return DeviceTime::zone().daylightTimeOffset(DeviceTime::now());
+}
+
+double PrayTime::detectDaylightSaving(const QDateTime &date)
+{
+    return DeviceTime::zone().daylightTimeOffset(localNoon(date));
+}
+
+QVariantList PrayTime::prayerTimesDate(const QDateTime &date, double latitude, double longitude, double timezone)
+{
+    const QDate day = date.toTimeZone(DeviceTime::zone()).date();
+    lat = latitude;
+    lng = longitude;
+    timeZone = timezone;
+    jDate = prayer_day::julianDate(day.year(), day.month(), day.day()) - lng / 360.0;
+
+    prayer_day::DayComputation computation(prayer_day::methodTable[static_cast<size_t>(calcMethod)],
+                                           static_cast<int>(asrJuristic) + 1, static_cast<int>(adjustHighLats));
+    prayer_day::DayTimes times = computation.compute(jDate, lat, lng, timeZone);
+
+    QVariantList result;
+    result.reserve(prayer_day::TimeCount);
+    for (int i = 0; i < prayer_day::TimeCount; ++i)
+        result << format(times[i] + offsets[i] / 60.0);
+    return result;
+}
+
+QVariant PrayTime::format(double time) const
+{
+    if (timeFormat == 3)
+        return time;
+    const auto clock = prayer_day::roundedClockTime(time);
+    if (!clock)
+        return InvalidTime;
+    if (timeFormat == 0)
+        return prayer_day::clockText(*clock);
+    const int h12 = (clock->hours + 11) % 12 + 1;
+    const QString hhmm12 = prayer_day::clockText({h12, clock->minutes});
+    if (timeFormat == 2)
+        return hhmm12;
+    return hhmm12 + (clock->hours < 12 ? QStringLiteral(" AM") : QStringLiteral(" PM"));
+}
+
+} // namespace companion
