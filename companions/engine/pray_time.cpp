@@ -10,10 +10,12 @@
 namespace companion {
 namespace {
 
-bool inRange(qint64 value, quint64 last)
+// Settings compare their argument as an unsigned number, so a negative
+// value counts as too large; a value out of range leaves the field as it is.
+void setIfInRange(qint64 &field, qint64 value, quint64 last)
 {
-    // Compared as unsigned: a negative value counts as too large.
-    return static_cast<quint64>(value) <= last;
+    if (static_cast<quint64>(value) <= last)
+        field = value;
 }
 
 QDateTime localNoon(const QDateTime &date)
@@ -41,26 +43,22 @@ PrayTime::PrayTime(qint64 juristic, qint64 calculation)
 
 void PrayTime::setCalculationMethod(qint64 method)
 {
-    if (inRange(method, 7))
-        calcMethod = method;
+    setIfInRange(calcMethod, method, 7);
 }
 
 void PrayTime::setJuristicMethod(qint64 method)
 {
-    if (inRange(method, 1))
-        asrJuristic = method;
+    setIfInRange(asrJuristic, method, 1);
 }
 
 void PrayTime::setHighLatitudsMethod(qint64 method)
 {
-    if (inRange(method, 2))
-        adjustHighLats = method;
+    setIfInRange(adjustHighLats, method, 2);
 }
 
 void PrayTime::setTimeFormat(qint64 format)
 {
-    if (inRange(format, 3))
-        timeFormat = format;
+    setIfInRange(timeFormat, format, 3);
 }
 
 bool PrayTime::tune(const QVariantMap &offsetMinutes)
