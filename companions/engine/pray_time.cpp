@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QTimeZone>
 #include <cmath>
+#include <limits>
 
 namespace companion {
 namespace {
@@ -102,6 +103,13 @@ double PrayTime::detectDaylightSaving(const QDateTime &date)
 QVariantList PrayTime::prayerTimesDate(const QDateTime &date, double latitude, double longitude, double timezone)
 {
     const QDate day = date.toTimeZone(DeviceTime::zone()).date();
+    if (!day.isValid()) {
+        qWarning("PrayTime: invalid date, no times");
+        QVariantList none;
+        for (int i = 0; i < prayer_day::TimeCount; ++i)
+            none << format(std::numeric_limits<double>::quiet_NaN());
+        return none;
+    }
     lat = latitude;
     lng = longitude;
     timeZone = timezone;

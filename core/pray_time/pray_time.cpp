@@ -6,6 +6,7 @@
 #include <QTimeZone>
 
 #include <cmath>
+#include <limits>
 
 const QString PrayTime::invalidTime = QStringLiteral("-----");
 
@@ -60,6 +61,10 @@ QStringList PrayTime::getDatePrayerTimes(int year, int month, int day, double la
 
 QStringList PrayTime::prayerTimesDate(const QDate &date, double lat, double lng, double zone) const
 {
+    if (!date.isValid()) {
+        qWarning("PrayTime: invalid date, no times");
+        return QStringList(timeCount, invalidTime);
+    }
     return getDatePrayerTimes(date.year(), date.month(), date.day(), lat, lng, zone);
 }
 
@@ -70,6 +75,10 @@ QStringList PrayTime::prayerTimesDate(const QDateTime &date, double lat, double 
 
 QList<double> PrayTime::prayerTimesFloat(const QDate &date, double lat, double lng, double zone) const
 {
+    if (!date.isValid()) {
+        qWarning("PrayTime: invalid date, no times");
+        return QList<double>(timeCount, std::numeric_limits<double>::quiet_NaN());
+    }
     QList<double> hours;
     hours.reserve(timeCount);
     for (double t : rawTimes(date.year(), date.month(), date.day(), lat, lng, zone))
@@ -89,6 +98,8 @@ double PrayTime::getZone()
 
 double PrayTime::getZone(const QDate &date)
 {
+    if (!date.isValid())
+        return getZone();
     // Noon rather than midnight: offsets change at night, so noon carries
     // the offset in force for the day's prayers.
     return offsetHoursAt(QDateTime(date, QTime(12, 0), Clock::instance().timeZone()));

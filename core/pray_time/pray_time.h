@@ -35,7 +35,8 @@ public:
     AdjustMethodHigherLatitude adjustMethod() const { return m_highLatitude; }
 
     // Seven "HH:mm" texts (24-hour, rounded to the nearest minute) or
-    // "-----". Only the calendar fields of the date count.
+    // "-----". Only the calendar fields of the date count; an invalid date
+    // gives seven "-----" (and NaN in the decimal form).
     QStringList prayerTimesDate(const QDate &date, double lat, double lng, double zone) const;
     QStringList prayerTimesDate(const QDateTime &date, double lat, double lng, double zone) const;
     QStringList getDatePrayerTimes(int year, int month, int day, double lat, double lng, double zone) const;
@@ -47,7 +48,8 @@ public:
 
     // The device's UTC offset in force now, in hours (5.5, -4).
     static double getZone();
-    // The device's UTC offset in force at local noon of the given date.
+    // The device's UTC offset in force at local noon of the given date (now
+    // for an invalid date).
     static double getZone(const QDate &date);
 
 private:

@@ -181,6 +181,17 @@ void TestCompanionPrayTime::invalidTimes()
     const QVariantList list = numbers.prayerTimesDate(midsummer, 69.6492, 18.9553, 2);
     QVERIFY(std::isnan(list[1].toDouble()));
     QVERIFY(!std::isnan(list[2].toDouble()));
+    // Polar night: no sunrise or sunset, yet the sun reaches the Fajr and
+    // Isha angles, and the formulas keep those two times.
+    PrayTime winter = engine(3, 0, 2, 0);
+    QCOMPARE(winter.prayerTimesDate(QDateTime(QDate(2026, 12, 21), QTime(12, 0), karachiZone), 69.6492, 18.9553, 1),
+             (QVariantList{"06:28", "-----", "11:42", "-----", "-----", "-----", "16:44"}));
+    // An invalid date has no times at all.
+    QTest::ignoreMessage(QtWarningMsg, "PrayTime: invalid date, no times");
+    QCOMPARE(engine(3, 0, 2, 1).prayerTimesDate(QDateTime(), 10, 0, 0), QVariantList(7, QStringLiteral("-----")));
+    QTest::ignoreMessage(QtWarningMsg, "PrayTime: invalid date, no times");
+    for (const QVariant &v : numbers.prayerTimesDate(QDateTime(), 10, 0, 0))
+        QVERIFY(std::isnan(v.toDouble()));
 }
 
 void TestCompanionPrayTime::settersIgnoreValuesOutOfRange_data()

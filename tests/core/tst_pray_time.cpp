@@ -338,6 +338,12 @@ void TestPrayTime::invalidTimesAreDashesAndNaN()
     QVERIFY(noLatitude[prayer_day::Dhuhr] != QStringLiteral("-----"));
     QCOMPARE(engine(3, 0, 2).prayerTimesDate(aDay, 10, 0, std::numeric_limits<double>::infinity()),
              QStringList(7, QStringLiteral("-----")));
+    // An invalid date has no times at all.
+    QTest::ignoreMessage(QtWarningMsg, "PrayTime: invalid date, no times");
+    QCOMPARE(engine(3, 0, 2).prayerTimesDate(QDate(), 10, 0, 0), QStringList(7, QStringLiteral("-----")));
+    QTest::ignoreMessage(QtWarningMsg, "PrayTime: invalid date, no times");
+    for (double h : engine(3, 0, 2).prayerTimesFloat(QDateTime(), 10, 0, 0))
+        QVERIFY(std::isnan(h));
 }
 
 void TestPrayTime::outOfRangeConfigurationFallsBack()
