@@ -72,6 +72,48 @@ bool PrayerSettings::_isSouthAsia()
     return code == QLatin1String("IN") || code == QLatin1String("PK") || code == QLatin1String("LK");
 }
 
+PrayTime PrayerSettings::newPrayTime()
+{
+    // PrayTime itself replaces an index outside its enumeration.
+    return PrayTime(static_cast<CalculationMethod>(calculationMethod()),
+                    static_cast<JuristicMethod>(juristicMethod()),
+                    static_cast<AdjustMethodHigherLatitude>(adjustMethod()));
+}
+
+double PrayerSettings::_zone(const PrayTime &engine, const QDate &date)
+{
+    Q_UNUSED(engine)
+    const double base = isAutoLocation() ? PrayTime::getZone(date) : timeZoneHourDiff();
+    return base + dayLightTime();
+}
+
+double PrayerSettings::_zone(const PrayTime &engine)
+{
+    return _zone(engine, Clock::instance().now().date());
+}
+
+QStringList PrayerSettings::timesFor(const QDate &date, double lat, double lng)
+{
+    const PrayTime engine = newPrayTime();
+    return engine.prayerTimesDate(date, lat, lng, _zone(engine, date));
+}
+
+QStringList PrayerSettings::timesFor(const QDateTime &date, double lat, double lng)
+{
+    return timesFor(date.date(), lat, lng);
+}
+
+QList<double> PrayerSettings::floatTimesFor(const QDate &date, double lat, double lng)
+{
+    const PrayTime engine = newPrayTime();
+    return engine.prayerTimesFloat(date, lat, lng, _zone(engine, date));
+}
+
+QList<double> PrayerSettings::floatTimesFor(const QDateTime &date, double lat, double lng)
+{
+    return floatTimesFor(date.date(), lat, lng);
+}
+
 int PrayerSettings::hijriAdjustDay()
 {
     if (prefs().getBool(QStringLiteral("changeHijri")).value_or(false))

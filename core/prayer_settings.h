@@ -1,6 +1,7 @@
 #pragma once
 
 #include "counter_notifier.h"
+#include "pray_time/pray_time.h"
 
 #include <QDateTime>
 #include <QString>
@@ -40,6 +41,23 @@ public:
     static bool _isSouthAsia();
     // Now, with its day moved by hijriAdjustDay().
     static QDateTime hijriDate();
+
+    // An engine with the stored calculation method, juristic method and
+    // high-latitude rule; a stored index outside its range gives jafari,
+    // shafii or midNight.
+    static PrayTime newPrayTime();
+    // The zone handed to the engine for a date: the base zone plus
+    // dayLightTime(). The base zone is the manual TimeZoneHourDifference when
+    // automatic location is off; otherwise the device's UTC offset in force
+    // on that date (so a date across a daylight-saving change gets its own
+    // offset). Without a date: today.
+    static double _zone(const PrayTime &engine, const QDate &date);
+    static double _zone(const PrayTime &engine);
+    // The seven times of the date at the position under the stored settings.
+    static QStringList timesFor(const QDate &date, double lat, double lng);
+    static QStringList timesFor(const QDateTime &date, double lat, double lng);
+    static QList<double> floatTimesFor(const QDate &date, double lat, double lng);
+    static QList<double> floatTimesFor(const QDateTime &date, double lat, double lng);
 
     // Bumps settingsStored (listeners run at once, in registration order)
     // and returns the value it had before.
