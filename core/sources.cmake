@@ -8,4 +8,5 @@ target_sources(App PRIVATE
     core/l10n.h core/l10n.cpp
     core/prayer_settings.h core/prayer_settings.cpp
     core/location_service.h core/location_service.cpp
+    core/hijri_calendar.h core/hijri_calendar.cpp
 )
