@@ -251,5 +251,8 @@ double LocationService::qiblaBearing(double latitude, double longitude)
                                   - std::sin(phi) * std::cos(kKaabaLatRad) * std::cos(dLambda));
     if (theta < 0)
         theta += kTwoPi;
+    // A bearing a hair west of north would round up to 2π itself.
+    if (theta >= kTwoPi)
+        theta = 0;
     return theta;
 }
