@@ -5,8 +5,10 @@
 
 QString MapsKeyService::builtInKey() { return QString::fromUtf8(BuildSettings::placesApiKey); }
 
-QString MapsKeyService::apiKey()
+QString MapsKeyService::apiKey() { return _apiKey(builtInKey()); }
+
+QString MapsKeyService::_apiKey(const QString &builtIn)
 {
     const QString stored = Prefs::instance().getString(QStringLiteral("place_api_key_ios")).value_or(QString());
-    return stored.isEmpty() ? builtInKey() : stored;
+    return stored.isEmpty() ? builtIn : stored;
 }

@@ -11,4 +11,6 @@ class MapsKeyService
 public:
     static QString apiKey();
     static QString builtInKey();
+    // The choice itself, with the built-in key given.
+    static QString _apiKey(const QString &builtIn);
 };
