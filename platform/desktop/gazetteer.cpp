@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QtEndian>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -58,6 +59,13 @@ private:
     bool m_ok = true;
 };
 
+std::array<double, 3> unitVector(double latitude, double longitude)
+{
+    const double lat = latitude * kDegToRad;
+    const double lng = longitude * kDegToRad;
+    return {std::cos(lat) * std::cos(lng), std::cos(lat) * std::sin(lng), std::sin(lat)};
+}
+
 int rowOf(double latitude) { return std::clamp(int(std::floor(latitude + 90)), 0, 179); }
 
 int colOf(double longitude)
@@ -83,7 +91,7 @@ void Gazetteer::clear()
 {
     m_lat.clear();
     m_lng.clear();
-    m_cosLat.clear();
+    m_xyz.clear();
     m_nameOffset.clear();
     m_nameLength.clear();
     m_country.clear();
@@ -133,7 +141,7 @@ bool Gazetteer::load(const QString &path, QString *error)
         return fail(QStringLiteral("truncated"));
     m_lat.reserve(cities);
     m_lng.reserve(cities);
-    m_cosLat.reserve(cities);
+    m_xyz.reserve(size_t(cities) * 3);
     m_nameOffset.reserve(cities);
     m_nameLength.reserve(cities);
     m_country.reserve(cities);
@@ -150,7 +158,8 @@ bool Gazetteer::load(const QString &path, QString *error)
             return fail(QStringLiteral("bad town record %1").arg(i));
         m_lat.push_back(lat);
         m_lng.push_back(lng);
-        m_cosLat.push_back(std::cos(lat * kDegToRad));
+        const auto v = unitVector(lat, lng);
+        m_xyz.insert(m_xyz.end(), v.begin(), v.end());
         m_nameOffset.push_back(quint32(m_names.size()));
         m_nameLength.push_back(len);
         m_country.push_back(country);
@@ -178,11 +187,13 @@ void Gazetteer::buildGrid()
         m_cellItems[fill[cellOf[i]]++] = quint32(i);
 }
 
-double Gazetteer::haversineTerm(int index, double latRad, double lngRad, double cosLat) const
+double Gazetteer::haversineTerm(int index, const double point[3]) const
 {
-    const double sinDLat = std::sin((m_lat[index] * kDegToRad - latRad) / 2);
-    const double sinDLng = std::sin((m_lng[index] * kDegToRad - lngRad) / 2);
-    return sinDLat * sinDLat + cosLat * m_cosLat[index] * sinDLng * sinDLng;
+    const double *town = &m_xyz[size_t(index) * 3];
+    const double dx = town[0] - point[0];
+    const double dy = town[1] - point[1];
+    const double dz = town[2] - point[2];
+    return (dx * dx + dy * dy + dz * dz) / 4;
 }
 
 double Gazetteer::greatCircleMetres(double lat1, double lng1, double lat2, double lng2)
@@ -198,9 +209,8 @@ int Gazetteer::nearestIndex(double latitude, double longitude, double maxDistanc
 {
     if (isEmpty() || !(std::abs(latitude) <= 90) || !(std::abs(longitude) <= 180) || !(maxDistanceMetres >= 0))
         return -1;
-    const double latRad = latitude * kDegToRad;
-    const double lngRad = longitude * kDegToRad;
-    const double cosLat = std::cos(latRad);
+    const double cosLat = std::cos(latitude * kDegToRad);
+    const auto point = unitVector(latitude, longitude);
     const double maxAngle = std::min(kPi, maxDistanceMetres / kMeanRadius);
 
     // Search a spherical cap of growing angular radius: its bounding box of
@@ -235,7 +245,7 @@ int Gazetteer::nearestIndex(double latitude, double longitude, double maxDistanc
                 const int cell = row * kCols + ((c % kCols) + kCols) % kCols;
                 for (quint32 k = m_cellStart[cell]; k < m_cellStart[cell + 1]; ++k) {
                     const int i = int(m_cellItems[k]);
-                    const double term = haversineTerm(i, latRad, lngRad, cosLat);
+                    const double term = haversineTerm(i, point.data());
                     if (term < bestTerm || (term == bestTerm && i < best)) {
                         bestTerm = term;
                         best = i;

@@ -57,13 +57,13 @@ private:
 
     void clear();
     void buildGrid();
-    // Haversine term of the town's distance from a point (monotonic in
-    // the distance).
-    double haversineTerm(int index, double latRad, double lngRad, double cosLat) const;
+    // sin²(θ/2) of the angle θ between a town and a unit vector: a quarter
+    // of the squared chord, so no trigonometry per town.
+    double haversineTerm(int index, const double point[3]) const;
 
     std::vector<double> m_lat;    // degrees
     std::vector<double> m_lng;    // degrees
-    std::vector<double> m_cosLat; // of the latitude
+    std::vector<double> m_xyz;    // unit vectors, three per town
     std::vector<quint32> m_nameOffset;
     std::vector<quint8> m_nameLength;
     std::vector<quint16> m_country;
