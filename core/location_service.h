@@ -54,7 +54,8 @@ public:
 
     // The stored form of a position: "lat,lng", each number the shortest
     // decimal text that reads back as the same real, a whole number with
-    // ".0", C locale ("51.5,-0.12").
+    // ".0", C locale ("51.5,-0.12"). For finite numbers: check positions
+    // (parsePosition's rules) before storing them.
     static QString positionText(double latitude, double longitude);
     // Reads that form back. Nothing unless the text is exactly two real
     // numbers, finite and within -90..90 and -180..180.
