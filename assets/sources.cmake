@@ -26,3 +26,6 @@ file(GLOB _l10n_tables CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/l10n/*.json)
 if(_l10n_tables)
     qt_add_resources(App "sumavel_l10n" PREFIX / BASE ${CMAKE_SOURCE_DIR} FILES ${_l10n_tables})
 endif()
+
+# The offline gazetteer of the desktop reverse geocoder (see assets/README.md).
+qt_add_resources(App "sumavel_geo" PREFIX / BASE ${CMAKE_SOURCE_DIR} FILES assets/geo/cities.bin)

@@ -9,4 +9,5 @@ target_sources(App PRIVATE
     core/pray_time/prayer_day.h core/pray_time/pray_time.h core/pray_time/pray_time.cpp
     core/prayer_settings.h core/prayer_settings.cpp
     core/location_service.h core/location_service.cpp
+    core/hijri_calendar.h core/hijri_calendar.cpp
 )

@@ -1,4 +1,5 @@
 #include "location_provider.h"
+#include "desktop/gazetteer.h"
 #include "platform_slot.h"
 
 using Slot = PlatformSlot<LocationProvider, DesktopLocationProvider>;
@@ -35,9 +36,19 @@ void DesktopLocationProvider::setPosition(const GeoPosition &position)
         emit positionUpdated(position);
 }
 
-QCoro::Task<QList<Placemark>> DesktopLocationProvider::reverseGeocode(double, double, QString *error)
+QCoro::Task<QList<Placemark>> DesktopLocationProvider::reverseGeocode(double latitude, double longitude,
+                                                                      QString *error)
 {
-    if (error)
-        *error = QStringLiteral("no geocoder available");
-    co_return QList<Placemark>{};
+    // The nearest town of the offline gazetteer; a position farther than
+    // this from every town has no place.
+    constexpr double kMaxTownDistanceMetres = 300000;
+    const Gazetteer &gazetteer = Gazetteer::shared();
+    QList<Placemark> marks;
+    if (gazetteer.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("no gazetteer loaded");
+    } else if (const auto town = gazetteer.nearest(latitude, longitude, kMaxTownDistanceMetres)) {
+        marks.append({town->name, town->country, town->countryCode});
+    }
+    co_return marks;
 }

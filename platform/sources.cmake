@@ -6,6 +6,7 @@ target_sources(App PRIVATE
     platform/host_channels.h platform/host_channels.cpp
     platform/desktop/desktop_host_channels.h platform/desktop/desktop_host_channels.cpp
     platform/location_provider.h platform/location_provider.cpp
+    platform/desktop/gazetteer.h platform/desktop/gazetteer.cpp
     platform/http_client.h platform/http_client.cpp
     platform/local_notifications.h platform/local_notifications.cpp
     platform/app_directories.h platform/app_directories.cpp

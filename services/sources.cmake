@@ -3,4 +3,6 @@ target_include_directories(App PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_sources(App PRIVATE
     services/startup_steps.h
     services/widget_bridge.h services/widget_bridge.cpp
+    services/compass_service.h services/compass_service.cpp
+    services/maps_key_service.h services/maps_key_service.cpp
 )

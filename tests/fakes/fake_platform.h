@@ -7,58 +7,11 @@
 #include "platform/external_links.h"
 #include "platform/http_client.h"
 #include "platform/local_notifications.h"
-#include "platform/location_provider.h"
+#include "fake_location_provider.h"
 
 #include <QHash>
 #include <QList>
 #include <functional>
-
-class FakeLocationProvider : public LocationProvider
-{
-    Q_OBJECT
-public:
-    FakeLocationProvider() { LocationProvider::setInstance(this); }
-    ~FakeLocationProvider() override { LocationProvider::setInstance(nullptr); }
-
-    bool isServiceEnabled() override { return serviceEnabled; }
-    LocationPermission checkPermission() override { return permission; }
-    QCoro::Task<LocationPermission> requestPermission() override
-    {
-        ++permissionRequests;
-        permission = permissionAnswer;
-        co_return permission;
-    }
-    bool openAppSettings() override
-    {
-        ++settingsOpened;
-        return true;
-    }
-    QCoro::Task<std::optional<GeoPosition>> lastKnownPosition() override { co_return lastKnown; }
-    void startUpdates(double distanceFilterMetres) override
-    {
-        ++updateSubscriptions;
-        distanceFilter = distanceFilterMetres;
-    }
-    QCoro::Task<QList<Placemark>> reverseGeocode(double latitude, double longitude, QString *error) override
-    {
-        geocodeRequests.append({latitude, longitude});
-        if (!geocodeError.isEmpty() && error)
-            *error = geocodeError;
-        co_return geocodeError.isEmpty() ? placemarks : QList<Placemark>{};
-    }
-    // Delivers a fix as the device would.
-    void move(double latitude, double longitude) { emit positionUpdated({latitude, longitude}); }
-
-    bool serviceEnabled = true;
-    LocationPermission permission = LocationPermission::WhileInUse;
-    LocationPermission permissionAnswer = LocationPermission::WhileInUse;
-    std::optional<GeoPosition> lastKnown;
-    QList<Placemark> placemarks;
-    QString geocodeError;
-    QList<GeoPosition> geocodeRequests;
-    int permissionRequests = 0, settingsOpened = 0, updateSubscriptions = 0;
-    double distanceFilter = 0;
-};
 
 class FakeHttpClient : public HttpClient
 {

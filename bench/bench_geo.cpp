@@ -1,0 +1,87 @@
+// Speed of the geographic helpers: Hijri conversion, Vincenty distance and
+// the offline reverse-geocode lookup.
+#include "core/hijri_calendar.h"
+#include "core/location_service.h"
+#include "platform/desktop/gazetteer.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <benchmark/benchmark.h>
+#include <vector>
+
+namespace {
+void BM_HijriFromGregorian(benchmark::State &state)
+{
+    QDate date(2025, 3, 7);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(HijriDate::fromGregorian(date));
+        date = date.addDays(1);
+    }
+}
+BENCHMARK(BM_HijriFromGregorian);
+
+void BM_HijriToGregorian(benchmark::State &state)
+{
+    int day = 1;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(IslamicCivil::toGregorianDate(1446, 9, day));
+        day = day % 30 + 1;
+    }
+}
+BENCHMARK(BM_HijriToGregorian);
+
+void BM_VincentyDistanceToKaaba(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LocationService::distanceToKaaba(51.5, -0.12));
+}
+BENCHMARK(BM_VincentyDistanceToKaaba);
+
+// Random positions uniform on the sphere: oceans and poles included.
+std::vector<std::pair<double, double>> samplePositions()
+{
+    QRandomGenerator random(1);
+    std::vector<std::pair<double, double>> points;
+    for (int i = 0; i < 4096; ++i)
+        points.emplace_back(std::asin(random.bounded(2.0) - 1) * 57.29577951308232, random.bounded(360.0) - 180);
+    return points;
+}
+
+void BM_ReverseGeocodeLondon(benchmark::State &state)
+{
+    const Gazetteer &g = Gazetteer::shared();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(g.nearest(51.5074, -0.1278));
+}
+BENCHMARK(BM_ReverseGeocodeLondon);
+
+void BM_ReverseGeocodeAnywhere(benchmark::State &state)
+{
+    const Gazetteer &g = Gazetteer::shared();
+    const auto points = samplePositions();
+    size_t i = 0;
+    for (auto _ : state) {
+        const auto &[lat, lng] = points[i++ % points.size()];
+        benchmark::DoNotOptimize(g.nearestIndex(lat, lng));
+    }
+}
+BENCHMARK(BM_ReverseGeocodeAnywhere);
+
+void BM_GazetteerLoad(benchmark::State &state)
+{
+    for (auto _ : state) {
+        Gazetteer g;
+        benchmark::DoNotOptimize(g.load(QString::fromLatin1(Gazetteer::kAssetPath)));
+    }
+}
+BENCHMARK(BM_GazetteerLoad)->Unit(benchmark::kMillisecond);
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

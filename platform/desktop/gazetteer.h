@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <limits>
+#include <optional>
+#include <vector>
+
+// The offline gazetteer of the desktop build: GeoNames towns of 1000+
+// people with their country (assets/geo/cities.bin, made by
+// scripts/build_gazetteer.mjs), and the nearest town to a position by
+// great-circle distance, found through a grid of 1-degree cells.
+class Gazetteer
+{
+public:
+    struct Place
+    {
+        QString name;
+        QString countryCode; // ISO 3166-1 alpha-2 (XK for Kosovo)
+        QString country;     // English name
+        double latitude = 0;
+        double longitude = 0;
+        double distanceMetres = 0; // from the asked position
+    };
+
+    static constexpr auto kAssetPath = ":/assets/geo/cities.bin";
+
+    // The process-wide gazetteer, loaded from the asset on first use.
+    static Gazetteer &shared();
+
+    // Replaces the contents with the file's; on failure the gazetteer is
+    // empty and the error says why.
+    bool load(const QString &path, QString *error = nullptr);
+    bool isEmpty() const { return m_lat.empty(); }
+    int size() const { return int(m_lat.size()); }
+    int countryCount() const { return int(m_countryCodes.size()); }
+
+    // The town nearest to the position, no farther than the limit; nothing
+    // when there is none (or the position is not a valid one).
+    std::optional<Place> nearest(double latitude, double longitude,
+                                 double maxDistanceMetres = std::numeric_limits<double>::infinity()) const;
+    // Index of that town, or -1.
+    int nearestIndex(double latitude, double longitude,
+                     double maxDistanceMetres = std::numeric_limits<double>::infinity()) const;
+    // Town by index, distance measured from the given position.
+    Place place(int index, double fromLatitude = 0, double fromLongitude = 0) const;
+    // The English name of a country code; empty when unknown.
+    QString countryName(const QString &code) const;
+
+    // Great-circle distance on the mean Earth sphere (6371008.8 m).
+    static double greatCircleMetres(double lat1, double lng1, double lat2, double lng2);
+
+private:
+    static constexpr int kRows = 180;
+    static constexpr int kCols = 360;
+
+    void clear();
+    void buildGrid();
+    // sin²(θ/2) of the angle θ between a town and a unit vector: a quarter
+    // of the squared chord, so no trigonometry per town.
+    double haversineTerm(int index, const double point[3]) const;
+
+    std::vector<double> m_lat;    // degrees
+    std::vector<double> m_lng;    // degrees
+    std::vector<double> m_xyz;    // unit vectors, three per town
+    std::vector<quint32> m_nameOffset;
+    std::vector<quint8> m_nameLength;
+    std::vector<quint16> m_country;
+    QByteArray m_names; // UTF-8, back to back
+    QStringList m_countryCodes;
+    QStringList m_countryNames;
+    std::vector<quint32> m_cellStart; // kRows * kCols + 1 offsets into m_cellItems
+    std::vector<quint32> m_cellItems;
+};
