@@ -26,3 +26,10 @@ file(GLOB _l10n_tables CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/l10n/*.json)
 if(_l10n_tables)
     qt_add_resources(App "sumavel_l10n" PREFIX / BASE ${CMAKE_SOURCE_DIR} FILES ${_l10n_tables})
 endif()
+
+# The content database and the English translation of each chapter, built by
+# scripts/build_content_db.py and committed. Kept as ordinary (compressed)
+# resources: :/assets/data/nuravel.sqlite3 and :/assets/quran/en_translation_<n>.json.
+file(GLOB _quran_translations CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/quran/en_translation_*.json)
+qt_add_resources(App "sumavel_content" PREFIX / BASE ${CMAKE_SOURCE_DIR}
+    FILES ${CMAKE_SOURCE_DIR}/assets/data/nuravel.sqlite3 ${_quran_translations})

@@ -9,3 +9,8 @@ target_sources(App PRIVATE
     core/prayer_settings.h core/prayer_settings.cpp
     core/location_service.h core/location_service.cpp
 )
+target_sources(App PRIVATE
+    core/app_database.h core/app_database.cpp
+    core/device.h core/device.cpp
+    core/quran_ai_switch.h core/quran_ai_switch.cpp
+)
