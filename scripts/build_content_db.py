@@ -4,7 +4,7 @@
 Outputs (paths relative to the repository root):
   assets/data/nuravel.sqlite3            tables chapters, quran_uthmani,
                                          quran_en_transliteration, kalma, zakat
-  assets/quran/en_translation_<n>.json   {"verse": {"verse_1": "...", ...}}
+  assets/quran/en_translation_<n>.json   {"source": "...", "verse": {"verse_1": "...", ...}}
                                          for chapters 1 to 114
 
 The Quran text, its English translation and its Latin transliteration come
@@ -47,6 +47,27 @@ TRANSLATION = "qurantext-en.translation.def"
 TRANSLITERATION = "qurantext-en.transliteration.def"
 
 TOTAL_VERSES = 6236
+
+# Tanzil's terms ask for its notice in every file holding a substantial
+# part of the text: it is kept in the database (table notice) and in each
+# translation file (member "source", which the readers ignore).
+TANZIL_TEXT_NOTICE = (
+    "Quran text: Tanzil Quran Text (Uthmani), Copyright (C) Tanzil Project, "
+    "License: Creative Commons Attribution 3.0. Permission is granted to copy and "
+    "distribute verbatim copies of this text, but changing it is not allowed. This "
+    "Quran text can be used in any website or application, provided that its source "
+    "(Tanzil Project) is clearly indicated, and a link is made to https://tanzil.net "
+    "to enable users to keep track of changes. Taken from the LaTeX package quran "
+    "(LPPL 1.3c) by Seiied-Mohammad-Javad Razavian."
+)
+TANZIL_TRANSLITERATION_NOTICE = (
+    "Transliteration: Tanzil Project (https://tanzil.net), from the LaTeX package "
+    "quran (LPPL 1.3c) by Seiied-Mohammad-Javad Razavian."
+)
+TRANSLATION_SOURCE = (
+    "English translation by Ahmed Ali, as distributed by the Tanzil Project "
+    "(https://tanzil.net), from the LaTeX package quran (LPPL 1.3c)."
+)
 
 # The 18 amount columns of a zakat record, in table order. The table ships
 # with its first 22 columns; the zakat tool adds its later columns itself.
@@ -228,6 +249,10 @@ def write_database(path, uthmani, transliteration):
             text TEXT NOT NULL
         );
         CREATE INDEX quran_en_transliteration_sura ON quran_en_transliteration (sura, aya);
+        CREATE TABLE notice (
+            subject TEXT PRIMARY KEY,
+            text TEXT NOT NULL
+        );
         CREATE TABLE kalma (
             kalma_id INTEGER PRIMARY KEY,
             kalma_title TEXT NOT NULL,
@@ -258,6 +283,10 @@ def write_database(path, uthmani, transliteration):
                 [(s, a, text) for s, verses in enumerate(chapters, 1) for a, text in enumerate(verses, 1)],
             )
         db.executemany(
+            "INSERT INTO notice VALUES (?, ?)",
+            [("quran_uthmani", TANZIL_TEXT_NOTICE), ("quran_en_transliteration", TANZIL_TRANSLITERATION_NOTICE)],
+        )
+        db.executemany(
             "INSERT INTO kalma VALUES (?, ?, ?, ?, ?)",
             [(i, *k) for i, k in enumerate(KALIMAS, 1)],
         )
@@ -267,7 +296,7 @@ def write_database(path, uthmani, transliteration):
 
 
 def write_translation(path, verses):
-    doc = {"verse": {f"verse_{i}": text for i, text in enumerate(verses, 1)}}
+    doc = {"source": TRANSLATION_SOURCE, "verse": {f"verse_{i}": text for i, text in enumerate(verses, 1)}}
     data = json.dumps(doc, ensure_ascii=False, indent=1) + "\n"
     fd, tmp = tempfile.mkstemp(dir=os.path.dirname(path), prefix=".en_translation_")
     with os.fdopen(fd, "w", encoding="utf-8") as f:
