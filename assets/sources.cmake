@@ -29,3 +29,9 @@ endif()
 
 # The offline gazetteer of the desktop reverse geocoder (see assets/README.md).
 qt_add_resources(App "sumavel_geo" PREFIX / BASE ${CMAKE_SOURCE_DIR} FILES assets/geo/cities.bin)
+# The content database and the English translation of each chapter, built by
+# scripts/build_content_db.py and committed. Kept as ordinary (compressed)
+# resources: :/assets/data/nuravel.sqlite3 and :/assets/quran/en_translation_<n>.json.
+file(GLOB _quran_translations CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/quran/en_translation_*.json)
+qt_add_resources(App "sumavel_content" PREFIX / BASE ${CMAKE_SOURCE_DIR}
+    FILES ${CMAKE_SOURCE_DIR}/assets/data/nuravel.sqlite3 ${_quran_translations})

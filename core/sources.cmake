@@ -11,3 +11,8 @@ target_sources(App PRIVATE
     core/location_service.h core/location_service.cpp
     core/hijri_calendar.h core/hijri_calendar.cpp
 )
+target_sources(App PRIVATE
+    core/app_database.h core/app_database.cpp
+    core/device.h core/device.cpp
+    core/quran_ai_switch.h core/quran_ai_switch.cpp
+)
