@@ -9,3 +9,10 @@ target_sources(App PRIVATE
     core/prayer_settings.h core/prayer_settings.cpp
     core/location_service.h core/location_service.cpp
 )
+target_sources(App PRIVATE
+    core/remote_config_service.h core/remote_config_service.cpp
+    core/network_guard.h core/network_guard.cpp
+)
+qt_target_qml_sources(App QML_FILES
+    core/NoInternetNotice.qml
+)

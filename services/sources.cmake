@@ -3,4 +3,6 @@ target_include_directories(App PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_sources(App PRIVATE
     services/startup_steps.h
     services/widget_bridge.h services/widget_bridge.cpp
+    services/fir_analytics.h services/fir_analytics.cpp
+    services/cloud/cloud_backend.h services/cloud/cloud_backend.cpp
 )
