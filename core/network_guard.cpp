@@ -107,7 +107,11 @@ void NetworkGuard::showNoInternet(QQuickItem *context)
 {
     dismiss();
     QQuickWindow *window = context ? context->window() : nullptr;
-    QQmlEngine *engine = context ? qmlEngine(context) : nullptr;
+    // The engine that built the screen, or the nearest item above it that
+    // came from QML.
+    QQmlEngine *engine = nullptr;
+    for (QQuickItem *item = context; item && !engine; item = item->parentItem())
+        engine = qmlEngine(item);
     if (!window || !engine)
         return; // no overlay layer to show it in
 
@@ -152,13 +156,16 @@ QCoro::Task<bool> NetworkGuard::_lookup()
     if (QNetworkInformation *info = networkInformation();
         info && info->reachability() == QNetworkInformation::Reachability::Disconnected)
         co_return false;
-    co_return co_await resolve(QString::fromLatin1(BuildSettings::reachabilityHost), kLookupTimeout);
-}
-
-QCoro::Task<bool> NetworkGuard::resolve(QString host, std::chrono::milliseconds timeout)
-{
+    const QString host = QString::fromLatin1(BuildSettings::reachabilityHost);
     if (host.isEmpty())
         co_return true; // no lookup configured: the system's state alone decides
+    co_return co_await _resolve(host, kLookupTimeout);
+}
+
+QCoro::Task<bool> NetworkGuard::_resolve(QString host, std::chrono::milliseconds timeout)
+{
+    if (host.isEmpty())
+        co_return false;
     HostLookup lookup;
     // Listen first, then start, so an answer given at once is not missed.
     auto answer = qCoro(&lookup, &HostLookup::finished, timeout);

@@ -52,6 +52,8 @@ public:
     // (a build setting) that must give an address within 3 s. With no host
     // configured the system's state alone decides.
     static QCoro::Task<bool> _lookup();
+    // A name lookup: true when the first address comes back in time.
+    static QCoro::Task<bool> _resolve(QString host, std::chrono::milliseconds timeout);
 
     bool noticeShowing() const { return !m_notice.isNull(); }
     QQuickItem *notice() const { return m_notice; }
@@ -63,7 +65,6 @@ signals:
 
 private:
     NetworkGuard();
-    static QCoro::Task<bool> resolve(QString host, std::chrono::milliseconds timeout);
 
     Probe m_check;
     QPointer<QQuickItem> m_notice;
