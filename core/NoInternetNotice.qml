@@ -14,7 +14,7 @@ Item {
         id: box
         objectName: "noInternetBox"
         anchors.centerIn: parent
-        width: Math.min(Math.max(column.implicitWidth, 150) + 40, notice.width - 48)
+        width: Math.max(column.width, 150) + 40
         height: column.implicitHeight + 36
 
         // Soft shadow: a few faint rounded layers, wider and lower each time.
@@ -42,7 +42,6 @@ Item {
         Column {
             id: column
             anchors.centerIn: parent
-            width: box.width - 40
             spacing: 10
 
             // Information icon: an "i" in a ring.
@@ -76,7 +75,8 @@ Item {
 
             Text {
                 objectName: "noInternetText"
-                width: parent.width
+                // One line when it fits the window, wrapped otherwise.
+                width: Math.min(implicitWidth, notice.width - 88)
                 text: NetworkGuard.noticeText
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
