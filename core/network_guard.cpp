@@ -137,6 +137,11 @@ void NetworkGuard::showNoInternet(QQuickItem *context)
 
     NetworkGuard &self = instance();
     self.m_notice = item;
+    // However it goes (dismissed, or with its window), the state follows.
+    connect(item, &QObject::destroyed, &self, [&self] {
+        self.m_timer.stop();
+        emit self.noticeShowingChanged();
+    });
     self.m_timer.start();
     emit self.noticeShowingChanged();
 }
@@ -145,10 +150,7 @@ void NetworkGuard::dismiss()
 {
     NetworkGuard &self = instance();
     self.m_timer.stop();
-    if (!self.m_notice)
-        return;
-    delete self.m_notice.data();
-    emit self.noticeShowingChanged();
+    delete self.m_notice.data(); // announces the change when there was one
 }
 
 QCoro::Task<bool> NetworkGuard::_lookup()

@@ -86,6 +86,7 @@ private slots:
     void contextOutsideAWindowGetsNoNotice();
     void touchesPassThroughTheNotice();
     void dismissRemovesTheNoticeAndItsTimer();
+    void noticeGoesWithItsWindow();
     void nameLookup();
 };
 
@@ -213,6 +214,19 @@ void TestNetworkGuard::dismissRemovesTheNoticeAndItsTimer()
     QSignalSpy changes(&NetworkGuard::instance(), &NetworkGuard::noticeShowingChanged);
     QTest::qWait(1700); // the cancelled timer does not fire
     QCOMPARE(changes.count(), 0);
+}
+
+void TestNetworkGuard::noticeGoesWithItsWindow()
+{
+    auto window = std::make_unique<ScreenWindow>();
+    NetworkGuard::showNoInternet(window->screen);
+    QVERIFY(NetworkGuard::instance().noticeShowing());
+    QSignalSpy changes(&NetworkGuard::instance(), &NetworkGuard::noticeShowingChanged);
+    window.reset();
+    QVERIFY(!NetworkGuard::instance().noticeShowing());
+    QCOMPARE(changes.count(), 1);
+    QTest::qWait(1700); // nothing left for the timer to do
+    QCOMPARE(changes.count(), 1);
 }
 
 void TestNetworkGuard::nameLookup()
