@@ -16,3 +16,10 @@ target_sources(App PRIVATE
     core/device.h core/device.cpp
     core/quran_ai_switch.h core/quran_ai_switch.cpp
 )
+target_sources(App PRIVATE
+    core/remote_config_service.h core/remote_config_service.cpp
+    core/network_guard.h core/network_guard.cpp
+)
+qt_target_qml_sources(App QML_FILES
+    core/NoInternetNotice.qml
+)

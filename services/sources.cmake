@@ -5,4 +5,6 @@ target_sources(App PRIVATE
     services/widget_bridge.h services/widget_bridge.cpp
     services/compass_service.h services/compass_service.cpp
     services/maps_key_service.h services/maps_key_service.cpp
+    services/fir_analytics.h services/fir_analytics.cpp
+    services/cloud/cloud_backend.h services/cloud/cloud_backend.cpp
 )
