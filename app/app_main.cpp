@@ -10,7 +10,7 @@
 #include "platform/app_lifecycle.h"
 #include "services/startup_steps.h"
 #include "services/widget_bridge.h"
-#include "build_settings.h"
+#include "services/maps_key_service.h"
 
 #include <QDebug>
 #include <QImage>
@@ -114,7 +114,7 @@ void AppMain::_appDidFinishLaunching()
 
     // The built-in places key is a build setting; a stored value, also an
     // empty one, stays. Without a built-in key nothing is written.
-    const QString placesKey = QString::fromLatin1(BuildSettings::placesApiKey);
+    const QString placesKey = MapsKeyService::builtInKey();
     if (!prefs.contains(QStringLiteral("place_api_key_ios")) && !placesKey.isEmpty())
         prefs.setString(QStringLiteral("place_api_key_ios"), placesKey);
 
@@ -186,6 +186,11 @@ QCoro::Task<void> AppMain::main(QQuickView *view)
     window->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     window->setResizeMode(QQuickView::SizeRootObjectToView);
     window->setSource(QUrl(QString::fromLatin1(rootUrl())));
+    // The orientations follow the split-view state of the window's size.
+    auto follow = [w = window.data()] { OrientationPolicy::screenSizeChanged(QSizeF(w->size())); };
+    QObject::connect(window, &QWindow::widthChanged, window, follow);
+    QObject::connect(window, &QWindow::heightChanged, window, follow);
+    follow();
     for (const QQmlError &error : window->errors())
         qWarning().noquote() << "AppMain:" << error.toString();
 }

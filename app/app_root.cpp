@@ -1,5 +1,6 @@
 #include "app_root.h"
 
+#include "core/device.h"
 #include "core/l10n.h"
 #include "core/prefs.h"
 
@@ -63,4 +64,28 @@ void AppOrientation::restore(bool splitView)
 int AppOrientation::allowed()
 {
     return g_allowed;
+}
+
+namespace {
+std::optional<bool> g_lastSplitView;
+}
+
+void OrientationPolicy::screenSizeChanged(const QSizeF &size)
+{
+    const bool splitView = Device::isDuoOpen(size);
+    if (g_lastSplitView == splitView)
+        return;
+    g_lastSplitView = splitView;
+    AppOrientation::restore(splitView);
+}
+
+std::optional<bool> OrientationPolicy::lastSplitView()
+{
+    return g_lastSplitView;
+}
+
+void OrientationPolicy::reset()
+{
+    g_lastSplitView.reset();
+    AppOrientation::allowPortraitOnly();
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QSizeF>
 #include <QString>
+#include <optional>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
@@ -50,4 +52,14 @@ public:
     static void allowPortraitOnly();
     static void restore(bool splitView);
     static int allowed();
+};
+
+// Re-applies the allowed orientations whenever the split-view state of the
+// screen the app is shown on changes (and once for the first size seen).
+class OrientationPolicy
+{
+public:
+    static void screenSizeChanged(const QSizeF &size);
+    static std::optional<bool> lastSplitView();
+    static void reset(); // for tests
 };

@@ -20,7 +20,31 @@ class TestRoot : public QObject
     Q_OBJECT
 private slots:
     void rebuildsOnLanguageAndThemeAndMirrorsRightToLeft();
+    void orientationsFollowTheSplitView_data();
+    void orientationsFollowTheSplitView();
 };
+
+void TestRoot::orientationsFollowTheSplitView_data()
+{
+    QTest::addColumn<QSizeF>("size");
+    QTest::addColumn<int>("allowed");
+    const int portrait = AppOrientation::PortraitUp;
+    const int all = AppOrientation::PortraitUp | AppOrientation::LandscapeLeft | AppOrientation::LandscapeRight;
+    QTest::newRow("phone") << QSizeF(390, 844) << portrait;
+    QTest::newRow("split view") << QSizeF(700, 1000) << all;
+    QTest::newRow("split view, landscape") << QSizeF(1000, 640) << all;
+    QTest::newRow("full tablet") << QSizeF(1024, 1366) << portrait;
+}
+
+void TestRoot::orientationsFollowTheSplitView()
+{
+    QFETCH(QSizeF, size);
+    QFETCH(int, allowed);
+    OrientationPolicy::reset();
+    OrientationPolicy::screenSizeChanged(QSizeF(390, 844));
+    OrientationPolicy::screenSizeChanged(size);
+    QCOMPARE(AppOrientation::allowed(), allowed);
+}
 
 namespace {
 QQuickItem *page(QQuickView &view)
