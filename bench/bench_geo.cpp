@@ -6,7 +6,7 @@
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
-#include <benchmark/benchmark.h>
+#include "bench_main.h"
 #include <vector>
 
 namespace {
@@ -77,11 +77,4 @@ void BM_GazetteerLoad(benchmark::State &state)
 BENCHMARK(BM_GazetteerLoad)->Unit(benchmark::kMillisecond);
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+SUMAVEL_BENCHMARK_MAIN()

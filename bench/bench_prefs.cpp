@@ -5,7 +5,7 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
+#include "bench_main.h"
 
 namespace {
 QVariantHash typicalStore()
@@ -60,10 +60,4 @@ void BM_TypedRead(benchmark::State &state)
 BENCHMARK(BM_TypedRead);
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
+SUMAVEL_BENCHMARK_MAIN()

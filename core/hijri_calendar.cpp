@@ -1,6 +1,7 @@
 #include "hijri_calendar.h"
 
 #include "platform/clock.h"
+#include "pray_time/prayer_day.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -67,15 +68,7 @@ QDate dateOfDayNumber(double z)
 
 double IslamicCivil::_gregorianToJd(int year, int month, int day)
 {
-    double y = year;
-    double m = month;
-    if (m < 3) {
-        y -= 1;
-        m += 12;
-    }
-    const double a = std::floor(y / 100);
-    const double b = 2 - a + std::floor(a / 4);
-    return std::floor(365.25 * (y + 4716)) + std::floor(30.6001 * (m + 1)) + day + b - 1524.5;
+    return prayer_day::julianDate(year, month, day);
 }
 
 double IslamicCivil::_monthStart(int year, int month) { return monthStart(year, month); }
