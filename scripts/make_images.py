@@ -13,9 +13,11 @@ Writes:
   assets/svg/img/manifest.tsv name, type (png|svg), template flag,
                               width and height (pixels for png, points for svg)
 
-Run from anywhere: python3 scripts/make_images.py
+Run from anywhere: python3 scripts/make_images.py [--check]
+(--check writes nothing and fails when a committed file differs from the drawing)
 """
 import math
+import random
 import os
 import sys
 
@@ -941,8 +943,7 @@ def scene(key, w, h, body=None, stars=None, sun=None, moon=None, clouds=False, c
     gid = "sky_" + key
     out = [sky_defs(key, gid), '<rect width="%s" height="%s" fill="url(#%s)"/>' % (fmt(w), fmt(h), gid)]
     if stars:
-        import random
-        rnd = random.Random(hash(key) % 1000 + int(w))
+        rnd = random.Random(sum(map(ord, key)) * 7919 + int(w))  # same stars on every run
         for _ in range(stars):
             x, y = rnd.uniform(0, w), rnd.uniform(0, h * 0.55)
             r = rnd.uniform(0.6, 1.8) * min(w, h) / 300.0
@@ -1768,39 +1769,66 @@ def render_svg(item, template):
             % (fmt(item.w), fmt(item.h), fmt(vw), fmt(vh), "\n".join(b for b in body if b)))
 
 
-def main():
+def generate():
+    """Returns {relative path: text} of every file the generator owns."""
     define()
     names, templates, vectors = read_names()
     missing = [n for n in names if n not in ITEMS]
     extra = [n for n in ITEMS if n not in names]
     if missing or extra:
-        sys.stderr.write("make_images: missing %s\nmake_images: not in catalogue %s\n" % (missing, extra))
-        return 1
-    png_dir = os.path.join(ROOT, "assets", "svg", "img")
-    svg_dir = os.path.join(ROOT, "assets", "img")
-    os.makedirs(svg_dir, exist_ok=True)
-    for d in (png_dir, svg_dir):
-        for f in os.listdir(d):
-            if f.endswith(".svg"):
-                os.remove(os.path.join(d, f))
+        raise SystemExit("make_images: no drawing for %s; drawings not in the catalogue: %s" % (missing, extra))
+    files = {}
     rows = []
     for n in names:
         item = ITEMS[n]
         svg = render_svg(item, n in templates or item.mono)
         if n in vectors:
-            with open(os.path.join(svg_dir, n + ".svg"), "w", encoding="utf-8") as f:
-                f.write(svg)
+            files["assets/img/%s.svg" % n] = svg
             rows.append("%s\tsvg\t%d\t%s\t%s" % (n, n in templates, fmt(item.w), fmt(item.h)))
         else:
-            with open(os.path.join(png_dir, n + ".svg"), "w", encoding="utf-8") as f:
-                f.write(svg)
-            rows.append("%s\tpng\t%d\t%d\t%d" % (n, n in templates, round(item.w * item.scale), round(item.h * item.scale)))
-    with open(os.path.join(png_dir, "manifest.tsv"), "w", encoding="utf-8") as f:
-        f.write("# name\ttype\ttemplate\twidth\theight (pixels for png, points for svg); written by scripts/make_images.py\n")
-        f.write("\n".join(rows) + "\n")
-    print("make_images: %d pictures (%d vector, %d template)" % (len(names), len(vectors), len(templates)))
+            files["assets/svg/img/%s.svg" % n] = svg
+            rows.append("%s\tpng\t%d\t%d\t%d" % (n, n in templates, round(item.w * item.scale),
+                                                  round(item.h * item.scale)))
+    files["assets/svg/img/manifest.tsv"] = (
+        "# name\ttype\ttemplate\twidth\theight (pixels for png, points for svg); written by scripts/make_images.py\n"
+        + "\n".join(rows) + "\n")
+    return files
+
+
+def existing():
+    found = {}
+    for d in ("assets/img", "assets/svg/img"):
+        for f in os.listdir(os.path.join(ROOT, d)):
+            if f.endswith(".svg") or f == "manifest.tsv":
+                with open(os.path.join(ROOT, d, f), encoding="utf-8") as fh:
+                    found["%s/%s" % (d, f)] = fh.read()
+    return found
+
+
+def main(argv):
+    files = generate()
+    on_disk = existing()
+    if "--check" in argv:
+        stale = sorted(k for k in set(files) | set(on_disk) if files.get(k) != on_disk.get(k))
+        for k in stale:
+            sys.stderr.write("make_images: %s is not what the generator draws\n" % k)
+        if stale:
+            sys.stderr.write("make_images: run python3 scripts/make_images.py and commit the result\n")
+            return 1
+        print("make_images: %d files up to date" % len(files))
+        return 0
+    for k in on_disk:
+        if k not in files:
+            os.remove(os.path.join(ROOT, k))
+    for k, text_ in files.items():
+        path = os.path.join(ROOT, k)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        if on_disk.get(k) != text_:
+            with open(path, "w", encoding="utf-8") as fh:
+                fh.write(text_)
+    print("make_images: %d pictures" % (len(files) - 1))
     return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(sys.argv[1:]))
