@@ -751,21 +751,21 @@ def figure(p, pose):
     w = p.sw * 2.1
     head = {
         "stand": (50, 14), "takbeer": (50, 14), "fold": (50, 14), "qunoot": (50, 14),
-        "ruku": (78, 38), "sujood": (82, 78), "sit": (56, 30), "salam": (56, 30),
+        "ruku": (84, 46), "sujood": (76, 82), "sit": (36, 32), "salam": (36, 32),
     }[pose]
     limbs = {
         "stand": "M50 30v32M50 62l-6 32M50 62l6 32M50 34l-12 28M50 34l12 28",
         "takbeer": "M50 30v32M50 62l-6 32M50 62l6 32M50 34l-16 4-2-14M50 34l16 4 2-14",
         "fold": "M50 30v32M50 62l-6 32M50 62l6 32M50 34l-12 12 16 4M50 34l12 10-12 6",
         "qunoot": "M50 30v32M50 62l-6 32M50 62l6 32M50 34l-14 12 0-10M50 34l14 12 0-10",
-        "ruku": "M66 40h-34M32 40l2 54M34 40l-2 0M62 40l2 26M56 40l2 26",
-        "sujood": "M72 74l-34-18M38 56l-22 14 26 0M70 80l6 10M60 74l6 14",
-        "sit": "M56 46v26M56 72h-28l-4 16h36M56 50l14 16 4 6",
-        "salam": "M56 46v26M56 72h-28l-4 16h36M56 50l14 16 4 6",
+        "ruku": "M36 94v-42h36M70 52l-26 18",
+        "sujood": "M14 90h22M36 90l-6-26M30 64l34 16M62 80l6 10",
+        "sit": "M18 90h50M30 82l36 4M30 82l2-34M32 50l26 30",
+        "salam": "M18 90h50M30 82l36 4M30 82l2-34M32 50l26 30",
     }[pose]
     out = [p.stroke(limbs, w), p.solidp(circ(head[0], head[1], 10))]
     if pose == "salam":
-        out.append(p.stroke("M72 18c6 4 8 10 6 16M76 30l2 5 5-3", p.sw * 0.8))
+        out.append(p.stroke("M50 14c8 2 12 8 12 16M57 28l5 4 4-5", p.sw * 0.8))
     return out
 
 
