@@ -821,7 +821,8 @@ def wudu_scene(step):
         out = [p.solidp(rrect(0, 0, 400, 300, 30), MIST if not p.template else p.solid, 1 if not p.template else 0.1)]
         out.append(p.solidp("M0 250h400v20a30 30 0 0 1 -30 30h-340a30 30 0 0 1 -30 -30z", PALE))
         # tap and basin on the right
-        out.append(p.area("M300 60h50v22h-26v18h-24z"))
+        out.append(p.area("M372 62h-62a20 20 0 0 0 -20 20v18h20v-14a4 4 0 0 1 4 -4h58z"))  # tap
+        out.append(p.stroke("M330 62v-14M316 44h28"))
         out.append(p.area("M270 200h100l-10 40h-80z"))
         if step == 1:
             out += palm(p, 90, 90, 1.4) + palm(p, 170, 90, 1.4, flip=True)
@@ -924,7 +925,8 @@ def skyline(w, h, base, color, op=1.0, scale=1.0):
             parts.append("M%s %sv-%sc0-%s %s-%s %s-%s %s %s %s %s %s %sv%sz" % (
                 fmt(x), fmt(base), fmt(30 * s), fmt(20 * s), fmt(18 * s), fmt(30 * s), fmt(34 * s), fmt(42 * s),
                 fmt(16 * s), fmt(12 * s), fmt(34 * s), fmt(22 * s), fmt(34 * s), fmt(42 * s), fmt(30 * s)))
-            parts.append("M%s %sv-%s" % (fmt(x + 34 * s), fmt(base - 72 * s), fmt(10 * s)))
+            parts.append("M%s %sh%sv-%sh-%sz" % (fmt(x + 33 * s), fmt(base - 70 * s), fmt(2 * s), fmt(12 * s), fmt(2 * s)))
+            parts.append(circ(x + 34 * s, base - 84 * s, 3 * s))
             x += 78 * s
         elif kind == 2:  # small domes
             parts.append("M%s %sv-%sa%s %s 0 0 1 %s 0v%sz" % (fmt(x), fmt(base), fmt(18 * s), fmt(14 * s), fmt(14 * s),
@@ -934,9 +936,9 @@ def skyline(w, h, base, color, op=1.0, scale=1.0):
             parts.append("M%s %sh%sv-%sh-%sz" % (fmt(x), fmt(base), fmt(40 * s), fmt(22 * s), fmt(40 * s)))
             x += 46 * s
         i += 1
-    return ('<path d="%s" fill="%s" fill-opacity="%s" stroke="%s" stroke-width="%s" stroke-opacity="%s"/>'
-            % ("".join(parts), color, fmt(op), color, fmt(2 * s), fmt(op))
-            + '<rect x="0" y="%s" width="%s" height="%s" fill="%s" fill-opacity="%s"/>' % (fmt(base), fmt(w), fmt(h - base + 1), color, fmt(op)))
+    # One group opacity over opaque shapes, so that overlaps do not show.
+    return ('<g opacity="%s"><path d="%s" fill="%s"/><rect x="0" y="%s" width="%s" height="%s" fill="%s"/></g>'
+            % (fmt(op), "".join(parts), color, fmt(base - 0.5), fmt(w), fmt(h - base + 1), color))
 
 
 def scene(key, w, h, body=None, stars=None, sun=None, moon=None, clouds=False, city=True):
@@ -966,7 +968,7 @@ def scene(key, w, h, body=None, stars=None, sun=None, moon=None, clouds=False, c
     if city:
         sc = min(w, h) / 220.0
         out.append(skyline(w, h, h * 0.86, "#FFFFFF", 0.18, sc * 1.25))
-        out.append(skyline(w, h, h * 0.92, DEEP if key not in ("isha", "night") else "#020818", 0.85, sc))
+        out.append(skyline(w, h, h * 0.92, DEEP if key not in ("isha", "night") else "#020818", 1.0, sc))
     if body:
         out.extend(body)
     return out
