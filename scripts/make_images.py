@@ -1193,7 +1193,7 @@ def define():
     # arrows and controls
     icon("icon_GoBack", lambda p: m_chevron(p, "left"), 24)
     icon("icon_GoRe", lambda p: m_chevron(p, "right"), 25)
-    wide("icon_GoRight", lambda p: [g(m_chevron(p, "right", 16), -20, 0, 1.0)], 8, 14, vb=(60, 100))
+    wide("icon_GoRight", lambda p: [g(m_chevron(p, "right", 16), -21.5, 0, 1.0)], 8, 14, vb=(57, 100))
     icon("icon_right", lambda p: m_chevron(p, "right"), 20)
     icon("icon_rightIpad", lambda p: m_chevron(p, "right"), 30)
     icon("arrow_right", lambda p: m_chevron(Pen(), "right"), 20)
@@ -1640,18 +1640,18 @@ def needle(p):
 def bubble(template, sender=False):
     def d(p):
         w, h = p.vb
+        r = min(22, h / 2.5)
         if template:
-            return ['<path d="%s" fill="#000000"/>' % rrect(0, 0, w, h, min(22, h / 2.5)),
-                    '<path d="%s" fill="#000000" fill-opacity="0"/>' % rrect(2, 2, w - 4, h - 4, 20),
-                    g(pattern_band("star", 2)(_vb(Pen(True), (w, h))), op=0.0)] + [
-                '<path d="%s" fill="#000000" fill-opacity="0.0"/>' % rrect(0, 0, w, h, 20)] + [
-                '<rect x="0" y="0" width="%s" height="%s" rx="%s" fill="none" stroke="#000000" stroke-opacity="0.4" stroke-width="3"/>'
-                % (fmt(w), fmt(h), fmt(min(22, h / 2.5)))]
+            # the tinted bubble stays light, like the coloured one: a faint fill inside a solid edge
+            return ['<defs><linearGradient id="qb" x1="0" y1="0" x2="1" y2="1"><stop offset="0" stop-color="#000000" '
+                    'stop-opacity="0.05"/><stop offset="1" stop-color="#000000" stop-opacity="0.2"/></linearGradient></defs>',
+                    '<rect x="1" y="1" width="%s" height="%s" rx="%s" fill="url(#qb)" stroke="#000000" stroke-width="2"/>'
+                    % (fmt(w - 2), fmt(h - 2), fmt(r))]
         fill = BLUE if sender else MIST
         return ['<defs><linearGradient id="qb" x1="0" y1="0" x2="1" y2="1"><stop offset="0" stop-color="%s"/>'
                 '<stop offset="1" stop-color="%s"/></linearGradient></defs>' % ((MID, DARK) if sender else ("#FFFFFF", PALE)),
                 '<rect x="1" y="1" width="%s" height="%s" rx="%s" fill="url(#qb)" stroke="%s" stroke-width="2"/>'
-                % (fmt(w - 2), fmt(h - 2), fmt(min(22, h / 2.5)), fill)]
+                % (fmt(w - 2), fmt(h - 2), fmt(r), fill)]
     return d
 
 
