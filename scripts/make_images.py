@@ -336,15 +336,7 @@ def m_user(p, ring=True):
 
 
 def m_gear(p):
-    pts = []
-    for i in range(16):
-        a = math.radians(i * 22.5 - 5.6)
-        r = 40 if (i // 2) % 2 == 0 else 31
-        a2 = math.radians(i * 22.5 + 5.6)
-        pts.append((50 + r * math.cos(a), 50 + r * math.sin(a)))
-        pts.append((50 + r * math.cos(a2), 50 + r * math.sin(a2)))
-    # pick alternating tooth polygon
-    tooth = []
+    tooth = []  # eight teeth, each a trapezoid on the rim
     for k in range(8):
         a0 = math.radians(k * 45)
         for da, r in ((-17, 30), (-10, 41), (10, 41), (17, 30)):
@@ -714,15 +706,10 @@ def m_radio(p, on):
 
 
 def m_box(p, on):
-    out = [p.stroke(rrect(12, 12, 76, 76, 16), p.sw * 1.3)]
-    if on:
-        out = [p.solidp(rrect(12, 12, 76, 76, 16)), p.stroke("M28 52l15 15 30-32", p.sw * 1.7,
-                                                              WHITE if not p.template else "#000000",
-                                                              op=None if not p.template else 0)]
-        if p.template:
-            out = [p.solidp(rrect(12, 12, 76, 76, 16) + "M28 50l4.2-4.2 10.8 10.8 25.8-27.4 4.4 4.2-30.2 32z",
-                            rule="evenodd")]
-    return out
+    if not on:
+        return [p.stroke(rrect(12, 12, 76, 76, 16), p.sw * 1.3)]
+    # a filled box with the check cut out, so it works as a single-colour shape
+    return [p.solidp(rrect(12, 12, 76, 76, 16) + "M28 50l4.2-4.2 10.8 10.8 25.8-27.4 4.4 4.2-30.2 32z", rule="evenodd")]
 
 
 def m_check_circle(p, filled=True):
@@ -852,7 +839,7 @@ def wudu_scene(step):
             out.append(p.stroke("M180 228c8 0 14-4 14-10", p.sw))
             out += drops(p, [(120, 60), (150, 90), (90, 40), (200, 150)], 1.3)
         out.append(p.solidp(circ(40, 40, 24), p.solid))
-        out.append(digit(p, str(step + 1), 40, 40, 26))
+        out.append(digit(str(step + 1), 40, 40, 26))
         return out
     return draw
 
@@ -866,16 +853,16 @@ GLYPHS = {
 }
 
 
-def digit(p, text, cx, cy, size):
+def digit(text, cx, cy, size, color=WHITE):
+    """Digits drawn as strokes (no font needed), centred on (cx, cy)."""
     s = size / 22.0
-    color = WHITE if not p.template else "#000000"
     out = []
     n = len(text)
     for i, ch in enumerate(text):
         x = cx + (i - (n - 1) / 2.0) * 14 * s
         out.append('<path transform="translate(%s %s) scale(%s)" d="%s" fill="none" stroke="%s" stroke-width="3" '
-                   'stroke-linecap="round" stroke-linejoin="round"%s/>'
-                   % (fmt(x), fmt(cy), fmt(s), GLYPHS[ch], color, ' stroke-opacity="0"' if p.template else ""))
+                   'stroke-linecap="round" stroke-linejoin="round"/>'
+                   % (fmt(x), fmt(cy), fmt(s), GLYPHS[ch], color))
     return "".join(out)
 
 
@@ -1041,15 +1028,11 @@ def define():
         "tasbih": m_beads,
         "zakat": m_coins,
     }
-    vector_feature = {"99names_allah", "alarm", "dua", "info_dark", "islamic_calendar", "monthly_prayer",
-                      "mosques_finder", "prayer_timings", "qibla_compass", "quran", "ramadan_wishes",
-                      "ramdan_countdown", "tasbih", "zakat"}
     for n, d in features.items():
         icon(n, on_tile(d), 50)
         if n != "quran_ai":  # the grid shows this one's plain picture in both styles
             icon("bold_" + n, d, 50, bold=True, pad=4)
     icon("bold_ramadan_timings3x", features["ramadan_timings"], 50, bold=True, pad=4)
-    del vector_feature
 
     # --- dashboard and pillars pictures ------------------------------------
     pillars = {
@@ -1342,8 +1325,8 @@ def define():
     icon("dua-hands3DTouch", on_tile(m_hands), 35)
     icon("DX", dx_icon, 50)
     wide("powered_by_google_on_non_white", powered_by, 104, 16)
-    wide("Line", line(False), 300, 2)
-    wide("LineIpad", line(False), 600, 3)
+    wide("Line", faded_line, 300, 2)
+    wide("LineIpad", faded_line, 600, 3)
 
     # social
     icon("icon_facebook_round", social("f"), 40)
@@ -1473,15 +1456,14 @@ def powered_by(p):
             text("Google", 51, 12, 11, "#4A7BEA", "bold", anchor="start")]
 
 
-def line(bold):
-    def d(p):
-        w, h = p.vb
-        return ['<defs><linearGradient id="ln" x1="0" y1="0" x2="1" y2="0"><stop offset="0" stop-color="#000" stop-opacity="0"/>'
-                '<stop offset="0.15" stop-color="#000" stop-opacity="1"/><stop offset="0.85" stop-color="#000" stop-opacity="1"/>'
-                '<stop offset="1" stop-color="#000" stop-opacity="0"/></linearGradient></defs>',
-                '<rect x="%s" y="%s" width="%s" height="%s" rx="%s" fill="url(#ln)"/>'
-                % (fmt(h), fmt(h * 0.15), fmt(w - 2 * h), fmt(h * 0.7), fmt(h * 0.35))]
-    return d
+def faded_line(p):
+    """A thin separator whose ends fade out."""
+    w, h = p.vb
+    return ['<defs><linearGradient id="ln" x1="0" y1="0" x2="1" y2="0"><stop offset="0" stop-color="#000" stop-opacity="0"/>'
+            '<stop offset="0.15" stop-color="#000" stop-opacity="1"/><stop offset="0.85" stop-color="#000" stop-opacity="1"/>'
+            '<stop offset="1" stop-color="#000" stop-opacity="0"/></linearGradient></defs>',
+            '<rect x="%s" y="%s" width="%s" height="%s" rx="%s" fill="url(#ln)"/>'
+            % (fmt(h), fmt(h * 0.15), fmt(w - 2 * h), fmt(h * 0.7), fmt(h * 0.35))]
 
 
 def pillar_card(draw):
