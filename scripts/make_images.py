@@ -10,6 +10,7 @@ single-colour and take any tint.
 Writes:
   assets/svg/img/<name>.svg   drawings of the catalogue's PNG images
   assets/img/<name>.svg       the catalogue's vector images, shipped as SVG
+  assets/svg/splash_logo.svg  the splash screen's logo (the SplashLogo drawing)
   assets/svg/img/manifest.tsv name, type (png|svg), template flag,
                               width and height (pixels for png, points for svg)
 
@@ -1708,22 +1709,27 @@ def intro_page(draw, i):
 
 
 def splash_logo(p):
-    w, h = p.vb
+    """The app's logo: a white mosque with a crescent on a blue tile (240 units)."""
+    door = "#0A6FE0"
     return ['<defs><linearGradient id="lg" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#2F95FF"/>'
             '<stop offset="1" stop-color="#005FCC"/></linearGradient></defs>',
             '<rect x="8" y="8" width="224" height="224" rx="52" fill="url(#lg)"/>',
-            g(m_mosque(white_pen_solid()), 40, 56, 1.6),
-            g(m_crescent_star(white_pen_solid()), 150, 26, 0.55)]
+            '<g fill="#FFFFFF">',
+            '<path d="M120 74c-30 14-46 32-46 54h92c0-22-16-40-46-54z"/>',
+            '<rect x="118.5" y="56" width="3" height="20"/>',
+            '<path d="M121 40a8 8 0 1 0 6 13a6.5 6.5 0 1 1 -6 -13z"/>',
+            '<rect x="74" y="126" width="92" height="60"/>',
+            '<rect x="50" y="98" width="13" height="88"/><path d="M48 100l8.5-24 8.5 24z"/><rect x="46" y="120" width="21" height="5" rx="2"/>',
+            '<rect x="177" y="98" width="13" height="88"/><path d="M175 100l8.5-24 8.5 24z"/><rect x="173" y="120" width="21" height="5" rx="2"/>',
+            '<rect x="38" y="184" width="164" height="9" rx="4.5"/>',
+            '</g>',
+            '<path d="M106 186v-24a14 14 0 0 1 28 0v24z" fill="%s"/>' % door,
+            '<path d="M84 160v-12a6 6 0 0 1 12 0v12z" fill="%s"/>' % door,
+            '<path d="M144 160v-12a6 6 0 0 1 12 0v12z" fill="%s"/>' % door,
+            '<path d="%s" fill="#FFFFFF"/>' % star_d(186, 50, 9, 3.8),
+            '<path d="%s" fill="#FFFFFF" fill-opacity="0.7"/>' % star_d(54, 46, 5, 2.1),
+            '<path d="%s" fill="#FFFFFF" fill-opacity="0.5"/>' % star_d(206, 92, 4, 1.7)]
 
-
-def white_pen_solid():
-    p = white_pen()
-    p.fill, p.fo = WHITE, 1.0
-    p.accent = "#0A6FE0"
-    return p
-
-
-# ---------------------------------------------------------------------------
 
 def read_names():
     path = os.path.join(ROOT, "assets", "svg", "img", "catalogue.txt")
@@ -1773,6 +1779,8 @@ def generate():
             files["assets/svg/img/%s.svg" % n] = svg
             rows.append("%s\tpng\t%d\t%d\t%d" % (n, n in templates, round(item.w * item.scale),
                                                   round(item.h * item.scale)))
+    # The splash screen's logo is the catalogue's SplashLogo drawing.
+    files["assets/svg/splash_logo.svg"] = render_svg(ITEMS["SplashLogo"], False)
     files["assets/svg/img/manifest.tsv"] = (
         "# name\ttype\ttemplate\twidth\theight (pixels for png, points for svg); written by scripts/make_images.py\n"
         + "\n".join(rows) + "\n")
@@ -1781,6 +1789,8 @@ def generate():
 
 def existing():
     found = {}
+    with open(os.path.join(ROOT, "assets/svg/splash_logo.svg"), encoding="utf-8") as fh:
+        found["assets/svg/splash_logo.svg"] = fh.read()
     for d in ("assets/img", "assets/svg/img"):
         for f in os.listdir(os.path.join(ROOT, d)):
             if f.endswith(".svg") or f == "manifest.tsv":
@@ -1810,7 +1820,7 @@ def main(argv):
         if on_disk.get(k) != text_:
             with open(path, "w", encoding="utf-8") as fh:
                 fh.write(text_)
-    print("make_images: %d pictures" % (len(files) - 1))
+    print("make_images: %d files" % len(files))
     return 0
 
 
