@@ -770,9 +770,12 @@ def face(p, part=None):
           "ear": (14, 52, 12)}.get(part)
     out.append(p.area("M10 52c-6 0-8 6-6 10s6 6 8 4zM90 52c6 0 8 6 6 10s-6 6-8 4z", p.sw * 0.8))
     out.append(p.area("M50 8c-24 0-38 18-38 42 0 26 16 44 38 44s38-18 38-44c0-24-14-42-38-42z"))
-    if hl:
-        out.append(p.solidp(circ(*hl), p.soft, 0.45 if not p.template else 0.35))
+    mark = p.solidp(circ(*hl), p.soft, 0.45 if not p.template else 0.35) if hl else ""
+    if part != "head":
+        out.append(mark)
     out.append(p.solidp("M14 40c0-20 16-32 36-32s36 12 36 32c-8-10-20-16-36-16s-28 6-36 16z", p.solid))
+    if part == "head":
+        out.append(mark)
     out.append(p.solidp(circ(36, 50, 4), p.accent))
     out.append(p.solidp(circ(64, 50, 4), p.accent))
     out.append(p.stroke("M50 52l-4 12h7", p.sw * 0.6))
@@ -825,8 +828,10 @@ def wudu_scene(step):
             if step == 4:
                 out += palm(p, 20, 100, 1.1) + palm(p, 170, 100, 1.1, flip=True)
             if step == 6:
-                out.append(p.stroke("M84 70c30-40 100-40 132 0", p.sw * 2))
-                out += palm(p, 120, -10, 0.9)
+                # a hand passing over the head, front to back
+                q = scaled(p, 0.9)
+                out.append(g(q.area(PALM, q.sw * 0.8), 100, 128, 0.9, rot=-90))
+                out.append(p.stroke("M112 40q40-22 80 0M182 28l10 12-14 4", p.sw * 1.2))
             if step == 7:
                 out += drops(p, [(58, 112), (44, 130)], 1.0)
             out += drops(p, [(250, 110), (262, 140)], 1.0)
