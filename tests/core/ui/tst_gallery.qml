@@ -82,6 +82,7 @@ Item {
                     width: parent.width
                     height: 150
                     ProgressHud {
+                        objectName: "galleryHud"
                         anchors.fill: parent
                     }
                 }
@@ -105,6 +106,20 @@ Item {
             const segments = findChild(stack.currentItem, "gallerySegments")
             const p = segments.mapToItem(root, segments.width / 2, 4)
             verify(Qt.colorEqual(shot.pixel(p.x, p.y), Prefs.themeColor), "" + shot.pixel(p.x, p.y))
+            // The progress box is white, centred in its space, with a soft
+            // shadow fading out around it.
+            const hud = findChild(stack.currentItem, "galleryHud")
+            const box = findChild(hud, "progressHudBox")
+            compare(box.width, 100)
+            compare(box.radius, 14)
+            const c = box.mapToItem(root, 0, 0)
+            const hudAt = hud.mapToItem(root, 0, 0)
+            compare(c.x - hudAt.x, (hud.width - 100) / 2)
+            verify(Qt.colorEqual(shot.pixel(c.x + 10, c.y + 10), "#ffffff"))
+            const near = shot.pixel(c.x + 50, c.y + 102)
+            const far = shot.pixel(c.x + 50, c.y + 130)
+            verify(near.r < 0.97 && near.r > 0.7, "shadow below the box " + near)
+            verify(Qt.colorEqual(far, "#ffffff"), "no shadow far away " + far)
         }
     }
 }
