@@ -30,6 +30,7 @@ Item {
     property Item page: null
     readonly property alias stackView: stack
     property bool closing: false
+    readonly property bool transitioning: showAnimation.running || hideAnimation.running
     // 0 = hidden below, 1 = shown.
     property real progress: 0
 

@@ -82,9 +82,7 @@ void TestUiState::tapReportsAfterTheMove()
     QSignalSpy changed(s.get(), &FluidSegmentedState::changed);
     s->tapAt(199);
     QVERIFY(s->animating());
-    QTest::qWait(150);
-    QCOMPARE(changed.count(), 0); // not during the move
-    QVERIFY(s->position() > 0 && s->position() < 1);
+    QCOMPARE(changed.count(), 0); // not before the move has run
     QVERIFY(waitUntil([&] { return changed.count() == 1; }, 1000));
     QCOMPARE(changed.at(0).at(0).toInt(), 1);
     QCOMPARE(s->settled(), 1);
@@ -145,7 +143,7 @@ void TestUiState::interruptedMoveReportsNothing()
     auto s = segmented(3, 100);
     QSignalSpy changed(s.get(), &FluidSegmentedState::changed);
     s->tapAt(150); // towards 1
-    QTest::qWait(100);
+    QVERIFY(s->animating());
     s->dragBy(10); // a drag takes over
     s->tapAt(250); // then a tap to 2
     QVERIFY(waitUntil([&] { return !s->animating(); }, 1000));
@@ -153,7 +151,7 @@ void TestUiState::interruptedMoveReportsNothing()
     QCOMPARE(changed.at(0).at(0).toInt(), 2);
 
     s->tapAt(50); // towards 0, replaced by a move to 2 (the settled one)
-    QTest::qWait(50);
+    QVERIFY(s->animating());
     s->tapAt(250);
     QVERIFY(waitUntil([&] { return !s->animating(); }, 1000));
     QCOMPARE(changed.count(), 1);

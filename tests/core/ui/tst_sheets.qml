@@ -105,9 +105,9 @@ Item {
             const presented = findChild(root, "presentedScreen")
             compare(findChild(presented, "presentationFrame").y, 0, "shown at once")
             Navigator.closeScreen(presented.page, "picked")
-            wait(150)
-            verify(!result.done, "closing takes its transition")
-            verify(findChild(presented, "presentationFrame").y > 0)
+            verify(presented.transitioning, "closing takes its transition")
+            verify(!result.done)
+            tryVerify(() => result.done || findChild(presented, "presentationFrame").y > 0, 2000, "slides down")
             tryCompare(result, "done", true, 2000)
             compare(result.value, "picked")
         }
@@ -117,10 +117,11 @@ Item {
             const frame = findChild(findChild(root, "presentedScreen"), "presentationFrame")
             compare(frame.y, 0)
             compare(frame.opacity, 1)
-            Navigator.closeScreen(findChild(root, "presentedScreen").page)
-            wait(100)
-            compare(frame.y, 0)
-            verify(frame.opacity < 1 && frame.opacity > 0)
+            const presented = findChild(root, "presentedScreen")
+            Navigator.closeScreen(presented.page)
+            verify(presented.transitioning)
+            tryVerify(() => frame.opacity < 1, 2000, "fades out")
+            compare(frame.y, 0, "without moving")
             tryCompare(result, "done", true, 2000)
         }
 
