@@ -53,6 +53,7 @@ Rectangle {
         property bool collapsed: false
         property Item tracker: null
         property Item stack: null
+        property bool topInsetConsumed: false
         readonly property bool canGoBack: (scaffold.StackView.view ? scaffold.StackView.view.depth
                                                                    : (stack ? stack.depth : 0)) > 1
         function offsetOf(f) {
@@ -78,7 +79,7 @@ Rectangle {
     Item {
         id: safe
         anchors.fill: parent
-        anchors.topMargin: ScreenInsets.top
+        anchors.topMargin: d.topInsetConsumed ? 0 : ScreenInsets.top
         anchors.bottomMargin: ScreenInsets.bottom
 
         Rectangle {
@@ -225,7 +226,10 @@ Rectangle {
 
     Component.onCompleted: {
         // The page is placed in its StackView once created; look after that.
-        Qt.callLater(() => d.stack = Navigator.nearestStack(scaffold))
+        Qt.callLater(() => {
+            d.stack = Navigator.nearestStack(scaffold)
+            d.topInsetConsumed = Navigator.topInsetConsumed(scaffold)
+        })
         if (largeTitle && title.length > 0) {
             d.largeTitleMode = true
             const kids = bodyArea.children

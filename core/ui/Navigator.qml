@@ -30,6 +30,8 @@ import Sumavel
 //   canGoBack(item)          whether the page of the item can be closed by a pop
 //   closeScreen(item, value) closes the page that holds the item: pops it,
 //                            or dismisses its presentation
+//   topInsetConsumed(item)   whether the item is inside a page sheet, which
+//                            already keeps clear of the top inset
 QtObject {
     id: nav
 
@@ -65,6 +67,16 @@ QtObject {
                 return p
         }
         return null
+    }
+
+    // Whether a presentation around the item already keeps clear of the
+    // screen's top inset (a page sheet), so that pages lay out without it.
+    function topInsetConsumed(item) {
+        for (let p = item; p; p = p.parent) {
+            if (p.consumesTopInset === true)
+                return true
+        }
+        return false
     }
 
     function overlayFor(item) {

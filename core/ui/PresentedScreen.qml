@@ -75,6 +75,8 @@ Item {
             id: stack
             objectName: "presentationStack"
             property Item presentation: presentationRoot
+            // The sheet's margin already keeps clear of the top inset.
+            readonly property bool consumesTopInset: presentationRoot.isSheet && !presentationRoot.transparent
             anchors.fill: parent
             // A transparent sheet keeps the top inset in its layout.
             anchors.topMargin: presentationRoot.isSheet && presentationRoot.transparent ? -presentationRoot.sheetTop : 0

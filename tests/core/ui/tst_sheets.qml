@@ -135,6 +135,8 @@ Item {
             verify(Qt.colorEqual(barrier.color, "#66000000"))
             tryCompare(frame, "y", 30, 2000)
             compare(frame.topRadius, 10)
+            const bar = findChild(presented.page, "appBar")
+            tryVerify(() => bar.mapToItem(root, 0, 0).y === 30, 1000, "the page lays out without the top inset")
             compare(barrier.opacity, 1)
             Navigator.closeScreen(presented.page, 5)
             tryCompare(result, "done", true, 2000)
@@ -151,6 +153,8 @@ Item {
             compare(frame.topRadius, 0)
             verify(!frame.clip)
             compare(presented.stackView.y, -30, "the page keeps the top inset in its layout")
+            const bar = findChild(presented.page, "appBar")
+            tryVerify(() => bar.mapToItem(root, 0, 0).y === 20, 1000, "below the inset, on the screen")
             Navigator.closeScreen(presented.page)
             tryCompare(result, "done", true, 2000)
             ScreenInsets.top = 0
