@@ -197,6 +197,27 @@ Rectangle {
         }
     }
 
+    // The edge swipe that closes a page pushed with a transition: a drag
+    // from the leading edge across a third of the page.
+    MouseArea {
+        id: edgeSwipe
+        objectName: "edgeSwipe"
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.topMargin: safe.anchors.topMargin + 44
+        width: 20
+        enabled: d.canGoBack
+        property real startX: 0
+        onPressed: (mouse) => startX = mapToItem(scaffold, mouse.x, 0).x
+        onReleased: (mouse) => {
+            const x = mapToItem(scaffold, mouse.x, 0).x
+            const travelled = scaffold.LayoutMirroring.enabled ? startX - x : x - startX
+            if (travelled > scaffold.width / 3 && Navigator.canSwipeBack(scaffold))
+                Navigator.closeScreen(scaffold)
+        }
+    }
+
     // The large title strip; it rides at the top of the tracked content.
     Rectangle {
         id: largeHeader

@@ -28,6 +28,7 @@ import Sumavel
 //   presentScreen(item, screen, properties)   slides up from the bottom over
 //                            everything; the pages below stay drawn
 //   canGoBack(item)          whether the page of the item can be closed by a pop
+//   canSwipeBack(item)       ... and was pushed with a transition (edge swipe)
 //   closeScreen(item, value) closes the page that holds the item: pops it,
 //                            or dismisses its presentation
 //   topInsetConsumed(item)   whether the item is inside a page sheet, which
@@ -144,6 +145,15 @@ QtObject {
     function canGoBack(item) {
         const stack = nearestStack(item)
         return stack !== null && stack.depth > 1
+    }
+
+    // Whether the page of the item was pushed with a transition and can go
+    // back (the pages the edge swipe closes).
+    function canSwipeBack(item) {
+        const stack = nearestStack(item)
+        if (!stack || stack.depth <= 1)
+            return false
+        return ScreenResults.animated(pageOf(item, stack))
     }
 
     function closeScreen(item, value) {

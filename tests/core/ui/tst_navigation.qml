@@ -91,6 +91,31 @@ Item {
             compare(findChild(root, "presentedScreen"), null)
         }
 
+        function test_edgeSwipeClosesAnimatedPages() {
+            Navigator.pushScreen(stack.currentItem, page, false, { label: "Instant" })
+            const instant = stack.currentItem
+            Navigator.pushScreen(instant, page, true, { label: "Slid" })
+            tryCompare(stack, "busy", false, 2000)
+            const slid = stack.currentItem
+            const edge = findChild(slid, "edgeSwipe")
+            verify(edge.enabled)
+            mouseDrag(edge, 5, 100, 60, 0) // a short swipe: stays
+            compare(stack.depth, 3)
+            mousePress(edge, 5, 100)
+            mouseMove(slid, 100, 150)
+            mouseRelease(slid, 200, 150)
+            tryCompare(stack, "depth", 2, 2000)
+            tryCompare(stack, "busy", false, 2000)
+            compare(stack.currentItem, instant)
+            // A page shown without a transition is not swiped away.
+            const edge2 = findChild(instant, "edgeSwipe")
+            mousePress(edge2, 5, 100)
+            mouseMove(instant, 100, 150)
+            mouseRelease(instant, 200, 150)
+            wait(50)
+            compare(stack.depth, 2)
+        }
+
         function test_stackOf() {
             const home = stack.currentItem
             compare(Navigator.stackOf(findChild(home, "barTitle")), stack)
