@@ -40,8 +40,8 @@ Rectangle {
     // Whether the page was built in large-title mode (decided once).
     readonly property bool largeTitleMode: d.largeTitleMode
     // Offset of the tracked scroll, and whether the bar title took over.
-    readonly property real scrollOffset: d.tracker ? d.offsetOf(d.tracker) : 0
-    readonly property bool collapsed: d.collapsed
+    readonly property real scrollOffset: titleState.offset
+    readonly property bool collapsed: titleState.collapsed
     readonly property bool backVisible: showBack === undefined || showBack === null
                                         ? d.canGoBack : showBack === true
 
@@ -50,7 +50,6 @@ Rectangle {
     QtObject {
         id: d
         property bool largeTitleMode: false
-        property bool collapsed: false
         property Item tracker: null
         property Item stack: null
         property bool topInsetConsumed: false
@@ -61,10 +60,9 @@ Rectangle {
         }
     }
 
-    onScrollOffsetChanged: {
-        const c = scrollOffset >= 40
-        if (c !== d.collapsed)
-            d.collapsed = c
+    LargeTitleState {
+        id: titleState
+        offset: d.tracker ? d.offsetOf(d.tracker) : 0
     }
 
     function pressBack() {
@@ -130,7 +128,7 @@ Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.max(0, parent.width - 2 * side)
                 height: parent.height
-                opacity: !d.largeTitleMode || d.collapsed ? 1 : 0
+                opacity: !d.largeTitleMode || titleState.collapsed ? 1 : 0
                 Behavior on opacity {
                     enabled: d.largeTitleMode
                     NumberAnimation { duration: 150 }

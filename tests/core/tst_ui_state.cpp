@@ -1,3 +1,4 @@
+#include "core/large_title_state.h"
 #include "core/screen_result.h"
 #include "core/segmented_control_state.h"
 #include "core/smooth_rotation_state.h"
@@ -52,6 +53,8 @@ private slots:
     void shortestTurn();
     void rotationTakesTheShortWay();
     void rotationKeepsTargetUnreducedAcrossSteps();
+
+    void largeTitleHandsOverAt40();
 
     void resultCompletesWhenPageGoes();
     void resultCallbacksAndIdempotence();
@@ -213,6 +216,21 @@ void TestUiState::rotationKeepsTargetUnreducedAcrossSteps()
     QVERIFY(std::abs(s->target() - (-160 * kDeg)) < 1e-9);
     s->setAngle(30 * kDeg);
     QVERIFY(std::abs(s->target() - (-330 * kDeg)) < 1e-9);
+}
+
+void TestUiState::largeTitleHandsOverAt40()
+{
+    LargeTitleState state;
+    QSignalSpy collapsed(&state, &LargeTitleState::collapsedChanged);
+    state.setOffset(39.9);
+    QVERIFY(!state.collapsed());
+    state.setOffset(40);
+    QVERIFY(state.collapsed());
+    state.setOffset(300);
+    QCOMPARE(collapsed.count(), 1); // notifies only when the flag changes
+    state.setOffset(-20); // overscroll at the top
+    QVERIFY(!state.collapsed());
+    QCOMPARE(collapsed.count(), 2);
 }
 
 void TestUiState::resultCompletesWhenPageGoes()
