@@ -27,6 +27,10 @@ import Sumavel
 //   pushOnRoot(screen, animated = false, properties)          on rootStack
 //   presentScreen(item, screen, properties)   slides up from the bottom over
 //                            everything; the pages below stay drawn
+//   present(item, screen, properties, options)   the presentation under
+//                            presentScreen and the sheets (options: style,
+//                            animated, crossDissolve, transparent)
+//   overlayFor(item)         where presentations of the item are placed
 //   canGoBack(item)          whether the page of the item can be closed by a pop
 //   canSwipeBack(item)       ... and was pushed with a transition (edge swipe)
 //   closeScreen(item, value) closes the page that holds the item: pops it,
