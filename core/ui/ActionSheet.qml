@@ -69,20 +69,21 @@ Item {
                 Repeater {
                     model: sheet.entries
                     delegate: Column {
+                        id: entry
                         required property var modelData
                         required property int index
                         width: group.width
                         Rectangle {
-                            visible: index > 0 || sheet.title.length > 0
+                            visible: entry.index > 0 || sheet.title.length > 0
                             width: parent.width
                             height: 1
                             color: "#FFDDDDDD"
                         }
                         WhiteSheetAction {
-                            objectName: "sheetAction" + index
+                            objectName: "sheetAction" + entry.index
                             width: parent.width
-                            label: modelData.label
-                            onTriggered: sheet.choose(modelData.action)
+                            label: entry.modelData.label
+                            onTriggered: sheet.choose(entry.modelData.action)
                         }
                     }
                 }
