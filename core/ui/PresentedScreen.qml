@@ -43,7 +43,6 @@ Item {
     // Swallows touches meant for the pages below; a tap here closes nothing.
     MouseArea {
         anchors.fill: parent
-        enabled: presentationRoot.isSheet || presentationRoot.style === Navigator.fullScreen
         acceptedButtons: Qt.AllButtons
         onWheel: (wheel) => wheel.accepted = true
     }

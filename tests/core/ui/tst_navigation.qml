@@ -16,9 +16,20 @@ Item {
     Component {
         id: page
         AppScaffold {
+            id: scaffoldPage
             property string label
+            property int taps: 0
             title: label
+            MouseArea {
+                anchors.fill: parent
+                onClicked: scaffoldPage.taps++
+            }
         }
+    }
+
+    Component {
+        id: clearPage
+        Item {}
     }
 
     TestCase {
@@ -114,6 +125,19 @@ Item {
             mouseRelease(instant, 200, 150)
             wait(50)
             compare(stack.depth, 2)
+        }
+
+        function test_pagesBelowAPresentationTakeNoTouches() {
+            const home = stack.currentItem
+            mouseClick(root, 200, 300)
+            compare(home.taps, 1)
+            const result = Navigator.presentScreen(home, clearPage)
+            const presented = findChild(root, "presentedScreen")
+            tryCompare(presented, "progress", 1, 2000)
+            mouseClick(root, 200, 300) // through the see-through page
+            compare(home.taps, 1)
+            Navigator.closeScreen(presented.page)
+            tryCompare(result, "done", true, 2000)
         }
 
         function test_stackOf() {
