@@ -21,6 +21,7 @@ target_sources(App PRIVATE
     core/screen_insets.h
     core/qml_signals.h core/qml_signals.cpp
     core/large_title_state.h
+    core/sheet_state.h core/sheet_state.cpp
     core/segmented_control_state.h core/segmented_control_state.cpp
     core/smooth_rotation_state.h core/smooth_rotation_state.cpp
 )

@@ -15,7 +15,7 @@ Item {
     property string title
     property string cancelLabel: L10n.tr("cancel")
     property real progress: 0
-    property bool closing: false
+    readonly property bool closing: closer.closing
     readonly property int duration: 300
 
     anchors.fill: parent
@@ -28,7 +28,15 @@ Item {
         opacity: sheet.progress
         MouseArea {
             anchors.fill: parent
-            onClicked: sheet.close()
+            onClicked: closer.close()
+        }
+    }
+
+    SheetState {
+        id: closer
+        onCloseRequested: {
+            showAnimation.stop()
+            hideAnimation.start()
         }
     }
 
@@ -83,7 +91,7 @@ Item {
                             objectName: "sheetAction" + entry.index
                             width: parent.width
                             label: entry.modelData.label
-                            onTriggered: sheet.choose(entry.modelData.action)
+                            onTriggered: closer.choose(entry.modelData.action)
                         }
                     }
                 }
@@ -96,7 +104,7 @@ Item {
             label: sheet.cancelLabel
             bold: true
             radius: 14
-            onTriggered: sheet.close()
+            onTriggered: closer.close()
         }
     }
 
@@ -117,22 +125,6 @@ Item {
         duration: sheet.duration
         easing.type: Easing.OutCubic
         onFinished: sheet.destroy()
-    }
-
-    function close() {
-        if (closing)
-            return
-        closing = true
-        showAnimation.stop()
-        hideAnimation.start()
-    }
-
-    function choose(action) {
-        if (closing)
-            return
-        close()
-        if (typeof action === "function")
-            action()
     }
 
     Component.onCompleted: showAnimation.start()

@@ -29,7 +29,7 @@ Item {
     // The presented page (the bottom page of the presentation's stack).
     property Item page: null
     readonly property alias stackView: stack
-    property bool closing: false
+    readonly property bool closing: closer.closing
     readonly property bool transitioning: showAnimation.running || hideAnimation.running
     // 0 = hidden below, 1 = shown.
     property real progress: 0
@@ -101,12 +101,14 @@ Item {
         onFinished: presentationRoot.destroy()
     }
 
-    function dismiss() {
-        if (closing)
-            return
-        closing = true
-        showAnimation.stop()
-        hideAnimation.start()
+    function dismiss() { closer.close() }
+
+    SheetState {
+        id: closer
+        onCloseRequested: {
+            showAnimation.stop()
+            hideAnimation.start()
+        }
     }
 
     Component.onCompleted: {
