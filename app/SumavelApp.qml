@@ -17,11 +17,23 @@ Item {
 
     Repeater {
         model: [AppRoot.rootKey]
-        delegate: Loader {
-            objectName: "rootPage"
+        delegate: Item {
+            objectName: "rootTree"
             width: root.width
             height: root.height
-            source: "../screens/" + AppRoot.homePage + ".qml"
+
+            Navigator {
+                id: rootNavigator
+                objectName: "rootNavigator"
+                anchors.fill: parent
+                rootPage: AppRoot.homePage
+            }
+            Item {
+                id: sheetLayer
+                objectName: "sheetLayer"
+                anchors.fill: parent
+            }
+            Component.onCompleted: AppRoutes.attachRoot(rootNavigator, sheetLayer)
         }
     }
 }
