@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Sumavel
 
 // The page of a route whose screen is not built yet: its name in the bar
