@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Sumavel
 
 // The root application. The whole screen tree is rebuilt whenever the key
@@ -22,18 +23,26 @@ Item {
             width: root.width
             height: root.height
 
-            Navigator {
-                id: rootNavigator
+            // The root navigator: the splash, intro or home shell, and the
+            // pages opened over the tabs.
+            StackView {
+                id: rootStack
                 objectName: "rootNavigator"
                 anchors.fill: parent
-                rootPage: AppRoot.homePage
+                function replaceAll(source, properties) { return rootStack.replace(null, source, properties, StackView.Immediate) }
+                Component.onCompleted: rootStack.push(AppRoot.homePage.source, AppRoot.homePage.properties, StackView.Immediate)
             }
+            // Presented pages, sheets and alerts.
             Item {
-                id: sheetLayer
-                objectName: "sheetLayer"
+                id: overlay
+                objectName: "overlay"
                 anchors.fill: parent
             }
-            Component.onCompleted: AppRoutes.attachRoot(rootNavigator, sheetLayer)
+            Component.onCompleted: {
+                Navigator.rootStack = rootStack
+                Navigator.overlay = overlay
+                AppRoutes.attachRoot(rootStack)
+            }
         }
     }
 }

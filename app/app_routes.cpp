@@ -10,27 +10,15 @@
 
 #include <QDebug>
 #include <QJSValue>
-#include <QPropertyAnimation>
-#include <QQmlComponent>
-#include <QQmlContext>
 #include <QQmlEngine>
-#include <QQmlProperty>
 
 namespace {
-constexpr int kSheetSlideMs = 300;
-const char *const kPushedAnimated = "_sumavelPushedAnimated";
-
 QVariant plainArgs(const QVariant &args)
 {
     // Objects and arrays from QML may arrive wrapped; screens get plain values.
     if (args.metaType() == QMetaType::fromType<QJSValue>())
         return args.value<QJSValue>().toVariant();
     return args;
-}
-
-QQuickItem *itemOf(const QVariant &value)
-{
-    return qobject_cast<QQuickItem *>(value.value<QObject *>());
 }
 } // namespace
 
@@ -87,95 +75,82 @@ bool AppRoutes::hidesBottomBar(AppRoute route)
     return route != AppRoute::moreOptions && route != AppRoute::settings;
 }
 
-QQuickItem *AppRoutes::navigatorOf(QQuickItem *item)
+QObject *AppRoutes::navigator() const
 {
-    for (QQuickItem *it = item; it; it = it->parentItem()) {
-        if (it->property("isNavigator").toBool())
-            return it;
-    }
-    return nullptr;
+    QQmlEngine *engine = m_root ? qmlEngine(m_root) : nullptr;
+    if (!engine)
+        return nullptr;
+    static const int typeId = qmlTypeId("Sumavel", 1, 0, "Navigator");
+    return engine->singletonInstance<QObject *>(typeId);
 }
 
-QQuickItem *AppRoutes::open(QQuickItem *context, AppRoute route, bool animated, const QVariant &args)
+QObject *AppRoutes::callNavigator(const char *function, const QVariantList &args)
 {
-    QQuickItem *navigator = hidesBottomBar(route) ? m_root.data() : navigatorOf(context);
-    return push(navigator ? navigator : m_root.data(), build(route, args), animated);
-}
-
-QQuickItem *AppRoutes::present(AppRoute route, const QVariant &args)
-{
-    return presentPage(build(route, args));
-}
-
-QQuickItem *AppRoutes::push(QQuickItem *navigator, const RoutePage &page, bool animated)
-{
-    if (!navigator) {
-        qWarning().noquote() << "AppRoutes: no navigator to show" << page.screenName();
+    QObject *nav = navigator();
+    if (!nav) {
+        qWarning().noquote() << "AppRoutes: no root navigator for" << function;
         return nullptr;
     }
     QVariant result;
-    QMetaObject::invokeMethod(navigator, "pushPage", Q_RETURN_ARG(QVariant, result),
-                              Q_ARG(QVariant, page.source()), Q_ARG(QVariant, page.properties),
-                              Q_ARG(QVariant, animated));
-    QQuickItem *item = itemOf(result);
-    if (item)
-        item->setProperty(kPushedAnimated, animated);
-    return item;
+    bool called = false;
+    switch (args.size()) {
+    case 3:
+        called = QMetaObject::invokeMethod(nav, function, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, args[0]),
+                                           Q_ARG(QVariant, args[1]), Q_ARG(QVariant, args[2]));
+        break;
+    case 4:
+        called = QMetaObject::invokeMethod(nav, function, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, args[0]),
+                                           Q_ARG(QVariant, args[1]), Q_ARG(QVariant, args[2]),
+                                           Q_ARG(QVariant, args[3]));
+        break;
+    default:
+        break;
+    }
+    if (!called)
+        qWarning().noquote() << "AppRoutes: Navigator." << function << "failed";
+    return result.value<QObject *>();
 }
 
-QQuickItem *AppRoutes::replaceRoot(const RoutePage &page)
+namespace {
+QVariant itemArg(QQuickItem *item)
+{
+    return QVariant::fromValue<QObject *>(item);
+}
+} // namespace
+
+QObject *AppRoutes::open(QQuickItem *context, AppRoute route, bool animated, const QVariant &args)
+{
+    const RoutePage page = build(route, args);
+    if (hidesBottomBar(route) || !context)
+        return pushOnRoot(page, animated);
+    return callNavigator("pushScreen", {itemArg(context), page.source(), animated, page.properties});
+}
+
+QObject *AppRoutes::present(QQuickItem *context, AppRoute route, const QVariant &args)
+{
+    const RoutePage page = build(route, args);
+    return callNavigator("presentScreen", {itemArg(context ? context : m_root.data()), page.source(), page.properties});
+}
+
+QObject *AppRoutes::pushOnRoot(const RoutePage &page, bool animated)
+{
+    return callNavigator("pushOnRoot", {page.source(), animated, page.properties});
+}
+
+void AppRoutes::replaceRoot(const RoutePage &page)
 {
     if (!m_root) {
         qWarning().noquote() << "AppRoutes: no root navigator to show" << page.screenName();
-        return nullptr;
+        return;
     }
     QVariant result;
     QMetaObject::invokeMethod(m_root, "replaceAll", Q_RETURN_ARG(QVariant, result),
                               Q_ARG(QVariant, page.source()), Q_ARG(QVariant, page.properties));
-    return itemOf(result);
 }
 
-QQuickItem *AppRoutes::presentPage(const RoutePage &page)
+void AppRoutes::attachRoot(QQuickItem *rootStack)
 {
-    QQmlEngine *engine = m_sheets ? qmlEngine(m_sheets) : nullptr;
-    if (!engine) {
-        qWarning().noquote() << "AppRoutes: no sheet layer to present" << page.screenName();
-        return nullptr;
-    }
-    QQmlComponent component(engine, page.source());
-    QObject *object = component.createWithInitialProperties(page.properties, qmlContext(m_sheets));
-    auto *item = qobject_cast<QQuickItem *>(object);
-    if (!item) {
-        qWarning().noquote() << "AppRoutes: cannot present" << page.screenName() << component.errorString();
-        delete object;
-        return nullptr;
-    }
-    QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
-    item->setParent(m_sheets);
-    item->setParentItem(m_sheets);
-    if (item->metaObject()->indexOfProperty("presented") >= 0)
-        item->setProperty("presented", true);
-    QQuickItem *layer = m_sheets;
-    const auto fit = [item, layer] { item->setSize(layer->size()); };
-    fit();
-    connect(layer, &QQuickItem::widthChanged, item, fit);
-    connect(layer, &QQuickItem::heightChanged, item, fit);
-
-    auto *slide = new QPropertyAnimation(item, "y", item);
-    slide->setDuration(kSheetSlideMs);
-    slide->setEasingCurve(QEasingCurve::OutCubic);
-    slide->setStartValue(layer->height());
-    slide->setEndValue(0.0);
-    item->setY(layer->height());
-    slide->start(QAbstractAnimation::DeleteWhenStopped);
-    return item;
-}
-
-void AppRoutes::attachRoot(QQuickItem *navigator, QQuickItem *sheetLayer)
-{
-    m_root = navigator;
-    m_sheets = sheetLayer;
-    emit rootChanged();
+    m_root = rootStack;
 }
 
 std::optional<AppRoute> AppRoutes::routeNamed(const QString &name) const
@@ -192,53 +167,20 @@ QVariantMap AppRoutes::buildPage(const QString &route, const QVariant &args) con
     return value ? build(*value, plainArgs(args)).toMap() : placeholder(route).toMap();
 }
 
-QQuickItem *AppRoutes::open(QQuickItem *context, const QString &route, bool animated, const QVariant &args)
+QObject *AppRoutes::open(QQuickItem *context, const QString &route, bool animated, const QVariant &args)
 {
     const auto value = routeNamed(route);
     return value ? open(context, *value, animated, plainArgs(args)) : nullptr;
 }
 
-QQuickItem *AppRoutes::present(QQuickItem *, const QString &route, const QVariant &args)
+QObject *AppRoutes::present(QQuickItem *context, const QString &route, const QVariant &args)
 {
     const auto value = routeNamed(route);
-    return value ? present(*value, plainArgs(args)) : nullptr;
+    return value ? present(context, *value, plainArgs(args)) : nullptr;
 }
 
 bool AppRoutes::hidesBottomBar(const QString &route) const
 {
     const auto value = appRouteFromName(route);
     return !value || hidesBottomBar(*value);
-}
-
-void AppRoutes::close(QQuickItem *page)
-{
-    if (!page)
-        return;
-    if (m_sheets && page->parentItem() == m_sheets) {
-        if (page->property("_sumavelClosing").toBool())
-            return;
-        page->setProperty("_sumavelClosing", true);
-        auto *slide = new QPropertyAnimation(page, "y", page);
-        slide->setDuration(kSheetSlideMs);
-        slide->setEasingCurve(QEasingCurve::OutCubic);
-        slide->setEndValue(m_sheets->height());
-        connect(slide, &QPropertyAnimation::finished, page, &QObject::deleteLater);
-        slide->start(QAbstractAnimation::DeleteWhenStopped);
-        return;
-    }
-    QQuickItem *navigator = navigatorOf(page->parentItem());
-    if (!navigator || navigator->property("depth").toInt() < 2)
-        return;
-    QMetaObject::invokeMethod(navigator, "popPage", Q_ARG(QVariant, QVariant::fromValue<QObject *>(page)),
-                              Q_ARG(QVariant, page->property(kPushedAnimated).toBool()));
-}
-
-bool AppRoutes::canGoBack(QQuickItem *page) const
-{
-    if (!page)
-        return false;
-    if (m_sheets && page->parentItem() == m_sheets)
-        return true;
-    QQuickItem *navigator = navigatorOf(page->parentItem());
-    return navigator && navigator->property("depth").toInt() > 1;
 }

@@ -13,15 +13,14 @@ class QJSEngine;
 
 // The route registry: the merged route table of every feature, and the
 // operations that build, open (push) and present (slide up) the page of a
-// route. Navigators are Navigator.qml items (a StackView marked with
-// isNavigator); the root navigator and the sheet layer above it belong to
-// the root application, which attaches them when it is built.
+// route. Opening and presenting go through the UI kit's Navigator (its
+// root stack and overlay are set by the root application) and return the
+// page's pending result (a ScreenResult).
 class AppRoutes : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(QQuickItem *rootNavigator READ rootNavigator NOTIFY rootChanged)
 
 public:
     static AppRoutes &instance();
@@ -39,42 +38,32 @@ public:
     static bool hidesBottomBar(AppRoute route);
 
     // Pushes the route's page on the root navigator when it hides the tab
-    // bar, else on the nearest navigator of context. Returns the page.
-    QQuickItem *open(QQuickItem *context, AppRoute route, bool animated = false, const QVariant &args = {});
-    // Slides the route's page up over everything. Returns the page.
-    QQuickItem *present(AppRoute route, const QVariant &args = {});
-
-    // Navigation primitives.
-    QQuickItem *push(QQuickItem *navigator, const RoutePage &page, bool animated);
-    QQuickItem *pushOnRoot(const RoutePage &page, bool animated) { return push(m_root, page, animated); }
-    QQuickItem *presentPage(const RoutePage &page);
+    // bar, else on the nearest navigator of context.
+    QObject *open(QQuickItem *context, AppRoute route, bool animated = false, const QVariant &args = {});
+    // Slides the route's page up over everything.
+    QObject *present(QQuickItem *context, AppRoute route, const QVariant &args = {});
+    // Pushes a page on the root navigator (over the tabs).
+    QObject *pushOnRoot(const RoutePage &page, bool animated);
     // Replaces every page of the root navigator without a transition.
-    QQuickItem *replaceRoot(const RoutePage &page);
-    // The nearest navigator that holds item (walking up its parents).
-    static QQuickItem *navigatorOf(QQuickItem *item);
+    void replaceRoot(const RoutePage &page);
 
-    QQuickItem *rootNavigator() const { return m_root; }
-    QQuickItem *sheetLayer() const { return m_sheets; }
+    QQuickItem *rootStack() const { return m_root; }
 
-    // QML side, routes by name.
-    Q_INVOKABLE void attachRoot(QQuickItem *navigator, QQuickItem *sheetLayer);
+    // QML side, routes by name. attachRoot is called by the root
+    // application with its root stack (which has replaceAll(source, properties)).
+    Q_INVOKABLE void attachRoot(QQuickItem *rootStack);
     Q_INVOKABLE QVariantMap buildPage(const QString &route, const QVariant &args = {}) const;
-    Q_INVOKABLE QQuickItem *open(QQuickItem *context, const QString &route, bool animated = false,
-                                 const QVariant &args = {});
-    Q_INVOKABLE QQuickItem *present(QQuickItem *context, const QString &route, const QVariant &args = {});
+    Q_INVOKABLE QObject *open(QQuickItem *context, const QString &route, bool animated = false,
+                              const QVariant &args = {});
+    Q_INVOKABLE QObject *present(QQuickItem *context, const QString &route, const QVariant &args = {});
     Q_INVOKABLE bool hidesBottomBar(const QString &route) const;
-    // Closes a page: a presented page slides down, a pushed one is popped.
-    Q_INVOKABLE void close(QQuickItem *page);
-    // True when a back button of page has somewhere to go.
-    Q_INVOKABLE bool canGoBack(QQuickItem *page) const;
-
-signals:
-    void rootChanged();
 
 private:
     AppRoutes() = default;
     std::optional<AppRoute> routeNamed(const QString &name) const;
+    // The UI kit's Navigator singleton of the root's engine.
+    QObject *navigator() const;
+    QObject *callNavigator(const char *function, const QVariantList &args);
 
     QPointer<QQuickItem> m_root;
-    QPointer<QQuickItem> m_sheets;
 };

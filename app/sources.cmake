@@ -10,6 +10,5 @@ target_sources(App PRIVATE
 )
 qt_target_qml_sources(App QML_FILES
     app/SumavelApp.qml
-    app/Navigator.qml
     app/PlaceholderScreen.qml
 )

@@ -1,6 +1,6 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Sumavel
 
 // The home shell: four tabs (today, tools, Quran, settings), each with its
@@ -10,7 +10,7 @@ Rectangle {
     objectName: "homeShell"
     color: "white"
 
-    HomeShellState { id: state }
+    HomeShellState { id: shellState }
 
     StackLayout {
         id: tabContent
@@ -19,13 +19,15 @@ Rectangle {
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.bottom: tabBar.top
-        currentIndex: state.currentTab
+        currentIndex: shellState.currentTab
 
         Repeater {
-            model: state.tabs
-            delegate: Navigator {
+            model: shellState.tabs
+            // Each tab keeps its own navigation stack.
+            delegate: StackView {
+                id: tabStack
                 objectName: "tabNavigator" + index
-                rootPage: model.page
+                Component.onCompleted: tabStack.push(model.page.source, model.page.properties, StackView.Immediate)
             }
         }
     }
@@ -50,31 +52,23 @@ Rectangle {
         Row {
             anchors.fill: parent
             Repeater {
-                model: state.tabs
+                model: shellState.tabs
                 delegate: Item {
                     id: tab
                     objectName: "tab" + index
-                    readonly property bool active: state.currentTab === index
+                    readonly property bool active: shellState.currentTab === index
                     readonly property color tint: active ? Prefs.themeColor : "#999999"
                     width: tabBar.width / 4
                     height: tabBar.height
 
-                    Image {
-                        id: icon
+                    AppImage {
                         objectName: "tabIcon" + index
                         anchors.horizontalCenter: parent.horizontalCenter
                         anchors.top: parent.top
                         anchors.topMargin: 3
-                        width: Math.min(model.iconSize, 30)
-                        height: width
-                        fillMode: Image.PreserveAspectFit
-                        source: model.icon
-                        sourceSize: Qt.size(width * 3, height * 3)
-                        visible: false
-                    }
-                    ColorOverlay {
-                        anchors.fill: icon
-                        source: icon
+                        width: model.iconSize
+                        height: model.iconSize
+                        name: model.icon
                         color: tab.tint
                     }
                     Text {
@@ -89,12 +83,12 @@ Rectangle {
                     MouseArea {
                         objectName: "tabButton" + index
                         anchors.fill: parent
-                        onClicked: state.currentTab = index
+                        onClicked: shellState.currentTab = index
                     }
                 }
             }
         }
     }
 
-    Component.onCompleted: state.start(shell)
+    Component.onCompleted: shellState.start(shell)
 }

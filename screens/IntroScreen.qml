@@ -8,7 +8,7 @@ Rectangle {
     objectName: "introScreen"
     color: "white"
 
-    IntroState { id: state }
+    IntroState { id: introState }
 
     ListView {
         id: pager
@@ -22,22 +22,21 @@ Rectangle {
         highlightRangeMode: ListView.StrictlyEnforceRange
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        model: state.pages
+        model: introState.pages
         delegate: Rectangle {
             objectName: "introPage" + index
             width: pager.width
             height: pager.height
-            color: "white"
-            Image {
+            color: AppColors.background
+            AppImage {
                 objectName: "introImage" + index
                 anchors.fill: parent
                 anchors.topMargin: 60
-                fillMode: Image.PreserveAspectFit
-                source: model.image
+                name: model.image
             }
         }
-        onContentXChanged: state.setScroll(contentX, originX, width, effectiveLayoutDirection === Qt.RightToLeft)
-        onWidthChanged: state.setScroll(contentX, originX, width, effectiveLayoutDirection === Qt.RightToLeft)
+        onContentXChanged: introState.setScroll(contentX, originX, width, effectiveLayoutDirection === Qt.RightToLeft)
+        onWidthChanged: introState.setScroll(contentX, originX, width, effectiveLayoutDirection === Qt.RightToLeft)
     }
 
     Text {
@@ -51,7 +50,7 @@ Rectangle {
         horizontalAlignment: Text.AlignHCenter
         elide: Text.ElideRight
         maximumLineCount: 1
-        text: state.title
+        text: introState.title
         font.family: "Alatsi"
         font.pixelSize: 28
         color: "black"
@@ -70,7 +69,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 8
             Repeater {
-                model: state.pages
+                model: introState.pages
                 delegate: Rectangle {
                     objectName: "introDot" + index
                     width: 10
@@ -90,7 +89,7 @@ Rectangle {
             height: 72
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            text: state.description
+            text: introState.description
             font.family: "Alatsi"
             font.pixelSize: 17
             color: "#404040"
@@ -102,13 +101,20 @@ Rectangle {
             width: 200
             height: 50
             radius: 25
-            opacity: state.startVisible ? 1 : 0
-            enabled: state.startVisible
+            opacity: introState.startVisible ? 1 : 0
+            enabled: introState.startVisible
             color: Prefs.themeColor
 
             Row {
                 anchors.centerIn: parent
                 spacing: 10
+                AppImage {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 22
+                    height: 22
+                    name: "IntroStart"
+                    color: "white"
+                }
                 Text {
                     objectName: "introStartLabel"
                     anchors.verticalCenter: parent.verticalCenter
@@ -121,7 +127,7 @@ Rectangle {
             MouseArea {
                 objectName: "introStartButton"
                 anchors.fill: parent
-                onClicked: state.start()
+                onClicked: introState.start()
             }
         }
     }

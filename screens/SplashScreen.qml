@@ -8,7 +8,7 @@ Rectangle {
     objectName: "splashScreen"
     color: "white"
 
-    SplashState { id: state }
+    SplashState { id: splashState }
 
     Image {
         objectName: "splashLogo"
@@ -22,14 +22,14 @@ Rectangle {
 
     // Decodes the next page's images into the image cache.
     Repeater {
-        model: state.imagesToDecode
+        model: splashState.imagesToDecode
         delegate: Image {
             visible: false
             asynchronous: true
             source: modelData
-            onStatusChanged: if (status === Image.Ready || status === Image.Error) state.imageSettled()
+            onStatusChanged: if (status === Image.Ready || status === Image.Error) splashState.imageSettled()
         }
     }
 
-    Component.onCompleted: state.startDecoding()
+    Component.onCompleted: splashState.startDecoding()
 }

@@ -1,6 +1,5 @@
 #include "home_shell_state.h"
 
-#include "screen_pages.h"
 
 #include "app/app_root.h"
 #include "app/app_routes.h"
@@ -46,7 +45,7 @@ QVariant HomeTabsModel::data(const QModelIndex &index, int role) const
     const Tab &tab = kTabs[index.row()];
     switch (role) {
     case LabelRole: return L10n::instance().tr(QString::fromLatin1(tab.labelKey));
-    case IconRole: return ScreenPages::image(QStringLiteral("tabs/") + QString::fromLatin1(tab.icon));
+    case IconRole: return QString::fromLatin1(tab.icon);
     case IconSizeRole: return tab.iconSize;
     case PageRole: return tabPage(index.row()).toMap();
     default: return {};
@@ -70,6 +69,14 @@ RoutePage HomeTabsModel::tabPage(int tab)
     case 3: return AppRoutes::build(AppRoute::settings);
     default: return {};
     }
+}
+
+QStringList HomeTabsModel::iconNames()
+{
+    QStringList names;
+    for (const Tab &tab : kTabs)
+        names << QString::fromLatin1(tab.icon);
+    return names;
 }
 
 HomeShellState::HomeShellState(QObject *parent)

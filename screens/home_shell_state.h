@@ -8,7 +8,8 @@
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
-// The four tabs of the home shell: label, icon, icon size and root page.
+// The four tabs of the home shell: label, icon (a catalogue name), icon
+// size and root page.
 class HomeTabsModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -24,6 +25,8 @@ public:
     // The root page of a tab: the dashboard, the feature grid, the Quran
     // chapter list and the settings.
     static RoutePage tabPage(int tab);
+    // The catalogue names of the tab icons.
+    static QStringList iconNames();
 };
 
 // The home shell's state: the active tab, and the listeners that turn a

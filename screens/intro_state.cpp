@@ -44,7 +44,7 @@ QVariant IntroPagesModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case TitleRole: return title(index.row());
     case DescriptionRole: return description(index.row());
-    case ImageRole: return ScreenPages::image(QStringLiteral("intro") + QString::number(index.row()));
+    case ImageRole: return imageName(index.row());
     case DotColorRole: return dotColor(index.row(), m_position, Prefs::instance().themeColor());
     default: return {};
     }
@@ -60,6 +60,11 @@ QString IntroPagesModel::title(int page)
     return validPage(page) ? QString::fromUtf8(kPages[page].title) : QString();
 }
 
+QString IntroPagesModel::imageName(int page)
+{
+    return validPage(page) ? QStringLiteral("Intro") + QString::number(page) : QString();
+}
+
 QString IntroPagesModel::description(int page)
 {
     return validPage(page) ? QString::fromUtf8(kPages[page].description) : QString();
@@ -67,7 +72,7 @@ QString IntroPagesModel::description(int page)
 
 QColor IntroPagesModel::dotColor(int page, qreal position, const QColor &theme)
 {
-    const QColor from = AppColors::named(QStringLiteral("ColorIntroDeselect")).value_or(QColor(0xA5, 0xD0, 0xFF));
+    const QColor from = AppColors::introDeselect();
     const qreal t = std::clamp<qreal>(1.0 - std::abs(position - page), 0.0, 1.0);
     const auto mix = [t](float a, float b) { return a + (b - a) * float(t); };
     return QColor::fromRgbF(mix(from.redF(), theme.redF()), mix(from.greenF(), theme.greenF()),

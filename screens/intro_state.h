@@ -22,6 +22,8 @@ public:
 
     static QString title(int page);
     static QString description(int page);
+    // The catalogue name of the page's picture ("Intro0".."Intro5").
+    static QString imageName(int page);
     // The blend from the deselected colour to the theme colour by
     // 1 - |position - page|, limited to 0..1.
     static QColor dotColor(int page, qreal position, const QColor &theme);

@@ -17,14 +17,4 @@ RoutePage homeShell()
     return RoutePage::of(QStringLiteral("screens/HomeShell.qml"));
 }
 
-QString imageFolder()
-{
-    return QStringLiteral(":/assets/images/");
-}
-
-QUrl image(const QString &path)
-{
-    return QUrl(QStringLiteral("qrc") + imageFolder() + path + QStringLiteral(".png"));
-}
-
 } // namespace ScreenPages

@@ -1,12 +1,13 @@
 #include "splash_state.h"
 
+#include "home_shell_state.h"
 #include "screen_pages.h"
 
 #include "app/app_routes.h"
+#include "core/app_image.h"
 #include "core/prefs.h"
 #include "services/startup_steps.h"
 
-#include <QDirIterator>
 
 SplashState::SplashState(QObject *parent)
     : QObject(parent)
@@ -27,27 +28,22 @@ SplashState::SplashState(QObject *parent)
 
 QList<QUrl> SplashState::imagesFor(bool introShown)
 {
-    const QString folder = ScreenPages::imageFolder();
-    const QStringList prefixes = introShown
-        ? QStringList{folder + QStringLiteral("dashboard/"), folder + QStringLiteral("tabs/")}
-        : QStringList{folder + QStringLiteral("intro")};
-    QStringList paths;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (!path.endsWith(QLatin1String(".png")))
-            continue;
-        for (const QString &prefix : prefixes) {
-            if (path.startsWith(prefix)) {
-                paths << path;
-                break;
-            }
+    // The intro's pictures on a first start, else the home shell's icons.
+    QStringList names;
+    if (introShown) {
+        names = HomeTabsModel::iconNames();
+    } else {
+        for (const QString &name : AppImage::names()) {
+            if (name.startsWith(QLatin1String("Intro")))
+                names << name;
         }
     }
-    paths.sort();
     QList<QUrl> urls;
-    for (const QString &path : paths)
-        urls << QUrl(QStringLiteral("qrc") + path);
+    for (const QString &name : std::as_const(names)) {
+        const auto path = AppImage::path(name);
+        if (path && path->endsWith(QLatin1String(".png")))
+            urls << AppImage::resourceUrl(*path);
+    }
     return urls;
 }
 

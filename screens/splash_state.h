@@ -23,7 +23,7 @@ public:
 
     explicit SplashState(QObject *parent = nullptr);
 
-    // The intro's images on a first start, else the dashboard's and tabs'.
+    // The intro's pictures on a first start, else the home shell's icons.
     static QList<QUrl> imagesFor(bool introShown);
     QList<QUrl> imagesToDecode() const { return m_images; }
     bool decoded() const { return m_decoded; }
