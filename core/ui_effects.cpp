@@ -151,7 +151,7 @@ void TintedImage::updatePolish()
     }
     m_picture = picture;
     m_naturalSize = natural.isValid() ? natural : QSize();
-    setImplicitSize(m_naturalSize.width(), m_naturalSize.height());
+    setImplicitSize(std::max(0, m_naturalSize.width()), std::max(0, m_naturalSize.height()));
     update();
     if (wasReady != ready() || oldNatural != m_naturalSize)
         emit readyChanged();

@@ -13,9 +13,11 @@ Writes:
   assets/svg/img/manifest.tsv name, type (png|svg), template flag,
                               width and height (pixels for png, points for svg)
 
-Run from anywhere: python3 scripts/make_images.py
+Run from anywhere: python3 scripts/make_images.py [--check]
+(--check writes nothing and fails when a committed file differs from the drawing)
 """
 import math
+import random
 import os
 import sys
 
@@ -236,15 +238,12 @@ def m_kaaba(p):
 
 
 def m_hands(p):
-    left = ("M46 88v-22c0-8-4-14-8-24l-9-20c-2-4 2-7 5-4l8 12 0-18c0-4 6-4 6 0v26"
-            "c1 6 2 12 2 18v32z")
-    return [
-        p.area(left),
-        p.area(left.replace("M46", "M54").replace("c0-8-4-14-8-24l-9-20c-2-4 2-7 5-4l8 12 0-18c0-4 6-4 6 0v26c1 6 2 12 2 18v32z",
-                                                  "c0-8 4-14 8-24l9-20c2-4-2-7-5-4l-8 12 0-18c0-4-6-4-6 0v26c-1 6-2 12-2 18v32z")),
-        p.stroke("M30 94h40"),
-        p.solidp(circ(50, 12, 4), p.soft, p.so),
-    ]
+    """Two open palms raised in supplication."""
+    s = 0.8
+    q = scaled(p, s)
+    w = min(q.sw, 6.5) * 0.9  # fingers stay apart in the bold style too
+    return [g(q.area(PALM, w), -4, 16, s), g(q.area(PALM, w), 24, 16, s, flip=True),
+            p.stroke("M36 14a14 14 0 0 1 28 0", p.sw * 0.8), p.solidp(circ(50, 6, 4), p.soft, p.so)]
 
 
 def m_clock(p, h=10, m=2):
@@ -733,6 +732,8 @@ def m_check_circle(p, filled=True):
 
 
 def m_ring_progress(p, frac, dot=False):
+    if frac <= 0:
+        return [p.stroke(circ(50, 50, 38), p.sw * 1.2)]
     out = [p.stroke(circ(50, 50, 38), p.sw * 1.2, op=0.35 if p.template else None,
                     color=None if p.template else PALE)]
     a = math.radians(-90 + 360 * frac)
@@ -747,7 +748,7 @@ def m_ring_progress(p, frac, dot=False):
 # --- human figures for the prayer positions (rounded pictograms) ------------
 
 def figure(p, pose):
-    w = p.sw * 2.6
+    w = p.sw * 2.1
     head = {
         "stand": (50, 14), "takbeer": (50, 14), "fold": (50, 14), "qunoot": (50, 14),
         "ruku": (78, 38), "sujood": (82, 78), "sit": (56, 30), "salam": (56, 30),
@@ -774,26 +775,20 @@ def m_figure(pose):
 
 # --- wudu steps -------------------------------------------------------------
 
-def face(p, cx=50, cy=50, s=1.0, part=None):
-    def t(x, y):
-        return (fmt(cx + (x - 50) * s), fmt(cy + (y - 50) * s))
+def face(p, part=None):
+    """A face seen from the front in a 100-unit box; part highlights one area."""
     out = []
-    head = "M%s %s" % t(50, 14) + "c-%s 0-%s %s-%s %s" % (fmt(22 * s), fmt(32 * s), fmt(14 * s), fmt(32 * s), fmt(34 * s)) \
-        + "s%s %s %s %s" % (fmt(12 * s), fmt(42 * s), fmt(32 * s), fmt(42 * s)) \
-        + "%s-%s %s-%s" % (fmt(32 * s), fmt(20 * s), fmt(32 * s), fmt(42 * s)) \
-        + "-%s-%s-%s-%sz" % (fmt(10 * s), fmt(34 * s), fmt(32 * s), fmt(34 * s))
-    out.append(p.area(head))
-    out.append(p.solidp(circ(*map(float, t(39, 46)), 3.5 * s), p.accent))
-    out.append(p.solidp(circ(*map(float, t(61, 46)), 3.5 * s), p.accent))
-    out.append(p.stroke("M%s %sl-%s %sh%s" % (*t(50, 50), fmt(4 * s), fmt(12 * s), fmt(6 * s)), p.sw * 0.6 * s))
-    out.append(p.stroke("M%s %sq%s %s %s 0" % (*t(42, 74), fmt(8 * s), fmt(6 * s), fmt(16 * s)), p.sw * 0.6 * s))
-    out.append(p.area("M%s %sc-%s 0-%s %s-%s %s %s %s %s %s %s-%s %sz" % (
-        *t(18, 50), fmt(5 * s), fmt(5 * s), fmt(12 * s), fmt(1 * s), fmt(16 * s), fmt(1 * s), fmt(2 * s), fmt(4 * s),
-        fmt(3 * s), fmt(4 * s), fmt(0 * s), fmt(-10 * s)), p.sw * 0.6 * s))
-    hl = {"mouth": (50, 76, 12), "nose": (50, 56, 10), "face": (50, 50, 30), "head": (50, 20, 18),
-          "ear": (18, 54, 12)}.get(part)
+    hl = {"mouth": (50, 72, 13), "nose": (50, 56, 11), "face": (50, 54, 30), "head": (50, 20, 22),
+          "ear": (14, 52, 12)}.get(part)
+    out.append(p.area("M10 52c-6 0-8 6-6 10s6 6 8 4zM90 52c6 0 8 6 6 10s-6 6-8 4z", p.sw * 0.8))
+    out.append(p.area("M50 8c-24 0-38 18-38 42 0 26 16 44 38 44s38-18 38-44c0-24-14-42-38-42z"))
     if hl:
-        out.insert(1, p.solidp(circ(cx + (hl[0] - 50) * s, cy + (hl[1] - 50) * s, hl[2] * s), p.soft, 0.45 if not p.template else 0.3))
+        out.append(p.solidp(circ(*hl), p.soft, 0.45 if not p.template else 0.35))
+    out.append(p.solidp("M14 40c0-20 16-32 36-32s36 12 36 32c-8-10-20-16-36-16s-28 6-36 16z", p.solid))
+    out.append(p.solidp(circ(36, 50, 4), p.accent))
+    out.append(p.solidp(circ(64, 50, 4), p.accent))
+    out.append(p.stroke("M50 52l-4 12h7", p.sw * 0.6))
+    out.append(p.stroke("M40 76q10 7 20 0", p.sw * 0.7))
     return out
 
 
@@ -805,8 +800,20 @@ def drops(p, pts, s=1.0):
 
 
 def palm(p, x, y, s=1.0, flip=False):
-    d = "M30 96v-30l-12-22c-2-5 4-8 7-4l9 12v-38c0-5 7-5 7 0v28-34c0-5 7-5 7 0v34-30c0-5 7-5 7 0v30-24c0-5 7-5 7 0v44c0 10-4 16-8 22v12z"
-    return [g(p.area(d, p.sw * 0.8), x, y, s, flip=flip)]
+    q = scaled(p, s)
+    return [g(q.area(PALM, q.sw * 0.8), x, y, s, flip=flip)]
+
+
+PALM = ("M30 96v-30l-12-22c-2-5 4-8 7-4l9 12v-38c0-5 7-5 7 0v28-34c0-5 7-5 7 0v34-30c0-5 7-5 7 0v30-24"
+        "c0-5 7-5 7 0v44c0 10-4 16-8 22v12z")
+
+
+def scaled(p, s):
+    """The same pen for drawing inside a group scaled by s: strokes keep their width."""
+    q = Pen(p.template, p.bold)
+    q.__dict__.update(p.__dict__)
+    q.sw = p.sw / s
+    return q
 
 
 def wudu_scene(step):
@@ -821,7 +828,7 @@ def wudu_scene(step):
             out += drops(p, [(200, 70), (150, 60), (250, 100), (120, 70)], 1.2)
         elif step in (2, 3, 4, 6, 7):
             part = {2: "mouth", 3: "nose", 4: "face", 6: "head", 7: "ear"}[step]
-            out += face(p, 150, 150, 2.2, part)
+            out.append(g(face(scaled(p, 2.0), part), 50, 50, 2.0))
             if step == 2:
                 out += palm(p, 170, 170, 0.9, flip=True)
             if step == 3:
@@ -832,7 +839,7 @@ def wudu_scene(step):
                 out.append(p.stroke("M84 70c30-40 100-40 132 0", p.sw * 2))
                 out += palm(p, 120, -10, 0.9)
             if step == 7:
-                out.append(p.stroke("M96 150c-14 0-18-20-6-26", p.sw * 1.5))
+                out += drops(p, [(58, 112), (44, 130)], 1.0)
             out += drops(p, [(250, 110), (262, 140)], 1.0)
         elif step == 5:
             out.append(p.area("M20 160h170l40-20c14-6 26 4 18 16l-44 34h-184z", p.sw * 1.5))
@@ -936,8 +943,7 @@ def scene(key, w, h, body=None, stars=None, sun=None, moon=None, clouds=False, c
     gid = "sky_" + key
     out = [sky_defs(key, gid), '<rect width="%s" height="%s" fill="url(#%s)"/>' % (fmt(w), fmt(h), gid)]
     if stars:
-        import random
-        rnd = random.Random(hash(key) % 1000 + int(w))
+        rnd = random.Random(sum(map(ord, key)) * 7919 + int(w))  # same stars on every run
         for _ in range(stars):
             x, y = rnd.uniform(0, w), rnd.uniform(0, h * 0.55)
             r = rnd.uniform(0.6, 1.8) * min(w, h) / 300.0
@@ -973,6 +979,7 @@ def scene(key, w, h, body=None, stars=None, sun=None, moon=None, clouds=False, c
 class Item:
     def __init__(self, name, draw, w, h, vb=None, bold=False, scale=3):
         self.name, self.draw, self.w, self.h = name, draw, w, h
+        self.mono = False  # drawn as a black shape although not in the template set
         self.vb = vb or (100, 100)
         self.bold = bold
         self.scale = scale
@@ -1009,7 +1016,7 @@ def on_tile(draw, shape="circle"):
 def define():
     # --- features of the grid: coloured (svg/png) and bold templates ------
     features = {
-        "99names_allah": lambda p: [p.area(rrect(10, 10, 80, 80, 40) if False else star_d(50, 50, 44, 36, 8, -90 + 22.5)),
+        "99names_allah": lambda p: [p.area(star_d(50, 50, 44, 36, 8, -67.5)),
                                     text("99", 50, 61, 30, p.accent if not p.template else "#000000")],
         "alarm": m_alarm_clock,
         "book_library": m_books,
@@ -1049,7 +1056,7 @@ def define():
         "fasting": m_plate,
         "charity": m_giving,
         "hajj": m_kaaba,
-        "wudu": lambda p: m_drop(p) + [fit(palm(p, 0, 0)[0], 54, 44, 44)],
+        "wudu": lambda p: [fit(m_drop(p), 0, 4, 92), fit(m_drop(p, True), 70, 8, 28), fit(m_drop(p, True), 76, 44, 20)],
     }
     for n, d in pillars.items():
         icon(n, on_tile(d, "square"), 60)
@@ -1194,16 +1201,13 @@ def define():
     icon("btnLeftArrow", lambda p: [p.circle(50, 50, 44, "line", p.sw * 0.8)] + [fit(m_arrow(p, "left", p.sw * 2), 22, 22, 56)], 54)
     icon("btnRightArrow", lambda p: [p.circle(50, 50, 44, "line", p.sw * 0.8)] + [fit(m_arrow(p, "right", p.sw * 2), 22, 22, 56)], 54)
     icon("icon_btnStart", lambda p: m_arrow(Pen(True), "right", 10), 20)
-    icon("IntroStart", lambda p: [p.solidp(circ(50, 50, 46) + "M32 50h30M50 34l16 16-16 16", rule="evenodd"),
-                                  p.stroke("M30 50h34M50 32l18 18-18 18", 9, "#000000", op=0)]
-         if False else [p.solidp(circ(50, 50, 46)), g(m_arrow(Pen(True), "right", 9), 25, 25, 0.5, op=None)]
-         if False else intro_start(p), 70)
+    icon("IntroStart", intro_start, 70)
     icon("icon_True", lambda p: m_check(p), 26)
     icon("doneSound", lambda p: m_check(p), 20)
     icon("cross", lambda p: m_cross(p), 20)
     icon("close-round", lambda p: [p.solidp(circ(50, 50, 46) + "M34 30l16 16 16-16 4 4-16 16 16 16-4 4-16-16-16 16-4-4 16-16-16-16z",
                                             rule="evenodd")], 18)
-    icon("icon_Add", lambda p: m_plus(Pen(True) if False else white_pen(), 9), 20)
+    icon("icon_Add", lambda p: m_plus(white_pen(), 9), 20)
     icon("icon_Add_round", lambda p: [p.circle(50, 50, 42, "line", p.sw * 1.1)] + [fit(m_plus(p, 10), 25, 25, 50)], 45)
     icon("icon_Minus", lambda p: [p.circle(50, 50, 42, "line", p.sw * 1.1)] + [fit(m_minus(p, 10), 25, 25, 50)], 45)
     icon("icon_Edit", lambda p: m_pencil(p), 24)
@@ -1238,7 +1242,7 @@ def define():
     icon("play_small", lambda p: m_play(p, False), 16)
     icon("info", lambda p: m_info(p, True), 22)
     icon("icon_history", lambda p: m_history(Pen(True)), 25)
-    icon("icon-send", lambda p: [p.solidp(circ(50, 50, 48))] + ([fit(m_send(white_pen()), 22, 24, 54)] if False else send_cutout(p)), 40)
+    icon("icon-send", m_send, 40)
     icon("icon-chat-white", lambda p: m_chat(p), 40)
     icon("icon_rate", lambda p: m_arrow(white_pen(), "right", 9), 20)
     icon("select_box", lambda p: m_box(p, True), 20)
@@ -1363,6 +1367,14 @@ def define():
         ITEMS["Intro%d" % i] = Item("Intro%d" % i, intro_page(d, i), 300, 300, vb=(300, 300))
     wide("SplashLogo", splash_logo, 240, 240)
 
+    # Pictures that callers tint (bold variants, bar and tab icons) are drawn
+    # as black shapes too, so that a tint keeps their inner detail.
+    for n in ("icon_duaBold", "icon_duaBoldIpad", "icon_quranBold", "icon_quranBoldIpad", "icon_tasbihBold",
+              "icon_tasbihBoldRightIpad", "icon_Map", "icon_monthly_prayer", "icon_history", "sharePDF", "icon_Slide",
+              "tab_quran", "icon_AppWhite", "home", "exchangeView_icon_Ipad", "icon_edit_ipad", "icon_reset_ipad",
+              "icon_Edit", "edit_icon", "icon_Reset", "icon_Minus"):
+        ITEMS[n].mono = True
+
 
 def white_pen():
     p = Pen()
@@ -1387,11 +1399,6 @@ def white_line(draw):
 def intro_start(p):
     # a disc with the arrow cut out
     return [p.solidp(circ(50, 50, 46) + "M28 46h28l-10-10 6-6 20 20-20 20-6-6 10-10h-28z", rule="evenodd")]
-
-
-def send_cutout(p):
-    return [p.solidp(circ(50, 50, 48), op=0.2 if p.template else None, color=None if p.template else PALE)] + [
-        p.solidp("M24 48l52-22-18 52-10-20z")]
 
 
 def black_ball(p):
@@ -1445,7 +1452,7 @@ def social(kind):
         elif kind == "in":
             out += [w.stroke("M34 44v24M52 68v-24M52 54c0-6 4-10 9-10s8 4 8 10v14", 8), w.solidp(circ(34, 32, 5))]
         else:
-            out += m_globe(w)[:1] and [w.stroke(circ(50, 50, 26), 5), w.stroke("M24 50h52M50 24c-10 8-10 44 0 52M50 24c10 8 10 44 0 52", 4)]
+            out += [w.stroke(circ(50, 50, 26), 5), w.stroke("M24 50h52M50 24c-10 8-10 44 0 52M50 24c10 8 10 44 0 52", 4)]
         return out
     return d
 
@@ -1460,8 +1467,8 @@ def dx_icon(p):
 
 
 def powered_by(p):
-    return [text("powered by", 2, 11.5, 8.5, "#5F6368", "normal", anchor="start"),
-            text("Google", 50, 12, 11, "#4A7BEA", "bold", anchor="start")]
+    return [text("powered by", 49, 11.5, 7.5, "#5F6368", "normal", anchor="end"),
+            text("Google", 51, 12, 11, "#4A7BEA", "bold", anchor="start")]
 
 
 def line(bold):
@@ -1470,7 +1477,8 @@ def line(bold):
         return ['<defs><linearGradient id="ln" x1="0" y1="0" x2="1" y2="0"><stop offset="0" stop-color="#000" stop-opacity="0"/>'
                 '<stop offset="0.15" stop-color="#000" stop-opacity="1"/><stop offset="0.85" stop-color="#000" stop-opacity="1"/>'
                 '<stop offset="1" stop-color="#000" stop-opacity="0"/></linearGradient></defs>',
-                '<rect x="0" y="0" width="%s" height="%s" fill="url(#ln)"/>' % (fmt(w), fmt(h))]
+                '<rect x="%s" y="%s" width="%s" height="%s" rx="%s" fill="url(#ln)"/>'
+                % (fmt(h), fmt(h * 0.15), fmt(w - 2 * h), fmt(h * 0.7), fmt(h * 0.35))]
     return d
 
 
@@ -1485,15 +1493,15 @@ def pillar_card(draw):
 
 
 def pattern_tile(motif):
+    """A card background: a shape fading from full to lighter, with a pattern drawn over it at full strength."""
     def d(p):
         w, h = p.vb
-        out = []
         s = w / 100.0
-        out.append(g(m_square_pattern(p, motif), 0, 0, s, op=0.55))
-        out.append('<path d="%s" fill="#000000" fill-opacity="0.08"/>' % rrect(0, 0, w, h, w * 0.12))
-        return out
+        return ['<defs><linearGradient id="pt" x1="0" y1="0" x2="1" y2="1"><stop offset="0" stop-color="#000000" '
+                'stop-opacity="0.95"/><stop offset="1" stop-color="#000000" stop-opacity="0.6"/></linearGradient></defs>',
+                '<path d="%s" fill="url(#pt)"/>' % rrect(0, 0, w, h, w * 0.12),
+                g(m_square_pattern(p, motif), 0, 0, s)]
     return d
-
 
 def pattern_band(motif, rows=2, fade=False, colour=False):
     def d(p):
@@ -1506,7 +1514,7 @@ def pattern_band(motif, rows=2, fade=False, colour=False):
         while y < h:
             x = -(size / 2 if i % 2 else 0)
             while x < w:
-                op = 0.25 + 0.5 * (1 - y / h) if fade else 0.6
+                op = 0.25 + 0.75 * (1 - y / h) if fade else 1.0
                 out.append(g(m_square_pattern(pen, motif)[:1], x - size * 0.18, y - size * 0.18, size / 28.0, op=op))
                 x += size
             y += size
@@ -1556,8 +1564,7 @@ def splash_bg(p):
     out = ['<defs><linearGradient id="sb" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#2F95FF"/>'
            '<stop offset="1" stop-color="#005FCC"/></linearGradient></defs>',
            '<rect width="%s" height="%s" fill="url(#sb)"/>' % (fmt(w), fmt(h))]
-    out.append(g(pattern_band("star", 10)(Pen(True, False).__class__(True) if False else _vb(Pen(True), (w, h))), op=0.08)
-               .replace('#000000', '#FFFFFF'))
+    out.append(g(pattern_band("star", 10)(_vb(Pen(True), (w, h))), op=0.08).replace('#000000', '#FFFFFF'))
     out.append(skyline(w, h, h * 0.94, "#FFFFFF", 0.12, 1.2))
     return out
 
@@ -1653,7 +1660,7 @@ def receiver_bubble(p):
 
 def tail(template, coloured_sender=False):
     def d(p):
-        c = "#000000" if template else (BLUE if coloured_sender else MID)
+        c = "#000000" if p.template else (BLUE if coloured_sender else MID)
         out = ['<path d="M0 0h8c2 18 6 32 14 44 2 3 0 6-3 6-8 0-16-6-19-10z" fill="%s"/>' % c]
         if template:
             out.append('<path d="M0 0h6c2 16 5 28 12 40" fill="none" stroke="#000000" stroke-opacity="0.5" stroke-width="1"/>')
@@ -1688,8 +1695,8 @@ def ramadan_kareem(template):
         w, h = p.vb
         col = "#000000" if template else BLUE
         return [g(m_crescent_star(Pen(template)), 0, h * 0.08, h * 0.84 / 100.0),
-                text("Ramadan", w * 0.62, h * 0.46, h * 0.34, col, "bold", "DejaVu Serif"),
-                text("Kareem", w * 0.62, h * 0.86, h * 0.3, col, "normal", "DejaVu Serif", op=0.7 if template else None)]
+                text("Ramadan", w * 0.64, h * 0.46, h * 0.3, col, "bold", "DejaVu Serif"),
+                text("Kareem", w * 0.64, h * 0.86, h * 0.28, col, "normal", "DejaVu Serif", op=0.7 if template else None)]
     return d
 
 
@@ -1762,39 +1769,66 @@ def render_svg(item, template):
             % (fmt(item.w), fmt(item.h), fmt(vw), fmt(vh), "\n".join(b for b in body if b)))
 
 
-def main():
+def generate():
+    """Returns {relative path: text} of every file the generator owns."""
     define()
     names, templates, vectors = read_names()
     missing = [n for n in names if n not in ITEMS]
     extra = [n for n in ITEMS if n not in names]
     if missing or extra:
-        sys.stderr.write("make_images: missing %s\nmake_images: not in catalogue %s\n" % (missing, extra))
-        return 1
-    png_dir = os.path.join(ROOT, "assets", "svg", "img")
-    svg_dir = os.path.join(ROOT, "assets", "img")
-    os.makedirs(svg_dir, exist_ok=True)
-    for d in (png_dir, svg_dir):
-        for f in os.listdir(d):
-            if f.endswith(".svg"):
-                os.remove(os.path.join(d, f))
+        raise SystemExit("make_images: no drawing for %s; drawings not in the catalogue: %s" % (missing, extra))
+    files = {}
     rows = []
     for n in names:
         item = ITEMS[n]
-        svg = render_svg(item, n in templates)
+        svg = render_svg(item, n in templates or item.mono)
         if n in vectors:
-            with open(os.path.join(svg_dir, n + ".svg"), "w", encoding="utf-8") as f:
-                f.write(svg)
+            files["assets/img/%s.svg" % n] = svg
             rows.append("%s\tsvg\t%d\t%s\t%s" % (n, n in templates, fmt(item.w), fmt(item.h)))
         else:
-            with open(os.path.join(png_dir, n + ".svg"), "w", encoding="utf-8") as f:
-                f.write(svg)
-            rows.append("%s\tpng\t%d\t%d\t%d" % (n, n in templates, round(item.w * item.scale), round(item.h * item.scale)))
-    with open(os.path.join(png_dir, "manifest.tsv"), "w", encoding="utf-8") as f:
-        f.write("# name\ttype\ttemplate\twidth\theight (pixels for png, points for svg); written by scripts/make_images.py\n")
-        f.write("\n".join(rows) + "\n")
-    print("make_images: %d pictures (%d vector, %d template)" % (len(names), len(vectors), len(templates)))
+            files["assets/svg/img/%s.svg" % n] = svg
+            rows.append("%s\tpng\t%d\t%d\t%d" % (n, n in templates, round(item.w * item.scale),
+                                                  round(item.h * item.scale)))
+    files["assets/svg/img/manifest.tsv"] = (
+        "# name\ttype\ttemplate\twidth\theight (pixels for png, points for svg); written by scripts/make_images.py\n"
+        + "\n".join(rows) + "\n")
+    return files
+
+
+def existing():
+    found = {}
+    for d in ("assets/img", "assets/svg/img"):
+        for f in os.listdir(os.path.join(ROOT, d)):
+            if f.endswith(".svg") or f == "manifest.tsv":
+                with open(os.path.join(ROOT, d, f), encoding="utf-8") as fh:
+                    found["%s/%s" % (d, f)] = fh.read()
+    return found
+
+
+def main(argv):
+    files = generate()
+    on_disk = existing()
+    if "--check" in argv:
+        stale = sorted(k for k in set(files) | set(on_disk) if files.get(k) != on_disk.get(k))
+        for k in stale:
+            sys.stderr.write("make_images: %s is not what the generator draws\n" % k)
+        if stale:
+            sys.stderr.write("make_images: run python3 scripts/make_images.py and commit the result\n")
+            return 1
+        print("make_images: %d files up to date" % len(files))
+        return 0
+    for k in on_disk:
+        if k not in files:
+            os.remove(os.path.join(ROOT, k))
+    for k, text_ in files.items():
+        path = os.path.join(ROOT, k)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        if on_disk.get(k) != text_:
+            with open(path, "w", encoding="utf-8") as fh:
+                fh.write(text_)
+    print("make_images: %d pictures" % (len(files) - 1))
     return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(sys.argv[1:]))
