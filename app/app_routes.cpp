@@ -10,7 +10,9 @@
 
 #include <QDebug>
 #include <QJSValue>
+#include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlExpression>
 
 namespace {
 QVariant plainArgs(const QVariant &args)
@@ -77,11 +79,13 @@ bool AppRoutes::hidesBottomBar(AppRoute route)
 
 QObject *AppRoutes::navigator() const
 {
-    QQmlEngine *engine = m_root ? qmlEngine(m_root) : nullptr;
-    if (!engine)
+    // The root stack's QML context imports the module, so the singleton is
+    // reached there by its name.
+    QQmlContext *context = m_root ? qmlContext(m_root) : nullptr;
+    if (!context)
         return nullptr;
-    static const int typeId = qmlTypeId("Sumavel", 1, 0, "Navigator");
-    return engine->singletonInstance<QObject *>(typeId);
+    QQmlExpression expression(context, m_root, QStringLiteral("Navigator"));
+    return expression.evaluate().value<QObject *>();
 }
 
 QObject *AppRoutes::callNavigator(const char *function, const QVariantList &args)
