@@ -751,21 +751,21 @@ def figure(p, pose):
     w = p.sw * 2.1
     head = {
         "stand": (50, 14), "takbeer": (50, 14), "fold": (50, 14), "qunoot": (50, 14),
-        "ruku": (78, 38), "sujood": (82, 78), "sit": (56, 30), "salam": (56, 30),
+        "ruku": (84, 46), "sujood": (76, 82), "sit": (36, 32), "salam": (36, 32),
     }[pose]
     limbs = {
         "stand": "M50 30v32M50 62l-6 32M50 62l6 32M50 34l-12 28M50 34l12 28",
         "takbeer": "M50 30v32M50 62l-6 32M50 62l6 32M50 34l-16 4-2-14M50 34l16 4 2-14",
         "fold": "M50 30v32M50 62l-6 32M50 62l6 32M50 34l-12 12 16 4M50 34l12 10-12 6",
         "qunoot": "M50 30v32M50 62l-6 32M50 62l6 32M50 34l-14 12 0-10M50 34l14 12 0-10",
-        "ruku": "M66 40h-34M32 40l2 54M34 40l-2 0M62 40l2 26M56 40l2 26",
-        "sujood": "M72 74l-34-18M38 56l-22 14 26 0M70 80l6 10M60 74l6 14",
-        "sit": "M56 46v26M56 72h-28l-4 16h36M56 50l14 16 4 6",
-        "salam": "M56 46v26M56 72h-28l-4 16h36M56 50l14 16 4 6",
+        "ruku": "M36 94v-42h36M70 52l-26 18",
+        "sujood": "M14 90h22M36 90l-6-26M30 64l34 16M62 80l6 10",
+        "sit": "M18 90h50M30 82l36 4M30 82l2-34M32 50l26 30",
+        "salam": "M18 90h50M30 82l36 4M30 82l2-34M32 50l26 30",
     }[pose]
     out = [p.stroke(limbs, w), p.solidp(circ(head[0], head[1], 10))]
     if pose == "salam":
-        out.append(p.stroke("M72 18c6 4 8 10 6 16M76 30l2 5 5-3", p.sw * 0.8))
+        out.append(p.stroke("M50 14c8 2 12 8 12 16M57 28l5 4 4-5", p.sw * 0.8))
     return out
 
 
@@ -821,7 +821,8 @@ def wudu_scene(step):
         out = [p.solidp(rrect(0, 0, 400, 300, 30), MIST if not p.template else p.solid, 1 if not p.template else 0.1)]
         out.append(p.solidp("M0 250h400v20a30 30 0 0 1 -30 30h-340a30 30 0 0 1 -30 -30z", PALE))
         # tap and basin on the right
-        out.append(p.area("M300 60h50v22h-26v18h-24z"))
+        out.append(p.area("M372 62h-62a20 20 0 0 0 -20 20v18h20v-14a4 4 0 0 1 4 -4h58z"))  # tap
+        out.append(p.stroke("M330 62v-14M316 44h28"))
         out.append(p.area("M270 200h100l-10 40h-80z"))
         if step == 1:
             out += palm(p, 90, 90, 1.4) + palm(p, 170, 90, 1.4, flip=True)
@@ -924,7 +925,8 @@ def skyline(w, h, base, color, op=1.0, scale=1.0):
             parts.append("M%s %sv-%sc0-%s %s-%s %s-%s %s %s %s %s %s %sv%sz" % (
                 fmt(x), fmt(base), fmt(30 * s), fmt(20 * s), fmt(18 * s), fmt(30 * s), fmt(34 * s), fmt(42 * s),
                 fmt(16 * s), fmt(12 * s), fmt(34 * s), fmt(22 * s), fmt(34 * s), fmt(42 * s), fmt(30 * s)))
-            parts.append("M%s %sv-%s" % (fmt(x + 34 * s), fmt(base - 72 * s), fmt(10 * s)))
+            parts.append("M%s %sh%sv-%sh-%sz" % (fmt(x + 33 * s), fmt(base - 70 * s), fmt(2 * s), fmt(12 * s), fmt(2 * s)))
+            parts.append(circ(x + 34 * s, base - 84 * s, 3 * s))
             x += 78 * s
         elif kind == 2:  # small domes
             parts.append("M%s %sv-%sa%s %s 0 0 1 %s 0v%sz" % (fmt(x), fmt(base), fmt(18 * s), fmt(14 * s), fmt(14 * s),
@@ -934,9 +936,9 @@ def skyline(w, h, base, color, op=1.0, scale=1.0):
             parts.append("M%s %sh%sv-%sh-%sz" % (fmt(x), fmt(base), fmt(40 * s), fmt(22 * s), fmt(40 * s)))
             x += 46 * s
         i += 1
-    return ('<path d="%s" fill="%s" fill-opacity="%s" stroke="%s" stroke-width="%s" stroke-opacity="%s"/>'
-            % ("".join(parts), color, fmt(op), color, fmt(2 * s), fmt(op))
-            + '<rect x="0" y="%s" width="%s" height="%s" fill="%s" fill-opacity="%s"/>' % (fmt(base), fmt(w), fmt(h - base + 1), color, fmt(op)))
+    # One group opacity over opaque shapes, so that overlaps do not show.
+    return ('<g opacity="%s"><path d="%s" fill="%s"/><rect x="0" y="%s" width="%s" height="%s" fill="%s"/></g>'
+            % (fmt(op), "".join(parts), color, fmt(base - 0.5), fmt(w), fmt(h - base + 1), color))
 
 
 def scene(key, w, h, body=None, stars=None, sun=None, moon=None, clouds=False, city=True):
@@ -966,7 +968,7 @@ def scene(key, w, h, body=None, stars=None, sun=None, moon=None, clouds=False, c
     if city:
         sc = min(w, h) / 220.0
         out.append(skyline(w, h, h * 0.86, "#FFFFFF", 0.18, sc * 1.25))
-        out.append(skyline(w, h, h * 0.92, DEEP if key not in ("isha", "night") else "#020818", 0.85, sc))
+        out.append(skyline(w, h, h * 0.92, DEEP if key not in ("isha", "night") else "#020818", 1.0, sc))
     if body:
         out.extend(body)
     return out
@@ -1191,7 +1193,7 @@ def define():
     # arrows and controls
     icon("icon_GoBack", lambda p: m_chevron(p, "left"), 24)
     icon("icon_GoRe", lambda p: m_chevron(p, "right"), 25)
-    wide("icon_GoRight", lambda p: [g(m_chevron(p, "right", 16), -20, 0, 1.0)], 8, 14, vb=(60, 100))
+    wide("icon_GoRight", lambda p: [g(m_chevron(p, "right", 16), -21.5, 0, 1.0)], 8, 14, vb=(57, 100))
     icon("icon_right", lambda p: m_chevron(p, "right"), 20)
     icon("icon_rightIpad", lambda p: m_chevron(p, "right"), 30)
     icon("arrow_right", lambda p: m_chevron(Pen(), "right"), 20)
@@ -1638,18 +1640,18 @@ def needle(p):
 def bubble(template, sender=False):
     def d(p):
         w, h = p.vb
+        r = min(22, h / 2.5)
         if template:
-            return ['<path d="%s" fill="#000000"/>' % rrect(0, 0, w, h, min(22, h / 2.5)),
-                    '<path d="%s" fill="#000000" fill-opacity="0"/>' % rrect(2, 2, w - 4, h - 4, 20),
-                    g(pattern_band("star", 2)(_vb(Pen(True), (w, h))), op=0.0)] + [
-                '<path d="%s" fill="#000000" fill-opacity="0.0"/>' % rrect(0, 0, w, h, 20)] + [
-                '<rect x="0" y="0" width="%s" height="%s" rx="%s" fill="none" stroke="#000000" stroke-opacity="0.4" stroke-width="3"/>'
-                % (fmt(w), fmt(h), fmt(min(22, h / 2.5)))]
+            # the tinted bubble stays light, like the coloured one: a faint fill inside a solid edge
+            return ['<defs><linearGradient id="qb" x1="0" y1="0" x2="1" y2="1"><stop offset="0" stop-color="#000000" '
+                    'stop-opacity="0.05"/><stop offset="1" stop-color="#000000" stop-opacity="0.2"/></linearGradient></defs>',
+                    '<rect x="1" y="1" width="%s" height="%s" rx="%s" fill="url(#qb)" stroke="#000000" stroke-width="2"/>'
+                    % (fmt(w - 2), fmt(h - 2), fmt(r))]
         fill = BLUE if sender else MIST
         return ['<defs><linearGradient id="qb" x1="0" y1="0" x2="1" y2="1"><stop offset="0" stop-color="%s"/>'
                 '<stop offset="1" stop-color="%s"/></linearGradient></defs>' % ((MID, DARK) if sender else ("#FFFFFF", PALE)),
                 '<rect x="1" y="1" width="%s" height="%s" rx="%s" fill="url(#qb)" stroke="%s" stroke-width="2"/>'
-                % (fmt(w - 2), fmt(h - 2), fmt(min(22, h / 2.5)), fill)]
+                % (fmt(w - 2), fmt(h - 2), fmt(r), fill)]
     return d
 
 

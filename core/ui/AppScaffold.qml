@@ -173,7 +173,7 @@ Rectangle {
                 interactive: d.largeTitleMode && d.tracker === ownScroll
                 contentWidth: width
                 contentHeight: d.largeTitleMode && d.tracker === ownScroll
-                               ? largeHeader.height + bodyArea.childrenRect.height : height
+                               ? largeHeader.height + bodyArea.height : height
                 boundsBehavior: Flickable.DragAndOvershootBounds
 
                 Item {
@@ -181,8 +181,15 @@ Rectangle {
                     objectName: "scaffoldBodyArea"
                     y: d.largeTitleMode && d.tracker === ownScroll ? largeHeader.height : 0
                     width: ownScroll.width
+                    // The lowest edge of the body's children.
+                    readonly property real contentBottom: {
+                        let bottom = 0
+                        for (let i = 0; i < children.length; ++i)
+                            bottom = Math.max(bottom, children[i].y + children[i].height)
+                        return bottom
+                    }
                     height: d.largeTitleMode && d.tracker === ownScroll
-                            ? Math.max(childrenRect.height, ownScroll.height - largeHeader.height)
+                            ? Math.max(contentBottom, ownScroll.height - largeHeader.height)
                             : ownScroll.height
                 }
             }

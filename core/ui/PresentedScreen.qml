@@ -16,7 +16,7 @@ import Sumavel
 // dismiss() plays the closing transition and then destroys the presentation
 // with its page, which completes the page's ScreenResult.
 Item {
-    id: presentation
+    id: presentationRoot
     objectName: "presentedScreen"
 
     property var screen
@@ -42,7 +42,7 @@ Item {
     // Swallows touches meant for the pages below; a tap here closes nothing.
     MouseArea {
         anchors.fill: parent
-        enabled: presentation.isSheet || presentation.style === Navigator.fullScreen
+        enabled: presentationRoot.isSheet || presentationRoot.style === Navigator.fullScreen
         acceptedButtons: Qt.AllButtons
         onWheel: (wheel) => wheel.accepted = true
     }
@@ -50,9 +50,9 @@ Item {
     Rectangle {
         objectName: "sheetBarrier"
         anchors.fill: parent
-        visible: presentation.isSheet
+        visible: presentationRoot.isSheet
         color: "#66000000"
-        opacity: presentation.progress
+        opacity: presentationRoot.progress
         Accessible.name: "dismiss"
     }
 
@@ -61,42 +61,42 @@ Item {
         objectName: "presentationFrame"
         x: 0
         width: parent.width
-        height: parent.height - presentation.sheetTop
-        readonly property real restY: presentation.sheetTop
-        y: presentation.style === Navigator.fullScreen && presentation.crossDissolve
-           ? restY : restY + (1 - presentation.progress) * parent.height
-        opacity: presentation.style === Navigator.fullScreen && presentation.crossDissolve
-                 ? presentation.progress : 1
-        topRadius: presentation.isSheet && !presentation.transparent ? 10 : 0
-        clipContent: !(presentation.isSheet && presentation.transparent)
+        height: parent.height - presentationRoot.sheetTop
+        readonly property real restY: presentationRoot.sheetTop
+        y: presentationRoot.style === Navigator.fullScreen && presentationRoot.crossDissolve
+           ? restY : restY + (1 - presentationRoot.progress) * parent.height
+        opacity: presentationRoot.style === Navigator.fullScreen && presentationRoot.crossDissolve
+                 ? presentationRoot.progress : 1
+        topRadius: presentationRoot.isSheet && !presentationRoot.transparent ? 10 : 0
+        clipContent: !(presentationRoot.isSheet && presentationRoot.transparent)
 
         StackView {
             id: stack
             objectName: "presentationStack"
-            property Item presentation: presentation
+            property Item presentation: presentationRoot
             anchors.fill: parent
             // A transparent sheet keeps the top inset in its layout.
-            anchors.topMargin: presentation.isSheet && presentation.transparent ? -presentation.sheetTop : 0
+            anchors.topMargin: presentationRoot.isSheet && presentationRoot.transparent ? -presentationRoot.sheetTop : 0
         }
     }
 
     NumberAnimation {
         id: showAnimation
-        target: presentation
+        target: presentationRoot
         property: "progress"
         to: 1
-        duration: presentation.duration
-        easing.type: presentation.style === Navigator.slideUp ? Easing.OutQuad : Easing.OutCubic
+        duration: presentationRoot.duration
+        easing.type: presentationRoot.style === Navigator.slideUp ? Easing.OutQuad : Easing.OutCubic
     }
 
     NumberAnimation {
         id: hideAnimation
-        target: presentation
+        target: presentationRoot
         property: "progress"
         to: 0
-        duration: presentation.duration
-        easing.type: showAnimation.easing.type
-        onFinished: presentation.destroy()
+        duration: presentationRoot.duration
+        easing.type: presentationRoot.style === Navigator.slideUp ? Easing.OutQuad : Easing.OutCubic
+        onFinished: presentationRoot.destroy()
     }
 
     function dismiss() {

@@ -158,6 +158,10 @@ Item {
         function test_colourHelpers() {
             verify(Qt.colorEqual(Sheets.borderThemeColor("#80123456"), "#26123456"))
             verify(Qt.colorEqual(Sheets.tintIfTemplate(), "#404040"))
+            // The border tint of the stored theme (none stored: ThemeColor14).
+            verify(Qt.colorEqual(AppColors.borderThemeColor(), "#26007fff"))
+            verify(Qt.colorEqual(AppColors.named("ThemeColor28"), "#ff000000"))
+            compare(AppColors.themeNames.length, 27)
         }
     }
 
