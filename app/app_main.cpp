@@ -1,6 +1,7 @@
 #include "app_main.h"
 
 #include "app_root.h"
+#include "core/app_fonts.h"
 #include "core/l10n.h"
 #include "core/location_service.h"
 #include "core/prayer_settings.h"
@@ -169,6 +170,8 @@ QCoro::Task<void> AppMain::startServices()
 QCoro::Task<void> AppMain::main(QQuickView *view)
 {
     QPointer<QQuickView> window(view);
+    // The shipped fonts are registered before anything draws text.
+    AppFonts::loadBundled();
     // 1. The view gets no content until the root is released (step 18).
     // 2. Decode the splash logo (not awaited).
     auto *splash = new SplashLogo;
