@@ -170,8 +170,10 @@ QCoro::Task<void> AppMain::startServices()
 QCoro::Task<void> AppMain::main(QQuickView *view)
 {
     QPointer<QQuickView> window(view);
-    // The shipped fonts are registered before anything draws text.
+    // The shipped fonts are registered before anything draws text; the
+    // fallbacks for other scripts follow the language.
     AppFonts::loadBundled();
+    AppFonts::followLanguage();
     // 1. The view gets no content until the root is released (step 18).
     // 2. Decode the splash logo (not awaited).
     auto *splash = new SplashLogo;
