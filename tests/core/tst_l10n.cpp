@@ -3,6 +3,8 @@
 #include "fakes/test_support.h"
 
 #include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QDirIterator>
 #include <QFile>
 #include <QLocale>
@@ -155,6 +157,7 @@ private slots:
     void naturalDirection();
     void malformedTableIsEmpty_data();
     void malformedTableIsEmpty();
+    void qmlSeesTheSameInstance();
 
 private:
     std::unique_ptr<TestDataDir> m_data;
@@ -472,5 +475,37 @@ void TestL10n::malformedTableIsEmpty()
         QCOMPARE(table.value(QStringLiteral("b")), QStringLiteral("B"));
 }
 
-QTEST_GUILESS_MAIN(TestL10n)
+void TestL10n::qmlSeesTheSameInstance()
+{
+    L10n &l10n = L10n::instance();
+    l10n.setLanguage(QStringLiteral("fr"));
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Sumavel\nQtObject {\n"
+                      "    property string name: L10n.currentName\n"
+                      "    property bool rtl: L10n.isRTL\n"
+                      "    property int index: L10n.currentIndex\n"
+                      "    property string settings: L10n.tr(\"settings\")\n"
+                      "    function trOf(key) { return L10n.tr(key) }\n"
+                      "}\n",
+                      QUrl(QStringLiteral("qrc:/tst_l10n.qml")));
+    std::unique_ptr<QObject> object(component.create());
+    QVERIFY2(object, qPrintable(component.errorString()));
+    QCOMPARE(object->property("name").toString(), QStringLiteral("français"));
+    QCOMPARE(object->property("settings").toString(), QStringLiteral("Réglages"));
+
+    // The properties follow a change of language; the singleton is the C++ instance.
+    l10n.setLanguage(QStringLiteral("ar"));
+    QCOMPARE(object->property("name").toString(), QStringLiteral("العربية"));
+    QCOMPARE(object->property("rtl").toBool(), true);
+    QCOMPARE(object->property("index").toInt(), 0);
+    QVariant result;
+    QVERIFY(QMetaObject::invokeMethod(object.get(), "trOf", Q_RETURN_ARG(QVariant, result),
+                                      Q_ARG(QVariant, QStringLiteral("fajr"))));
+    QCOMPARE(result.toString(), QStringLiteral("الفجر"));
+    QCOMPARE(QQmlEngine::objectOwnership(&l10n), QQmlEngine::CppOwnership);
+}
+
+QTEST_MAIN(TestL10n)
 #include "tst_l10n.moc"
