@@ -100,6 +100,40 @@ QString unescape(const QString &text)
     return out;
 }
 
+// The text with its // and /* */ comments blanked out (newlines kept), so
+// that examples in comments are not taken for keys; quotes are respected.
+QString withoutComments(const QString &text)
+{
+    QString out = text;
+    QChar quote;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const QChar ch = out.at(i);
+        const QChar next = i + 1 < out.size() ? out.at(i + 1) : QChar();
+        if (!quote.isNull()) {
+            if (ch == QLatin1Char('\\'))
+                ++i;
+            else if (ch == quote || ch == QLatin1Char('\n'))
+                quote = QChar();
+            continue;
+        }
+        if (ch == QLatin1Char('"') || ch == QLatin1Char('\'') || ch == QLatin1Char('`')) {
+            quote = ch;
+        } else if (ch == QLatin1Char('/') && next == QLatin1Char('/')) {
+            while (i < out.size() && out.at(i) != QLatin1Char('\n'))
+                out[i++] = QLatin1Char(' ');
+        } else if (ch == QLatin1Char('/') && next == QLatin1Char('*')) {
+            const qsizetype end = out.indexOf(QLatin1String("*/"), i + 2);
+            const qsizetype stop = end < 0 ? out.size() : end + 2;
+            for (; i < stop; ++i) {
+                if (out.at(i) != QLatin1Char('\n'))
+                    out[i] = QLatin1Char(' ');
+            }
+            --i;
+        }
+    }
+    return out;
+}
+
 // Literal keys of every L10n tr() call in the application's C++ and QML:
 // L10n.tr("..."), L10n::instance().tr(QStringLiteral("...")), l10n.tr(u"..."_s) ...
 QMap<QString, QStringList> scanSourceKeys(const QString &root)
@@ -119,7 +153,7 @@ QMap<QString, QStringList> scanSourceKeys(const QString &root)
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        const QString text = QString::fromUtf8(file.readAll());
+        const QString text = withoutComments(QString::fromUtf8(file.readAll()));
         for (auto match = call.globalMatch(text); match.hasNext();) {
             const auto m = match.next();
             const QString raw = m.captured(1).isNull() ? m.captured(2) : m.captured(1);
