@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QFont>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHash>
 
 namespace {
@@ -101,9 +102,15 @@ QStringList AppFonts::fallbackFamilies(const QString &languageCode)
 void AppFonts::applyLanguage(const QString &languageCode)
 {
     const QStringList fallbacks = fallbackFamilies(languageCode);
-    const QStringList shipped = shippedFamilies();
+    // The shipped families and the platform's own font (plain text, the system text style).
+    QStringList families = shippedFamilies();
+    if (qGuiApp) {
+        const QString system = QGuiApplication::font().family();
+        if (!system.isEmpty() && !families.contains(system))
+            families.append(system);
+    }
     bool changed = false;
-    for (const QString &family : shipped) {
+    for (const QString &family : std::as_const(families)) {
         if (QFont::substitutes(family) == fallbacks)
             continue;
         QFont::removeSubstitutions(family);

@@ -22,7 +22,8 @@ public:
     // face; Chinese, Japanese and Korean each take their own forms of the
     // shared Han characters first.
     static QStringList fallbackFamilies(const QString &languageCode);
-    // Makes those families the substitutes of the shipped families. When they
+    // Makes those families the substitutes of the shipped families and of the
+    // platform's own font. When they
     // change after text has been drawn, the shipped fonts are registered anew
     // so that no cached font keeps the previous language's choice.
     static void applyLanguage(const QString &languageCode);

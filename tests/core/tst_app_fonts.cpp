@@ -122,6 +122,14 @@ void TestAppFonts::fallbacksFollowTheLanguage()
     QStringList used;
     QCOMPARE(missingGlyphs(text, font, &used), 0);
     QVERIFY2(used.contains(family, Qt::CaseInsensitive), qPrintable(used.join(", ")));
+
+    // The platform's own font (the system text style) takes the same fallbacks.
+    QFont system = QGuiApplication::font();
+    system.setPixelSize(18);
+    used.clear();
+    QCOMPARE(missingGlyphs(text, system, &used), 0);
+    QVERIFY2(used.contains(family, Qt::CaseInsensitive),
+             qPrintable(QGuiApplication::font().family() + ": " + used.join(", ")));
 }
 
 void TestAppFonts::everyLanguageRendersWithoutMissingGlyphs_data()
