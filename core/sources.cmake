@@ -7,6 +7,7 @@ target_sources(App PRIVATE
     core/prefs.h core/prefs.cpp
     core/app_colors.h core/app_colors.cpp
     core/l10n.h core/l10n.cpp
+    core/app_fonts.h core/app_fonts.cpp
     core/prayer_settings.h core/prayer_settings.cpp
     core/location_service.h core/location_service.cpp
 )
