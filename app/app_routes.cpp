@@ -152,6 +152,22 @@ void AppRoutes::replaceRoot(const RoutePage &page)
                               Q_ARG(QVariant, page.source()), Q_ARG(QVariant, page.properties));
 }
 
+bool AppRoutes::isInRoot(const QQuickItem *item) const
+{
+    if (!m_root)
+        return false;
+    for (const QQuickItem *it = item; it; it = it->parentItem()) {
+        if (it == m_root)
+            return true;
+    }
+    return false;
+}
+
+bool AppRoutes::isRootTop(const QQuickItem *item) const
+{
+    return item && m_root && m_root->property("currentItem").value<QQuickItem *>() == item;
+}
+
 void AppRoutes::attachRoot(QQuickItem *rootStack)
 {
     m_root = rootStack;

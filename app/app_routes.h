@@ -48,6 +48,11 @@ public:
     void replaceRoot(const RoutePage &page);
 
     QQuickItem *rootStack() const { return m_root; }
+    // True when item lies inside the current root navigator (a root
+    // replaced by a rebuild no longer counts).
+    bool isInRoot(const QQuickItem *item) const;
+    // True when item is the top page of the current root navigator.
+    bool isRootTop(const QQuickItem *item) const;
 
     // QML side, routes by name. attachRoot is called by the root
     // application with its root stack (which has replaceAll(source, properties)).

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Sumavel
 
 // The launch screen: the logo on white while the next page's images are
@@ -8,7 +9,11 @@ Rectangle {
     objectName: "splashScreen"
     color: "white"
 
-    SplashState { id: splashState }
+    SplashState {
+        id: splashState
+        page: splash
+    }
+    StackView.onRemoved: splashState.close()
 
     Image {
         objectName: "splashLogo"

@@ -121,9 +121,15 @@ void HomeShellState::firstFrame()
     servePendingRoute();
 }
 
+bool HomeShellState::onScreen() const
+{
+    // A shell of a root that a rebuild replaced waits for its deletion.
+    return m_onScreen && AppRoutes::instance().isInRoot(m_shell);
+}
+
 void HomeShellState::serveNotificationTap()
 {
-    if (!m_onScreen)
+    if (!onScreen())
         return;
     const auto tap = NotificationTap::tapped().take();
     if (!tap)
@@ -143,7 +149,7 @@ void HomeShellState::serveNotificationTap()
 
 void HomeShellState::servePendingRoute()
 {
-    if (!m_onScreen)
+    if (!onScreen())
         return;
     if (const auto route = PendingRoute::pending().take())
         AppRoutes::instance().pushOnRoot(AppRoutes::build(*route), false);

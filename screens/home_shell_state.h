@@ -60,6 +60,7 @@ signals:
 
 private:
     void firstFrame();
+    bool onScreen() const;
 
     HomeTabsModel m_tabs;
     int m_currentTab = 0;

@@ -65,6 +65,13 @@ void SplashState::imageSettled()
         setDecoded();
 }
 
+void SplashState::close()
+{
+    m_done = true;
+    m_minimum.stop();
+    m_cap.stop();
+}
+
 void SplashState::setDecoded()
 {
     m_cap.stop();
@@ -80,5 +87,7 @@ void SplashState::goOn()
     if (m_done || !m_minimumOver || !m_decoded)
         return;
     m_done = true;
+    if (!AppRoutes::instance().isRootTop(m_page))
+        return; // no longer shown
     AppRoutes::instance().replaceRoot(Prefs::instance().isIntroShown() ? ScreenPages::homeShell() : ScreenPages::intro());
 }

@@ -1,6 +1,7 @@
 // The root application headless: splash, intro, home shell, every route,
 // tabs with their own stacks, notification taps and quick actions. Any
 // warning in the log fails the test that caused it.
+#include "fakes/fake_host_channels.h"
 #include "fakes/test_support.h"
 
 #include "app/app_main.h"
@@ -29,9 +30,18 @@ namespace {
 QStringList g_warnings;
 QtMessageHandler g_previous = nullptr;
 
+// The UI kit's two singletons (Navigator, Sheets) import their own module,
+// and Qt 6.4 makes every singleton of an imported module a dependency of
+// the importing file, so loading them reports a cycle; both still work.
+// Drop this exception once the UI kit no longer reports it.
+bool knownUiKitCycle(const QString &message)
+{
+    return message.startsWith(u"Cyclic dependency detected between \"qrc:/qt/qml/Sumavel/core/ui/Navigator.qml\" and \"qrc:/qt/qml/Sumavel/core/ui/Sheets.qml\""_s);
+}
+
 void failOnWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
+    if ((type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) && !knownUiKitCycle(message))
         g_warnings << message;
     if (g_previous)
         g_previous(type, context, message);
@@ -99,6 +109,7 @@ private:
     QQuickItem *tabPage(int tab) const;
 
     std::unique_ptr<TestDataDir> m_data;
+    std::unique_ptr<FakeHostChannels> m_host;
     std::unique_ptr<QQuickView> m_view;
 };
 
@@ -111,6 +122,8 @@ void TestAppScreens::init()
 {
     g_warnings.clear();
     m_data = std::make_unique<TestDataDir>();
+    m_host = std::make_unique<FakeHostChannels>();
+    m_host->answer(u"sumavel/widgets"_s, u"setThemeColor"_s, true);
     AppRoot::instance().setHomeShown(false);
     NotificationTap::tapped().take();
     PendingRoute::pending().take();
@@ -121,6 +134,7 @@ void TestAppScreens::cleanup()
     m_view.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_data.reset();
+    m_host.reset();
     L10n::instance().setLanguage(u"en"_s);
     const QStringList warnings = g_warnings;
     g_warnings.clear();
@@ -326,7 +340,7 @@ void TestAppScreens::everyRouteOpensAndCloses()
             QList<QQuickItem *> texts;
             collect(page, u"placeholderText"_s, &texts);
             QCOMPARE(texts.value(0)->property("text").toString(), name + u"\nnot ported yet"_s);
-            QCOMPARE(texts.value(0)->property("color").value<QColor>(), QColor::fromRgbF(0, 0, 0, 0.54f));
+            QCOMPARE(texts.value(0)->property("color").value<QColor>().rgba(), QColor::fromRgbF(0, 0, 0, 0.54f).rgba());
             QList<QQuickItem *> titles;
             collect(page, u"barTitle"_s, &titles);
             QCOMPARE(titles.value(0)->property("text").toString(), name);
@@ -499,7 +513,7 @@ void TestAppScreens::languageChangeRestartsOnTheHomeShell()
     QCOMPARE(depth(u"rootNavigator"_s), 2);
 
     L10n::instance().setLanguage(u"ar"_s);
-    QVERIFY(waitUntil([&] { return shell.isNull(); }));
+    QTRY_VERIFY(shell.isNull()); // qWait also runs the deferred deletes
     QVERIFY(waitFor(u"homeShell"_s));
     QVERIFY(!find(u"splashScreen"_s));
     QCOMPARE(depth(u"rootNavigator"_s), 1); // pages opened before are gone
@@ -508,7 +522,7 @@ void TestAppScreens::languageChangeRestartsOnTheHomeShell()
 
     shell = find(u"homeShell"_s);
     Prefs::instance().setThemeColorName(u"ThemeColor3"_s);
-    QVERIFY(waitUntil([&] { return shell.isNull(); }));
+    QTRY_VERIFY(shell.isNull()); // qWait also runs the deferred deletes
     QVERIFY(waitFor(u"homeShell"_s));
     QCOMPARE(find(u"tabIcon0"_s)->property("color").value<QColor>(), AppColors::named(u"ThemeColor3"_s));
 }
