@@ -85,6 +85,7 @@ private slots:
     void firstStartShowsSplashThenIntro();
     void introDotsFollowTheFinger();
     void startButtonOnlyOnTheLastPage();
+    void introFollowsRightToLeftSwipes();
     void secondStartGoesFromSplashToHome();
     void everyRouteOpensAndCloses();
     void presentSlidesAPageOverEverything();
@@ -105,6 +106,8 @@ private:
     QQuickItem *top(const QString &stackName) const;
     int depth(const QString &stackName) const;
     void click(QQuickItem *item);
+    // Drags across the page view by dx points and waits until it settles.
+    void swipe(QQuickItem *pager, int dx);
     void back(const QString &stackName);
     QQuickItem *tabPage(int tab) const;
 
@@ -195,6 +198,16 @@ void TestAppScreens::click(QQuickItem *item)
     QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
 }
 
+void TestAppScreens::swipe(QQuickItem *pager, int dx)
+{
+    const QPoint from = pager->mapToScene({pager->width() / 2 - dx / 2.0, 300}).toPoint();
+    QTest::mousePress(m_view.get(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(m_view.get(), from + QPoint(dx * step / 10, 0), 10);
+    QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, from + QPoint(dx, 0), 10);
+    QVERIFY(waitUntil([&] { return !pager->property("moving").toBool(); }, 3000));
+}
+
 void TestAppScreens::back(const QString &stackName)
 {
     QQuickItem *page = top(stackName);
@@ -283,15 +296,10 @@ void TestAppScreens::startButtonOnlyOnTheLastPage()
     QCOMPARE(find(u"introDescription"_s)->property("text").toString(),
              u"Find the Qibla direction with precision, no matter where you are"_s);
 
-    // A real swipe to the last page, then Start.
-    for (int i = 0; i < 6 && !find(u"introStart"_s); ++i) {
-        const QPoint from(int(pager->width() * 0.8), 300);
-        QTest::mousePress(m_view.get(), Qt::LeftButton, {}, from);
-        for (int step = 1; step <= 10; ++step)
-            QTest::mouseMove(m_view.get(), from - QPoint(step * 25, 0), 10);
-        QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, from - QPoint(250, 0), 10);
-        waitUntil([&] { return !pager->property("moving").toBool(); }, 2000);
-    }
+    // Real swipes to the last page, then Start.
+    pager->setProperty("contentX", 0);
+    for (int i = 0; i < 6 && !find(u"introStart"_s); ++i)
+        swipe(pager, -250);
     QQuickItem *start = find(u"introStart"_s);
     QVERIFY(start);
     QCOMPARE(find(u"introStartLabel"_s)->property("color").value<QColor>(), QColor(Qt::white));
@@ -301,6 +309,25 @@ void TestAppScreens::startButtonOnlyOnTheLastPage()
     QVERIFY(!find(u"introScreen"_s));
     QCOMPARE(depth(u"rootNavigator"_s), 1);
     QVERIFY(AppRoot::instance().homeShown());
+}
+
+void TestAppScreens::introFollowsRightToLeftSwipes()
+{
+    L10n::instance().setLanguage(u"ar"_s);
+    load();
+    AppRoutes::instance().replaceRoot(ScreenPages::intro());
+    QQuickItem *pager = waitFor(u"introPager"_s);
+    QVERIFY(pager);
+    QVERIFY(waitUntil([&] { return pager->width() > 0; }));
+    const QColor theme = Prefs::instance().themeColor();
+    QCOMPARE(find(u"introTitle"_s)->property("text").toString(), u"Prayer Timing"_s);
+    QCOMPARE(find(u"introDot0"_s)->property("color").value<QColor>().rgba(), theme.rgba());
+    // The first dot sits at the right edge, and the next page comes from the left.
+    QVERIFY(find(u"introDot0"_s)->mapToScene({0, 0}).x() > find(u"introDot5"_s)->mapToScene({0, 0}).x());
+    swipe(pager, 250);
+    QCOMPARE(find(u"introTitle"_s)->property("text").toString(), u"Ramadan Timing"_s);
+    QCOMPARE(find(u"introDot1"_s)->property("color").value<QColor>().rgba(), theme.rgba());
+    QCOMPARE(find(u"introDot0"_s)->property("color").value<QColor>().rgba(), AppColors::introDeselect().rgba());
 }
 
 void TestAppScreens::secondStartGoesFromSplashToHome()
