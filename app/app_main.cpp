@@ -190,6 +190,7 @@ QCoro::Task<void> AppMain::main(QQuickView *view)
     // 2. Decode the splash logo (not awaited).
     auto *splash = new SplashLogo;
     view->engine()->addImageProvider(QStringLiteral("splash"), splash); // the engine owns it
+    AppRoot::instance().setSplashLogo(QUrl(QStringLiteral("image://splash/logo")));
     splash->start(view->screen() ? view->devicePixelRatio() : 3.0);
 
     co_await startServices();

@@ -21,7 +21,7 @@ Rectangle {
         width: 140
         height: 140
         fillMode: Image.PreserveAspectFit
-        source: "qrc:/assets/images/splash_logo.png"
+        source: AppRoot.splashLogo
         sourceSize: Qt.size(420, 420)
     }
 
