@@ -360,6 +360,8 @@ void TestAppScreens::everyRouteOpensAndCloses()
         QCOMPARE(depth(stack), 2);
         QQuickItem *page = top(stack);
         QVERIFY(page);
+        QCOMPARE(page->x(), 0.0); // in place at once, no slide
+        QVERIFY(!findAll(stack).value(0)->property("busy").toBool());
         const RoutePage built = AppRoutes::build(route);
         if (built.screenName() == u"PlaceholderScreen"_s) {
             QCOMPARE(page->objectName(), u"placeholderScreen"_s);
@@ -418,6 +420,9 @@ void TestAppScreens::tabsKeepTheirOwnStacks()
     // qibla from inside the tab covers the tab bar.
     AppRoutes::instance().open(tabPage(0), AppRoute::qibla, true);
     QCOMPARE(depth(u"rootNavigator"_s), 2);
+    QQuickItem *root = findAll(u"rootNavigator"_s).value(0);
+    QVERIFY(root->property("busy").toBool()); // the slide-in runs
+    QTRY_VERIFY(!root->property("busy").toBool());
     QCOMPARE(depth(u"tabNavigator0"_s), 2);
     QVERIFY(waitUntil([&] { return !find(u"tabBar"_s); }));
 }
