@@ -22,6 +22,8 @@ target_sources(App PRIVATE
     core/screen_result.h core/screen_result.cpp
     core/screen_insets.h
     core/qml_signals.h core/qml_signals.cpp
+    core/large_title_state.h
+    core/sheet_state.h core/sheet_state.cpp
     core/segmented_control_state.h core/segmented_control_state.cpp
     core/smooth_rotation_state.h core/smooth_rotation_state.cpp
 )

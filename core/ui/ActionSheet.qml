@@ -15,7 +15,7 @@ Item {
     property string title
     property string cancelLabel: L10n.tr("cancel")
     property real progress: 0
-    property bool closing: false
+    readonly property bool closing: closer.closing
     readonly property int duration: 300
 
     anchors.fill: parent
@@ -28,7 +28,15 @@ Item {
         opacity: sheet.progress
         MouseArea {
             anchors.fill: parent
-            onClicked: sheet.close()
+            onClicked: closer.close()
+        }
+    }
+
+    SheetState {
+        id: closer
+        onCloseRequested: {
+            showAnimation.stop()
+            hideAnimation.start()
         }
     }
 
@@ -69,20 +77,21 @@ Item {
                 Repeater {
                     model: sheet.entries
                     delegate: Column {
+                        id: entry
                         required property var modelData
                         required property int index
                         width: group.width
                         Rectangle {
-                            visible: index > 0 || sheet.title.length > 0
+                            visible: entry.index > 0 || sheet.title.length > 0
                             width: parent.width
                             height: 1
                             color: "#FFDDDDDD"
                         }
                         WhiteSheetAction {
-                            objectName: "sheetAction" + index
+                            objectName: "sheetAction" + entry.index
                             width: parent.width
-                            label: modelData.label
-                            onTriggered: sheet.choose(modelData.action)
+                            label: entry.modelData.label
+                            onTriggered: closer.choose(entry.modelData.action)
                         }
                     }
                 }
@@ -95,7 +104,7 @@ Item {
             label: sheet.cancelLabel
             bold: true
             radius: 14
-            onTriggered: sheet.close()
+            onTriggered: closer.close()
         }
     }
 
@@ -116,22 +125,6 @@ Item {
         duration: sheet.duration
         easing.type: Easing.OutCubic
         onFinished: sheet.destroy()
-    }
-
-    function close() {
-        if (closing)
-            return
-        closing = true
-        showAnimation.stop()
-        hideAnimation.start()
-    }
-
-    function choose(action) {
-        if (closing)
-            return
-        close()
-        if (typeof action === "function")
-            action()
     }
 
     Component.onCompleted: showAnimation.start()

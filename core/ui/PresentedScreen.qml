@@ -29,7 +29,8 @@ Item {
     // The presented page (the bottom page of the presentation's stack).
     property Item page: null
     readonly property alias stackView: stack
-    property bool closing: false
+    readonly property bool closing: closer.closing
+    readonly property bool transitioning: showAnimation.running || hideAnimation.running
     // 0 = hidden below, 1 = shown.
     property real progress: 0
 
@@ -42,7 +43,6 @@ Item {
     // Swallows touches meant for the pages below; a tap here closes nothing.
     MouseArea {
         anchors.fill: parent
-        enabled: presentationRoot.isSheet || presentationRoot.style === Navigator.fullScreen
         acceptedButtons: Qt.AllButtons
         onWheel: (wheel) => wheel.accepted = true
     }
@@ -74,6 +74,8 @@ Item {
             id: stack
             objectName: "presentationStack"
             property Item presentation: presentationRoot
+            // The sheet's margin already keeps clear of the top inset.
+            readonly property bool consumesTopInset: presentationRoot.isSheet && !presentationRoot.transparent
             anchors.fill: parent
             // A transparent sheet keeps the top inset in its layout.
             anchors.topMargin: presentationRoot.isSheet && presentationRoot.transparent ? -presentationRoot.sheetTop : 0
@@ -99,12 +101,14 @@ Item {
         onFinished: presentationRoot.destroy()
     }
 
-    function dismiss() {
-        if (closing)
-            return
-        closing = true
-        showAnimation.stop()
-        hideAnimation.start()
+    function dismiss() { closer.close() }
+
+    SheetState {
+        id: closer
+        onCloseRequested: {
+            showAnimation.stop()
+            hideAnimation.start()
+        }
     }
 
     Component.onCompleted: {

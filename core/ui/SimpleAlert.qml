@@ -12,9 +12,9 @@ Item {
     property string title
     property string message
     property string buttonText
-    property var onTapAction: null
+    property var tapAction: null
     property real progress: 0
-    property bool closing: false
+    readonly property bool closing: closer.closing
 
     anchors.fill: parent
     z: 1001
@@ -96,7 +96,7 @@ Item {
                 MouseArea {
                     id: buttonTouch
                     anchors.fill: parent
-                    onClicked: alert.press()
+                    onClicked: closer.choose(alert.tapAction)
                 }
             }
         }
@@ -121,14 +121,12 @@ Item {
         onFinished: alert.destroy()
     }
 
-    function press() {
-        if (closing)
-            return
-        closing = true
-        showAnimation.stop()
-        hideAnimation.start()
-        if (typeof onTapAction === "function")
-            onTapAction()
+    SheetState {
+        id: closer
+        onCloseRequested: {
+            showAnimation.stop()
+            hideAnimation.start()
+        }
     }
 
     Component.onCompleted: showAnimation.start()

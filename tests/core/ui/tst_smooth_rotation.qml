@@ -37,8 +37,7 @@ Item {
             const r = createTemporaryObject(needle, root, { angle: deg(350) })
             r.angle = deg(10)
             fuzzyCompare(r.target, deg(370), 1e-9)
-            wait(60)
-            verify(r.shownDegrees > 350 && r.shownDegrees < 370, "turning forward " + r.shownDegrees)
+            compare(r.shownDegrees, 350, "animated, not jumped")
             tryVerify(() => Math.abs(r.shownDegrees - 370) < 1e-6, 1000)
         }
 
