@@ -36,6 +36,7 @@ qt_target_qml_sources(App QML_FILES
     core/ui/AppBarButton.qml
     core/ui/AppScaffold.qml
     core/ui/PresentedScreen.qml
+    core/ui/OverlayTransition.qml
     core/ui/RoundedClip.qml
     core/ui/ProgressHud.qml
     core/ui/FluidSegmentedControl.qml

@@ -14,9 +14,8 @@ Item {
     property var entries: []
     property string title
     property string cancelLabel: L10n.tr("cancel")
-    property real progress: 0
-    readonly property bool closing: closer.closing
-    readonly property int duration: 300
+    readonly property alias progress: transition.progress
+    readonly property alias closing: transition.closing
 
     anchors.fill: parent
     z: 1000
@@ -28,16 +27,14 @@ Item {
         opacity: sheet.progress
         MouseArea {
             anchors.fill: parent
-            onClicked: closer.close()
+            onClicked: transition.close()
         }
     }
 
-    SheetState {
-        id: closer
-        onCloseRequested: {
-            showAnimation.stop()
-            hideAnimation.start()
-        }
+    OverlayTransition {
+        id: transition
+        owner: sheet
+        showDuration: 300
     }
 
     Column {
@@ -91,7 +88,7 @@ Item {
                             objectName: "sheetAction" + entry.index
                             width: parent.width
                             label: entry.modelData.label
-                            onTriggered: closer.choose(entry.modelData.action)
+                            onTriggered: transition.choose(entry.modelData.action)
                         }
                     }
                 }
@@ -104,28 +101,9 @@ Item {
             label: sheet.cancelLabel
             bold: true
             radius: 14
-            onTriggered: closer.close()
+            onTriggered: transition.close()
         }
     }
 
-    NumberAnimation {
-        id: showAnimation
-        target: sheet
-        property: "progress"
-        to: 1
-        duration: sheet.duration
-        easing.type: Easing.OutCubic
-    }
-
-    NumberAnimation {
-        id: hideAnimation
-        target: sheet
-        property: "progress"
-        to: 0
-        duration: sheet.duration
-        easing.type: Easing.OutCubic
-        onFinished: sheet.destroy()
-    }
-
-    Component.onCompleted: showAnimation.start()
+    Component.onCompleted: transition.start()
 }

@@ -13,8 +13,8 @@ Item {
     property string message
     property string buttonText
     property var tapAction: null
-    property real progress: 0
-    readonly property bool closing: closer.closing
+    readonly property alias progress: transition.progress
+    readonly property alias closing: transition.closing
 
     anchors.fill: parent
     z: 1001
@@ -96,38 +96,19 @@ Item {
                 MouseArea {
                     id: buttonTouch
                     anchors.fill: parent
-                    onClicked: closer.choose(alert.tapAction)
+                    onClicked: transition.choose(alert.tapAction)
                 }
             }
         }
     }
 
-    NumberAnimation {
-        id: showAnimation
-        target: alert
-        property: "progress"
-        to: 1
-        duration: 250
-        easing.type: Easing.OutCubic
+    OverlayTransition {
+        id: transition
+        owner: alert
+        showDuration: 250
+        hideDuration: 200
+        hideEasing: Easing.InCubic
     }
 
-    NumberAnimation {
-        id: hideAnimation
-        target: alert
-        property: "progress"
-        to: 0
-        duration: 200
-        easing.type: Easing.InCubic
-        onFinished: alert.destroy()
-    }
-
-    SheetState {
-        id: closer
-        onCloseRequested: {
-            showAnimation.stop()
-            hideAnimation.start()
-        }
-    }
-
-    Component.onCompleted: showAnimation.start()
+    Component.onCompleted: transition.start()
 }
