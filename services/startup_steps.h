@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QVariantMap>
 #include <qcoro/qcorotask.h>
 
 // Services that start-up calls in a fixed order but that are not built yet.
@@ -32,3 +33,4 @@ class ShortcutService
 public:
     static QCoro::Task<void> init() { co_return; }
 };
+
