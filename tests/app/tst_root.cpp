@@ -47,16 +47,18 @@ void TestRoot::orientationsFollowTheSplitView()
 }
 
 namespace {
+// The whole screen tree below the root; replaced on every rebuild.
 QQuickItem *page(QQuickView &view)
 {
-    return findItem(view.rootObject(), QStringLiteral("rootPage"));
+    return findItem(view.rootObject(), QStringLiteral("rootTree"));
 }
+// The page the root navigator shows at its bottom.
 QString pageName(QQuickView &view)
 {
-    QQuickItem *loader = page(view);
-    if (!loader)
+    QQuickItem *stack = findItem(page(view), QStringLiteral("rootNavigator"));
+    if (!stack)
         return {};
-    auto *item = loader->property("item").value<QQuickItem *>();
+    auto *item = stack->property("currentItem").value<QQuickItem *>();
     return item ? item->objectName() : QString();
 }
 } // namespace

@@ -18,13 +18,13 @@ void TestHostRun::screenshotOfRunningApp()
     QTemporaryDir dir;
     QProcess host;
     host.start(QStringLiteral(HOST_BINARY),
-               {"--data-dir", dir.filePath("data"), "--screenshot", dir.filePath("shot.png"), "--after", "300",
+               {"--data-dir", dir.filePath("data"), "--screenshot", dir.filePath("shot.png"), "--after", "3500",
                 "--dump-texts", dir.filePath("texts.txt"), "--now", "2026-03-05T15:08:30"});
     QVERIFY(host.waitForFinished(60000));
     QVERIFY2(host.exitCode() == 0, host.readAllStandardError().constData());
     const QImage shot(dir.filePath("shot.png"));
     QCOMPARE(shot.size(), QSize(390, 844));
-    // Not a blank window: the splash shows the logo in the theme colour.
+    // Not a blank window: after the splash, the first intro page.
     QSet<QRgb> colours;
     for (int y = 0; y < shot.height(); y += 4)
         for (int x = 0; x < shot.width(); x += 4)
@@ -32,7 +32,7 @@ void TestHostRun::screenshotOfRunningApp()
     QVERIFY(colours.size() > 20);
     QFile texts(dir.filePath("texts.txt"));
     QVERIFY(texts.open(QIODevice::ReadOnly));
-    QVERIFY(QString::fromUtf8(texts.readAll()).split('\n').contains(QStringLiteral("Sumavel")));
+    QVERIFY(QString::fromUtf8(texts.readAll()).split('\n').contains(QStringLiteral("Prayer Timing")));
     // The first launch wrote its preferences.
     QVERIFY(QFile::exists(dir.filePath("data/Library/preferences.json")));
 }
