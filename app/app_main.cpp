@@ -1,6 +1,10 @@
 #include "app_main.h"
 
 #include "app_root.h"
+#include "app_route.h"
+#include "app_routes.h"
+#include "screens/screen_pages.h"
+#include "services/pending_route.h"
 #include "core/l10n.h"
 #include "core/location_service.h"
 #include "core/prayer_settings.h"
@@ -75,9 +79,17 @@ void listen(CounterNotifier &notifier, QCoro::Task<void> (*send)())
 
 } // namespace
 
-bool AppMain::openRoute(const QString &)
+bool AppMain::openRoute(const QString &name)
 {
-    return false; // no routes are registered yet
+    const auto route = appRouteFromName(name);
+    if (!route)
+        return false;
+    // Straight to the home shell (past the splash and the intro), which
+    // opens the route above its tabs once it is on screen.
+    if (!AppRoot::instance().homeShown())
+        AppRoutes::instance().replaceRoot(ScreenPages::homeShell());
+    PendingRoute::pending().setValue(*route);
+    return true;
 }
 
 const char *AppMain::rootUrl()

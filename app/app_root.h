@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
@@ -19,7 +20,7 @@ class AppRoot : public QObject
     Q_PROPERTY(QString rootKey READ rootKey NOTIFY rootKeyChanged)
     Q_PROPERTY(bool isRTL READ isRTL NOTIFY rootKeyChanged)
     Q_PROPERTY(bool homeShown READ homeShown WRITE setHomeShown NOTIFY homeShownChanged)
-    Q_PROPERTY(QString homePage READ homePage NOTIFY rootKeyChanged)
+    Q_PROPERTY(QVariantMap homePage READ homePage NOTIFY rootKeyChanged)
 
 public:
     static AppRoot &instance();
@@ -29,8 +30,9 @@ public:
     bool isRTL() const;
     bool homeShown() const { return m_homeShown; }
     void setHomeShown(bool shown);
-    // The page the root shows after a (re)build: "HomeShell" or "SplashScreen".
-    QString homePage() const;
+    // The page the root shows after a (re)build: the home shell once it has
+    // been shown, else the splash screen ({"source", "properties"}).
+    QVariantMap homePage() const;
 
 signals:
     void rootKeyChanged();
