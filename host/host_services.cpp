@@ -4,6 +4,7 @@
 #include "core/prefs.h"
 #include "platform/clock.h"
 #include "platform/desktop/desktop_host_channels.h"
+#include "services/widget_bridge.h"
 #include "typed_store_file.h"
 
 #include <QBuffer>
@@ -31,12 +32,6 @@ const QStringList kMirroredKeys = {
     QStringLiteral("Isha"), QStringLiteral("isAutolocation"),
 };
 
-// The watch's dictionary keeps the order App gave its keys.
-const QStringList kWatchKeys = {
-    QStringLiteral("JuristicMethod"), QStringLiteral("AdjustMethod"), QStringLiteral("CalculationMethod"),
-    QStringLiteral("TimeFormatMethod"), QStringLiteral("DaylightSavingTime"), QStringLiteral("Latitude"),
-    QStringLiteral("Longitude"), QStringLiteral("DistanceType"),
-};
 
 QByteArray base64Lines(const QByteArray &data)
 {
@@ -116,7 +111,7 @@ QByteArray HostServices::watchSettingsJson() const
         ? QJsonDocument::fromJson(m_group.value(QStringLiteral("WatchSettings")).toString().toUtf8()).toVariant().toMap()
         : QVariantMap();
     OrderedJsonObject o;
-    for (const QString &key : kWatchKeys)
+    for (const QString &key : WidgetBridge::watchSettingsKeys())
         if (settings.contains(key))
             o.insert(key, settings.value(key));
     return o.toJson();
