@@ -22,7 +22,7 @@
 #include <QTimer>
 #include <deque>
 #include <exception>
-#include <qcoro/qcorosignal.h>
+#include <coroutine>
 
 using namespace Qt::StringLiterals;
 
@@ -48,12 +48,38 @@ struct QueueState
     quint64 queued = 0; // jobs ever queued
     quint64 done = 0;   // jobs ever finished
     bool running = false;
+    // Callers waiting for their job: its ticket and the caller to resume.
+    QList<QPair<quint64, std::coroutine_handle<>>> waiters;
 };
 
 QueueState &queue()
 {
     static QueueState q;
     return q;
+}
+
+// Suspends a caller until the job with its ticket has finished.
+struct JobFinished
+{
+    quint64 ticket;
+    bool await_ready() const noexcept { return queue().done >= ticket; }
+    void await_suspend(std::coroutine_handle<> caller) { queue().waiters.append({ticket, caller}); }
+    void await_resume() const noexcept {}
+};
+
+// Resumes, from the event loop, every caller whose job has finished.
+void wakeFinished()
+{
+    QueueState &q = queue();
+    for (qsizetype i = 0; i < q.waiters.size();) {
+        if (q.waiters[i].first <= q.done) {
+            const std::coroutine_handle<> caller = q.waiters.takeAt(i).second;
+            QMetaObject::invokeMethod(&NotificationQueueSignals::instance(), [caller] { caller.resume(); },
+                                      Qt::QueuedConnection);
+        } else {
+            ++i;
+        }
+    }
 }
 
 QString errorText(std::exception_ptr error)
@@ -84,6 +110,7 @@ QCoro::Task<void> runQueue()
         if (failure)
             qWarning().noquote() << u"NotificationService: "_s + errorText(failure);
         ++q.done;
+        wakeFinished();
         emit NotificationQueueSignals::instance().jobDone();
     }
     q.running = false;
@@ -337,8 +364,7 @@ QCoro::Task<void> NotificationService::_enqueue(Job job)
         q.running = true;
         QTimer::singleShot(0, &NotificationQueueSignals::instance(), [] { runQueue(); });
     }
-    while (q.done < ticket)
-        co_await qCoro(&NotificationQueueSignals::instance(), &NotificationQueueSignals::jobDone);
+    co_await JobFinished{ticket};
 }
 
 // --- ids and payloads ---
