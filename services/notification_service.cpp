@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QPointer>
 #include <QQuickWindow>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -34,6 +35,7 @@ struct ServiceState
     bool firstLocationSeen = false;
     std::optional<QTimeZone> zone;
     QList<QMetaObject::Connection> connections;
+    QPointer<QTimer> permissionTimer;
 };
 
 ServiceState &state()
@@ -318,7 +320,10 @@ QCoro::Task<void> setNotificationQuran()
 
 QCoro::Task<void> quranJob(bool on)
 {
-    for (const NotificationService::Pending &p : co_await NotificationService::_pending()) {
+    // (The list is held in a variable: g++ 12 mishandles co_await in a
+    // range-for's initialiser.)
+    const QList<NotificationService::Pending> pending = co_await NotificationService::_pending();
+    for (const NotificationService::Pending &p : pending) {
         if (p.category == u"Quran"_s)
             co_await LocalNotifications::instance().cancel(p.id);
     }
@@ -537,7 +542,13 @@ QCoro::Task<void> NotificationService::init()
 
     reschedulePrayerNotifications();
     setQuranNotification(true);
-    QTimer::singleShot(kPermissionDelayMs, context, [] { requestPermission(); });
+    s.permissionTimer = new QTimer(context);
+    s.permissionTimer->setSingleShot(true);
+    QObject::connect(s.permissionTimer, &QTimer::timeout, context, [timer = s.permissionTimer.data()] {
+        timer->deleteLater();
+        requestPermission();
+    });
+    s.permissionTimer->start(kPermissionDelayMs);
 }
 
 void NotificationService::_resetForTest()
@@ -545,6 +556,8 @@ void NotificationService::_resetForTest()
     ServiceState &s = state();
     for (const QMetaObject::Connection &c : std::as_const(s.connections))
         QObject::disconnect(c);
+    if (s.permissionTimer)
+        s.permissionTimer->stop();
     s = ServiceState();
 }
 
@@ -603,7 +616,8 @@ void NotificationService::_onFirstLocation()
 
 QCoro::Task<void> NotificationService::_cancelPrayerTimes()
 {
-    for (const Pending &p : co_await _pending()) {
+    const QList<Pending> pending = co_await _pending();
+    for (const Pending &p : pending) {
         if (p.identifier && p.identifier->section(u'_', 0, 0) == u"PRAYERTIMES"_s)
             co_await LocalNotifications::instance().cancel(p.id);
     }
