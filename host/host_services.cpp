@@ -28,6 +28,7 @@ const QStringList kMirroredKeys = {
     QStringLiteral("Selected_Calculation_Method"), QStringLiteral("Selected_Juristic_Method"),
     QStringLiteral("Selected_Adjust_Method"),      QStringLiteral("Selected_Time_Format_Method"),
     QStringLiteral("Selected_Daylight_Saving_Time"), QStringLiteral("Selected_Prayer_Notification_On_or_Off"),
+    QStringLiteral("Selected_Imsak_Time"),
     QStringLiteral("Fajr"), QStringLiteral("Dhuhr"), QStringLiteral("Asr"), QStringLiteral("Maghrib"),
     QStringLiteral("Isha"), QStringLiteral("isAutolocation"),
 };

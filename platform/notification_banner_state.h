@@ -33,6 +33,8 @@ signals:
     void tapped(int id);
 
 private:
+    NotificationBannerState() = default; // one instance: QML gets it from create()
+
     std::optional<int> m_id;
     QString m_title;
     QString m_body;

@@ -572,6 +572,7 @@ void TestNotificationService::tapsBecomeRoutes()
     QVERIFY(tap);
     QCOMPARE(QJsonDocument::fromVariant(tap->userInfo()).toJson(), QJsonDocument::fromVariant(userInfo).toJson());
     QCOMPARE(tap->route() ? int(*tap->route()) : -1, route);
+    drain();
 }
 
 void TestNotificationService::launchTapAndPermissionRequest()
