@@ -3,6 +3,7 @@
 #include "app_root.h"
 #include "app_route.h"
 #include "app_routes.h"
+#include "core/app_fonts.h"
 #include "screens/screen_pages.h"
 #include "services/pending_route.h"
 #include "core/l10n.h"
@@ -183,10 +184,15 @@ QCoro::Task<void> AppMain::startServices()
 QCoro::Task<void> AppMain::main(QQuickView *view)
 {
     QPointer<QQuickView> window(view);
+    // The shipped fonts are registered before anything draws text; the
+    // fallbacks for other scripts follow the language.
+    AppFonts::loadBundled();
+    AppFonts::followLanguage();
     // 1. The view gets no content until the root is released (step 18).
     // 2. Decode the splash logo (not awaited).
     auto *splash = new SplashLogo;
     view->engine()->addImageProvider(QStringLiteral("splash"), splash); // the engine owns it
+    AppRoot::instance().setSplashLogo(QUrl(QStringLiteral("image://splash/logo")));
     splash->start(view->screen() ? view->devicePixelRatio() : 3.0);
 
     co_await startServices();

@@ -111,7 +111,7 @@ QObject *AppRoutes::callNavigator(const char *function, const QVariantList &args
         break;
     }
     if (!called)
-        qWarning().noquote() << "AppRoutes: Navigator." << function << "failed";
+        qWarning().noquote() << QStringLiteral("AppRoutes: Navigator.%1 failed").arg(QString::fromLatin1(function));
     return result.value<QObject *>();
 }
 
@@ -132,7 +132,11 @@ QObject *AppRoutes::open(QQuickItem *context, AppRoute route, bool animated, con
 
 QObject *AppRoutes::present(QQuickItem *context, AppRoute route, const QVariant &args)
 {
-    const RoutePage page = build(route, args);
+    return presentPage(build(route, args), context);
+}
+
+QObject *AppRoutes::presentPage(const RoutePage &page, QQuickItem *context)
+{
     return callNavigator("presentScreen", {itemArg(context ? context : m_root.data()), page.source(), page.properties});
 }
 
@@ -150,6 +154,22 @@ void AppRoutes::replaceRoot(const RoutePage &page)
     QVariant result;
     QMetaObject::invokeMethod(m_root, "replaceAll", Q_RETURN_ARG(QVariant, result),
                               Q_ARG(QVariant, page.source()), Q_ARG(QVariant, page.properties));
+}
+
+bool AppRoutes::isInRoot(const QQuickItem *item) const
+{
+    if (!m_root)
+        return false;
+    for (const QQuickItem *it = item; it; it = it->parentItem()) {
+        if (it == m_root)
+            return true;
+    }
+    return false;
+}
+
+bool AppRoutes::isRootTop(const QQuickItem *item) const
+{
+    return item && m_root && m_root->property("currentItem").value<QQuickItem *>() == item;
 }
 
 void AppRoutes::attachRoot(QQuickItem *rootStack)

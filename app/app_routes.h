@@ -44,10 +44,17 @@ public:
     QObject *present(QQuickItem *context, AppRoute route, const QVariant &args = {});
     // Pushes a page on the root navigator (over the tabs).
     QObject *pushOnRoot(const RoutePage &page, bool animated);
+    // Slides a page up over everything.
+    QObject *presentPage(const RoutePage &page, QQuickItem *context = nullptr);
     // Replaces every page of the root navigator without a transition.
     void replaceRoot(const RoutePage &page);
 
     QQuickItem *rootStack() const { return m_root; }
+    // True when item lies inside the current root navigator (a root
+    // replaced by a rebuild no longer counts).
+    bool isInRoot(const QQuickItem *item) const;
+    // True when item is the top page of the current root navigator.
+    bool isRootTop(const QQuickItem *item) const;
 
     // QML side, routes by name. attachRoot is called by the root
     // application with its root stack (which has replaceAll(source, properties)).

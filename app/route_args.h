@@ -16,6 +16,14 @@ namespace RouteArgs {
 bool isMap(const QVariant &value);
 // The map form of a map argument; an empty map for anything else.
 QVariantMap toMap(const QVariant &value);
+// The argument when it already is the feature's own record of type T.
+template <typename T>
+std::optional<T> record(const QVariant &value)
+{
+    if (value.metaType() == QMetaType::fromType<T>())
+        return value.value<T>();
+    return std::nullopt;
+}
 // True for a list (QVariantList or QStringList).
 bool isList(const QVariant &value);
 

@@ -8,6 +8,7 @@ target_sources(App PRIVATE
     core/app_colors.h core/app_colors.cpp
     core/l10n.h core/l10n.cpp
     core/pray_time/prayer_day.h core/pray_time/pray_time.h core/pray_time/pray_time.cpp
+    core/app_fonts.h core/app_fonts.cpp
     core/prayer_settings.h core/prayer_settings.cpp
     core/location_service.h core/location_service.cpp
     core/hijri_calendar.h core/hijri_calendar.cpp
@@ -35,6 +36,8 @@ target_sources(App PRIVATE
     core/screen_result.h core/screen_result.cpp
     core/screen_insets.h
     core/qml_signals.h core/qml_signals.cpp
+    core/large_title_state.h
+    core/sheet_state.h core/sheet_state.cpp
     core/segmented_control_state.h core/segmented_control_state.cpp
     core/smooth_rotation_state.h core/smooth_rotation_state.cpp
 )
@@ -47,6 +50,7 @@ qt_target_qml_sources(App QML_FILES
     core/ui/AppBarButton.qml
     core/ui/AppScaffold.qml
     core/ui/PresentedScreen.qml
+    core/ui/OverlayTransition.qml
     core/ui/RoundedClip.qml
     core/ui/ProgressHud.qml
     core/ui/FluidSegmentedControl.qml

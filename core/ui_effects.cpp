@@ -1,6 +1,8 @@
 #include "ui_effects.h"
 
+#include <QCache>
 #include <QDebug>
+#include <QHash>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
@@ -9,11 +11,61 @@
 #include <QSGImageNode>
 #include <QtMath>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 
 namespace {
 constexpr int kMaxDecodeSide = 4096;
+
+// Decoded pictures shared by every TintedImage on the UI thread: the same
+// icon in every row of a list is decoded once per size and tint.
+struct PictureCache
+{
+    QHash<QString, QSize> naturalSizes; // an invalid size: unreadable
+    QCache<QString, QImage> pictures{32 * 1024 * 1024}; // cost in bytes
+
+    static PictureCache &instance()
+    {
+        static PictureCache cache;
+        return cache;
+    }
+
+    QSize naturalSize(const QString &path, QString *error)
+    {
+        const auto it = naturalSizes.constFind(path);
+        if (it != naturalSizes.cend())
+            return *it;
+        QImageReader reader(path);
+        const QSize size = reader.size();
+        if (!size.isValid())
+            *error = reader.errorString();
+        naturalSizes.insert(path, size);
+        return size;
+    }
+
+    QImage picture(const QString &path, QSize decode, qreal ratio, const QColor &tint, QString *error)
+    {
+        const QString key = path + QLatin1Char('|') + QString::number(ratio) + QLatin1Char('|')
+                            + QString::number(decode.width()) + QLatin1Char('x')
+                            + QString::number(decode.height()) + QLatin1Char('|')
+                            + (tint.isValid() ? QString::number(tint.rgba(), 16) : QString());
+        if (const QImage *hit = pictures.object(key))
+            return *hit;
+        QImageReader reader(path);
+        reader.setScaledSize(decode);
+        QImage image = reader.read();
+        if (image.isNull()) {
+            *error = reader.errorString();
+            return {};
+        }
+        if (tint.isValid())
+            image = TintedImage::tinted(image, tint);
+        image.setDevicePixelRatio(ratio);
+        pictures.insert(key, new QImage(image), int(std::min<qsizetype>(image.sizeInBytes(), INT_MAX)));
+        return image;
+    }
+};
 
 qreal pixelRatio(const QQuickItem *item)
 {
@@ -129,24 +181,19 @@ void TintedImage::updatePolish()
     QImage picture;
     QSize natural;
     if (!path.isEmpty()) {
-        QImageReader reader(path);
-        natural = reader.size();
+        PictureCache &cache = PictureCache::instance();
+        QString error;
+        natural = cache.naturalSize(path, &error);
         const QRectF target = placement(natural, size(), m_fit, m_alignment);
         if (natural.isValid() && !target.isEmpty()) {
             const qreal ratio = pixelRatio(this);
             QSize decode = (target.size() * ratio).toSize().expandedTo(QSize(1, 1));
             decode = decode.boundedTo(QSize(kMaxDecodeSide, kMaxDecodeSide));
-            reader.setScaledSize(decode);
-            picture = reader.read();
-            if (!picture.isNull()) {
-                picture.setDevicePixelRatio(ratio);
-                if (m_tint.isValid())
-                    picture = tinted(picture, m_tint);
-            }
+            picture = cache.picture(path, decode, ratio, m_tint, &error);
         }
-        if ((!natural.isValid() || (picture.isNull() && !target.isEmpty())) && m_reportedBad != path) {
+        if (!error.isEmpty() && m_reportedBad != path) {
             m_reportedBad = path;
-            qWarning().noquote() << "TintedImage: cannot read" << path << "-" << reader.errorString();
+            qWarning().noquote() << "TintedImage: cannot read" << path << "-" << error;
         }
     }
     m_picture = picture;
@@ -205,7 +252,9 @@ void SoftShadow::geometryChange(const QRectF &newGeometry, const QRectF &oldGeom
 
 void SoftShadow::updatePolish()
 {
-    m_image = render(size(), m_cornerRadius, m_blurRadius, m_spread, m_color, pixelRatio(this), &m_margin);
+    // A blurred shadow has no detail to lose: one pixel per point is enough,
+    // and the texture is scaled up with linear filtering.
+    m_image = render(size(), m_cornerRadius, m_blurRadius, m_spread, m_color, 1.0, &m_margin);
     m_imageChanged = true;
     update();
 }
@@ -232,22 +281,24 @@ void boxPass(QImage &img, int r, bool horizontal)
 {
     if (r <= 0)
         return;
+    uchar *bits = img.bits();
+    const qsizetype stride = img.bytesPerLine();
     const int w = img.width(), h = img.height();
     const int lines = horizontal ? h : w;
     const int len = horizontal ? w : h;
+    const qsizetype lineStep = horizontal ? stride : 1;
+    const qsizetype step = horizontal ? 1 : stride;
     std::vector<int> line(len);
     const int window = 2 * r + 1;
     for (int l = 0; l < lines; ++l) {
-        auto at = [&](int i) -> uchar & {
-            return horizontal ? img.scanLine(l)[i] : img.scanLine(i)[l];
-        };
+        uchar *p = bits + l * lineStep;
         for (int i = 0; i < len; ++i)
-            line[i] = at(i);
+            line[i] = p[i * step];
         int sum = 0;
         for (int i = 0; i <= std::min(r, len - 1); ++i)
             sum += line[i];
         for (int i = 0; i < len; ++i) {
-            at(i) = uchar((sum + window / 2) / window);
+            p[i * step] = uchar((sum + window / 2) / window);
             const int add = i + r + 1;
             const int sub = i - r;
             if (add < len)

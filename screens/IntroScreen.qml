@@ -35,8 +35,8 @@ Rectangle {
                 name: model.image
             }
         }
-        onContentXChanged: introState.setScroll(contentX, originX, width, effectiveLayoutDirection === Qt.RightToLeft)
-        onWidthChanged: introState.setScroll(contentX, originX, width, effectiveLayoutDirection === Qt.RightToLeft)
+        onContentXChanged: introState.setScroll(contentX, width, effectiveLayoutDirection === Qt.RightToLeft)
+        onWidthChanged: introState.setScroll(contentX, width, effectiveLayoutDirection === Qt.RightToLeft)
     }
 
     Text {

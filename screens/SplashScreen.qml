@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Sumavel
 
 // The launch screen: the logo on white while the next page's images are
@@ -8,7 +9,11 @@ Rectangle {
     objectName: "splashScreen"
     color: "white"
 
-    SplashState { id: splashState }
+    SplashState {
+        id: splashState
+        page: splash
+    }
+    StackView.onRemoved: splashState.close()
 
     Image {
         objectName: "splashLogo"
@@ -16,7 +21,7 @@ Rectangle {
         width: 140
         height: 140
         fillMode: Image.PreserveAspectFit
-        source: "qrc:/assets/images/splash_logo.png"
+        source: AppRoot.splashLogo
         sourceSize: Qt.size(420, 420)
     }
 

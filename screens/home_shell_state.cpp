@@ -103,13 +103,25 @@ void HomeShellState::start(QQuickItem *shell)
     connect(&NotificationTap::tapped(), &ValueNotifierBase::changed, this, &HomeShellState::serveNotificationTap);
     connect(&PendingRoute::pending(), &ValueNotifierBase::changed, this, &HomeShellState::servePendingRoute);
 
-    QQuickWindow *window = shell ? shell->window() : nullptr;
-    if (window) {
-        connect(window, &QQuickWindow::frameSwapped, this, &HomeShellState::firstFrame, Qt::SingleShotConnection);
-        window->update();
-    } else {
+    if (!shell) {
         QMetaObject::invokeMethod(this, &HomeShellState::firstFrame, Qt::QueuedConnection);
+        return;
     }
+    // The shell is usually built before its page joins the window.
+    if (shell->window())
+        waitForFrame(shell->window());
+    else
+        connect(shell, &QQuickItem::windowChanged, this, &HomeShellState::waitForFrame, Qt::SingleShotConnection);
+}
+
+void HomeShellState::waitForFrame(QQuickWindow *window)
+{
+    if (!window) {
+        QMetaObject::invokeMethod(this, &HomeShellState::firstFrame, Qt::QueuedConnection);
+        return;
+    }
+    connect(window, &QQuickWindow::frameSwapped, this, &HomeShellState::firstFrame, Qt::SingleShotConnection);
+    window->update();
 }
 
 void HomeShellState::firstFrame()
@@ -121,9 +133,15 @@ void HomeShellState::firstFrame()
     servePendingRoute();
 }
 
+bool HomeShellState::onScreen() const
+{
+    // A shell of a root that a rebuild replaced waits for its deletion.
+    return m_onScreen && AppRoutes::instance().isInRoot(m_shell);
+}
+
 void HomeShellState::serveNotificationTap()
 {
-    if (!m_onScreen)
+    if (!onScreen())
         return;
     const auto tap = NotificationTap::tapped().take();
     if (!tap)
@@ -143,7 +161,7 @@ void HomeShellState::serveNotificationTap()
 
 void HomeShellState::servePendingRoute()
 {
-    if (!m_onScreen)
+    if (!onScreen())
         return;
     if (const auto route = PendingRoute::pending().take())
         AppRoutes::instance().pushOnRoot(AppRoutes::build(*route), false);

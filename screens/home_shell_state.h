@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QtQml/qqmlregistration.h>
 
 // The four tabs of the home shell: label, icon (a catalogue name), icon
@@ -59,7 +60,9 @@ signals:
     void currentTabChanged();
 
 private:
+    void waitForFrame(QQuickWindow *window);
     void firstFrame();
+    bool onScreen() const;
 
     HomeTabsModel m_tabs;
     int m_currentTab = 0;

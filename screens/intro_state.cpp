@@ -94,14 +94,11 @@ IntroState::IntroState(QObject *parent)
     Prefs::instance().setIntroShown();
 }
 
-void IntroState::setScroll(qreal contentX, qreal originX, qreal width, bool rightToLeft)
+void IntroState::setScroll(qreal contentX, qreal width, bool rightToLeft)
 {
     qreal position = 0; // before the view has a size
-    if (width > 0) {
-        position = (contentX - originX) / width;
-        if (rightToLeft)
-            position = IntroPagesModel::kPageCount - 1 - position;
-    }
+    if (width > 0)
+        position = rightToLeft ? -(contentX + width) / width : contentX / width;
     if (position != m_position) {
         m_position = position;
         m_pages.setPosition(position);

@@ -57,9 +57,9 @@ public:
     QString description() const { return IntroPagesModel::description(m_currentIndex); }
     bool startVisible() const { return m_currentIndex == IntroPagesModel::kPageCount - 1; }
 
-    // The page view scrolled: its content offset, origin and page width;
-    // a right-to-left view counts its pages from the right.
-    Q_INVOKABLE void setScroll(qreal contentX, qreal originX, qreal width, bool rightToLeft);
+    // The page view scrolled: its content offset and page width. A
+    // right-to-left view lays page i out at x = -(i + 1) * width.
+    Q_INVOKABLE void setScroll(qreal contentX, qreal width, bool rightToLeft);
     // Start: the home shell replaces the intro without a transition.
     Q_INVOKABLE void start();
 

@@ -15,6 +15,7 @@ SplashState::SplashState(QObject *parent)
 {
     FirAnalytics::logEvent(QStringLiteral("splash_page_visit"));
     m_minimum.setSingleShot(true);
+    m_minimum.setTimerType(Qt::PreciseTimer); // "at least two seconds"
     m_minimum.setInterval(kMinimumMs);
     connect(&m_minimum, &QTimer::timeout, this, [this] {
         m_minimumOver = true;
@@ -65,6 +66,13 @@ void SplashState::imageSettled()
         setDecoded();
 }
 
+void SplashState::close()
+{
+    m_done = true;
+    m_minimum.stop();
+    m_cap.stop();
+}
+
 void SplashState::setDecoded()
 {
     m_cap.stop();
@@ -80,5 +88,7 @@ void SplashState::goOn()
     if (m_done || !m_minimumOver || !m_decoded)
         return;
     m_done = true;
+    if (!AppRoutes::instance().isRootTop(m_page))
+        return; // no longer shown
     AppRoutes::instance().replaceRoot(Prefs::instance().isIntroShown() ? ScreenPages::homeShell() : ScreenPages::intro());
 }

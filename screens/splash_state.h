@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QQuickItem>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
@@ -16,6 +18,9 @@ class SplashState : public QObject
     QML_ELEMENT
     Q_PROPERTY(QList<QUrl> imagesToDecode READ imagesToDecode CONSTANT)
     Q_PROPERTY(bool decoded READ decoded NOTIFY decodedChanged)
+    // The splash page: the state goes on only while it is the top page of
+    // the root navigator.
+    Q_PROPERTY(QQuickItem *page MEMBER m_page)
 
 public:
     static constexpr int kMinimumMs = 2000;
@@ -33,6 +38,8 @@ public:
     Q_INVOKABLE void startDecoding();
     // One image arrived or failed.
     Q_INVOKABLE void imageSettled();
+    // The splash left the screen: nothing more happens.
+    Q_INVOKABLE void close();
 
 signals:
     void decodedChanged();
@@ -49,4 +56,5 @@ private:
     bool m_done = false;
     QTimer m_minimum;
     QTimer m_cap;
+    QPointer<QQuickItem> m_page;
 };

@@ -10,6 +10,7 @@ single-colour and take any tint.
 Writes:
   assets/svg/img/<name>.svg   drawings of the catalogue's PNG images
   assets/img/<name>.svg       the catalogue's vector images, shipped as SVG
+  assets/svg/splash_logo.svg  the splash screen's logo (the SplashLogo drawing)
   assets/svg/img/manifest.tsv name, type (png|svg), template flag,
                               width and height (pixels for png, points for svg)
 
@@ -336,15 +337,7 @@ def m_user(p, ring=True):
 
 
 def m_gear(p):
-    pts = []
-    for i in range(16):
-        a = math.radians(i * 22.5 - 5.6)
-        r = 40 if (i // 2) % 2 == 0 else 31
-        a2 = math.radians(i * 22.5 + 5.6)
-        pts.append((50 + r * math.cos(a), 50 + r * math.sin(a)))
-        pts.append((50 + r * math.cos(a2), 50 + r * math.sin(a2)))
-    # pick alternating tooth polygon
-    tooth = []
+    tooth = []  # eight teeth, each a trapezoid on the rim
     for k in range(8):
         a0 = math.radians(k * 45)
         for da, r in ((-17, 30), (-10, 41), (10, 41), (17, 30)):
@@ -714,15 +707,10 @@ def m_radio(p, on):
 
 
 def m_box(p, on):
-    out = [p.stroke(rrect(12, 12, 76, 76, 16), p.sw * 1.3)]
-    if on:
-        out = [p.solidp(rrect(12, 12, 76, 76, 16)), p.stroke("M28 52l15 15 30-32", p.sw * 1.7,
-                                                              WHITE if not p.template else "#000000",
-                                                              op=None if not p.template else 0)]
-        if p.template:
-            out = [p.solidp(rrect(12, 12, 76, 76, 16) + "M28 50l4.2-4.2 10.8 10.8 25.8-27.4 4.4 4.2-30.2 32z",
-                            rule="evenodd")]
-    return out
+    if not on:
+        return [p.stroke(rrect(12, 12, 76, 76, 16), p.sw * 1.3)]
+    # a filled box with the check cut out, so it works as a single-colour shape
+    return [p.solidp(rrect(12, 12, 76, 76, 16) + "M28 50l4.2-4.2 10.8 10.8 25.8-27.4 4.4 4.2-30.2 32z", rule="evenodd")]
 
 
 def m_check_circle(p, filled=True):
@@ -751,21 +739,21 @@ def figure(p, pose):
     w = p.sw * 2.1
     head = {
         "stand": (50, 14), "takbeer": (50, 14), "fold": (50, 14), "qunoot": (50, 14),
-        "ruku": (78, 38), "sujood": (82, 78), "sit": (56, 30), "salam": (56, 30),
+        "ruku": (84, 46), "sujood": (76, 82), "sit": (36, 32), "salam": (36, 32),
     }[pose]
     limbs = {
         "stand": "M50 30v32M50 62l-6 32M50 62l6 32M50 34l-12 28M50 34l12 28",
         "takbeer": "M50 30v32M50 62l-6 32M50 62l6 32M50 34l-16 4-2-14M50 34l16 4 2-14",
         "fold": "M50 30v32M50 62l-6 32M50 62l6 32M50 34l-12 12 16 4M50 34l12 10-12 6",
         "qunoot": "M50 30v32M50 62l-6 32M50 62l6 32M50 34l-14 12 0-10M50 34l14 12 0-10",
-        "ruku": "M66 40h-34M32 40l2 54M34 40l-2 0M62 40l2 26M56 40l2 26",
-        "sujood": "M72 74l-34-18M38 56l-22 14 26 0M70 80l6 10M60 74l6 14",
-        "sit": "M56 46v26M56 72h-28l-4 16h36M56 50l14 16 4 6",
-        "salam": "M56 46v26M56 72h-28l-4 16h36M56 50l14 16 4 6",
+        "ruku": "M36 94v-42h36M70 52l-26 18",
+        "sujood": "M14 90h22M36 90l-6-26M30 64l34 16M62 80l6 10",
+        "sit": "M18 90h50M30 82l36 4M30 82l2-34M32 50l26 30",
+        "salam": "M18 90h50M30 82l36 4M30 82l2-34M32 50l26 30",
     }[pose]
     out = [p.stroke(limbs, w), p.solidp(circ(head[0], head[1], 10))]
     if pose == "salam":
-        out.append(p.stroke("M72 18c6 4 8 10 6 16M76 30l2 5 5-3", p.sw * 0.8))
+        out.append(p.stroke("M50 14c8 2 12 8 12 16M57 28l5 4 4-5", p.sw * 0.8))
     return out
 
 
@@ -782,9 +770,12 @@ def face(p, part=None):
           "ear": (14, 52, 12)}.get(part)
     out.append(p.area("M10 52c-6 0-8 6-6 10s6 6 8 4zM90 52c6 0 8 6 6 10s-6 6-8 4z", p.sw * 0.8))
     out.append(p.area("M50 8c-24 0-38 18-38 42 0 26 16 44 38 44s38-18 38-44c0-24-14-42-38-42z"))
-    if hl:
-        out.append(p.solidp(circ(*hl), p.soft, 0.45 if not p.template else 0.35))
+    mark = p.solidp(circ(*hl), p.soft, 0.45 if not p.template else 0.35) if hl else ""
+    if part != "head":
+        out.append(mark)
     out.append(p.solidp("M14 40c0-20 16-32 36-32s36 12 36 32c-8-10-20-16-36-16s-28 6-36 16z", p.solid))
+    if part == "head":
+        out.append(mark)
     out.append(p.solidp(circ(36, 50, 4), p.accent))
     out.append(p.solidp(circ(64, 50, 4), p.accent))
     out.append(p.stroke("M50 52l-4 12h7", p.sw * 0.6))
@@ -821,7 +812,8 @@ def wudu_scene(step):
         out = [p.solidp(rrect(0, 0, 400, 300, 30), MIST if not p.template else p.solid, 1 if not p.template else 0.1)]
         out.append(p.solidp("M0 250h400v20a30 30 0 0 1 -30 30h-340a30 30 0 0 1 -30 -30z", PALE))
         # tap and basin on the right
-        out.append(p.area("M300 60h50v22h-26v18h-24z"))
+        out.append(p.area("M372 62h-62a20 20 0 0 0 -20 20v18h20v-14a4 4 0 0 1 4 -4h58z"))  # tap
+        out.append(p.stroke("M330 62v-14M316 44h28"))
         out.append(p.area("M270 200h100l-10 40h-80z"))
         if step == 1:
             out += palm(p, 90, 90, 1.4) + palm(p, 170, 90, 1.4, flip=True)
@@ -836,8 +828,10 @@ def wudu_scene(step):
             if step == 4:
                 out += palm(p, 20, 100, 1.1) + palm(p, 170, 100, 1.1, flip=True)
             if step == 6:
-                out.append(p.stroke("M84 70c30-40 100-40 132 0", p.sw * 2))
-                out += palm(p, 120, -10, 0.9)
+                # a hand passing over the head, front to back
+                q = scaled(p, 0.9)
+                out.append(g(q.area(PALM, q.sw * 0.8), 100, 128, 0.9, rot=-90))
+                out.append(p.stroke("M112 40q40-22 80 0M182 28l10 12-14 4", p.sw * 1.2))
             if step == 7:
                 out += drops(p, [(58, 112), (44, 130)], 1.0)
             out += drops(p, [(250, 110), (262, 140)], 1.0)
@@ -851,7 +845,7 @@ def wudu_scene(step):
             out.append(p.stroke("M180 228c8 0 14-4 14-10", p.sw))
             out += drops(p, [(120, 60), (150, 90), (90, 40), (200, 150)], 1.3)
         out.append(p.solidp(circ(40, 40, 24), p.solid))
-        out.append(digit(p, str(step + 1), 40, 40, 26))
+        out.append(digit(str(step + 1), 40, 40, 26))
         return out
     return draw
 
@@ -865,16 +859,16 @@ GLYPHS = {
 }
 
 
-def digit(p, text, cx, cy, size):
+def digit(text, cx, cy, size, color=WHITE):
+    """Digits drawn as strokes (no font needed), centred on (cx, cy)."""
     s = size / 22.0
-    color = WHITE if not p.template else "#000000"
     out = []
     n = len(text)
     for i, ch in enumerate(text):
         x = cx + (i - (n - 1) / 2.0) * 14 * s
         out.append('<path transform="translate(%s %s) scale(%s)" d="%s" fill="none" stroke="%s" stroke-width="3" '
-                   'stroke-linecap="round" stroke-linejoin="round"%s/>'
-                   % (fmt(x), fmt(cy), fmt(s), GLYPHS[ch], color, ' stroke-opacity="0"' if p.template else ""))
+                   'stroke-linecap="round" stroke-linejoin="round"/>'
+                   % (fmt(x), fmt(cy), fmt(s), GLYPHS[ch], color))
     return "".join(out)
 
 
@@ -924,7 +918,8 @@ def skyline(w, h, base, color, op=1.0, scale=1.0):
             parts.append("M%s %sv-%sc0-%s %s-%s %s-%s %s %s %s %s %s %sv%sz" % (
                 fmt(x), fmt(base), fmt(30 * s), fmt(20 * s), fmt(18 * s), fmt(30 * s), fmt(34 * s), fmt(42 * s),
                 fmt(16 * s), fmt(12 * s), fmt(34 * s), fmt(22 * s), fmt(34 * s), fmt(42 * s), fmt(30 * s)))
-            parts.append("M%s %sv-%s" % (fmt(x + 34 * s), fmt(base - 72 * s), fmt(10 * s)))
+            parts.append("M%s %sh%sv-%sh-%sz" % (fmt(x + 33 * s), fmt(base - 70 * s), fmt(2 * s), fmt(12 * s), fmt(2 * s)))
+            parts.append(circ(x + 34 * s, base - 84 * s, 3 * s))
             x += 78 * s
         elif kind == 2:  # small domes
             parts.append("M%s %sv-%sa%s %s 0 0 1 %s 0v%sz" % (fmt(x), fmt(base), fmt(18 * s), fmt(14 * s), fmt(14 * s),
@@ -934,9 +929,9 @@ def skyline(w, h, base, color, op=1.0, scale=1.0):
             parts.append("M%s %sh%sv-%sh-%sz" % (fmt(x), fmt(base), fmt(40 * s), fmt(22 * s), fmt(40 * s)))
             x += 46 * s
         i += 1
-    return ('<path d="%s" fill="%s" fill-opacity="%s" stroke="%s" stroke-width="%s" stroke-opacity="%s"/>'
-            % ("".join(parts), color, fmt(op), color, fmt(2 * s), fmt(op))
-            + '<rect x="0" y="%s" width="%s" height="%s" fill="%s" fill-opacity="%s"/>' % (fmt(base), fmt(w), fmt(h - base + 1), color, fmt(op)))
+    # One group opacity over opaque shapes, so that overlaps do not show.
+    return ('<g opacity="%s"><path d="%s" fill="%s"/><rect x="0" y="%s" width="%s" height="%s" fill="%s"/></g>'
+            % (fmt(op), "".join(parts), color, fmt(base - 0.5), fmt(w), fmt(h - base + 1), color))
 
 
 def scene(key, w, h, body=None, stars=None, sun=None, moon=None, clouds=False, city=True):
@@ -966,7 +961,7 @@ def scene(key, w, h, body=None, stars=None, sun=None, moon=None, clouds=False, c
     if city:
         sc = min(w, h) / 220.0
         out.append(skyline(w, h, h * 0.86, "#FFFFFF", 0.18, sc * 1.25))
-        out.append(skyline(w, h, h * 0.92, DEEP if key not in ("isha", "night") else "#020818", 0.85, sc))
+        out.append(skyline(w, h, h * 0.92, DEEP if key not in ("isha", "night") else "#020818", 1.0, sc))
     if body:
         out.extend(body)
     return out
@@ -1039,15 +1034,11 @@ def define():
         "tasbih": m_beads,
         "zakat": m_coins,
     }
-    vector_feature = {"99names_allah", "alarm", "dua", "info_dark", "islamic_calendar", "monthly_prayer",
-                      "mosques_finder", "prayer_timings", "qibla_compass", "quran", "ramadan_wishes",
-                      "ramdan_countdown", "tasbih", "zakat"}
     for n, d in features.items():
         icon(n, on_tile(d), 50)
         if n != "quran_ai":  # the grid shows this one's plain picture in both styles
             icon("bold_" + n, d, 50, bold=True, pad=4)
     icon("bold_ramadan_timings3x", features["ramadan_timings"], 50, bold=True, pad=4)
-    del vector_feature
 
     # --- dashboard and pillars pictures ------------------------------------
     pillars = {
@@ -1191,7 +1182,7 @@ def define():
     # arrows and controls
     icon("icon_GoBack", lambda p: m_chevron(p, "left"), 24)
     icon("icon_GoRe", lambda p: m_chevron(p, "right"), 25)
-    wide("icon_GoRight", lambda p: [g(m_chevron(p, "right", 16), -20, 0, 1.0)], 8, 14, vb=(60, 100))
+    wide("icon_GoRight", lambda p: [g(m_chevron(p, "right", 16), -21.5, 0, 1.0)], 8, 14, vb=(57, 100))
     icon("icon_right", lambda p: m_chevron(p, "right"), 20)
     icon("icon_rightIpad", lambda p: m_chevron(p, "right"), 30)
     icon("arrow_right", lambda p: m_chevron(Pen(), "right"), 20)
@@ -1340,8 +1331,8 @@ def define():
     icon("dua-hands3DTouch", on_tile(m_hands), 35)
     icon("DX", dx_icon, 50)
     wide("powered_by_google_on_non_white", powered_by, 104, 16)
-    wide("Line", line(False), 300, 2)
-    wide("LineIpad", line(False), 600, 3)
+    wide("Line", faded_line, 300, 2)
+    wide("LineIpad", faded_line, 600, 3)
 
     # social
     icon("icon_facebook_round", social("f"), 40)
@@ -1471,15 +1462,14 @@ def powered_by(p):
             text("Google", 51, 12, 11, "#4A7BEA", "bold", anchor="start")]
 
 
-def line(bold):
-    def d(p):
-        w, h = p.vb
-        return ['<defs><linearGradient id="ln" x1="0" y1="0" x2="1" y2="0"><stop offset="0" stop-color="#000" stop-opacity="0"/>'
-                '<stop offset="0.15" stop-color="#000" stop-opacity="1"/><stop offset="0.85" stop-color="#000" stop-opacity="1"/>'
-                '<stop offset="1" stop-color="#000" stop-opacity="0"/></linearGradient></defs>',
-                '<rect x="%s" y="%s" width="%s" height="%s" rx="%s" fill="url(#ln)"/>'
-                % (fmt(h), fmt(h * 0.15), fmt(w - 2 * h), fmt(h * 0.7), fmt(h * 0.35))]
-    return d
+def faded_line(p):
+    """A thin separator whose ends fade out."""
+    w, h = p.vb
+    return ['<defs><linearGradient id="ln" x1="0" y1="0" x2="1" y2="0"><stop offset="0" stop-color="#000" stop-opacity="0"/>'
+            '<stop offset="0.15" stop-color="#000" stop-opacity="1"/><stop offset="0.85" stop-color="#000" stop-opacity="1"/>'
+            '<stop offset="1" stop-color="#000" stop-opacity="0"/></linearGradient></defs>',
+            '<rect x="%s" y="%s" width="%s" height="%s" rx="%s" fill="url(#ln)"/>'
+            % (fmt(h), fmt(h * 0.15), fmt(w - 2 * h), fmt(h * 0.7), fmt(h * 0.35))]
 
 
 def pillar_card(draw):
@@ -1638,18 +1628,18 @@ def needle(p):
 def bubble(template, sender=False):
     def d(p):
         w, h = p.vb
+        r = min(22, h / 2.5)
         if template:
-            return ['<path d="%s" fill="#000000"/>' % rrect(0, 0, w, h, min(22, h / 2.5)),
-                    '<path d="%s" fill="#000000" fill-opacity="0"/>' % rrect(2, 2, w - 4, h - 4, 20),
-                    g(pattern_band("star", 2)(_vb(Pen(True), (w, h))), op=0.0)] + [
-                '<path d="%s" fill="#000000" fill-opacity="0.0"/>' % rrect(0, 0, w, h, 20)] + [
-                '<rect x="0" y="0" width="%s" height="%s" rx="%s" fill="none" stroke="#000000" stroke-opacity="0.4" stroke-width="3"/>'
-                % (fmt(w), fmt(h), fmt(min(22, h / 2.5)))]
+            # the tinted bubble stays light, like the coloured one: a faint fill inside a solid edge
+            return ['<defs><linearGradient id="qb" x1="0" y1="0" x2="1" y2="1"><stop offset="0" stop-color="#000000" '
+                    'stop-opacity="0.05"/><stop offset="1" stop-color="#000000" stop-opacity="0.2"/></linearGradient></defs>',
+                    '<rect x="1" y="1" width="%s" height="%s" rx="%s" fill="url(#qb)" stroke="#000000" stroke-width="2"/>'
+                    % (fmt(w - 2), fmt(h - 2), fmt(r))]
         fill = BLUE if sender else MIST
         return ['<defs><linearGradient id="qb" x1="0" y1="0" x2="1" y2="1"><stop offset="0" stop-color="%s"/>'
                 '<stop offset="1" stop-color="%s"/></linearGradient></defs>' % ((MID, DARK) if sender else ("#FFFFFF", PALE)),
                 '<rect x="1" y="1" width="%s" height="%s" rx="%s" fill="url(#qb)" stroke="%s" stroke-width="2"/>'
-                % (fmt(w - 2), fmt(h - 2), fmt(min(22, h / 2.5)), fill)]
+                % (fmt(w - 2), fmt(h - 2), fmt(r), fill)]
     return d
 
 
@@ -1724,22 +1714,27 @@ def intro_page(draw, i):
 
 
 def splash_logo(p):
-    w, h = p.vb
+    """The app's logo: a white mosque with a crescent on a blue tile (240 units)."""
+    door = "#0A6FE0"
     return ['<defs><linearGradient id="lg" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#2F95FF"/>'
             '<stop offset="1" stop-color="#005FCC"/></linearGradient></defs>',
             '<rect x="8" y="8" width="224" height="224" rx="52" fill="url(#lg)"/>',
-            g(m_mosque(white_pen_solid()), 40, 56, 1.6),
-            g(m_crescent_star(white_pen_solid()), 150, 26, 0.55)]
+            '<g fill="#FFFFFF">',
+            '<path d="M120 74c-30 14-46 32-46 54h92c0-22-16-40-46-54z"/>',
+            '<rect x="118.5" y="56" width="3" height="20"/>',
+            '<path d="M121 40a8 8 0 1 0 6 13a6.5 6.5 0 1 1 -6 -13z"/>',
+            '<rect x="74" y="126" width="92" height="60"/>',
+            '<rect x="50" y="98" width="13" height="88"/><path d="M48 100l8.5-24 8.5 24z"/><rect x="46" y="120" width="21" height="5" rx="2"/>',
+            '<rect x="177" y="98" width="13" height="88"/><path d="M175 100l8.5-24 8.5 24z"/><rect x="173" y="120" width="21" height="5" rx="2"/>',
+            '<rect x="38" y="184" width="164" height="9" rx="4.5"/>',
+            '</g>',
+            '<path d="M106 186v-24a14 14 0 0 1 28 0v24z" fill="%s"/>' % door,
+            '<path d="M84 160v-12a6 6 0 0 1 12 0v12z" fill="%s"/>' % door,
+            '<path d="M144 160v-12a6 6 0 0 1 12 0v12z" fill="%s"/>' % door,
+            '<path d="%s" fill="#FFFFFF"/>' % star_d(186, 50, 9, 3.8),
+            '<path d="%s" fill="#FFFFFF" fill-opacity="0.7"/>' % star_d(54, 46, 5, 2.1),
+            '<path d="%s" fill="#FFFFFF" fill-opacity="0.5"/>' % star_d(206, 92, 4, 1.7)]
 
-
-def white_pen_solid():
-    p = white_pen()
-    p.fill, p.fo = WHITE, 1.0
-    p.accent = "#0A6FE0"
-    return p
-
-
-# ---------------------------------------------------------------------------
 
 def read_names():
     path = os.path.join(ROOT, "assets", "svg", "img", "catalogue.txt")
@@ -1789,6 +1784,8 @@ def generate():
             files["assets/svg/img/%s.svg" % n] = svg
             rows.append("%s\tpng\t%d\t%d\t%d" % (n, n in templates, round(item.w * item.scale),
                                                   round(item.h * item.scale)))
+    # The splash screen's logo is the catalogue's SplashLogo drawing.
+    files["assets/svg/splash_logo.svg"] = render_svg(ITEMS["SplashLogo"], False)
     files["assets/svg/img/manifest.tsv"] = (
         "# name\ttype\ttemplate\twidth\theight (pixels for png, points for svg); written by scripts/make_images.py\n"
         + "\n".join(rows) + "\n")
@@ -1797,6 +1794,8 @@ def generate():
 
 def existing():
     found = {}
+    with open(os.path.join(ROOT, "assets/svg/splash_logo.svg"), encoding="utf-8") as fh:
+        found["assets/svg/splash_logo.svg"] = fh.read()
     for d in ("assets/img", "assets/svg/img"):
         for f in os.listdir(os.path.join(ROOT, d)):
             if f.endswith(".svg") or f == "manifest.tsv":
@@ -1826,7 +1825,7 @@ def main(argv):
         if on_disk.get(k) != text_:
             with open(path, "w", encoding="utf-8") as fh:
                 fh.write(text_)
-    print("make_images: %d pictures" % (len(files) - 1))
+    print("make_images: %d files" % len(files))
     return 0
 
 

@@ -12,9 +12,14 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMutex>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -36,7 +41,11 @@ bool render(const QString &in, const QString &out, int width, int height)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     renderer.render(&painter);
     painter.end();
-    QDir().mkpath(QFileInfo(out).absolutePath());
+    static QMutex dirs;
+    {
+        QMutexLocker lock(&dirs);
+        QDir().mkpath(QFileInfo(out).absolutePath());
+    }
     if (!image.convertToFormat(QImage::Format_ARGB32).save(out, "PNG")) {
         std::fprintf(stderr, "svg_render: cannot write %s\n", qPrintable(out));
         return false;
@@ -51,7 +60,12 @@ int renderList(const QString &listPath)
         std::fprintf(stderr, "svg_render: cannot read list %s\n", qPrintable(listPath));
         return 1;
     }
-    int failures = 0;
+    struct Job {
+        QString in, out;
+        int width, height;
+    };
+    std::vector<Job> jobs;
+    std::atomic<int> failures = 0;
     int lineNo = 0;
     while (!list.atEnd()) {
         ++lineNo;
@@ -65,9 +79,24 @@ int renderList(const QString &listPath)
             ++failures;
             continue;
         }
-        if (!render(f[0], f[1], f[2].toInt(), f[3].toInt()))
-            ++failures;
+        jobs.push_back({f[0], f[1], f[2].toInt(), f[3].toInt()});
     }
+    // Each picture has its own renderer, painter and image, so a few
+    // threads can share the list.
+    std::atomic<size_t> next = 0;
+    auto work = [&] {
+        for (size_t i = next++; i < jobs.size(); i = next++) {
+            if (!render(jobs[i].in, jobs[i].out, jobs[i].width, jobs[i].height))
+                ++failures;
+        }
+    };
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t)
+        pool.emplace_back(work);
+    work();
+    for (auto &t : pool)
+        t.join();
     return failures == 0 ? 0 : 1;
 }
 

@@ -40,8 +40,8 @@ Rectangle {
     // Whether the page was built in large-title mode (decided once).
     readonly property bool largeTitleMode: d.largeTitleMode
     // Offset of the tracked scroll, and whether the bar title took over.
-    readonly property real scrollOffset: d.tracker ? d.offsetOf(d.tracker) : 0
-    readonly property bool collapsed: d.collapsed
+    readonly property real scrollOffset: titleState.offset
+    readonly property bool collapsed: titleState.collapsed
     readonly property bool backVisible: showBack === undefined || showBack === null
                                         ? d.canGoBack : showBack === true
 
@@ -50,9 +50,9 @@ Rectangle {
     QtObject {
         id: d
         property bool largeTitleMode: false
-        property bool collapsed: false
         property Item tracker: null
         property Item stack: null
+        property bool topInsetConsumed: false
         readonly property bool canGoBack: (scaffold.StackView.view ? scaffold.StackView.view.depth
                                                                    : (stack ? stack.depth : 0)) > 1
         function offsetOf(f) {
@@ -60,10 +60,9 @@ Rectangle {
         }
     }
 
-    onScrollOffsetChanged: {
-        const c = scrollOffset >= 40
-        if (c !== d.collapsed)
-            d.collapsed = c
+    LargeTitleState {
+        id: titleState
+        offset: d.tracker ? d.offsetOf(d.tracker) : 0
     }
 
     function pressBack() {
@@ -78,7 +77,7 @@ Rectangle {
     Item {
         id: safe
         anchors.fill: parent
-        anchors.topMargin: ScreenInsets.top
+        anchors.topMargin: d.topInsetConsumed ? 0 : ScreenInsets.top
         anchors.bottomMargin: ScreenInsets.bottom
 
         Rectangle {
@@ -129,7 +128,7 @@ Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.max(0, parent.width - 2 * side)
                 height: parent.height
-                opacity: !d.largeTitleMode || d.collapsed ? 1 : 0
+                opacity: !d.largeTitleMode || titleState.collapsed ? 1 : 0
                 Behavior on opacity {
                     enabled: d.largeTitleMode
                     NumberAnimation { duration: 150 }
@@ -173,7 +172,7 @@ Rectangle {
                 interactive: d.largeTitleMode && d.tracker === ownScroll
                 contentWidth: width
                 contentHeight: d.largeTitleMode && d.tracker === ownScroll
-                               ? largeHeader.height + bodyArea.childrenRect.height : height
+                               ? largeHeader.height + bodyArea.height : height
                 boundsBehavior: Flickable.DragAndOvershootBounds
 
                 Item {
@@ -181,11 +180,39 @@ Rectangle {
                     objectName: "scaffoldBodyArea"
                     y: d.largeTitleMode && d.tracker === ownScroll ? largeHeader.height : 0
                     width: ownScroll.width
+                    // The lowest edge of the body's children.
+                    readonly property real contentBottom: {
+                        let bottom = 0
+                        for (let i = 0; i < children.length; ++i)
+                            bottom = Math.max(bottom, children[i].y + children[i].height)
+                        return bottom
+                    }
                     height: d.largeTitleMode && d.tracker === ownScroll
-                            ? Math.max(childrenRect.height, ownScroll.height - largeHeader.height)
+                            ? Math.max(contentBottom, ownScroll.height - largeHeader.height)
                             : ownScroll.height
                 }
             }
+        }
+    }
+
+    // The edge swipe that closes a page pushed with a transition: a drag
+    // from the leading edge across a third of the page.
+    MouseArea {
+        id: edgeSwipe
+        objectName: "edgeSwipe"
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.topMargin: safe.anchors.topMargin + 44
+        width: 20
+        enabled: d.canGoBack
+        property real startX: 0
+        onPressed: (mouse) => startX = mapToItem(scaffold, mouse.x, 0).x
+        onReleased: (mouse) => {
+            const x = mapToItem(scaffold, mouse.x, 0).x
+            const travelled = scaffold.LayoutMirroring.enabled ? startX - x : x - startX
+            if (travelled > scaffold.width / 3 && Navigator.canSwipeBack(scaffold))
+                Navigator.closeScreen(scaffold)
         }
     }
 
@@ -218,7 +245,10 @@ Rectangle {
 
     Component.onCompleted: {
         // The page is placed in its StackView once created; look after that.
-        Qt.callLater(() => d.stack = Navigator.nearestStack(scaffold))
+        Qt.callLater(() => {
+            d.stack = Navigator.nearestStack(scaffold)
+            d.topInsetConsumed = Navigator.topInsetConsumed(scaffold)
+        })
         if (largeTitle && title.length > 0) {
             d.largeTitleMode = true
             const kids = bodyArea.children

@@ -27,9 +27,16 @@ import Sumavel
 //   pushOnRoot(screen, animated = false, properties)          on rootStack
 //   presentScreen(item, screen, properties)   slides up from the bottom over
 //                            everything; the pages below stay drawn
+//   present(item, screen, properties, options)   the presentation under
+//                            presentScreen and the sheets (options: style,
+//                            animated, crossDissolve, transparent)
+//   overlayFor(item)         where presentations of the item are placed
 //   canGoBack(item)          whether the page of the item can be closed by a pop
+//   canSwipeBack(item)       ... and was pushed with a transition (edge swipe)
 //   closeScreen(item, value) closes the page that holds the item: pops it,
 //                            or dismisses its presentation
+//   topInsetConsumed(item)   whether the item is inside a page sheet, which
+//                            already keeps clear of the top inset
 QtObject {
     id: nav
 
@@ -65,6 +72,16 @@ QtObject {
                 return p
         }
         return null
+    }
+
+    // Whether a presentation around the item already keeps clear of the
+    // screen's top inset (a page sheet), so that pages lay out without it.
+    function topInsetConsumed(item) {
+        for (let p = item; p; p = p.parent) {
+            if (p.consumesTopInset === true)
+                return true
+        }
+        return false
     }
 
     function overlayFor(item) {
@@ -132,6 +149,15 @@ QtObject {
     function canGoBack(item) {
         const stack = nearestStack(item)
         return stack !== null && stack.depth > 1
+    }
+
+    // Whether the page of the item was pushed with a transition and can go
+    // back (the pages the edge swipe closes).
+    function canSwipeBack(item) {
+        const stack = nearestStack(item)
+        if (!stack || stack.depth <= 1)
+            return false
+        return ScreenResults.animated(pageOf(item, stack))
     }
 
     function closeScreen(item, value) {

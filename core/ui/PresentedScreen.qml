@@ -16,7 +16,7 @@ import Sumavel
 // dismiss() plays the closing transition and then destroys the presentation
 // with its page, which completes the page's ScreenResult.
 Item {
-    id: presentation
+    id: presentationRoot
     objectName: "presentedScreen"
 
     property var screen
@@ -29,9 +29,10 @@ Item {
     // The presented page (the bottom page of the presentation's stack).
     property Item page: null
     readonly property alias stackView: stack
-    property bool closing: false
+    readonly property alias closing: transition.closing
+    readonly property alias transitioning: transition.running
     // 0 = hidden below, 1 = shown.
-    property real progress: 0
+    readonly property alias progress: transition.progress
 
     anchors.fill: parent
     z: 1000
@@ -42,7 +43,6 @@ Item {
     // Swallows touches meant for the pages below; a tap here closes nothing.
     MouseArea {
         anchors.fill: parent
-        enabled: presentation.isSheet || presentation.style === Navigator.fullScreen
         acceptedButtons: Qt.AllButtons
         onWheel: (wheel) => wheel.accepted = true
     }
@@ -50,9 +50,9 @@ Item {
     Rectangle {
         objectName: "sheetBarrier"
         anchors.fill: parent
-        visible: presentation.isSheet
+        visible: presentationRoot.isSheet
         color: "#66000000"
-        opacity: presentation.progress
+        opacity: presentationRoot.progress
         Accessible.name: "dismiss"
     }
 
@@ -61,57 +61,38 @@ Item {
         objectName: "presentationFrame"
         x: 0
         width: parent.width
-        height: parent.height - presentation.sheetTop
-        readonly property real restY: presentation.sheetTop
-        y: presentation.style === Navigator.fullScreen && presentation.crossDissolve
-           ? restY : restY + (1 - presentation.progress) * parent.height
-        opacity: presentation.style === Navigator.fullScreen && presentation.crossDissolve
-                 ? presentation.progress : 1
-        topRadius: presentation.isSheet && !presentation.transparent ? 10 : 0
-        clipContent: !(presentation.isSheet && presentation.transparent)
+        height: parent.height - presentationRoot.sheetTop
+        readonly property real restY: presentationRoot.sheetTop
+        y: presentationRoot.style === Navigator.fullScreen && presentationRoot.crossDissolve
+           ? restY : restY + (1 - presentationRoot.progress) * parent.height
+        opacity: presentationRoot.style === Navigator.fullScreen && presentationRoot.crossDissolve
+                 ? presentationRoot.progress : 1
+        topRadius: presentationRoot.isSheet && !presentationRoot.transparent ? 10 : 0
+        clipContent: !(presentationRoot.isSheet && presentationRoot.transparent)
 
         StackView {
             id: stack
             objectName: "presentationStack"
-            property Item presentation: presentation
+            property Item presentation: presentationRoot
+            // The sheet's margin already keeps clear of the top inset.
+            readonly property bool consumesTopInset: presentationRoot.isSheet && !presentationRoot.transparent
             anchors.fill: parent
             // A transparent sheet keeps the top inset in its layout.
-            anchors.topMargin: presentation.isSheet && presentation.transparent ? -presentation.sheetTop : 0
+            anchors.topMargin: presentationRoot.isSheet && presentationRoot.transparent ? -presentationRoot.sheetTop : 0
         }
     }
 
-    NumberAnimation {
-        id: showAnimation
-        target: presentation
-        property: "progress"
-        to: 1
-        duration: presentation.duration
-        easing.type: presentation.style === Navigator.slideUp ? Easing.OutQuad : Easing.OutCubic
+    OverlayTransition {
+        id: transition
+        owner: presentationRoot
+        showDuration: presentationRoot.duration
+        showEasing: presentationRoot.style === Navigator.slideUp ? Easing.OutQuad : Easing.OutCubic
     }
 
-    NumberAnimation {
-        id: hideAnimation
-        target: presentation
-        property: "progress"
-        to: 0
-        duration: presentation.duration
-        easing.type: showAnimation.easing.type
-        onFinished: presentation.destroy()
-    }
-
-    function dismiss() {
-        if (closing)
-            return
-        closing = true
-        showAnimation.stop()
-        hideAnimation.start()
-    }
+    function dismiss() { transition.close() }
 
     Component.onCompleted: {
         page = stack.push(screen, screenProperties, StackView.Immediate)
-        if (animated)
-            showAnimation.start()
-        else
-            progress = 1
+        transition.start(animated)
     }
 }

@@ -21,21 +21,22 @@ Item {
         id: container
         anchors.fill: parent
         layer.enabled: root.rounded
-        layer.effect: OpacityMask {
-            maskSource: ShaderEffectSource {
-                sourceItem: maskShape
-                sourceRect: Qt.rect(0, 0, root.width, root.height)
-                hideSource: true
-            }
-        }
+        layer.effect: OpacityMask { maskSource: maskShape }
     }
 
-    Rectangle {
+    // The mask: a rectangle rounded at every corner, its lower corners cut
+    // off below the box, so only the top corners are round.
+    Item {
         id: maskShape
-        visible: root.rounded
+        visible: false
         width: root.width
-        height: root.height + root.topRadius
-        radius: root.topRadius
-        color: "black"
+        height: root.height
+        clip: true
+        Rectangle {
+            width: parent.width
+            height: parent.height + root.topRadius
+            radius: root.topRadius
+            color: "black"
+        }
     }
 }

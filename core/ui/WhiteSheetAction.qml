@@ -29,7 +29,8 @@ Rectangle {
         anchors.topMargin: 16
         anchors.bottomMargin: 16
         text: action.label
-        font: AppFont.system(20, { weight: action.bold ? 600 : 400 })
+        font.pixelSize: 20
+        font.weight: action.bold ? Font.DemiBold : Font.Normal
         font.letterSpacing: -0.4
         color: "#FF007AFF"
         horizontalAlignment: Text.AlignHCenter

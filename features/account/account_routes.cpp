@@ -4,8 +4,8 @@
 
 LoginArgs _loginArgs(const QVariant &argument)
 {
-    if (argument.metaType() == QMetaType::fromType<LoginArgs>())
-        return argument.value<LoginArgs>();
+    if (const auto same = RouteArgs::record<LoginArgs>(argument))
+        return *same;
     LoginArgs args;
     if (!RouteArgs::isMap(argument))
         return args;
@@ -19,8 +19,8 @@ LoginArgs _loginArgs(const QVariant &argument)
 
 EmailVerificationArgs EmailVerificationArgs::from(const QVariant &argument)
 {
-    if (argument.metaType() == QMetaType::fromType<EmailVerificationArgs>())
-        return argument.value<EmailVerificationArgs>();
+    if (const auto same = RouteArgs::record<EmailVerificationArgs>(argument))
+        return *same;
     EmailVerificationArgs args;
     if (!RouteArgs::isMap(argument))
         return args;

@@ -4,8 +4,8 @@
 
 DuaDetailArgs DuaDetailArgs::from(const QVariant &argument)
 {
-    if (argument.metaType() == QMetaType::fromType<DuaDetailArgs>())
-        return argument.value<DuaDetailArgs>();
+    if (const auto same = RouteArgs::record<DuaDetailArgs>(argument))
+        return *same;
     DuaDetailArgs args;
     if (!RouteArgs::isMap(argument))
         return args;
@@ -23,8 +23,8 @@ DuaDetailArgs DuaDetailArgs::from(const QVariant &argument)
 
 KalimaDetailArgs KalimaDetailArgs::from(const QVariant &argument)
 {
-    if (argument.metaType() == QMetaType::fromType<KalimaDetailArgs>())
-        return argument.value<KalimaDetailArgs>();
+    if (const auto same = RouteArgs::record<KalimaDetailArgs>(argument))
+        return *same;
     KalimaDetailArgs args;
     if (!RouteArgs::isMap(argument))
         return args;

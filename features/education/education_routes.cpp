@@ -6,8 +6,8 @@
 
 SalahDetailArgs SalahDetailArgs::from(const QVariant &argument)
 {
-    if (argument.metaType() == QMetaType::fromType<SalahDetailArgs>())
-        return argument.value<SalahDetailArgs>();
+    if (const auto same = RouteArgs::record<SalahDetailArgs>(argument))
+        return *same;
     SalahDetailArgs args;
     if (!RouteArgs::isMap(argument))
         return args;

@@ -4,8 +4,8 @@
 
 MapArgs MapArgs::fromArgs(const QVariant &argument)
 {
-    if (argument.metaType() == QMetaType::fromType<MapArgs>())
-        return argument.value<MapArgs>();
+    if (const auto same = RouteArgs::record<MapArgs>(argument))
+        return *same;
     MapArgs args;
     if (const auto type = RouteArgs::integer(argument)) {
         args.viewType = *type;

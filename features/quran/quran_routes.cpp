@@ -9,8 +9,8 @@ int QuranDetailArgs::_int(const QVariant &value)
 
 QuranDetailArgs QuranDetailArgs::parse(const QVariant &argument)
 {
-    if (argument.metaType() == QMetaType::fromType<QuranDetailArgs>())
-        return argument.value<QuranDetailArgs>();
+    if (const auto same = RouteArgs::record<QuranDetailArgs>(argument))
+        return *same;
     QuranDetailArgs args;
     if (const auto n = RouteArgs::integer(argument)) {
         args.indexQuran = *n;

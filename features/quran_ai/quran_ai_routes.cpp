@@ -4,8 +4,8 @@
 
 ChatRoomArgs ChatRoomArgs::from(const QVariant &argument)
 {
-    if (argument.metaType() == QMetaType::fromType<ChatRoomArgs>())
-        return argument.value<ChatRoomArgs>();
+    if (const auto same = RouteArgs::record<ChatRoomArgs>(argument))
+        return *same;
     ChatRoomArgs args;
     if (!RouteArgs::isMap(argument))
         return args;

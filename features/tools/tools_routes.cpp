@@ -4,15 +4,15 @@
 
 AddTasbihArgs AddTasbihArgs::from(const QVariant &argument)
 {
-    if (argument.metaType() == QMetaType::fromType<AddTasbihArgs>())
-        return argument.value<AddTasbihArgs>();
+    if (const auto same = RouteArgs::record<AddTasbihArgs>(argument))
+        return *same;
     return {};
 }
 
 AddZakatArgs AddZakatArgs::from(const QVariant &argument)
 {
-    if (argument.metaType() == QMetaType::fromType<AddZakatArgs>())
-        return argument.value<AddZakatArgs>();
+    if (const auto same = RouteArgs::record<AddZakatArgs>(argument))
+        return *same;
     return {};
 }
 

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QProcess>
 #include <QSet>
 #include <QSvgRenderer>
@@ -182,6 +184,34 @@ private slots:
         } else {
             QVERIFY2(s.distinctPixels >= 3, "too few pixel values for a coloured picture");
         }
+    }
+
+    // Screens reach the pictures through QML image sources: names with
+    // blanks, parentheses and a typographic apostrophe load as written, and
+    // vector pictures load through the SVG image reader.
+    void loadsInQml_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("apostrophe") << QStringLiteral("Allah\u2019s Name.png") << QSize(180, 180);
+        QTest::newRow("parentheses") << QStringLiteral("Hajj (Pilgrim)Piller.png") << QSize(600, 720);
+        QTest::newRow("blank") << QStringLiteral("icon_edit 1.png") << QSize(90, 90);
+        QTest::newRow("vector") << QStringLiteral("quran.svg") << QSize(50, 50);
+        QTest::newRow("vector template") << QStringLiteral("icon_Sound_Off.svg") << QSize(30, 30);
+    }
+
+    void loadsInQml()
+    {
+        QFETCH(QString, file);
+        QFETCH(QSize, size);
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nImage {}", QUrl());
+        std::unique_ptr<QObject> image(component.create());
+        QVERIFY2(image, qPrintable(component.errorString()));
+        image->setProperty("source", QUrl(QStringLiteral("qrc:/assets/img/") + file));
+        QTRY_COMPARE(image->property("status").toInt(), 1); // Image.Ready
+        QCOMPARE(image->property("sourceSize").toSize(), size);
     }
 
     // The build's renderer draws every good line of a list and fails the

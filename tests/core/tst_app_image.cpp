@@ -17,6 +17,7 @@ private slots:
     void resourceUrlKeepsNameCharacters();
     void templates_data();
     void templates();
+    void everyEntryIsAnAppResource();
 };
 
 void TestAppImage::catalogueShape()
@@ -114,6 +115,17 @@ void TestAppImage::templates()
     QFETCH(QString, name);
     QFETCH(bool, isTemplate);
     QCOMPARE(AppImage::isTemplate(name), isTemplate);
+}
+
+void TestAppImage::everyEntryIsAnAppResource()
+{
+    // What the image component reads: ":/" + the catalogue path.
+    QStringList missing;
+    for (const QString &name : AppImage::names()) {
+        if (!QFile::exists(QLatin1Char(':') + AppImage::resourceUrl(*AppImage::path(name)).path()))
+            missing << name;
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
 }
 
 QTEST_MAIN(TestAppImage)

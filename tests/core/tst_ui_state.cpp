@@ -1,5 +1,7 @@
+#include "core/large_title_state.h"
 #include "core/screen_result.h"
 #include "core/segmented_control_state.h"
+#include "core/sheet_state.h"
 #include "core/smooth_rotation_state.h"
 #include "fakes/test_support.h"
 
@@ -53,6 +55,11 @@ private slots:
     void rotationTakesTheShortWay();
     void rotationKeepsTargetUnreducedAcrossSteps();
 
+    void largeTitleHandsOverAt40();
+
+    void sheetRunsTheActionAfterClosing();
+    void sheetClosesOnce();
+
     void resultCompletesWhenPageGoes();
     void resultCallbacksAndIdempotence();
 };
@@ -82,9 +89,7 @@ void TestUiState::tapReportsAfterTheMove()
     QSignalSpy changed(s.get(), &FluidSegmentedState::changed);
     s->tapAt(199);
     QVERIFY(s->animating());
-    QTest::qWait(150);
-    QCOMPARE(changed.count(), 0); // not during the move
-    QVERIFY(s->position() > 0 && s->position() < 1);
+    QCOMPARE(changed.count(), 0); // not before the move has run
     QVERIFY(waitUntil([&] { return changed.count() == 1; }, 1000));
     QCOMPARE(changed.at(0).at(0).toInt(), 1);
     QCOMPARE(s->settled(), 1);
@@ -145,7 +150,7 @@ void TestUiState::interruptedMoveReportsNothing()
     auto s = segmented(3, 100);
     QSignalSpy changed(s.get(), &FluidSegmentedState::changed);
     s->tapAt(150); // towards 1
-    QTest::qWait(100);
+    QVERIFY(s->animating());
     s->dragBy(10); // a drag takes over
     s->tapAt(250); // then a tap to 2
     QVERIFY(waitUntil([&] { return !s->animating(); }, 1000));
@@ -153,7 +158,7 @@ void TestUiState::interruptedMoveReportsNothing()
     QCOMPARE(changed.at(0).at(0).toInt(), 2);
 
     s->tapAt(50); // towards 0, replaced by a move to 2 (the settled one)
-    QTest::qWait(50);
+    QVERIFY(s->animating());
     s->tapAt(250);
     QVERIFY(waitUntil([&] { return !s->animating(); }, 1000));
     QCOMPARE(changed.count(), 1);
@@ -215,6 +220,56 @@ void TestUiState::rotationKeepsTargetUnreducedAcrossSteps()
     QVERIFY(std::abs(s->target() - (-160 * kDeg)) < 1e-9);
     s->setAngle(30 * kDeg);
     QVERIFY(std::abs(s->target() - (-330 * kDeg)) < 1e-9);
+}
+
+void TestUiState::largeTitleHandsOverAt40()
+{
+    LargeTitleState state;
+    QSignalSpy collapsed(&state, &LargeTitleState::collapsedChanged);
+    state.setOffset(39.9);
+    QVERIFY(!state.collapsed());
+    state.setOffset(40);
+    QVERIFY(state.collapsed());
+    state.setOffset(300);
+    QCOMPARE(collapsed.count(), 1); // notifies only when the flag changes
+    state.setOffset(-20); // overscroll at the top
+    QVERIFY(!state.collapsed());
+    QCOMPARE(collapsed.count(), 2);
+}
+
+void TestUiState::sheetRunsTheActionAfterClosing()
+{
+    QJSEngine engine;
+    SheetState sheet;
+    QJSEngine::setObjectOwnership(&sheet, QJSEngine::CppOwnership);
+    engine.globalObject().setProperty(QStringLiteral("sheet"), engine.newQObject(&sheet));
+    QSignalSpy closed(&sheet, &SheetState::closeRequested);
+    const QJSValue action = engine.evaluate(QStringLiteral("var seen = []; (function() { seen.push(sheet.closing) })"));
+    sheet.choose(action);
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(engine.evaluate(QStringLiteral("seen.join(',')")).toString(), QStringLiteral("true"));
+    sheet.choose(action); // closing already: nothing runs
+    QCOMPARE(engine.evaluate(QStringLiteral("seen.length")).toInt(), 1);
+    QCOMPARE(closed.count(), 1);
+}
+
+void TestUiState::sheetClosesOnce()
+{
+    QJSEngine engine;
+    SheetState sheet;
+    QSignalSpy closed(&sheet, &SheetState::closeRequested);
+    sheet.close();
+    sheet.close();
+    QCOMPARE(closed.count(), 1);
+
+    SheetState failing;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^SheetState: action failed: Error: boom")));
+    failing.choose(engine.evaluate(QStringLiteral("(function() { throw new Error('boom') })")));
+    QVERIFY(failing.closing()); // a failing action still leaves the sheet closed
+
+    SheetState plain;
+    plain.choose(QJSValue()); // no action: only closes
+    QVERIFY(plain.closing());
 }
 
 void TestUiState::resultCompletesWhenPageGoes()

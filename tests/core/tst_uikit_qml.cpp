@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QUrl>
 #include <QtQuickTest>
 #include <memory>
 
@@ -19,6 +20,9 @@ public slots:
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         // Where the gallery test writes its picture.
         engine->rootContext()->setContextProperty(QStringLiteral("uikitOutputDir"), QDir::currentPath());
+        engine->rootContext()->setContextProperty(
+            QStringLiteral("uikitFixtures"),
+            QUrl::fromLocalFile(sourceDir() + QStringLiteral("/tests/core/fixtures/")));
     }
     void cleanupTestCase() { m_data.reset(); }
 

@@ -20,10 +20,11 @@ Item {
     Component {
         id: pageWithActions
         AppScaffold {
+            property int adds: 0
             title: "Second"
             actions: [
-                AppBarButton { objectName: "addAction"; name: "icon_Add" },
-                AppBarButton { objectName: "shareAction"; name: "icon_share" }
+                AppBarButton { objectName: "addAction"; name: "icon_Add"; onPressed: adds++ },
+                AppBarButton { objectName: "shareAction"; name: "icon_share"; size: 18 }
             ]
         }
     }
@@ -122,6 +123,15 @@ Item {
             const second = push(pageWithActions)
             verify(findChild(second, "backButton").visible)
             compare(findChild(second, "barActions").children.length, 2)
+            const add = findChild(second, "addAction")
+            const share = findChild(second, "shareAction")
+            compare(add.width, 44)
+            compare(add.height, 44)
+            compare(findChild(share, "barButtonImage").width, 18)
+            mouseClick(add)
+            compare(second.adds, 1)
+            mouseClick(share) // no handler: inert
+            compare(stack.depth, 2)
             mouseClick(findChild(second, "backButton"))
             compare(stack.depth, 1)
             compare(stack.currentItem, first)

@@ -16,9 +16,20 @@ Item {
     Component {
         id: page
         AppScaffold {
+            id: scaffoldPage
             property string label
+            property int taps: 0
             title: label
+            MouseArea {
+                anchors.fill: parent
+                onClicked: scaffoldPage.taps++
+            }
         }
+    }
+
+    Component {
+        id: clearPage
+        Item {}
     }
 
     TestCase {
@@ -89,6 +100,44 @@ Item {
             tryCompare(result, "done", true, 2000)
             compare(result.value, "done")
             compare(findChild(root, "presentedScreen"), null)
+        }
+
+        function test_edgeSwipeClosesAnimatedPages() {
+            Navigator.pushScreen(stack.currentItem, page, false, { label: "Instant" })
+            const instant = stack.currentItem
+            Navigator.pushScreen(instant, page, true, { label: "Slid" })
+            tryCompare(stack, "busy", false, 2000)
+            const slid = stack.currentItem
+            const edge = findChild(slid, "edgeSwipe")
+            verify(edge.enabled)
+            mouseDrag(edge, 5, 100, 60, 0) // a short swipe: stays
+            compare(stack.depth, 3)
+            mousePress(edge, 5, 100)
+            mouseMove(slid, 100, 150)
+            mouseRelease(slid, 200, 150)
+            tryCompare(stack, "depth", 2, 2000)
+            tryCompare(stack, "busy", false, 2000)
+            compare(stack.currentItem, instant)
+            // A page shown without a transition is not swiped away.
+            const edge2 = findChild(instant, "edgeSwipe")
+            mousePress(edge2, 5, 100)
+            mouseMove(instant, 100, 150)
+            mouseRelease(instant, 200, 150)
+            wait(50)
+            compare(stack.depth, 2)
+        }
+
+        function test_pagesBelowAPresentationTakeNoTouches() {
+            const home = stack.currentItem
+            mouseClick(root, 200, 300)
+            compare(home.taps, 1)
+            const result = Navigator.presentScreen(home, clearPage)
+            const presented = findChild(root, "presentedScreen")
+            tryCompare(presented, "progress", 1, 2000)
+            mouseClick(root, 200, 300) // through the see-through page
+            compare(home.taps, 1)
+            Navigator.closeScreen(presented.page)
+            tryCompare(result, "done", true, 2000)
         }
 
         function test_stackOf() {

@@ -105,9 +105,9 @@ Item {
             const presented = findChild(root, "presentedScreen")
             compare(findChild(presented, "presentationFrame").y, 0, "shown at once")
             Navigator.closeScreen(presented.page, "picked")
-            wait(150)
-            verify(!result.done, "closing takes its transition")
-            verify(findChild(presented, "presentationFrame").y > 0)
+            verify(presented.transitioning, "closing takes its transition")
+            verify(!result.done)
+            tryVerify(() => result.done || findChild(presented, "presentationFrame").y > 0, 2000, "slides down")
             tryCompare(result, "done", true, 2000)
             compare(result.value, "picked")
         }
@@ -117,10 +117,11 @@ Item {
             const frame = findChild(findChild(root, "presentedScreen"), "presentationFrame")
             compare(frame.y, 0)
             compare(frame.opacity, 1)
-            Navigator.closeScreen(findChild(root, "presentedScreen").page)
-            wait(100)
-            compare(frame.y, 0)
-            verify(frame.opacity < 1 && frame.opacity > 0)
+            const presented = findChild(root, "presentedScreen")
+            Navigator.closeScreen(presented.page)
+            verify(presented.transitioning)
+            tryVerify(() => frame.opacity < 1, 2000, "fades out")
+            compare(frame.y, 0, "without moving")
             tryCompare(result, "done", true, 2000)
         }
 
@@ -134,6 +135,8 @@ Item {
             verify(Qt.colorEqual(barrier.color, "#66000000"))
             tryCompare(frame, "y", 30, 2000)
             compare(frame.topRadius, 10)
+            const bar = findChild(presented.page, "appBar")
+            tryVerify(() => bar.mapToItem(root, 0, 0).y === 30, 1000, "the page lays out without the top inset")
             compare(barrier.opacity, 1)
             Navigator.closeScreen(presented.page, 5)
             tryCompare(result, "done", true, 2000)
@@ -150,6 +153,8 @@ Item {
             compare(frame.topRadius, 0)
             verify(!frame.clip)
             compare(presented.stackView.y, -30, "the page keeps the top inset in its layout")
+            const bar = findChild(presented.page, "appBar")
+            tryVerify(() => bar.mapToItem(root, 0, 0).y === 20, 1000, "below the inset, on the screen")
             Navigator.closeScreen(presented.page)
             tryCompare(result, "done", true, 2000)
             ScreenInsets.top = 0
@@ -158,6 +163,10 @@ Item {
         function test_colourHelpers() {
             verify(Qt.colorEqual(Sheets.borderThemeColor("#80123456"), "#26123456"))
             verify(Qt.colorEqual(Sheets.tintIfTemplate(), "#404040"))
+            // The border tint of the stored theme (none stored: ThemeColor14).
+            verify(Qt.colorEqual(AppColors.borderThemeColor(), "#26007fff"))
+            verify(Qt.colorEqual(AppColors.named("ThemeColor28"), "#ff000000"))
+            compare(AppColors.themeNames.length, 27)
         }
     }
 
