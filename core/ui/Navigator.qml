@@ -1,7 +1,6 @@
 pragma Singleton
 import QtQuick
 import QtQuick.Controls
-import Sumavel
 
 // Navigation of the UI kit, on StackViews and an overlay layer.
 //
@@ -39,6 +38,13 @@ import Sumavel
 //                            already keeps clear of the top inset
 QtObject {
     id: nav
+
+    // The C++ book-keeping of page results. Reached at run time rather than
+    // through "import Sumavel": Qt 6.4 reports a dependency cycle when two
+    // QML singletons of one module both import that module (Sheets does).
+    readonly property QtObject results: Qt.createQmlObject(
+        "import QtQml; import Sumavel; QtObject { readonly property QtObject value: ScreenResults }",
+        nav, "Navigator.results").value
 
     property Item rootStack: null
     property Item overlay: null
@@ -110,8 +116,8 @@ QtObject {
             console.warn("Navigator: the page could not be created")
             return null
         }
-        ScreenResults.setAnimated(page, route.animated)
-        return ScreenResults.track(page)
+        results.setAnimated(page, route.animated)
+        return results.track(page)
     }
 
     function pushScreen(item, screen, animated, properties) {
@@ -139,7 +145,7 @@ QtObject {
                 presentation.destroy()
             return null
         }
-        return ScreenResults.track(presentation.page)
+        return results.track(presentation.page)
     }
 
     function presentScreen(item, screen, properties) {
@@ -157,7 +163,7 @@ QtObject {
         const stack = nearestStack(item)
         if (!stack || stack.depth <= 1)
             return false
-        return ScreenResults.animated(pageOf(item, stack))
+        return results.animated(pageOf(item, stack))
     }
 
     function closeScreen(item, value) {
@@ -166,14 +172,14 @@ QtObject {
             return
         const page = pageOf(item, stack) || stack.currentItem
         if (page)
-            ScreenResults.setValue(page, value)
+            results.setValue(page, value)
         if (stack.presentation && stack.depth <= 1) {
             stack.presentation.dismiss()
             return
         }
         if (stack.depth <= 1)
             return
-        const animated = ScreenResults.animated(stack.currentItem)
+        const animated = results.animated(stack.currentItem)
         if (page && page !== stack.currentItem) {
             // A page below the top: remove it together with those above it.
             const index = page.StackView.index

@@ -32,18 +32,9 @@ namespace {
 QStringList g_warnings;
 QtMessageHandler g_previous = nullptr;
 
-// The UI kit's two singletons (Navigator, Sheets) import their own module,
-// and Qt 6.4 makes every singleton of an imported module a dependency of
-// the importing file, so loading them reports a cycle; both still work.
-// Drop this exception once the UI kit no longer reports it.
-bool knownUiKitCycle(const QString &message)
-{
-    return message.startsWith(u"Cyclic dependency detected between \"qrc:/qt/qml/Sumavel/core/ui/Navigator.qml\" and \"qrc:/qt/qml/Sumavel/core/ui/Sheets.qml\""_s);
-}
-
 void failOnWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if ((type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) && !knownUiKitCycle(message))
+    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
         g_warnings << message;
     if (g_previous)
         g_previous(type, context, message);
