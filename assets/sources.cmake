@@ -18,6 +18,57 @@ endfunction()
 
 sumavel_render_png(splash_logo.svg images/splash_logo.png 720 720)
 
+# The image catalogue, reached as :/assets/img/<name>.png or .svg. Its raster
+# pictures are drawn in assets/svg/img/<name>.svg and rendered here in one
+# svg_render run; its vector pictures lie in assets/img/ and are shipped as
+# they are. assets/svg/img/manifest.tsv (written by scripts/make_images.py)
+# lists every picture: name, type, template flag, width and height. Names may
+# hold blanks, parentheses and non-ASCII quotes, so every path stays quoted.
+function(sumavel_render_catalogue manifest)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${manifest}")
+    file(STRINGS "${manifest}" rows ENCODING UTF-8)
+    set(list_file "${CMAKE_BINARY_DIR}/rendered/catalogue_list.tsv")
+    set(list_text "")
+    set(pngs)
+    set(drawings)
+    set(vectors)
+    foreach(row IN LISTS rows)
+        if(row MATCHES "^#" OR row STREQUAL "")
+            continue()
+        endif()
+        string(REPLACE "\t" ";" fields "${row}")
+        list(LENGTH fields count)
+        if(NOT count EQUAL 5)
+            message(FATAL_ERROR "image manifest: bad row '${row}'")
+        endif()
+        list(GET fields 0 name)
+        list(GET fields 1 type)
+        list(GET fields 3 width)
+        list(GET fields 4 height)
+        if(type STREQUAL "svg")
+            list(APPEND vectors "${CMAKE_SOURCE_DIR}/assets/img/${name}.svg")
+        else()
+            set(svg "${CMAKE_SOURCE_DIR}/assets/svg/img/${name}.svg")
+            set(out "${CMAKE_BINARY_DIR}/rendered/img/${name}.png")
+            string(APPEND list_text "${svg}\t${out}\t${width}\t${height}\n")
+            list(APPEND drawings "${svg}")
+            list(APPEND pngs "${out}")
+            set_source_files_properties("${out}" PROPERTIES
+                QT_RESOURCE_ALIAS "assets/img/${name}.png" GENERATED TRUE)
+        endif()
+    endforeach()
+    file(GENERATE OUTPUT "${list_file}" CONTENT "${list_text}")
+    add_custom_command(OUTPUT ${pngs}
+        COMMAND svg_render --list "${list_file}"
+        DEPENDS svg_render ${drawings} "${list_file}"
+        COMMENT "Rendering the image catalogue"
+        VERBATIM)
+    qt_add_resources(App "sumavel_catalogue_png" PREFIX / FILES ${pngs})
+    qt_add_resources(App "sumavel_catalogue_svg" PREFIX / BASE "${CMAKE_SOURCE_DIR}" FILES ${vectors})
+endfunction()
+
+sumavel_render_catalogue("${CMAKE_SOURCE_DIR}/assets/svg/img/manifest.tsv")
+
 get_property(_rendered GLOBAL PROPERTY SUMAVEL_RENDERED_PNGS)
 qt_add_resources(App "sumavel_rendered" PREFIX / FILES ${_rendered})
 
