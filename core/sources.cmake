@@ -2,6 +2,7 @@
 target_include_directories(App PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_sources(App PRIVATE
     core/counter_notifier.h
+    core/value_notifier.h
     core/ordered_json.h core/ordered_json.cpp
     core/prefs.h core/prefs.cpp
     core/app_colors.h core/app_colors.cpp

@@ -3,4 +3,6 @@ target_include_directories(App PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_sources(App PRIVATE
     services/startup_steps.h
     services/widget_bridge.h services/widget_bridge.cpp
+    services/notification_tap.h services/notification_tap.cpp
+    services/pending_route.h services/pending_route.cpp
 )
