@@ -45,3 +45,10 @@ qt_target_qml_sources(App QML_FILES
     core/ui/ActionSheet.qml
     core/ui/SimpleAlert.qml
 )
+target_sources(App PRIVATE
+    core/remote_config_service.h core/remote_config_service.cpp
+    core/network_guard.h core/network_guard.cpp
+)
+qt_target_qml_sources(App QML_FILES
+    core/NoInternetNotice.qml
+)

@@ -11,4 +11,6 @@ target_sources(App PRIVATE
     platform/app_directories.h platform/app_directories.cpp
     platform/app_lifecycle.h platform/app_lifecycle.cpp
     platform/external_links.h platform/external_links.cpp
+    platform/remote_config_source.h platform/remote_config_source.cpp
+    platform/analytics_sink.h platform/analytics_sink.cpp
 )

@@ -5,4 +5,6 @@ target_sources(App PRIVATE
     services/widget_bridge.h services/widget_bridge.cpp
     services/notification_tap.h services/notification_tap.cpp
     services/pending_route.h services/pending_route.cpp
+    services/fir_analytics.h services/fir_analytics.cpp
+    services/cloud/cloud_backend.h services/cloud/cloud_backend.cpp
 )

@@ -16,14 +16,6 @@ public:
     static QCoro::Task<void> scheduleMigratedAlarms() { co_return; }
 };
 
-class RemoteConfigService
-{
-public:
-    // Starts the cloud backend; false when it is not ready.
-    static QCoro::Task<bool> initFirebase() { co_return false; }
-    static QCoro::Task<void> fetchConfiguration() { co_return; }
-};
-
 class SyncService
 {
 public:
