@@ -1,6 +1,9 @@
 #include "app_colors.h"
 
+#include "prefs.h"
+
 #include <QHash>
+#include <QQmlEngine>
 
 namespace {
 const QHash<QString, QRgb> &table()
@@ -48,7 +51,12 @@ const QHash<QString, QRgb> &table()
 }
 } // namespace
 
-std::optional<QColor> AppColors::named(const QString &name)
+AppColors *AppColors::create(QQmlEngine *, QJSEngine *)
+{
+    return new AppColors; // owned by the engine
+}
+
+std::optional<QColor> AppColors::lookup(const QString &name)
 {
     const auto it = table().constFind(name);
     if (it == table().cend())
@@ -56,9 +64,15 @@ std::optional<QColor> AppColors::named(const QString &name)
     return QColor::fromRgba(*it);
 }
 
-QStringList AppColors::themeColorNames()
+QColor AppColors::named(const QString &name)
+{
+    return lookup(name).value_or(QColor::fromRgba(0xFF000000));
+}
+
+QStringList AppColors::themeNames()
 {
     QStringList names;
+    names.reserve(27);
     for (int i = 1; i <= 27; ++i)
         names << QStringLiteral("ThemeColor%1").arg(i);
     return names;
@@ -69,4 +83,43 @@ QStringList AppColors::allNames()
     QStringList names = table().keys();
     names.sort();
     return names;
+}
+
+QColor AppColors::background()
+{
+    return named(QStringLiteral("ColorBackground"));
+}
+
+QColor AppColors::lightGrayBorder()
+{
+    return named(QStringLiteral("lightGrayBorder"));
+}
+
+QColor AppColors::introDeselect()
+{
+    return named(QStringLiteral("ColorIntroDeselect"));
+}
+
+namespace {
+QColor withAlphaByte(QColor color, int alpha)
+{
+    color.setAlpha(alpha);
+    return color;
+}
+} // namespace
+
+QColor AppColors::borderThemeColor()
+{
+    return borderThemeColor(Prefs::instance().themeColor());
+}
+
+// 0.15 and 0.05 of full opacity, rounded to the byte: 38 and 13.
+QColor AppColors::borderThemeColor(const QColor &color)
+{
+    return withAlphaByte(color, 38);
+}
+
+QColor AppColors::lightTint(const QColor &color)
+{
+    return withAlphaByte(color, 13);
 }

@@ -142,16 +142,14 @@ QString Prefs::themeColorName() const
 
 QColor Prefs::themeColor() const
 {
-    if (const auto color = AppColors::named(themeColorName()))
+    if (const auto color = AppColors::lookup(themeColorName()))
         return *color;
-    return *AppColors::named(QString::fromLatin1(kDefaultTheme));
+    return AppColors::named(QString::fromLatin1(kDefaultTheme));
 }
 
 QColor Prefs::lightThemeColor() const
 {
-    QColor c = themeColor();
-    c.setAlphaF(0.05f);
-    return c;
+    return AppColors::lightTint(themeColor());
 }
 
 bool Prefs::isDefaultTheme() const

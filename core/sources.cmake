@@ -23,3 +23,35 @@ target_sources(App PRIVATE
 qt_target_qml_sources(App QML_FILES
     core/NoInternetNotice.qml
 )
+
+# The shared UI kit: colours, fonts, the image catalogue, effects, navigation
+# results and the state of the animated controls (C++), and its components
+# (QML, core/ui/).
+target_sources(App PRIVATE
+    core/app_font.h core/app_font.cpp
+    core/app_image.h core/app_image.cpp core/app_image_data.h
+    core/ui_effects.h core/ui_effects.cpp
+    core/screen_result.h core/screen_result.cpp
+    core/screen_insets.h
+    core/qml_signals.h core/qml_signals.cpp
+    core/large_title_state.h
+    core/segmented_control_state.h core/segmented_control_state.cpp
+    core/smooth_rotation_state.h core/smooth_rotation_state.cpp
+)
+set_source_files_properties(core/ui/Navigator.qml core/ui/Sheets.qml
+    PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
+qt_target_qml_sources(App QML_FILES
+    core/ui/Navigator.qml
+    core/ui/Sheets.qml
+    core/ui/AppImage.qml
+    core/ui/AppBarButton.qml
+    core/ui/AppScaffold.qml
+    core/ui/PresentedScreen.qml
+    core/ui/RoundedClip.qml
+    core/ui/ProgressHud.qml
+    core/ui/FluidSegmentedControl.qml
+    core/ui/SmoothRotation.qml
+    core/ui/WhiteSheetAction.qml
+    core/ui/ActionSheet.qml
+    core/ui/SimpleAlert.qml
+)

@@ -1,0 +1,139 @@
+import QtQuick
+import Sumavel
+
+// A modal action sheet rising from the bottom (made by Sheets.showActionSheet):
+// the optional title, one WhiteSheetAction per entry in order, and apart from
+// them the cancel button (bold). An entry closes the sheet first, then runs
+// its action; cancel and a tap outside only close it. The sheet removes
+// itself when its closing slide ends.
+Item {
+    id: sheet
+    objectName: "actionSheet"
+
+    // [{label, action}] in order.
+    property var entries: []
+    property string title
+    property string cancelLabel: L10n.tr("cancel")
+    property real progress: 0
+    property bool closing: false
+    readonly property int duration: 300
+
+    anchors.fill: parent
+    z: 1000
+
+    Rectangle {
+        objectName: "actionSheetBarrier"
+        anchors.fill: parent
+        color: "#66000000"
+        opacity: sheet.progress
+        MouseArea {
+            anchors.fill: parent
+            onClicked: sheet.close()
+        }
+    }
+
+    Column {
+        id: panel
+        objectName: "actionSheetPanel"
+        x: 8
+        width: parent.width - 16
+        spacing: 8
+        y: parent.height - ScreenInsets.bottom - 8 - (height + 8) * sheet.progress + 8 * (1 - sheet.progress)
+
+        Rectangle {
+            width: parent.width
+            height: group.height
+            radius: 14
+            clip: true
+            color: "white"
+
+            Column {
+                id: group
+                width: parent.width
+
+                Text {
+                    objectName: "actionSheetTitle"
+                    visible: sheet.title.length > 0
+                    width: parent.width
+                    topPadding: 14
+                    bottomPadding: 14
+                    leftPadding: 16
+                    rightPadding: 16
+                    text: sheet.title
+                    font: AppFont.system(13, { weight: 600 })
+                    color: "#FF8A8A8E"
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                }
+
+                Repeater {
+                    model: sheet.entries
+                    delegate: Column {
+                        id: entry
+                        required property var modelData
+                        required property int index
+                        width: group.width
+                        Rectangle {
+                            visible: entry.index > 0 || sheet.title.length > 0
+                            width: parent.width
+                            height: 1
+                            color: "#FFDDDDDD"
+                        }
+                        WhiteSheetAction {
+                            objectName: "sheetAction" + entry.index
+                            width: parent.width
+                            label: entry.modelData.label
+                            onTriggered: sheet.choose(entry.modelData.action)
+                        }
+                    }
+                }
+            }
+        }
+
+        WhiteSheetAction {
+            objectName: "sheetCancel"
+            width: parent.width
+            label: sheet.cancelLabel
+            bold: true
+            radius: 14
+            onTriggered: sheet.close()
+        }
+    }
+
+    NumberAnimation {
+        id: showAnimation
+        target: sheet
+        property: "progress"
+        to: 1
+        duration: sheet.duration
+        easing.type: Easing.OutCubic
+    }
+
+    NumberAnimation {
+        id: hideAnimation
+        target: sheet
+        property: "progress"
+        to: 0
+        duration: sheet.duration
+        easing.type: Easing.OutCubic
+        onFinished: sheet.destroy()
+    }
+
+    function close() {
+        if (closing)
+            return
+        closing = true
+        showAnimation.stop()
+        hideAnimation.start()
+    }
+
+    function choose(action) {
+        if (closing)
+            return
+        close()
+        if (typeof action === "function")
+            action()
+    }
+
+    Component.onCompleted: showAnimation.start()
+}

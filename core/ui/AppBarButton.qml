@@ -1,0 +1,41 @@
+import QtQuick
+import Sumavel
+
+// The bar button: the catalogue image `name` at `size` x `size` points
+// (fitted, centred, tinted with `color` when given) with 8 points of space
+// left and right, in a touch area of at least 44 x 44 points; the content
+// dims while pressed. Without an onPressed handler connected the button is
+// inert.
+//   AppBarButton { name: "icon_Add"; size: 24; onPressed: ... }
+Item {
+    id: button
+
+    property string name
+    property var color: undefined
+    property real size: 24
+    readonly property bool down: touch.pressed
+
+    signal pressed()
+
+    implicitWidth: Math.max(44, size + 16)
+    implicitHeight: Math.max(44, size)
+
+    Accessible.role: Accessible.Button
+    Accessible.name: name
+
+    AppImage {
+        objectName: "barButtonImage"
+        anchors.centerIn: parent
+        width: button.size
+        height: button.size
+        name: button.name
+        color: button.color
+        opacity: touch.pressed ? 0.4 : 1
+    }
+
+    MouseArea {
+        id: touch
+        anchors.fill: parent
+        onClicked: button.pressed()
+    }
+}

@@ -1,0 +1,119 @@
+import QtQuick
+import QtQuick.Controls
+import Sumavel
+
+// One presented page over everything (made by Navigator.present): the page
+// in its own StackView (so pages pushed from inside it stay inside it), with
+// one of three presentations:
+//  - slideUp (presentScreen): slides up from one page height below on an
+//    ease-out curve; the pages below stay drawn;
+//  - fullScreen (presentFullScreen): slides up (ease-out cubic) or, with
+//    crossDissolve, fades in; 350 ms, or at once when not animated; closing
+//    always takes 350 ms;
+//  - pageSheet (presentPageSheet): a dim barrier (black at 40 %, not
+//    dismissible) and the sheet sliding up over 350 ms, 10 points below the
+//    top inset, with rounded top corners unless transparent.
+// dismiss() plays the closing transition and then destroys the presentation
+// with its page, which completes the page's ScreenResult.
+Item {
+    id: presentationRoot
+    objectName: "presentedScreen"
+
+    property var screen
+    property var screenProperties: ({})
+    property int style: Navigator.slideUp
+    property bool animated: true
+    property bool crossDissolve: false
+    property bool transparent: false
+    readonly property int duration: 350
+    // The presented page (the bottom page of the presentation's stack).
+    property Item page: null
+    readonly property alias stackView: stack
+    property bool closing: false
+    readonly property bool transitioning: showAnimation.running || hideAnimation.running
+    // 0 = hidden below, 1 = shown.
+    property real progress: 0
+
+    anchors.fill: parent
+    z: 1000
+
+    readonly property bool isSheet: style === Navigator.pageSheet
+    readonly property real sheetTop: isSheet ? ScreenInsets.top + 10 : 0
+
+    // Swallows touches meant for the pages below; a tap here closes nothing.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        onWheel: (wheel) => wheel.accepted = true
+    }
+
+    Rectangle {
+        objectName: "sheetBarrier"
+        anchors.fill: parent
+        visible: presentationRoot.isSheet
+        color: "#66000000"
+        opacity: presentationRoot.progress
+        Accessible.name: "dismiss"
+    }
+
+    RoundedClip {
+        id: frame
+        objectName: "presentationFrame"
+        x: 0
+        width: parent.width
+        height: parent.height - presentationRoot.sheetTop
+        readonly property real restY: presentationRoot.sheetTop
+        y: presentationRoot.style === Navigator.fullScreen && presentationRoot.crossDissolve
+           ? restY : restY + (1 - presentationRoot.progress) * parent.height
+        opacity: presentationRoot.style === Navigator.fullScreen && presentationRoot.crossDissolve
+                 ? presentationRoot.progress : 1
+        topRadius: presentationRoot.isSheet && !presentationRoot.transparent ? 10 : 0
+        clipContent: !(presentationRoot.isSheet && presentationRoot.transparent)
+
+        StackView {
+            id: stack
+            objectName: "presentationStack"
+            property Item presentation: presentationRoot
+            // The sheet's margin already keeps clear of the top inset.
+            readonly property bool consumesTopInset: presentationRoot.isSheet && !presentationRoot.transparent
+            anchors.fill: parent
+            // A transparent sheet keeps the top inset in its layout.
+            anchors.topMargin: presentationRoot.isSheet && presentationRoot.transparent ? -presentationRoot.sheetTop : 0
+        }
+    }
+
+    NumberAnimation {
+        id: showAnimation
+        target: presentationRoot
+        property: "progress"
+        to: 1
+        duration: presentationRoot.duration
+        easing.type: presentationRoot.style === Navigator.slideUp ? Easing.OutQuad : Easing.OutCubic
+    }
+
+    NumberAnimation {
+        id: hideAnimation
+        target: presentationRoot
+        property: "progress"
+        to: 0
+        duration: presentationRoot.duration
+        easing.type: presentationRoot.style === Navigator.slideUp ? Easing.OutQuad : Easing.OutCubic
+        onFinished: presentationRoot.destroy()
+    }
+
+    function dismiss() {
+        if (closing)
+            return
+        closing = true
+        showAnimation.stop()
+        hideAnimation.start()
+    }
+
+    Component.onCompleted: {
+        page = stack.push(screen, screenProperties, StackView.Immediate)
+        if (animated)
+            showAnimation.start()
+        else
+            progress = 1
+    }
+}
