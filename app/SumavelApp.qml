@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Sumavel
 
 // The root application. The whole screen tree is rebuilt whenever the key
@@ -19,11 +20,31 @@ Item {
 
     Repeater {
         model: [AppRoot.rootKey]
-        delegate: Loader {
-            objectName: "rootPage"
+        delegate: Item {
+            objectName: "rootTree"
             width: root.width
             height: root.height
-            source: "../screens/" + AppRoot.homePage + ".qml"
+
+            // The root navigator: the splash, intro or home shell, and the
+            // pages opened over the tabs.
+            StackView {
+                id: rootStack
+                objectName: "rootNavigator"
+                anchors.fill: parent
+                function replaceAll(source, properties) { return rootStack.replace(null, source, properties, StackView.Immediate) }
+                Component.onCompleted: rootStack.push(AppRoot.homePage.source, AppRoot.homePage.properties, StackView.Immediate)
+            }
+            // Presented pages, sheets and alerts.
+            Item {
+                id: overlay
+                objectName: "overlay"
+                anchors.fill: parent
+            }
+            Component.onCompleted: {
+                Navigator.rootStack = rootStack
+                Navigator.overlay = overlay
+                AppRoutes.attachRoot(rootStack)
+            }
         }
     }
 }

@@ -1,6 +1,11 @@
 #include "app_main.h"
 
 #include "app_root.h"
+#include "app_route.h"
+#include "app_routes.h"
+#include "core/app_fonts.h"
+#include "screens/screen_pages.h"
+#include "services/pending_route.h"
 #include "core/l10n.h"
 #include "core/location_service.h"
 #include "core/prayer_settings.h"
@@ -75,9 +80,17 @@ void listen(CounterNotifier &notifier, QCoro::Task<void> (*send)())
 
 } // namespace
 
-bool AppMain::openRoute(const QString &)
+bool AppMain::openRoute(const QString &name)
 {
-    return false; // no routes are registered yet
+    const auto route = appRouteFromName(name);
+    if (!route)
+        return false;
+    // Straight to the home shell (past the splash and the intro), which
+    // opens the route above its tabs once it is on screen.
+    if (!AppRoot::instance().homeShown())
+        AppRoutes::instance().replaceRoot(ScreenPages::homeShell());
+    PendingRoute::pending().setValue(*route);
+    return true;
 }
 
 const char *AppMain::rootUrl()
@@ -170,10 +183,15 @@ QCoro::Task<void> AppMain::startServices()
 QCoro::Task<void> AppMain::main(QQuickView *view)
 {
     QPointer<QQuickView> window(view);
+    // The shipped fonts are registered before anything draws text; the
+    // fallbacks for other scripts follow the language.
+    AppFonts::loadBundled();
+    AppFonts::followLanguage();
     // 1. The view gets no content until the root is released (step 18).
     // 2. Decode the splash logo (not awaited).
     auto *splash = new SplashLogo;
     view->engine()->addImageProvider(QStringLiteral("splash"), splash); // the engine owns it
+    AppRoot::instance().setSplashLogo(QUrl(QStringLiteral("image://splash/logo")));
     splash->start(view->screen() ? view->devicePixelRatio() : 3.0);
 
     co_await startServices();

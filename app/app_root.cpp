@@ -3,6 +3,7 @@
 #include "core/device.h"
 #include "core/l10n.h"
 #include "core/prefs.h"
+#include "screens/screen_pages.h"
 
 #include <QQmlEngine>
 
@@ -42,9 +43,9 @@ void AppRoot::setHomeShown(bool shown)
     emit homeShownChanged();
 }
 
-QString AppRoot::homePage() const
+QVariantMap AppRoot::homePage() const
 {
-    return m_homeShown ? QStringLiteral("HomeShell") : QStringLiteral("SplashScreen");
+    return (m_homeShown ? ScreenPages::homeShell() : ScreenPages::splash()).toMap();
 }
 
 namespace {

@@ -4,6 +4,8 @@
 #include <QSizeF>
 #include <QString>
 #include <optional>
+#include <QUrl>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
@@ -21,7 +23,8 @@ class AppRoot : public QObject
     Q_PROPERTY(QString rootKey READ rootKey NOTIFY rootKeyChanged)
     Q_PROPERTY(bool isRTL READ isRTL NOTIFY rootKeyChanged)
     Q_PROPERTY(bool homeShown READ homeShown WRITE setHomeShown NOTIFY homeShownChanged)
-    Q_PROPERTY(QString homePage READ homePage NOTIFY rootKeyChanged)
+    Q_PROPERTY(QVariantMap homePage READ homePage NOTIFY rootKeyChanged)
+    Q_PROPERTY(QUrl splashLogo READ splashLogo CONSTANT)
 
 public:
     static AppRoot &instance();
@@ -31,8 +34,13 @@ public:
     bool isRTL() const;
     bool homeShown() const { return m_homeShown; }
     void setHomeShown(bool shown);
-    // The page the root shows after a (re)build: "HomeShell" or "SplashScreen".
-    QString homePage() const;
+    // The page the root shows after a (re)build: the home shell once it has
+    // been shown, else the splash screen ({"source", "properties"}).
+    QVariantMap homePage() const;
+    // The splash logo: the picture start-up decoded ahead of the first
+    // frame when there is one, else the asset itself.
+    QUrl splashLogo() const { return m_splashLogo; }
+    void setSplashLogo(const QUrl &url) { m_splashLogo = url; }
 
 signals:
     void rootKeyChanged();
@@ -41,6 +49,7 @@ signals:
 private:
     AppRoot();
     bool m_homeShown = false;
+    QUrl m_splashLogo = QUrl(QStringLiteral("qrc:/assets/images/splash_logo.png"));
 };
 
 // The orientations the app allows: portrait up only, except while a tablet

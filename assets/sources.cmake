@@ -86,3 +86,6 @@ qt_add_resources(App "sumavel_geo" PREFIX / BASE ${CMAKE_SOURCE_DIR} FILES asset
 file(GLOB _quran_translations CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/quran/en_translation_*.json)
 qt_add_resources(App "sumavel_content" PREFIX / BASE ${CMAKE_SOURCE_DIR}
     FILES ${CMAKE_SOURCE_DIR}/assets/data/nuravel.sqlite3 ${_quran_translations})
+# Font files (licences in assets/README.md), registered at start-up by AppFonts.
+file(GLOB _fonts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/fonts/*.ttf)
+qt_add_resources(App "sumavel_fonts" PREFIX / BASE ${CMAKE_SOURCE_DIR} FILES ${_fonts})

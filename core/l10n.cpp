@@ -57,22 +57,27 @@ QString L10n::assetPath(const QString &code)
 
 QHash<QString, QString> L10n::load(const QString &code)
 {
+    return loadFile(assetPath(code));
+}
+
+QHash<QString, QString> L10n::loadFile(const QString &path)
+{
     QHash<QString, QString> table;
-    QFile file(assetPath(code));
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << "L10n: no table for" << code;
+        qWarning().noquote() << "L10n: no table at" << path;
         return table;
     }
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &err);
     if (err.error != QJsonParseError::NoError || !doc.isObject()) {
-        qWarning().noquote() << "L10n: malformed table for" << code;
+        qWarning().noquote() << "L10n: malformed table" << path;
         return table;
     }
     const QJsonObject object = doc.object();
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (!it.value().isString()) {
-            qWarning().noquote() << "L10n: non-text value" << it.key() << "in table" << code;
+            qWarning().noquote() << "L10n: non-text value" << it.key() << "in table" << path;
             return {};
         }
         table.insert(it.key(), it.value().toString());
@@ -135,8 +140,9 @@ QString L10n::currentName() const
 
 Qt::LayoutDirection L10n::naturalDirection(const QString &text)
 {
-    for (const QChar ch : text) {
-        switch (ch.direction()) {
+    // By code point, so that right-to-left scripts outside the basic plane count too.
+    for (const char32_t ch : text.toUcs4()) {
+        switch (QChar::direction(ch)) {
         case QChar::DirL:
             return Qt::LeftToRight;
         case QChar::DirR:

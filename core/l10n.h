@@ -47,6 +47,8 @@ public:
     static Qt::LayoutDirection naturalDirection(const QString &text);
     // The table of a language; empty when the asset is missing or malformed.
     static QHash<QString, QString> load(const QString &code);
+    // The table in a file: one JSON object whose values are all texts, else empty.
+    static QHash<QString, QString> loadFile(const QString &path);
     static QString assetPath(const QString &code);
 
 signals:

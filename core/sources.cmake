@@ -2,11 +2,13 @@
 target_include_directories(App PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_sources(App PRIVATE
     core/counter_notifier.h
+    core/value_notifier.h
     core/ordered_json.h core/ordered_json.cpp
     core/prefs.h core/prefs.cpp
     core/app_colors.h core/app_colors.cpp
     core/l10n.h core/l10n.cpp
     core/pray_time/prayer_day.h core/pray_time/pray_time.h core/pray_time/pray_time.cpp
+    core/app_fonts.h core/app_fonts.cpp
     core/prayer_settings.h core/prayer_settings.cpp
     core/location_service.h core/location_service.cpp
     core/hijri_calendar.h core/hijri_calendar.cpp

@@ -1,36 +1,40 @@
 import QtQuick
+import QtQuick.Controls
 import Sumavel
 
-// The launch screen: the logo on white, then the home shell.
-Item {
+// The launch screen: the logo on white while the next page's images are
+// decoded; the state replaces it by the intro or the home shell.
+Rectangle {
     id: splash
     objectName: "splashScreen"
+    color: "white"
+
+    SplashState {
+        id: splashState
+        page: splash
+    }
+    StackView.onRemoved: splashState.close()
 
     Image {
-        id: logo
         objectName: "splashLogo"
         anchors.centerIn: parent
-        anchors.verticalCenterOffset: -40
-        width: 160
-        height: 160
-        source: "image://splash/logo"
-        sourceSize: Qt.size(480, 480)
+        width: 140
+        height: 140
+        fillMode: Image.PreserveAspectFit
+        source: AppRoot.splashLogo
+        sourceSize: Qt.size(420, 420)
     }
 
-    Text {
-        objectName: "splashTitle"
-        anchors.top: logo.bottom
-        anchors.topMargin: 24
-        anchors.horizontalCenter: parent.horizontalCenter
-        text: "Sumavel"
-        font.pixelSize: 30
-        font.weight: Font.DemiBold
-        color: Prefs.themeColor
+    // Decodes the next page's images into the image cache.
+    Repeater {
+        model: splashState.imagesToDecode
+        delegate: Image {
+            visible: false
+            asynchronous: true
+            source: modelData
+            onStatusChanged: if (status === Image.Ready || status === Image.Error) splashState.imageSettled()
+        }
     }
 
-    Timer {
-        interval: 2500
-        running: true
-        onTriggered: AppRoot.homeShown = true
-    }
+    Component.onCompleted: splashState.startDecoding()
 }

@@ -7,4 +7,6 @@ target_sources(App PRIVATE
     services/maps_key_service.h services/maps_key_service.cpp
     services/fir_analytics.h services/fir_analytics.cpp
     services/cloud/cloud_backend.h services/cloud/cloud_backend.cpp
+    services/notification_tap.h services/notification_tap.cpp
+    services/pending_route.h services/pending_route.cpp
 )

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QVariantMap>
 #include <qcoro/qcorotask.h>
 
 // Services that start-up calls in a fixed order but that are not built yet.
@@ -31,4 +32,11 @@ class ShortcutService
 {
 public:
     static QCoro::Task<void> init() { co_return; }
+};
+
+class FirAnalytics
+{
+public:
+    // Logs one usage event.
+    static void logEvent(const char *, const QVariantMap & = {}) {}
 };

@@ -1,0 +1,206 @@
+#include "app_routes.h"
+
+#include "features/account/account_routes.h"
+#include "features/content/content_routes.h"
+#include "features/education/education_routes.h"
+#include "features/finder/finder_routes.h"
+#include "features/quran/quran_routes.h"
+#include "features/quran_ai/quran_ai_routes.h"
+#include "features/tools/tools_routes.h"
+
+#include <QDebug>
+#include <QJSValue>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlExpression>
+
+namespace {
+QVariant plainArgs(const QVariant &args)
+{
+    // Objects and arrays from QML may arrive wrapped; screens get plain values.
+    if (args.metaType() == QMetaType::fromType<QJSValue>())
+        return args.value<QJSValue>().toVariant();
+    return args;
+}
+} // namespace
+
+AppRoutes &AppRoutes::instance()
+{
+    static AppRoutes *routes = new AppRoutes;
+    return *routes;
+}
+
+AppRoutes *AppRoutes::create(QQmlEngine *, QJSEngine *)
+{
+    QQmlEngine::setObjectOwnership(&instance(), QQmlEngine::CppOwnership);
+    return &instance();
+}
+
+const RouteMap &AppRoutes::routeTable()
+{
+    // Prayer timetables, alarms and settings add their maps here, in the
+    // order of the comments, when their screens are built; until then
+    // their routes open the placeholder page.
+    static const RouteMap table = [] {
+        RouteMap merged; // prayerRoutes(), then alarmRoutes()
+        merged.addAll(quranRoutes());
+        merged.addAll(quranAiRoutes());
+        merged.addAll(contentRoutes());
+        merged.addAll(educationRoutes());
+        merged.addAll(toolsRoutes());
+        merged.addAll(finderRoutes());
+        // appSettingsRoutes()
+        merged.addAll(accountRoutes());
+        return merged;
+    }();
+    return table;
+}
+
+RoutePage AppRoutes::placeholder(const QString &routeName)
+{
+    return {QStringLiteral("app/PlaceholderScreen.qml"), {{QStringLiteral("name"), routeName}}};
+}
+
+RoutePage AppRoutes::build(AppRoute route, const QVariant &args)
+{
+    const RouteBuilder builder = routeTable().builder(route);
+    if (!builder)
+        return placeholder(appRouteName(route));
+    RoutePage page = builder(args);
+    if (!page.exists())
+        return placeholder(appRouteName(route));
+    return page;
+}
+
+bool AppRoutes::hidesBottomBar(AppRoute route)
+{
+    return route != AppRoute::moreOptions && route != AppRoute::settings;
+}
+
+QObject *AppRoutes::navigator() const
+{
+    // The root stack's QML context imports the module, so the singleton is
+    // reached there by its name.
+    QQmlContext *context = m_root ? qmlContext(m_root) : nullptr;
+    if (!context)
+        return nullptr;
+    QQmlExpression expression(context, m_root, QStringLiteral("Navigator"));
+    return expression.evaluate().value<QObject *>();
+}
+
+QObject *AppRoutes::callNavigator(const char *function, const QVariantList &args)
+{
+    QObject *nav = navigator();
+    if (!nav) {
+        qWarning().noquote() << "AppRoutes: no root navigator for" << function;
+        return nullptr;
+    }
+    QVariant result;
+    bool called = false;
+    switch (args.size()) {
+    case 3:
+        called = QMetaObject::invokeMethod(nav, function, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, args[0]),
+                                           Q_ARG(QVariant, args[1]), Q_ARG(QVariant, args[2]));
+        break;
+    case 4:
+        called = QMetaObject::invokeMethod(nav, function, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, args[0]),
+                                           Q_ARG(QVariant, args[1]), Q_ARG(QVariant, args[2]),
+                                           Q_ARG(QVariant, args[3]));
+        break;
+    default:
+        break;
+    }
+    if (!called)
+        qWarning().noquote() << "AppRoutes: Navigator." << function << "failed";
+    return result.value<QObject *>();
+}
+
+namespace {
+QVariant itemArg(QQuickItem *item)
+{
+    return QVariant::fromValue<QObject *>(item);
+}
+} // namespace
+
+QObject *AppRoutes::open(QQuickItem *context, AppRoute route, bool animated, const QVariant &args)
+{
+    const RoutePage page = build(route, args);
+    if (hidesBottomBar(route) || !context)
+        return pushOnRoot(page, animated);
+    return callNavigator("pushScreen", {itemArg(context), page.source(), animated, page.properties});
+}
+
+QObject *AppRoutes::present(QQuickItem *context, AppRoute route, const QVariant &args)
+{
+    const RoutePage page = build(route, args);
+    return callNavigator("presentScreen", {itemArg(context ? context : m_root.data()), page.source(), page.properties});
+}
+
+QObject *AppRoutes::pushOnRoot(const RoutePage &page, bool animated)
+{
+    return callNavigator("pushOnRoot", {page.source(), animated, page.properties});
+}
+
+void AppRoutes::replaceRoot(const RoutePage &page)
+{
+    if (!m_root) {
+        qWarning().noquote() << "AppRoutes: no root navigator to show" << page.screenName();
+        return;
+    }
+    QVariant result;
+    QMetaObject::invokeMethod(m_root, "replaceAll", Q_RETURN_ARG(QVariant, result),
+                              Q_ARG(QVariant, page.source()), Q_ARG(QVariant, page.properties));
+}
+
+bool AppRoutes::isInRoot(const QQuickItem *item) const
+{
+    if (!m_root)
+        return false;
+    for (const QQuickItem *it = item; it; it = it->parentItem()) {
+        if (it == m_root)
+            return true;
+    }
+    return false;
+}
+
+bool AppRoutes::isRootTop(const QQuickItem *item) const
+{
+    return item && m_root && m_root->property("currentItem").value<QQuickItem *>() == item;
+}
+
+void AppRoutes::attachRoot(QQuickItem *rootStack)
+{
+    m_root = rootStack;
+}
+
+std::optional<AppRoute> AppRoutes::routeNamed(const QString &name) const
+{
+    const auto route = appRouteFromName(name);
+    if (!route)
+        qWarning().noquote() << "AppRoutes: unknown route" << name;
+    return route;
+}
+
+QVariantMap AppRoutes::buildPage(const QString &route, const QVariant &args) const
+{
+    const auto value = routeNamed(route);
+    return value ? build(*value, plainArgs(args)).toMap() : placeholder(route).toMap();
+}
+
+QObject *AppRoutes::open(QQuickItem *context, const QString &route, bool animated, const QVariant &args)
+{
+    const auto value = routeNamed(route);
+    return value ? open(context, *value, animated, plainArgs(args)) : nullptr;
+}
+
+QObject *AppRoutes::present(QQuickItem *context, const QString &route, const QVariant &args)
+{
+    const auto value = routeNamed(route);
+    return value ? present(context, *value, plainArgs(args)) : nullptr;
+}
+
+bool AppRoutes::hidesBottomBar(const QString &route) const
+{
+    const auto value = appRouteFromName(route);
+    return !value || hidesBottomBar(*value);
+}

@@ -1,0 +1,144 @@
+#include "app_fonts.h"
+
+#include "l10n.h"
+
+#include <QDebug>
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHash>
+
+namespace {
+
+struct Registered
+{
+    int id = -1;
+    QStringList families;
+};
+
+QHash<QString, Registered> &registered() // file -> its registration, per process
+{
+    static QHash<QString, Registered> map;
+    return map;
+}
+
+QStringList shippedFamilies()
+{
+    QStringList families;
+    for (const Registered &r : std::as_const(registered())) {
+        for (const QString &family : r.families) {
+            if (!families.contains(family))
+                families.append(family);
+        }
+    }
+    return families;
+}
+
+} // namespace
+
+const QStringList &AppFonts::files()
+{
+    static const QStringList list = {
+        QStringLiteral(":/assets/fonts/Roboto-Light.ttf"),
+        QStringLiteral(":/assets/fonts/Roboto-Regular.ttf"),
+        QStringLiteral(":/assets/fonts/Roboto-Medium.ttf"),
+        QStringLiteral(":/assets/fonts/Roboto-SemiBold.ttf"),
+        QStringLiteral(":/assets/fonts/Roboto-Bold.ttf"),
+        QStringLiteral(":/assets/fonts/Alatsi-Regular.ttf"),
+    };
+    return list;
+}
+
+QStringList AppFonts::loadBundled()
+{
+    for (const QString &file : files()) {
+        if (registered().contains(file))
+            continue;
+        const int id = QFontDatabase::addApplicationFont(file);
+        if (id < 0) {
+            qWarning().noquote() << "AppFonts: cannot load" << file;
+            continue;
+        }
+        registered().insert(file, {id, QFontDatabase::applicationFontFamilies(id)});
+    }
+    return shippedFamilies();
+}
+
+QStringList AppFonts::fallbackFamilies(const QString &languageCode)
+{
+    QStringList wanted;
+    if (languageCode == QLatin1String("ur"))
+        wanted << QStringLiteral("Noto Naskh Arabic UI") << QStringLiteral("Noto Naskh Arabic")
+               << QStringLiteral("Noto Sans Arabic UI") << QStringLiteral("Noto Sans Arabic");
+    else
+        wanted << QStringLiteral("Noto Sans Arabic UI") << QStringLiteral("Noto Sans Arabic")
+               << QStringLiteral("Noto Naskh Arabic UI") << QStringLiteral("Noto Naskh Arabic");
+    wanted << QStringLiteral("Noto Sans Bengali UI") << QStringLiteral("Noto Sans Bengali")
+           << QStringLiteral("Noto Sans Devanagari UI") << QStringLiteral("Noto Sans Devanagari")
+           << QStringLiteral("Noto Sans Thai UI") << QStringLiteral("Noto Sans Thai");
+
+    QStringList han;
+    if (languageCode == QLatin1String("zh-Hant"))
+        han = {QStringLiteral("TC"), QStringLiteral("HK"), QStringLiteral("SC"), QStringLiteral("JP"), QStringLiteral("KR")};
+    else if (languageCode == QLatin1String("ja"))
+        han = {QStringLiteral("JP"), QStringLiteral("SC"), QStringLiteral("TC"), QStringLiteral("KR")};
+    else if (languageCode == QLatin1String("ko"))
+        han = {QStringLiteral("KR"), QStringLiteral("SC"), QStringLiteral("TC"), QStringLiteral("JP")};
+    else
+        han = {QStringLiteral("SC"), QStringLiteral("TC"), QStringLiteral("JP"), QStringLiteral("KR")};
+    for (const QString &region : std::as_const(han))
+        wanted << QStringLiteral("Noto Sans CJK ") + region;
+    wanted << QStringLiteral("Noto Sans");
+
+    const QStringList installed = QFontDatabase::families();
+    QStringList families;
+    for (const QString &family : std::as_const(wanted)) {
+        if (installed.contains(family))
+            families.append(family);
+    }
+    return families;
+}
+
+void AppFonts::applyLanguage(const QString &languageCode)
+{
+    const QStringList fallbacks = fallbackFamilies(languageCode);
+    // The shipped families and the platform's own font (plain text, the system text style).
+    QStringList families = shippedFamilies();
+    if (qGuiApp) {
+        const QString system = QGuiApplication::font().family();
+        if (!system.isEmpty() && !families.contains(system))
+            families.append(system);
+    }
+    bool changed = false;
+    for (const QString &family : std::as_const(families)) {
+        if (QFont::substitutes(family) == fallbacks)
+            continue;
+        QFont::removeSubstitutions(family);
+        QFont::insertSubstitutions(family, fallbacks);
+        changed = true;
+    }
+    static bool appliedBefore = false;
+    const bool refresh = changed && appliedBefore;
+    appliedBefore = true;
+    if (!refresh)
+        return;
+    // Fonts already resolved stay cached with the previous substitutes until
+    // the font database changes: register the shipped files again.
+    for (auto it = registered().begin(); it != registered().end(); ++it) {
+        QFontDatabase::removeApplicationFont(it->id);
+        it->id = QFontDatabase::addApplicationFont(it.key());
+        if (it->id < 0)
+            qWarning().noquote() << "AppFonts: cannot load" << it.key();
+    }
+}
+
+void AppFonts::followLanguage()
+{
+    static bool following = false;
+    applyLanguage(L10n::instance().currentCode());
+    if (following)
+        return;
+    following = true;
+    QObject::connect(&L10n::instance(), &L10n::languageChanged, &L10n::instance(),
+                     [](const QString &code) { applyLanguage(code); });
+}

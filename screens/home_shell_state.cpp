@@ -1,0 +1,156 @@
+#include "home_shell_state.h"
+
+
+#include "app/app_root.h"
+#include "app/app_routes.h"
+#include "features/quran/quran_routes.h"
+#include "core/l10n.h"
+#include "services/notification_tap.h"
+#include "services/pending_route.h"
+
+#include <QQuickWindow>
+
+namespace {
+struct Tab
+{
+    const char *labelKey;
+    const char *icon;
+    int iconSize;
+};
+
+constexpr Tab kTabs[HomeTabsModel::kTabCount] = {
+    {"dashboard", "tab_today", 30},
+    {"islamic_tools", "icon_AppWhite", 32},
+    {"quran", "tab_quran", 30},
+    {"settings", "settings", 25},
+};
+} // namespace
+
+HomeTabsModel::HomeTabsModel(QObject *parent)
+    : QAbstractListModel(parent)
+{
+    connect(&L10n::instance(), &L10n::languageChanged, this,
+            [this] { emit dataChanged(index(0), index(kTabCount - 1), {LabelRole}); });
+}
+
+int HomeTabsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : kTabCount;
+}
+
+QVariant HomeTabsModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= kTabCount)
+        return {};
+    const Tab &tab = kTabs[index.row()];
+    switch (role) {
+    case LabelRole: return L10n::instance().tr(QString::fromLatin1(tab.labelKey));
+    case IconRole: return QString::fromLatin1(tab.icon);
+    case IconSizeRole: return tab.iconSize;
+    case PageRole: return tabPage(index.row()).toMap();
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> HomeTabsModel::roleNames() const
+{
+    return {{LabelRole, "label"}, {IconRole, "icon"}, {IconSizeRole, "iconSize"}, {PageRole, "page"}};
+}
+
+RoutePage HomeTabsModel::tabPage(int tab)
+{
+    switch (tab) {
+    case 0: {
+        const RoutePage dashboard = RoutePage::of(QStringLiteral("screens/dashboard/DashboardScreen.qml"));
+        return dashboard.exists() ? dashboard : AppRoutes::placeholder(dashboard.screenName());
+    }
+    case 1: return AppRoutes::build(AppRoute::moreOptions);
+    case 2: return AppRoutes::build(AppRoute::quran);
+    case 3: return AppRoutes::build(AppRoute::settings);
+    default: return {};
+    }
+}
+
+QStringList HomeTabsModel::iconNames()
+{
+    QStringList names;
+    for (const Tab &tab : kTabs)
+        names << QString::fromLatin1(tab.icon);
+    return names;
+}
+
+HomeShellState::HomeShellState(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void HomeShellState::setCurrentTab(int tab)
+{
+    if (tab < 0 || tab >= HomeTabsModel::kTabCount || tab == m_currentTab)
+        return;
+    m_currentTab = tab;
+    emit currentTabChanged();
+}
+
+void HomeShellState::start(QQuickItem *shell)
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_shell = shell;
+    AppRoot::instance().setHomeShown(true);
+    // Connections end with this state, that is when the shell closes.
+    connect(&NotificationTap::tapped(), &ValueNotifierBase::changed, this, &HomeShellState::serveNotificationTap);
+    connect(&PendingRoute::pending(), &ValueNotifierBase::changed, this, &HomeShellState::servePendingRoute);
+
+    QQuickWindow *window = shell ? shell->window() : nullptr;
+    if (window) {
+        connect(window, &QQuickWindow::frameSwapped, this, &HomeShellState::firstFrame, Qt::SingleShotConnection);
+        window->update();
+    } else {
+        QMetaObject::invokeMethod(this, &HomeShellState::firstFrame, Qt::QueuedConnection);
+    }
+}
+
+void HomeShellState::firstFrame()
+{
+    if (m_onScreen)
+        return;
+    m_onScreen = true;
+    serveNotificationTap();
+    servePendingRoute();
+}
+
+bool HomeShellState::onScreen() const
+{
+    // A shell of a root that a rebuild replaced waits for its deletion.
+    return m_onScreen && AppRoutes::instance().isInRoot(m_shell);
+}
+
+void HomeShellState::serveNotificationTap()
+{
+    if (!onScreen())
+        return;
+    const auto tap = NotificationTap::tapped().take();
+    if (!tap)
+        return;
+    const auto route = tap->route();
+    if (!route)
+        return;
+    AppRoutes &routes = AppRoutes::instance();
+    if (*route == AppRoute::quranDetail) {
+        const auto chapter = quranInitialChapter(tap->userInfo().value(QStringLiteral("index")));
+        routes.pushOnRoot(AppRoutes::build(AppRoute::quran, chapter ? QVariant(*chapter) : QVariant()), false);
+        routes.pushOnRoot(AppRoutes::build(AppRoute::quranDetail, tap->userInfo()), false);
+        return;
+    }
+    routes.pushOnRoot(AppRoutes::build(*route), false);
+}
+
+void HomeShellState::servePendingRoute()
+{
+    if (!onScreen())
+        return;
+    if (const auto route = PendingRoute::pending().take())
+        AppRoutes::instance().pushOnRoot(AppRoutes::build(*route), false);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "app/route_map.h"
+
+#include <QAbstractListModel>
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+// The four tabs of the home shell: label, icon (a catalogue name), icon
+// size and root page.
+class HomeTabsModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    enum Role { LabelRole = Qt::UserRole + 1, IconRole, IconSizeRole, PageRole };
+    static constexpr int kTabCount = 4;
+
+    explicit HomeTabsModel(QObject *parent = nullptr);
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // The root page of a tab: the dashboard, the feature grid, the Quran
+    // chapter list and the settings.
+    static RoutePage tabPage(int tab);
+    // The catalogue names of the tab icons.
+    static QStringList iconNames();
+};
+
+// The home shell's state: the active tab, and the listeners that turn a
+// tapped notification or a pending quick action into a page pushed above
+// the tabs, without a transition.
+class HomeShellState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(HomeTabsModel *tabs READ tabs CONSTANT)
+    Q_PROPERTY(int currentTab READ currentTab WRITE setCurrentTab NOTIFY currentTabChanged)
+
+public:
+    explicit HomeShellState(QObject *parent = nullptr);
+
+    HomeTabsModel *tabs() { return &m_tabs; }
+    int currentTab() const { return m_currentTab; }
+    void setCurrentTab(int tab);
+
+    // The shell was built: sets the home-shown flag, starts listening, and
+    // after the shell's first frame serves a waiting tap, then a waiting
+    // quick action.
+    Q_INVOKABLE void start(QQuickItem *shell);
+
+    // Each serves its notifier when the shell is on screen.
+    void serveNotificationTap();
+    void servePendingRoute();
+
+signals:
+    void currentTabChanged();
+
+private:
+    void firstFrame();
+    bool onScreen() const;
+
+    HomeTabsModel m_tabs;
+    int m_currentTab = 0;
+    bool m_onScreen = false;
+    bool m_started = false;
+    QPointer<QQuickItem> m_shell;
+};

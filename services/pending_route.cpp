@@ -1,0 +1,7 @@
+#include "pending_route.h"
+
+ValueNotifier<AppRoute> &PendingRoute::pending()
+{
+    static auto *notifier = new ValueNotifier<AppRoute>;
+    return *notifier;
+}

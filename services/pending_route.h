@@ -1,0 +1,13 @@
+#pragma once
+
+#include "app/app_route.h"
+#include "core/value_notifier.h"
+
+// A route waiting for the home shell to open it above the tabs: the screen
+// of a home-screen quick action (the shortcut handler sets it) or of the
+// host's --route flag. The home shell takes it and resets it to nothing.
+class PendingRoute
+{
+public:
+    static ValueNotifier<AppRoute> &pending();
+};

@@ -1,0 +1,558 @@
+// The root application headless: splash, intro, home shell, every route,
+// tabs with their own stacks, notification taps and quick actions. Any
+// warning in the log fails the test that caused it.
+#include "fakes/fake_host_channels.h"
+#include "fakes/test_support.h"
+
+#include "app/app_main.h"
+#include "app/app_root.h"
+#include "app/app_route.h"
+#include "app/app_routes.h"
+#include "core/app_colors.h"
+#include "core/l10n.h"
+#include "core/prefs.h"
+#include "screens/intro_state.h"
+#include "screens/screen_pages.h"
+#include "services/notification_tap.h"
+#include "services/pending_route.h"
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QStringList g_warnings;
+QtMessageHandler g_previous = nullptr;
+
+// The UI kit's two singletons (Navigator, Sheets) import their own module,
+// and Qt 6.4 makes every singleton of an imported module a dependency of
+// the importing file, so loading them reports a cycle; both still work.
+// Drop this exception once the UI kit no longer reports it.
+bool knownUiKitCycle(const QString &message)
+{
+    return message.startsWith(u"Cyclic dependency detected between \"qrc:/qt/qml/Sumavel/core/ui/Navigator.qml\" and \"qrc:/qt/qml/Sumavel/core/ui/Sheets.qml\""_s);
+}
+
+void failOnWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if ((type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) && !knownUiKitCycle(message))
+        g_warnings << message;
+    if (g_previous)
+        g_previous(type, context, message);
+}
+
+QVariantMap json(const char *text)
+{
+    return QJsonDocument::fromJson(text).toVariant().toMap();
+}
+
+// Every item of the visual tree below root with the name, visible or not.
+void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> *found)
+{
+    if (!item)
+        return;
+    if (item->objectName() == name)
+        found->append(item);
+    for (QQuickItem *child : item->childItems())
+        collect(child, name, found);
+}
+
+bool shown(QQuickItem *item)
+{
+    for (QQuickItem *it = item; it; it = it->parentItem()) {
+        if (!it->isVisible() || it->opacity() == 0)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+class TestAppScreens : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void firstStartShowsSplashThenIntro();
+    void introDotsFollowTheFinger();
+    void startButtonOnlyOnTheLastPage();
+    void introFollowsRightToLeftSwipes();
+    void secondStartGoesFromSplashToHome();
+    void everyRouteOpensAndCloses();
+    void presentSlidesAPageOverEverything();
+    void tabsKeepTheirOwnStacks();
+    void tabBarShowsTheActiveTab();
+    void notificationTapOpensAboveTheTabs();
+    void verseTapOpensChapterThenVerse();
+    void tapDuringSplashWaitsForTheHomeShell();
+    void quickActionsAtLaunchAndWhileRunning();
+    void hostOpensARouteByName();
+    void languageChangeRestartsOnTheHomeShell();
+
+private:
+    void load();
+    QQuickItem *find(const QString &name) const;
+    QList<QQuickItem *> findAll(const QString &name) const;
+    QQuickItem *waitFor(const QString &name, int timeoutMs = 5000) const;
+    QQuickItem *top(const QString &stackName) const;
+    int depth(const QString &stackName) const;
+    void click(QQuickItem *item);
+    // Drags across the page view by dx points and waits until it settles.
+    void swipe(QQuickItem *pager, int dx);
+    void back(const QString &stackName);
+    QQuickItem *tabPage(int tab) const;
+
+    std::unique_ptr<TestDataDir> m_data;
+    std::unique_ptr<FakeHostChannels> m_host;
+    std::unique_ptr<QQuickView> m_view;
+};
+
+void TestAppScreens::initTestCase()
+{
+    g_previous = qInstallMessageHandler(failOnWarnings);
+}
+
+void TestAppScreens::init()
+{
+    g_warnings.clear();
+    m_data = std::make_unique<TestDataDir>();
+    m_host = std::make_unique<FakeHostChannels>();
+    m_host->answer(u"sumavel/widgets"_s, u"setThemeColor"_s, true);
+    AppRoot::instance().setHomeShown(false);
+    NotificationTap::tapped().take();
+    PendingRoute::pending().take();
+}
+
+void TestAppScreens::cleanup()
+{
+    m_view.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_data.reset();
+    m_host.reset();
+    L10n::instance().setLanguage(u"en"_s);
+    const QStringList warnings = g_warnings;
+    g_warnings.clear();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+}
+
+void TestAppScreens::load()
+{
+    m_view = std::make_unique<QQuickView>();
+    m_view->engine()->addImportPath(u"qrc:/qt/qml"_s);
+    m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+    m_view->resize(390, 844);
+    m_view->setSource(QUrl(QString::fromLatin1(AppMain::rootUrl())));
+    QVERIFY2(m_view->status() == QQuickView::Ready, qPrintable(m_view->errors().value(0).toString()));
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+}
+
+QList<QQuickItem *> TestAppScreens::findAll(const QString &name) const
+{
+    QList<QQuickItem *> found;
+    collect(m_view ? m_view->rootObject() : nullptr, name, &found);
+    return found;
+}
+
+QQuickItem *TestAppScreens::find(const QString &name) const
+{
+    for (QQuickItem *item : findAll(name)) {
+        if (shown(item))
+            return item;
+    }
+    return nullptr;
+}
+
+QQuickItem *TestAppScreens::waitFor(const QString &name, int timeoutMs) const
+{
+    QQuickItem *item = nullptr;
+    waitUntil([&] { return (item = find(name)) != nullptr; }, timeoutMs);
+    return item;
+}
+
+QQuickItem *TestAppScreens::top(const QString &stackName) const
+{
+    const QList<QQuickItem *> stacks = findAll(stackName);
+    return stacks.isEmpty() ? nullptr : stacks.first()->property("currentItem").value<QQuickItem *>();
+}
+
+int TestAppScreens::depth(const QString &stackName) const
+{
+    const QList<QQuickItem *> stacks = findAll(stackName);
+    return stacks.isEmpty() ? -1 : stacks.first()->property("depth").toInt();
+}
+
+void TestAppScreens::click(QQuickItem *item)
+{
+    QVERIFY(item);
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
+}
+
+void TestAppScreens::swipe(QQuickItem *pager, int dx)
+{
+    const QPoint from = pager->mapToScene({pager->width() / 2 - dx / 2.0, 300}).toPoint();
+    QTest::mousePress(m_view.get(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(m_view.get(), from + QPoint(dx * step / 10, 0), 10);
+    QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, from + QPoint(dx, 0), 10);
+    QVERIFY(waitUntil([&] { return !pager->property("moving").toBool(); }, 3000));
+}
+
+void TestAppScreens::back(const QString &stackName)
+{
+    QQuickItem *page = top(stackName);
+    QVERIFY(page);
+    QList<QQuickItem *> buttons;
+    collect(page, u"backButton"_s, &buttons);
+    QVERIFY(!buttons.isEmpty() && buttons.first()->isVisible());
+    const int before = depth(stackName);
+    click(buttons.first());
+    QVERIFY(waitUntil([&] { return depth(stackName) == before - 1; }));
+}
+
+QQuickItem *TestAppScreens::tabPage(int tab) const
+{
+    return top(u"tabNavigator"_s + QString::number(tab));
+}
+
+void TestAppScreens::firstStartShowsSplashThenIntro()
+{
+    QElapsedTimer clock;
+    clock.start();
+    load();
+    QVERIFY(find(u"splashScreen"_s));
+    QVERIFY(find(u"splashLogo"_s));
+    QVERIFY(!Prefs::instance().isIntroShown());
+    QVERIFY(waitFor(u"introScreen"_s, 4000));
+    const qint64 shownAfter = clock.elapsed();
+    QVERIFY2(shownAfter >= 2000 && shownAfter < 3300, qPrintable(QString::number(shownAfter)));
+    QVERIFY(!find(u"splashScreen"_s)); // replaced, not covered
+    QCOMPARE(depth(u"rootNavigator"_s), 1);
+    QVERIFY(Prefs::instance().isIntroShown());
+    QCOMPARE(find(u"introTitle"_s)->property("text").toString(), u"Prayer Timing"_s);
+}
+
+void TestAppScreens::introDotsFollowTheFinger()
+{
+    // The colour of each dot, from the page view's position.
+    const QColor theme = Prefs::instance().themeColor();
+    const QColor off = AppColors::introDeselect();
+    QCOMPARE(IntroPagesModel::dotColor(2, 2.0, theme).rgba(), theme.rgba());
+    QCOMPARE(IntroPagesModel::dotColor(3, 2.0, theme).rgba(), off.rgba());
+    QCOMPARE(IntroPagesModel::dotColor(0, 5.0, theme).rgba(), off.rgba());
+    const QColor half = IntroPagesModel::dotColor(1, 0.5, theme);
+    QVERIFY(qAbs(half.redF() - (off.redF() + theme.redF()) / 2) < 0.01);
+    QVERIFY(qAbs(half.greenF() - (off.greenF() + theme.greenF()) / 2) < 0.01);
+
+    load();
+    AppRoutes::instance().replaceRoot(ScreenPages::intro());
+    QQuickItem *pager = waitFor(u"introPager"_s);
+    QVERIFY(pager);
+    QVERIFY(waitUntil([&] { return pager->width() > 0; }));
+    // Halfway between the first two pages both dots are half lit.
+    pager->setProperty("contentX", pager->width() * 0.5);
+    const QColor dot0 = find(u"introDot0"_s)->property("color").value<QColor>();
+    const QColor dot1 = find(u"introDot1"_s)->property("color").value<QColor>();
+    QVERIFY(qAbs(dot0.redF() - dot1.redF()) < 0.01 && qAbs(dot0.blueF() - dot1.blueF()) < 0.01);
+    QVERIFY(dot0 != theme && dot0 != off);
+    QCOMPARE(find(u"introDot2"_s)->property("color").value<QColor>().rgba(), off.rgba());
+    // A quarter of the way the first dot is still the brighter one.
+    pager->setProperty("contentX", pager->width() * 0.25);
+    const QColor quarter0 = find(u"introDot0"_s)->property("color").value<QColor>();
+    QVERIFY(qAbs(quarter0.redF() - (off.redF() + (theme.redF() - off.redF()) * 0.75)) < 0.01);
+}
+
+void TestAppScreens::startButtonOnlyOnTheLastPage()
+{
+    load();
+    AppRoutes::instance().replaceRoot(ScreenPages::intro());
+    QQuickItem *pager = waitFor(u"introPager"_s);
+    QVERIFY(pager);
+    QVERIFY(waitUntil([&] { return pager->width() > 0; }));
+    QVERIFY(!find(u"introStart"_s));
+
+    const QStringList titles = {u"Prayer Timing"_s, u"Ramadan Timing"_s, u"Quran/AI Quran Chat"_s,
+                                u"Color Theme Selection"_s, u"Qibla Compass"_s, u"Tasbih Counter"_s};
+    for (int page = 0; page < 6; ++page) {
+        pager->setProperty("contentX", pager->width() * page);
+        QCOMPARE(find(u"introTitle"_s)->property("text").toString(), titles[page]);
+        QCOMPARE(find(u"introStart"_s) != nullptr, page == 5);
+    }
+    // Back past halfway hides it again; short of halfway keeps it.
+    pager->setProperty("contentX", pager->width() * 4.6);
+    QVERIFY(find(u"introStart"_s));
+    pager->setProperty("contentX", pager->width() * 4.4);
+    QVERIFY(!find(u"introStart"_s));
+    QCOMPARE(find(u"introDescription"_s)->property("text").toString(),
+             u"Find the Qibla direction with precision, no matter where you are"_s);
+
+    // Real swipes to the last page, then Start.
+    pager->setProperty("contentX", 0);
+    for (int i = 0; i < 6 && !find(u"introStart"_s); ++i)
+        swipe(pager, -250);
+    QQuickItem *start = find(u"introStart"_s);
+    QVERIFY(start);
+    QCOMPARE(find(u"introStartLabel"_s)->property("color").value<QColor>(), QColor(Qt::white));
+    QCOMPARE(start->property("color").value<QColor>(), Prefs::instance().themeColor());
+    click(find(u"introStartButton"_s));
+    QVERIFY(waitFor(u"homeShell"_s));
+    QVERIFY(!find(u"introScreen"_s));
+    QCOMPARE(depth(u"rootNavigator"_s), 1);
+    QVERIFY(AppRoot::instance().homeShown());
+}
+
+void TestAppScreens::introFollowsRightToLeftSwipes()
+{
+    L10n::instance().setLanguage(u"ar"_s);
+    load();
+    AppRoutes::instance().replaceRoot(ScreenPages::intro());
+    QQuickItem *pager = waitFor(u"introPager"_s);
+    QVERIFY(pager);
+    QVERIFY(waitUntil([&] { return pager->width() > 0; }));
+    const QColor theme = Prefs::instance().themeColor();
+    QCOMPARE(find(u"introTitle"_s)->property("text").toString(), u"Prayer Timing"_s);
+    QCOMPARE(find(u"introDot0"_s)->property("color").value<QColor>().rgba(), theme.rgba());
+    // The first dot sits at the right edge, and the next page comes from the left.
+    QVERIFY(find(u"introDot0"_s)->mapToScene({0, 0}).x() > find(u"introDot5"_s)->mapToScene({0, 0}).x());
+    swipe(pager, 250);
+    QCOMPARE(find(u"introTitle"_s)->property("text").toString(), u"Ramadan Timing"_s);
+    QCOMPARE(find(u"introDot1"_s)->property("color").value<QColor>().rgba(), theme.rgba());
+    QCOMPARE(find(u"introDot0"_s)->property("color").value<QColor>().rgba(), AppColors::introDeselect().rgba());
+}
+
+void TestAppScreens::secondStartGoesFromSplashToHome()
+{
+    // The intro was opened on the first start (and perhaps left early).
+    Prefs::instance().setIntroShown();
+    QElapsedTimer clock;
+    clock.start();
+    load();
+    QVERIFY(find(u"splashScreen"_s));
+    QVERIFY(waitFor(u"homeShell"_s, 4000));
+    QVERIFY(clock.elapsed() >= 2000);
+    QVERIFY(!find(u"introScreen"_s));
+    QVERIFY(!find(u"splashScreen"_s));
+    QCOMPARE(depth(u"rootNavigator"_s), 1);
+}
+
+void TestAppScreens::everyRouteOpensAndCloses()
+{
+    AppRoot::instance().setHomeShown(true);
+    load();
+    QVERIFY(waitFor(u"homeShell"_s));
+    QVERIFY(waitUntil([&] { return tabPage(0) != nullptr; }));
+    for (AppRoute route : allAppRoutes()) {
+        const QString name = appRouteName(route);
+        const bool inTab = !AppRoutes::hidesBottomBar(route);
+        const QString stack = inTab ? u"tabNavigator0"_s : u"rootNavigator"_s;
+        QObject *result = AppRoutes::instance().open(tabPage(0), route, false);
+        QVERIFY2(result, qPrintable(name));
+        QCOMPARE(depth(stack), 2);
+        QQuickItem *page = top(stack);
+        QVERIFY(page);
+        const RoutePage built = AppRoutes::build(route);
+        if (built.screenName() == u"PlaceholderScreen"_s) {
+            QCOMPARE(page->objectName(), u"placeholderScreen"_s);
+            QCOMPARE(page->property("name").toString(), name);
+            QList<QQuickItem *> texts;
+            collect(page, u"placeholderText"_s, &texts);
+            QCOMPARE(texts.value(0)->property("text").toString(), name + u"\nnot ported yet"_s);
+            QCOMPARE(texts.value(0)->property("color").value<QColor>().rgba(), QColor::fromRgbF(0, 0, 0, 0.54f).rgba());
+            QList<QQuickItem *> titles;
+            collect(page, u"barTitle"_s, &titles);
+            QCOMPARE(titles.value(0)->property("text").toString(), name);
+        }
+        back(stack);
+        QCOMPARE(depth(stack), 1);
+        QVERIFY2(g_warnings.isEmpty(), qPrintable(name + u": "_s + g_warnings.join(u'\n')));
+    }
+}
+
+void TestAppScreens::presentSlidesAPageOverEverything()
+{
+    AppRoot::instance().setHomeShown(true);
+    load();
+    QVERIFY(waitFor(u"homeShell"_s));
+    QVERIFY(AppRoutes::instance().present(tabPage(0), AppRoute::addTasbih));
+    QQuickItem *presented = waitFor(u"presentedScreen"_s);
+    QVERIFY(presented);
+    QList<QQuickItem *> pages;
+    collect(presented, u"placeholderScreen"_s, &pages);
+    QCOMPARE(pages.value(0)->property("name").toString(), u"addTasbih"_s);
+    QVERIFY(find(u"homeShell"_s)); // still drawn below
+    QCOMPARE(depth(u"rootNavigator"_s), 1);
+}
+
+void TestAppScreens::tabsKeepTheirOwnStacks()
+{
+    AppRoot::instance().setHomeShown(true);
+    load();
+    QVERIFY(waitFor(u"homeShell"_s));
+    QVERIFY(waitUntil([&] { return tabPage(0) != nullptr; }));
+    // settings opens inside the tab: the tab bar stays.
+    AppRoutes::instance().open(tabPage(0), AppRoute::settings);
+    QCOMPARE(depth(u"tabNavigator0"_s), 2);
+    QCOMPARE(depth(u"rootNavigator"_s), 1);
+    QVERIFY(find(u"tabBar"_s));
+    // Another tab has its own stack; coming back finds the page again.
+    click(find(u"tabButton2"_s));
+    QCOMPARE(depth(u"tabNavigator2"_s), 1);
+    QVERIFY(find(u"tabNavigator2"_s));
+    QVERIFY(!find(u"tabNavigator0"_s));
+    AppRoutes::instance().open(tabPage(2), AppRoute::moreOptions);
+    QCOMPARE(depth(u"tabNavigator2"_s), 2);
+    click(find(u"tabButton0"_s));
+    QCOMPARE(depth(u"tabNavigator0"_s), 2);
+    QCOMPARE(tabPage(0)->property("name").toString(), u"settings"_s);
+    QCOMPARE(depth(u"tabNavigator2"_s), 2);
+    // qibla from inside the tab covers the tab bar.
+    AppRoutes::instance().open(tabPage(0), AppRoute::qibla, true);
+    QCOMPARE(depth(u"rootNavigator"_s), 2);
+    QCOMPARE(depth(u"tabNavigator0"_s), 2);
+    QVERIFY(waitUntil([&] { return !find(u"tabBar"_s); }));
+}
+
+void TestAppScreens::tabBarShowsTheActiveTab()
+{
+    AppRoot::instance().setHomeShown(true);
+    load();
+    QVERIFY(waitFor(u"homeShell"_s));
+    const QColor grey(0x99, 0x99, 0x99);
+    const QColor theme = Prefs::instance().themeColor();
+    const QStringList labels = {u"dashboard"_s, u"islamic_tools"_s, u"quran"_s, u"settings"_s};
+    for (int tab = 0; tab < 4; ++tab) {
+        QCOMPARE(find(u"tabLabel"_s + QString::number(tab))->property("text").toString(), L10n::instance().tr(labels[tab]));
+        QCOMPARE(find(u"tabIcon"_s + QString::number(tab))->property("color").value<QColor>(), tab == 0 ? theme : grey);
+    }
+    QCOMPARE(find(u"tabBar"_s)->height(), 50.0);
+    click(find(u"tabButton3"_s));
+    QCOMPARE(find(u"tabIcon3"_s)->property("color").value<QColor>(), theme);
+    QCOMPARE(find(u"tabIcon0"_s)->property("color").value<QColor>(), grey);
+    // Each tab's first page: the dashboard, then its route's page.
+    QCOMPARE(tabPage(1)->property("name").toString(), u"moreOptions"_s);
+    QCOMPARE(tabPage(2)->property("name").toString(), u"quran"_s);
+    QCOMPARE(tabPage(3)->property("name").toString(), u"settings"_s);
+}
+
+void TestAppScreens::notificationTapOpensAboveTheTabs()
+{
+    AppRoot::instance().setHomeShown(true);
+    load();
+    QVERIFY(waitFor(u"homeShell"_s));
+    click(find(u"tabButton2"_s));
+    QVERIFY(waitUntil([&] { return depth(u"rootNavigator"_s) == 1; }));
+    NotificationTap::tapped().setValue(NotificationTap(json(R"({"screen_id": 1})")));
+    QCOMPARE(depth(u"rootNavigator"_s), 2);
+    QCOMPARE(top(u"rootNavigator"_s)->property("name").toString(), u"prayerTimings"_s);
+    QVERIFY(!NotificationTap::tapped().value());
+    QVERIFY(!find(u"tabBar"_s));
+    back(u"rootNavigator"_s);
+    QVERIFY(find(u"tabBar"_s));
+    QVERIFY(find(u"tabNavigator2"_s)); // back on the tab that was shown
+    // A tap without a screen opens nothing and is still taken.
+    NotificationTap::tapped().setValue(NotificationTap(json(R"({"Alarm_Identifier": "A"})")));
+    QCOMPARE(depth(u"rootNavigator"_s), 1);
+    QVERIFY(!NotificationTap::tapped().value());
+}
+
+void TestAppScreens::verseTapOpensChapterThenVerse()
+{
+    AppRoot::instance().setHomeShown(true);
+    load();
+    QVERIFY(waitFor(u"homeShell"_s));
+    QVERIFY(waitUntil([&] { return tabPage(0) != nullptr; }));
+    NotificationTap::tapped().setValue(NotificationTap(json(
+        R"({"index": "18", "english_name": "Al-Kahf", "meaning": "Read today's verse from the Quran", "indexSura": 9})")));
+    QCOMPARE(depth(u"rootNavigator"_s), 3);
+    QCOMPARE(top(u"rootNavigator"_s)->property("name").toString(), u"quranDetail"_s);
+    back(u"rootNavigator"_s);
+    QCOMPARE(top(u"rootNavigator"_s)->property("name").toString(), u"quran"_s);
+    back(u"rootNavigator"_s);
+    QCOMPARE(depth(u"rootNavigator"_s), 1);
+    QVERIFY(find(u"tabBar"_s));
+}
+
+void TestAppScreens::tapDuringSplashWaitsForTheHomeShell()
+{
+    Prefs::instance().setIntroShown();
+    load();
+    QVERIFY(find(u"splashScreen"_s));
+    NotificationTap::tapped().setValue(NotificationTap(json(R"({"screen_id": "8"})")));
+    QTest::qWait(200);
+    QVERIFY(NotificationTap::tapped().value()); // waits
+    QCOMPARE(depth(u"rootNavigator"_s), 1);
+    QVERIFY(waitUntil([&] { return depth(u"rootNavigator"_s) == 2; }, 4000));
+    QVERIFY(find(u"homeShell"_s) == nullptr); // covered by the opened page
+    QCOMPARE(top(u"rootNavigator"_s)->property("name").toString(), u"dua"_s);
+    QVERIFY(!NotificationTap::tapped().value());
+}
+
+void TestAppScreens::quickActionsAtLaunchAndWhileRunning()
+{
+    // The action that launched the app waits for the home shell's first frame.
+    PendingRoute::pending().setValue(AppRoute::ramadanTimings);
+    AppRoot::instance().setHomeShown(true);
+    load();
+    QVERIFY(waitUntil([&] { return depth(u"rootNavigator"_s) == 2; }));
+    QCOMPARE(top(u"rootNavigator"_s)->property("name").toString(), u"ramadanTimings"_s);
+    QVERIFY(!PendingRoute::pending().value());
+    back(u"rootNavigator"_s);
+    // One used while the app runs opens at once.
+    PendingRoute::pending().setValue(AppRoute::qibla);
+    QCOMPARE(depth(u"rootNavigator"_s), 2);
+    QCOMPARE(top(u"rootNavigator"_s)->property("name").toString(), u"qibla"_s);
+}
+
+void TestAppScreens::hostOpensARouteByName()
+{
+    load();
+    QVERIFY(find(u"splashScreen"_s));
+    QVERIFY(!AppMain::openRoute(u"nowhere"_s));
+    QVERIFY(AppMain::openRoute(u"zakat"_s));
+    QVERIFY(waitUntil([&] { return depth(u"rootNavigator"_s) == 2; }));
+    QCOMPARE(top(u"rootNavigator"_s)->property("name").toString(), u"zakat"_s);
+    back(u"rootNavigator"_s);
+    QVERIFY(find(u"homeShell"_s));
+    // The splash is gone for good: its timer opens nothing later.
+    QTest::qWait(2300);
+    QCOMPARE(depth(u"rootNavigator"_s), 1);
+    QVERIFY(find(u"homeShell"_s));
+}
+
+void TestAppScreens::languageChangeRestartsOnTheHomeShell()
+{
+    AppRoot::instance().setHomeShown(true);
+    load();
+    QPointer<QQuickItem> shell = waitFor(u"homeShell"_s);
+    QVERIFY(shell);
+    QVERIFY(find(u"tabButton0"_s)->mapToScene({0, 0}).x() < find(u"tabButton3"_s)->mapToScene({0, 0}).x());
+    AppRoutes::instance().open(tabPage(0), AppRoute::qibla);
+    QCOMPARE(depth(u"rootNavigator"_s), 2);
+
+    L10n::instance().setLanguage(u"ar"_s);
+    QTRY_VERIFY(shell.isNull()); // qWait also runs the deferred deletes
+    QVERIFY(waitFor(u"homeShell"_s));
+    QVERIFY(!find(u"splashScreen"_s));
+    QCOMPARE(depth(u"rootNavigator"_s), 1); // pages opened before are gone
+    // Right to left: the first tab sits at the right edge.
+    QVERIFY(find(u"tabButton0"_s)->mapToScene({0, 0}).x() > find(u"tabButton3"_s)->mapToScene({0, 0}).x());
+
+    shell = find(u"homeShell"_s);
+    Prefs::instance().setThemeColorName(u"ThemeColor3"_s);
+    QTRY_VERIFY(shell.isNull()); // qWait also runs the deferred deletes
+    QVERIFY(waitFor(u"homeShell"_s));
+    QCOMPARE(find(u"tabIcon0"_s)->property("color").value<QColor>(), AppColors::named(u"ThemeColor3"_s));
+}
+
+QTEST_MAIN(TestAppScreens)
+#include "tst_app_screens.moc"

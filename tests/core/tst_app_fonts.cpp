@@ -1,0 +1,162 @@
+#include "core/app_fonts.h"
+#include "core/l10n.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGlyphRun>
+#include <QGuiApplication>
+#include <QRawFont>
+#include <QTextLayout>
+#include <QtTest>
+
+namespace {
+// Glyphs that the font engine could not find anywhere, fallbacks included,
+// come out as glyph index 0 (the empty box).
+int missingGlyphs(const QString &text, const QFont &font, QStringList *fonts = nullptr)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    int missing = 0;
+    for (const QGlyphRun &run : layout.glyphRuns()) {
+        if (fonts)
+            fonts->append(run.rawFont().familyName());
+        for (const quint32 index : run.glyphIndexes()) {
+            if (index == 0)
+                ++missing;
+        }
+    }
+    return missing;
+}
+} // namespace
+
+class TestAppFonts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void robotoWeightsAreRegistered_data();
+    void robotoWeightsAreRegistered();
+    void loadingTwiceAddsNothing();
+    void fallbacksFollowTheLanguage_data();
+    void fallbacksFollowTheLanguage();
+    void everyLanguageRendersWithoutMissingGlyphs_data();
+    void everyLanguageRendersWithoutMissingGlyphs();
+};
+
+void TestAppFonts::initTestCase()
+{
+    const QStringList families = AppFonts::loadBundled();
+    QVERIFY2(families.contains(QStringLiteral("Roboto")), qPrintable(families.join(", ")));
+    QVERIFY2(families.contains(QStringLiteral("Alatsi")), qPrintable(families.join(", ")));
+    QVERIFY(QFontDatabase::families().contains(QStringLiteral("Roboto")));
+}
+
+void TestAppFonts::robotoWeightsAreRegistered_data()
+{
+    QTest::addColumn<int>("weight");
+    QTest::newRow("light") << 300;
+    QTest::newRow("regular") << 400;
+    QTest::newRow("medium") << 500;
+    QTest::newRow("semi-bold") << 600;
+    QTest::newRow("bold") << 700;
+}
+
+void TestAppFonts::robotoWeightsAreRegistered()
+{
+    QFETCH(int, weight);
+    QFont font(QStringLiteral("Roboto"));
+    font.setWeight(QFont::Weight(weight));
+    font.setPixelSize(16);
+    const QFontInfo info(font);
+    QCOMPARE(info.family(), QStringLiteral("Roboto"));
+    QCOMPARE(int(info.weight()), weight);
+    // The exact face is used, not a synthesised one.
+    QTextLayout layout(QStringLiteral("Fajr"), font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    QVERIFY(!runs.isEmpty());
+    QCOMPARE(int(runs.first().rawFont().weight()), weight);
+}
+
+void TestAppFonts::loadingTwiceAddsNothing()
+{
+    const int before = QFontDatabase::styles(QStringLiteral("Roboto")).size();
+    AppFonts::loadBundled();
+    QCOMPARE(QFontDatabase::styles(QStringLiteral("Roboto")).size(), before);
+}
+
+void TestAppFonts::fallbacksFollowTheLanguage_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("family");
+    // The same Han text in a row of languages: each switch must take effect
+    // although the text was drawn before with another language's font.
+    QTest::newRow("Japanese") << "ja" << "設定 日本語" << "Noto Sans CJK JP";
+    QTest::newRow("Chinese (Traditional)") << "zh-Hant" << "設定 日本語" << "Noto Sans CJK TC";
+    QTest::newRow("Korean") << "ko" << "設定 日本語" << "Noto Sans CJK KR";
+    QTest::newRow("Chinese (Simplified)") << "zh-Hans" << "設定 日本語" << "Noto Sans CJK SC";
+    QTest::newRow("English") << "en" << "設定 日本語" << "Noto Sans CJK SC";
+    QTest::newRow("Urdu") << "ur" << "نماز کے اوقات" << "Noto Naskh Arabic UI";
+    QTest::newRow("Arabic") << "ar" << "مواقيت الصلاة" << "Noto Sans Arabic UI";
+    QTest::newRow("Bengali") << "bn-BD" << "নামাজের সময়সূচি" << "Noto Sans Bengali UI";
+    QTest::newRow("Hindi") << "hi" << "नमाज़ के समय" << "Noto Sans Devanagari UI";
+    QTest::newRow("Thai") << "th" << "เวลาละหมาด" << "Noto Sans Thai UI";
+}
+
+void TestAppFonts::fallbacksFollowTheLanguage()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, text);
+    QFETCH(QString, family);
+    QVERIFY2(QFontDatabase::families().contains(family), qPrintable(family + " is not installed (scripts/setup)"));
+    AppFonts::applyLanguage(code);
+    QCOMPARE(AppFonts::fallbackFamilies(code).value(0).isEmpty(), false);
+    QFont font(QStringLiteral("Roboto"));
+    font.setPixelSize(18);
+    QStringList used;
+    QCOMPARE(missingGlyphs(text, font, &used), 0);
+    QVERIFY2(used.contains(family, Qt::CaseInsensitive), qPrintable(used.join(", ")));
+
+    // The platform's own font (the system text style) takes the same fallbacks.
+    QFont system = QGuiApplication::font();
+    system.setPixelSize(18);
+    used.clear();
+    QCOMPARE(missingGlyphs(text, system, &used), 0);
+    QVERIFY2(used.contains(family, Qt::CaseInsensitive),
+             qPrintable(QGuiApplication::font().family() + ": " + used.join(", ")));
+}
+
+void TestAppFonts::everyLanguageRendersWithoutMissingGlyphs_data()
+{
+    QTest::addColumn<QString>("code");
+    for (const QString &code : L10n::codes())
+        QTest::newRow(qPrintable(code)) << code;
+}
+
+void TestAppFonts::everyLanguageRendersWithoutMissingGlyphs()
+{
+    QFETCH(QString, code);
+    const QHash<QString, QString> table = L10n::load(code);
+    QVERIFY(!table.isEmpty());
+    AppFonts::applyLanguage(code);
+    QFont font(QStringLiteral("Roboto"));
+    font.setPixelSize(18);
+    // Every text of the table, in the family the text styles use.
+    QStringList used;
+    for (auto it = table.cbegin(); it != table.cend(); ++it) {
+        const int missing = missingGlyphs(it.value(), font, &used);
+        QVERIFY2(missing == 0, qPrintable(QStringLiteral("%1: %2 missing glyphs in \"%3\"")
+                                              .arg(code).arg(missing).arg(it.value())));
+    }
+    used.removeDuplicates();
+    qInfo().noquote() << code << "drawn with:" << used.join(", ");
+}
+
+QTEST_MAIN(TestAppFonts)
+#include "tst_app_fonts.moc"
