@@ -25,7 +25,7 @@ AppScaffold {
         }
     ]
 
-    PrayerTimingsState { id: state; objectName: "prayerTimingsState" }
+    PrayerTimingsState { id: timings; objectName: "prayerTimingsState" }
 
     ListView {
         id: list
@@ -42,7 +42,7 @@ AppScaffold {
                 height: page.pad ? 300 : width * 24 / 39
                 AppImage {
                     anchors.fill: parent
-                    name: state.banner
+                    name: timings.banner
                     fit: TintedImage.Cover
                 }
                 Rectangle {
@@ -60,8 +60,8 @@ AppScaffold {
                         AppImage { name: "icon_pray_location"; width: 14; height: 14; anchors.verticalCenter: parent.verticalCenter }
                         Text {
                             objectName: "addressText"
-                            visible: state.address !== ""
-                            text: state.address
+                            visible: timings.address !== ""
+                            text: timings.address
                             color: AppColors.named("ColorBackground")
                             font: AppFont.regular(14)
                         }
@@ -75,15 +75,14 @@ AppScaffold {
                         anchors.left: parent.left; anchors.leftMargin: 16
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 8
-                        Text { objectName: "bannerNextLabel"; text: state.nextLabel; color: "white"; font: AppFont.medium(17); elide: Text.ElideRight }
-                        Text { objectName: "bannerNextTime"; text: state.nextTime; color: "white"; font: AppFont.bold(26); LayoutMirroring.enabled: false }
+                        Text { objectName: "bannerNextLabel"; text: timings.nextLabel; color: "white"; font: AppFont.medium(17); elide: Text.ElideRight }
+                        Text { objectName: "bannerNextTime"; text: timings.nextTime; color: "white"; font: AppFont.bold(26); LayoutMirroring.enabled: false }
                     }
                     Text {
                         objectName: "bannerCountdown"
                         anchors.right: parent.right; anchors.rightMargin: 16
                         anchors.bottom: parent.bottom; anchors.bottomMargin: 12
-                        text: state.countdown; color: "white"; font: AppFont.medium(17)
-                        LayoutMirroring.enabled: false
+                        text: timings.countdown; color: "white"; font: AppFont.medium(17)
                     }
                 }
             }
@@ -91,7 +90,7 @@ AppScaffold {
                 objectName: "dateHeader"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: state.header
+                text: timings.header
                 color: page.theme
                 font: AppFont.medium(16)
             }
@@ -99,7 +98,7 @@ AppScaffold {
         }
         delegate: Rectangle {
             objectName: "prayerRow" + index
-            readonly property bool isNext: index === state.nextIndex
+            readonly property bool isNext: index === timings.nextIndex
             readonly property color ink: isNext ? page.theme : "#3D3D3D"
             x: 16; width: list.width - 32
             height: page.pad ? 80 : 60
@@ -108,7 +107,7 @@ AppScaffold {
             border.width: 1
             border.color: isNext ? page.theme : Qt.rgba(page.theme.r, page.theme.g, page.theme.b, 0.15)
             readonly property int fontSize: page.pad ? 21 : 16
-            readonly property font rowFont: isNext && state.shownDayIsToday ? AppFont.bold(fontSize) : AppFont.regular(fontSize)
+            readonly property font rowFont: isNext && timings.shownDayIsToday ? AppFont.bold(fontSize) : AppFont.regular(fontSize)
 
             Row {
                 anchors.left: parent.left; anchors.leftMargin: 14
@@ -117,10 +116,10 @@ AppScaffold {
                 AppImage {
                     anchors.verticalCenter: parent.verticalCenter
                     width: 18; height: 18
-                    name: index === state.nextIndex ? "icon_pray_next" : (index < state.nextIndex ? "icon_pray_completed" : "icon_pray_remain")
+                    name: index === timings.nextIndex ? "icon_pray_next" : (index < timings.nextIndex ? "icon_pray_completed" : "icon_pray_remain")
                     color: page.theme
                 }
-                Text { anchors.verticalCenter: parent.verticalCenter; text: state.prayerLabels[index] || ""; color: ink; font: rowFont }
+                Text { anchors.verticalCenter: parent.verticalCenter; text: timings.prayerLabels[index] || ""; color: ink; font: rowFont }
                 AppImage { anchors.verticalCenter: parent.verticalCenter; width: 26; height: 26; name: "img" + ["Fajr", "Dhuhr", "Asr", "Maghrib", "Isha"][index] }
             }
             Text {
@@ -130,7 +129,7 @@ AppScaffold {
                 width: parent.width * 0.3
                 // Mirrored with the row: at the left edge in Arabic and Urdu.
                 horizontalAlignment: Text.AlignRight
-                text: state.table[index] || ""
+                text: timings.table[index] || ""
                 color: ink; font: rowFont
             }
             AppImage {
@@ -139,12 +138,12 @@ AppScaffold {
                 anchors.right: parent.right; anchors.rightMargin: 14
                 anchors.verticalCenter: parent.verticalCenter
                 width: 24; height: 24
-                name: state.soundOn[index] ? "icon_Sound_On" : "icon_Sound_Off"
+                name: timings.soundOn[index] ? "icon_Sound_On" : "icon_Sound_Off"
                 color: parent.isNext ? page.theme : "#3D3D3D"
-                TapHandler { onTapped: state.clickSound(index) }
+                TapHandler { onTapped: timings.clickSound(index) }
             }
         }
     }
 
-    Component.onCompleted: state.start()
+    Component.onCompleted: timings.start()
 }

@@ -12,10 +12,10 @@ Rectangle {
     LayoutMirroring.childrenInherit: true
 
     readonly property color theme: Prefs.themeColor
-    readonly property bool boardMode: state.homeScreenType === "1"
+    readonly property bool boardMode: dash.homeScreenType === "1"
 
     DashboardState {
-        id: state
+        id: dash
         objectName: "dashboardState"
         onLocationAlertRequested: locationAlert.visible = true
     }
@@ -47,7 +47,7 @@ Rectangle {
                 objectName: "dashboardHeaderArt"
                 x: 0; y: 0; width: board.width; height: 280
                 fit: TintedImage.Cover
-                name: state.artName
+                name: dash.artName
             }
 
             // location pill
@@ -66,7 +66,7 @@ Rectangle {
                         objectName: "locationLabel"
                         width: parent.width - 22
                         anchors.verticalCenter: parent.verticalCenter
-                        text: state.locationLabel
+                        text: dash.locationLabel
                         elide: Text.ElideRight
                         color: "white"
                         font: AppFont.medium(15)
@@ -95,12 +95,13 @@ Rectangle {
 
                 Column {
                     id: nextPanel
-                    x: 12; y: 14; width: prayerCard.width * 0.36 - 12
+                    anchors.left: parent.left; anchors.leftMargin: 12
+                    y: 14; width: prayerCard.width * 0.36 - 12
                     spacing: 6
                     Text {
                         objectName: "nextPrayerLabel"
                         width: parent.width
-                        text: state.nextPrayerLabel
+                        text: dash.nextPrayerLabel
                         color: screen.theme
                         font: AppFont.medium(17)
                         elide: Text.ElideRight
@@ -108,7 +109,7 @@ Rectangle {
                     Text {
                         objectName: "nextPrayerTime"
                         width: parent.width
-                        text: state.nextTimeText
+                        text: dash.nextTimeText
                         font: AppFont.bold(30)
                         fontSizeMode: Text.HorizontalFit
                         minimumPixelSize: 12
@@ -118,7 +119,7 @@ Rectangle {
                     Text {
                         objectName: "countdownText"
                         width: parent.width
-                        text: state.countdownText
+                        text: dash.countdownText
                         font: AppFont.regular(15)
                         color: "#3D3D3D"
                         LayoutMirroring.enabled: false
@@ -127,26 +128,27 @@ Rectangle {
                 }
 
                 Column {
-                    x: prayerCard.width * 0.36; y: 8
+                    anchors.right: parent.right; anchors.rightMargin: 12
+                    y: 8
                     width: prayerCard.width * 0.64 - 12
                     Repeater {
                         model: 5
                         delegate: Item {
                             objectName: "prayerRow" + index
                             width: parent.width; height: 30
-                            readonly property bool isNext: state.nextRow === index
+                            readonly property bool isNext: dash.nextRow === index
                             AppImage {
                                 id: stateIcon
                                 anchors.left: parent.left
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: 14; height: 14
-                                name: state.rowStates[index] || "icon_remain_pray"
+                                name: dash.rowStates[index] || "icon_remain_pray"
                                 color: screen.theme
                             }
                             Text {
                                 anchors.left: stateIcon.right; anchors.leftMargin: 8
                                 anchors.verticalCenter: parent.verticalCenter
-                                text: state.rowLabels[index] || ""
+                                text: dash.rowLabels[index] || ""
                                 color: parent.isNext ? screen.theme : "black"
                                 font: parent.isNext ? AppFont.medium(15) : AppFont.regular(15)
                             }
@@ -154,10 +156,9 @@ Rectangle {
                                 objectName: "prayerRowTime" + index
                                 anchors.right: parent.right
                                 anchors.verticalCenter: parent.verticalCenter
-                                text: state.rowTexts[index] || "-"
+                                text: dash.rowTexts[index] || "-"
                                 color: parent.isNext ? screen.theme : "black"
                                 font: parent.isNext ? AppFont.medium(15) : AppFont.regular(15)
-                                LayoutMirroring.enabled: false
                             }
                             AppImage {
                                 visible: index < 4
@@ -182,22 +183,22 @@ Rectangle {
                 Column {
                     anchors.fill: parent; anchors.margins: 12
                     spacing: 2
-                    Text { objectName: "dateText"; text: state.dateText; color: "white"; font: AppFont.regular(14) }
-                    Text { objectName: "hijriText"; text: state.hijriText; color: "white"; font: AppFont.bold(22) }
+                    Text { objectName: "dateText"; text: dash.dateText; color: "white"; font: AppFont.regular(14) }
+                    Text { objectName: "hijriText"; text: dash.hijriText; color: "white"; font: AppFont.bold(22) }
                     Row {
                         spacing: 6
                         LayoutMirroring.enabled: false
                         AppImage { name: "icon_sunrise"; width: 16; height: 16; color: "white" }
                         Text {
                             objectName: "sunriseText"
-                            text: L10n.isRTL ? state.sunriseText + " = Sunrise" : "Sunrise = " + state.sunriseText
+                            text: L10n.isRTL ? dash.sunriseText + " = Sunrise" : "Sunrise = " + dash.sunriseText
                             color: "white"; font: AppFont.regular(13)
                         }
                         Rectangle { width: 1; height: 16; color: "white" }
                         AppImage { name: "icon_sunset"; width: 16; height: 16; color: "white" }
                         Text {
                             objectName: "sunsetText"
-                            text: L10n.isRTL ? state.sunsetText + " = Sunset" : "Sunset = " + state.sunsetText
+                            text: L10n.isRTL ? dash.sunsetText + " = Sunset" : "Sunset = " + dash.sunsetText
                             color: "white"; font: AppFont.regular(13)
                         }
                     }
@@ -213,14 +214,14 @@ Rectangle {
                 border.color: Qt.rgba(screen.theme.r, screen.theme.g, screen.theme.b, 0.15)
                 TapHandler { onTapped: screen.open("ramadanTimings") }
                 Row {
-                    visible: state.inRamadan
+                    visible: dash.inRamadan
                     anchors.centerIn: parent
                     spacing: 10
                     AppImage { name: "ramdan_karim_dashboard"; width: 60; height: 60; color: screen.theme }
                     Text { text: "Ramadan Kareem"; anchors.verticalCenter: parent.verticalCenter; color: screen.theme; font: AppFont.bold(22) }
                 }
                 Column {
-                    visible: !state.inRamadan
+                    visible: !dash.inRamadan
                     anchors.fill: parent; anchors.margins: 10
                     spacing: 4
                     Row {
@@ -230,7 +231,9 @@ Rectangle {
                     }
                     Row {
                         objectName: "ramadanCounts"
+                        // Counts run left to right in every language.
                         LayoutMirroring.enabled: false
+                        LayoutMirroring.childrenInherit: true
                         width: parent.width
                         Repeater {
                             model: 4
@@ -240,7 +243,7 @@ Rectangle {
                                     Text {
                                         width: parent.width
                                         horizontalAlignment: Text.AlignHCenter
-                                        text: state.ramadanCounts[index] || "00"
+                                        text: dash.ramadanCounts[index] || "00"
                                         font: AppFont.regular(30)
                                     }
                                     Text {
@@ -293,14 +296,14 @@ Rectangle {
                     x: 16; y: 16; width: parent.width - 130
                     spacing: 6
                     Text { text: L10n.tr("Qibla Compass"); font: AppFont.bold(18); elide: Text.ElideRight; width: parent.width }
-                    Text { objectName: "qiblaText"; text: state.qiblaText; font: AppFont.regular(13); wrapMode: Text.WordWrap; width: parent.width; color: "#3D3D3D" }
+                    Text { objectName: "qiblaText"; text: dash.qiblaText; font: AppFont.regular(13); wrapMode: Text.WordWrap; width: parent.width; color: "#3D3D3D" }
                 }
                 SmoothRotation {
                     objectName: "qiblaArrow"
                     anchors.right: parent.right; anchors.rightMargin: 20
                     anchors.verticalCenter: parent.verticalCenter
                     width: 90; height: 90
-                    angle: state.qiblaAngle
+                    angle: dash.qiblaAngle
                     AppImage { anchors.fill: parent; name: "icon_qibla" }
                 }
             }
@@ -374,7 +377,7 @@ Rectangle {
         id: ramadanComponent
         AppScaffold {
             objectName: "ramadanMode"
-            title: state.ramadanTitle
+            title: dash.ramadanTitle
             largeTitle: true
             showBack: false
             actions: [
@@ -390,7 +393,7 @@ Rectangle {
                     size: 30
                     name: "exchangeView_icon"
                     color: screen.theme
-                    onPressed: modeDialog.openWith(state.homeScreenType)
+                    onPressed: modeDialog.openWith(dash.homeScreenType)
                 }
             ]
             Column {
@@ -398,20 +401,20 @@ Rectangle {
                 spacing: 16
                 RamadanModeHeader {
                     width: parent.width
-                    prayerName: state.nextPrayerLabel
-                    prayerTime: state.nextTimeText
-                    remaining: state.countdownText
-                    inRamadan: state.inRamadan
-                    counts: state.ramadanCounts
+                    prayerName: dash.nextPrayerLabel
+                    prayerTime: dash.nextTimeText
+                    remaining: dash.countdownText
+                    inRamadan: dash.inRamadan
+                    counts: dash.ramadanCounts
                     onPrayerTap: screen.open("prayerTimings")
                     onCountdownTap: screen.open("ramadanTimings")
                 }
                 DashboardBannerCell {
                     width: parent.width
                     title: L10n.tr("ramadan_wishes")
-                    text: state.wishes.length > 0 ? state.randomWish() : ""
+                    text: dash.wishes.length > 0 ? dash.randomWish() : ""
                     onTap: screen.open("ramadanWishes")
-                    onShare: state.shareWish(text)
+                    onShare: dash.shareWish(text)
                 }
                 DashboardBannerCell {
                     width: parent.width
@@ -419,7 +422,7 @@ Rectangle {
                     text: "Tasbih is a form of dhikr that involves the repetitive utterances of short sentences in the praise and glorification of Allah, in Islam. To keep track of counting either the phalanges of the right hand or a misbaha is used."
                     image: "tasbih_banner"
                     onTap: screen.open("tasbih")
-                    onShare: state.shareWish(text)
+                    onShare: dash.shareWish(text)
                 }
                 DashboardBannerCell {
                     width: parent.width
@@ -427,7 +430,7 @@ Rectangle {
                     text: "Zakat is one of the Pillar of Islam and a way to purify your wealth for the will of Allah. Zakat Calculator provides option to calculate your zakat due by entering the sums of your zakatable assets."
                     image: "zakat_calculator_banner"
                     onTap: screen.open("zakat")
-                    onShare: state.shareWish(text)
+                    onShare: dash.shareWish(text)
                 }
             }
         }
@@ -436,7 +439,7 @@ Rectangle {
     DisplayModeDialog {
         id: modeDialog
         anchors.fill: parent
-        onChosen: function(value) { state.switchHomeScreenType(value) }
+        onChosen: function(value) { dash.switchHomeScreenType(value) }
     }
 
     // Location access refused: the system-style alert (texts not translated).
@@ -472,7 +475,7 @@ Rectangle {
                         width: parent.width / 2; height: 44
                         horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
                         text: "Ok"; color: "#007AFF"; font: AppFont.semiBold(17)
-                        TapHandler { onTapped: { locationAlert.visible = false; state.openAppSettings() } }
+                        TapHandler { onTapped: { locationAlert.visible = false; dash.openAppSettings() } }
                     }
                     Text {
                         objectName: "locationAlertCancel"
@@ -487,7 +490,7 @@ Rectangle {
     }
 
     Component.onCompleted: {
-        state.start()
-        Qt.callLater(state.viewDidLoadPopups)
+        dash.start()
+        Qt.callLater(dash.viewDidLoadPopups)
     }
 }

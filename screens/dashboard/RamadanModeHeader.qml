@@ -14,7 +14,7 @@ Column {
     signal countdownTap()
 
     readonly property bool pad: Device.isPad(Qt.size(width, height))
-    readonly property real scale: pad ? 2 : 1
+    readonly property real textScale: pad ? 2 : 1
     readonly property color theme: Prefs.themeColor
     spacing: 16
 
@@ -30,13 +30,13 @@ Column {
         Column {
             anchors.right: parent.right; anchors.rightMargin: 16
             anchors.top: parent.top; anchors.topMargin: 16
-            Text { anchors.right: parent.right; text: header.prayerName; color: "white"; font: AppFont.medium(20 * header.scale) }
-            Text { anchors.right: parent.right; text: header.prayerTime; color: "white"; font: AppFont.bold(32 * header.scale); LayoutMirroring.enabled: false }
+            Text { anchors.right: parent.right; text: header.prayerName; color: "white"; font: AppFont.medium(20 * header.textScale) }
+            Text { anchors.right: parent.right; text: header.prayerTime; color: "white"; font: AppFont.bold(32 * header.textScale); LayoutMirroring.enabled: false }
         }
         Text {
             anchors.right: parent.right; anchors.rightMargin: 16
             anchors.bottom: parent.bottom; anchors.bottomMargin: 14
-            text: header.remaining; color: "white"; font: AppFont.medium(20 * header.scale)
+            text: header.remaining; color: "white"; font: AppFont.medium(20 * header.textScale)
             LayoutMirroring.enabled: false
         }
     }
@@ -75,6 +75,7 @@ Column {
                 width: parent.width; height: width * 70 / 311
                 spacing: 8
                 LayoutMirroring.enabled: false
+                LayoutMirroring.childrenInherit: true
                 Repeater {
                     model: 4
                     delegate: Rectangle {
