@@ -30,16 +30,6 @@ namespace {
 constexpr qint64 kDaySeconds = 86'400;
 constexpr int kSunriseIndex = 1;
 
-// Hours, minutes and seconds of a number of seconds, each division
-// truncating toward zero.
-QString hms(qint64 remaining)
-{
-    const qint64 h = remaining / 3600;
-    const qint64 m = (remaining - h * 3600) / 60;
-    const qint64 s = remaining - 60 * (remaining / 60);
-    return fmt02(h) + QLatin1Char(':') + fmt02(m) + QLatin1Char(':') + fmt02(s);
-}
-
 qint64 secondsOfDay(const QDateTime &now)
 {
     const QTime t = now.time();
@@ -103,16 +93,6 @@ const QStringList &DashboardState::sixNames()
 {
     static const QStringList names{QStringLiteral("Fajr"), QStringLiteral("Sunrise"), QStringLiteral("Dhuhr"),
                                    QStringLiteral("Asr"),  QStringLiteral("Maghrib"), QStringLiteral("Isha")};
-    return names;
-}
-
-const QStringList &DashboardState::hijriMonthNames()
-{
-    static const QStringList names{
-        QStringLiteral("Muharram"),        QStringLiteral("Safar"),          QStringLiteral("Rabial-awwal"),
-        QStringLiteral("Rabi al-thani"),   QStringLiteral("Jumada al-awwal"), QStringLiteral("Jumada al-thani"),
-        QStringLiteral("Rajab"),           QStringLiteral("Shaaban"),        QStringLiteral("Ramadan"),
-        QStringLiteral("Shawwal"),         QStringLiteral("Dhu al-Qidah"),   QStringLiteral("Dhu al-Hijjah")};
     return names;
 }
 
@@ -194,7 +174,7 @@ void DashboardState::dataUpdateForHome1(const QStringList &times, const QDateTim
     m_dateText = fmt02(day.day()) + QLatin1Char('/') + fmt02(day.month()) + QLatin1Char('/')
                  + QString::number(day.year());
     const HijriDate hijri = HijriDate::fromGregorian(day.addDays(PrayerSettings::hijriAdjustDay()));
-    m_hijriText = QString::number(hijri.day) + QLatin1Char(' ') + hijriMonthNames().value(hijri.month - 1);
+    m_hijriText = QString::number(hijri.day) + QLatin1Char(' ') + PrayerCalc::hijriMonthNames().value(hijri.month - 1);
 
     using S = RowState;
     struct Art
@@ -248,7 +228,7 @@ void DashboardState::remainingTimeForNextPrayer()
         comparePrayer();
         return;
     }
-    m_countdown = hms(remaining);
+    m_countdown = PrayerCalc::countdownText(remaining);
     emit changed();
 }
 
@@ -267,7 +247,7 @@ void DashboardState::remainingTimeForNextDay()
             comparePrayer();
         return;
     }
-    m_countdown = hms(qint64(*fajr) * 60 - secondsOfDay(now) + kDaySeconds);
+    m_countdown = PrayerCalc::countdownText(qint64(*fajr) * 60 - secondsOfDay(now) + kDaySeconds);
     m_nextTime = formatTime(m_times.value(0), true);
     emit changed();
 }
@@ -522,13 +502,13 @@ void DashboardState::loadWishes()
 {
     QFile file(QStringLiteral(":/assets/data/Wishes.json"));
     if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << "Dashboard wishes: asset missing, no wishes shown";
+        qInfo().noquote() << "Dashboard wishes: asset missing, no wishes shown";
         return;
     }
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
     const QJsonValue list = doc.object().value(QStringLiteral("Wishes"));
     if (!doc.isObject() || !list.isArray()) {
-        qWarning().noquote() << "Dashboard wishes: unreadable asset, no wishes shown";
+        qInfo().noquote() << "Dashboard wishes: unreadable asset, no wishes shown";
         return;
     }
     QStringList wishes;

@@ -114,7 +114,6 @@ public:
     // "d-m-y" by calendar arithmetic (no range check), or nothing.
     static std::optional<QDate> parseDdMmYyyy(const std::optional<QString> &text);
     static const QStringList &sixNames();
-    static const QStringList &hijriMonthNames();
 
     // Entry points of the listeners and timers, public for tests.
     void comparePrayer();
