@@ -410,14 +410,12 @@ Rectangle {
                     onCountdownTap: screen.open("ramadanTimings")
                 }
                 DashboardBannerCell {
-                    width: parent.width
                     title: L10n.tr("ramadan_wishes")
                     text: dash.wishes.length > 0 ? dash.randomWish() : ""
                     onTap: screen.open("ramadanWishes")
                     onShare: dash.shareWish(text)
                 }
                 DashboardBannerCell {
-                    width: parent.width
                     title: L10n.tr("tasbih")
                     text: "Tasbih is a form of dhikr that involves the repetitive utterances of short sentences in the praise and glorification of Allah, in Islam. To keep track of counting either the phalanges of the right hand or a misbaha is used."
                     image: "tasbih_banner"
@@ -425,7 +423,6 @@ Rectangle {
                     onShare: dash.shareWish(text)
                 }
                 DashboardBannerCell {
-                    width: parent.width
                     title: L10n.tr("zakat_calculator")
                     text: "Zakat is one of the Pillar of Islam and a way to purify your wealth for the will of Allah. Zakat Calculator provides option to calculate your zakat due by entering the sums of your zakatable assets."
                     image: "zakat_calculator_banner"
