@@ -46,6 +46,7 @@ void TestPrayerScreensQml::init()
 {
     m_data = std::make_unique<TestDataDir>();
     m_host = std::make_unique<FakeHostChannels>();
+    m_host->answer(u"sumavel/widgets"_s, u"updateLocation"_s, true);
     m_location = std::make_unique<FakeLocationProvider>();
     m_clock = std::make_unique<FakeClock>(QDateTime(QDate(2026, 3, 5), QTime(15, 8, 30), QTimeZone("Europe/London")));
     m_location->geocoder = [](double, double) {
