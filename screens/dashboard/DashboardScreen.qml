@@ -245,6 +245,9 @@ Rectangle {
                                         horizontalAlignment: Text.AlignHCenter
                                         text: dash.ramadanCounts[index] || "00"
                                         font: AppFont.regular(30)
+                                        // Shrinks from 30 down to 15 points when a count is long.
+                                        fontSizeMode: Text.HorizontalFit
+                                        minimumPixelSize: 15
                                     }
                                     Text {
                                         width: parent.width
