@@ -1,6 +1,7 @@
 #include "dashboard_state.h"
 
 #include "build_settings.h"
+#include "core/device.h"
 #include "core/hijri_calendar.h"
 #include "core/l10n.h"
 #include "core/location_service.h"
@@ -25,6 +26,8 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QtMath>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 constexpr qint64 kDaySeconds = 86'400;
@@ -481,6 +484,60 @@ double DashboardState::qiblaAngle() const
 void DashboardState::openAppSettings() const
 {
     LocationProvider::instance().openAppSettings();
+}
+
+// ---- board layout -------------------------------------------------------------
+
+QVariantMap DashboardState::metrics(const QSizeF &screen)
+{
+    const bool pad = Device::isPad(screen);
+    if (!pad) {
+        return {{u"isPad"_s, false},       {u"headerImageH"_s, 280.0}, {u"locationTop"_s, 109.0},
+                {u"locationH"_s, 35.0},    {u"aiTop"_s, 99.0},         {u"aiH"_s, 53.0},
+                {u"aiW"_s, 50.0},          {u"prayerTop"_s, 170.0},    {u"prayerH"_s, 166.5},
+                {u"calendarTop"_s, 361.5}, {u"calendarH"_s, 99.0},     {u"countTop"_s, 477.5},
+                {u"countH"_s, 119.0},      {u"quranTop"_s, 613.5},     {u"cardH"_s, 132.0},
+                {u"qiblaTop"_s, 762.5},    {u"tasbihTop"_s, 911.5},    {u"wuduTop"_s, 1060.5},
+                {u"wuduH"_s, 69.0},        {u"pillarTitleTop"_s, 1146.5}, {u"pillarTitleH"_s, 23.5},
+                {u"pillarsTop"_s, 1180.0}, {u"pillarsH"_s, 102.0},     {u"boardH"_s, 1293.0}};
+    }
+    const double L = std::max(screen.width(), screen.height());
+    const double headerH = (0.495 * L + 493) / 0.4717716;
+    const double calendarTop = 0.26 * L + 332;
+    const double calendarH = 0.0765661 * headerH;
+    const double countTop = calendarTop + calendarH + 30;
+    const double countH = 0.092034 * headerH;
+    const double cardH = 0.102088 * headerH;
+    const double quranTop = countTop + countH + 30;
+    const double qiblaTop = quranTop + cardH + 30;
+    const double tasbihTop = qiblaTop + cardH + 30;
+    const double wuduTop = tasbihTop + cardH + 30;
+    const double wuduH = 0.0533643 * headerH;
+    const double pillarTitleTop = wuduTop + wuduH + 0.025 * L;
+    return {{u"isPad"_s, true},
+            {u"headerImageH"_s, 0.216551 * headerH},
+            {u"locationTop"_s, 237 - 0.05 * L},
+            {u"locationH"_s, 0.05 * L},
+            {u"aiTop"_s, 237 - 0.08 * L},
+            {u"aiH"_s, 0.08 * L},
+            {u"aiW"_s, 0.08 * L * 50 / 53},
+            {u"prayerTop"_s, 282.0},
+            {u"prayerH"_s, 0.26 * L},
+            {u"calendarTop"_s, calendarTop},
+            {u"calendarH"_s, calendarH},
+            {u"countTop"_s, countTop},
+            {u"countH"_s, countH},
+            {u"quranTop"_s, quranTop},
+            {u"cardH"_s, cardH},
+            {u"qiblaTop"_s, qiblaTop},
+            {u"tasbihTop"_s, tasbihTop},
+            {u"wuduTop"_s, wuduTop},
+            {u"wuduH"_s, wuduH},
+            {u"pillarTitleTop"_s, pillarTitleTop},
+            {u"pillarTitleH"_s, 0.05 * L},
+            {u"pillarsTop"_s, pillarTitleTop + 0.05 * L + 0.01 * L},
+            {u"pillarsH"_s, 0.15 * L},
+            {u"boardH"_s, headerH}};
 }
 
 // ---- display mode, wishes --------------------------------------------------
