@@ -9,10 +9,7 @@
 #include "platform/clock.h"
 #include "services/fir_analytics.h"
 
-#if __has_include("services/notification_service.h")
 #include "services/notification_service.h"
-#define SUMAVEL_HAS_NOTIFICATION_SERVICE 1
-#endif
 
 #include <QLocale>
 #include <QPointer>
@@ -207,7 +204,6 @@ void PrayerTimingsState::clickSound(int index)
     }
     Prefs::instance().setBool(PrayerCalc::prayerNames().at(index), !shown);
     emit changed();
-#ifdef SUMAVEL_HAS_NOTIFICATION_SERVICE
+    // The reminders take the new sound choice.
     NotificationService::reschedulePrayerNotifications();
-#endif
 }

@@ -15,10 +15,7 @@
 #include "platform/location_provider.h"
 #include "services/compass_service.h"
 
-#if __has_include("services/widget_bridge.h")
 #include "services/widget_bridge.h"
-#define SUMAVEL_HAS_WIDGET_BRIDGE 1
-#endif
 
 #include <QFile>
 #include <QJsonArray>
@@ -389,9 +386,7 @@ QCoro::Task<void> DashboardState::updateLocationLabel()
             co_await LocationService::instance().addressCityCountry(at.latitude, at.longitude);
         if (!place)
             co_return;
-#ifdef SUMAVEL_HAS_WIDGET_BRIDGE
         WidgetBridge::updateLocation(*place);
-#endif
         if (!self)
             co_return;
         m_locationLabel = *place;
