@@ -86,9 +86,11 @@ void TestRouteRegistry::routeNamesRoundTrip()
 void TestRouteRegistry::tableHoldsTheFeatureMapsInOrder()
 {
     const RouteMap &table = AppRoutes::routeTable();
-    // Quran, assistant, content, education, tools, finder, account; the
-    // prayer, alarm and settings maps join when their screens exist.
+    // Prayer, Quran, assistant, content, education, tools, finder, account;
+    // the alarm and settings maps join when their screens exist.
     const QList<AppRoute> expected = {
+        AppRoute::prayerTimings, AppRoute::monthlyPrayerTimings, AppRoute::ramadanTimings,
+        AppRoute::ramadanCountdown, AppRoute::islamicCalendar,
         AppRoute::quran, AppRoute::quranDetail,
         AppRoute::quranAI, AppRoute::quranAIChat, AppRoute::quranAIHistory,
         AppRoute::dua, AppRoute::duaDetail, AppRoute::kalimas, AppRoute::kalimaDetail, AppRoute::namesOfAllah,
@@ -104,6 +106,7 @@ void TestRouteRegistry::tableHoldsTheFeatureMapsInOrder()
     QCOMPARE(table.routes(), expected);
     // Each feature's screens live in its own folder.
     const QHash<AppRoute, QString> folders = {
+        {AppRoute::prayerTimings, u"features/prayer/PrayerTimingsScreen.qml"_s},
         {AppRoute::quranDetail, u"features/quran/QuranDetailScreen.qml"_s},
         {AppRoute::quranAIHistory, u"features/quran_ai/HistoryScreen.qml"_s},
         {AppRoute::book, u"features/content/BookScreen.qml"_s},
@@ -129,10 +132,14 @@ void TestRouteRegistry::routeMapReplacesAndKeepsPosition()
 
 void TestRouteRegistry::buildFallsBackToThePlaceholder()
 {
-    // A route without a builder (the prayer timetables for now).
-    const RoutePage noBuilder = AppRoutes::build(AppRoute::prayerTimings);
+    // A route without a builder (the alarms for now).
+    const RoutePage noBuilder = AppRoutes::build(AppRoute::alarm);
     QCOMPARE(noBuilder.qmlFile, u"app/PlaceholderScreen.qml"_s);
-    QCOMPARE(noBuilder.properties.value(u"name"_s).toString(), u"prayerTimings"_s);
+    QCOMPARE(noBuilder.properties.value(u"name"_s).toString(), u"alarm"_s);
+    // A route whose builder names a screen not yet in the module.
+    const RoutePage notYet = AppRoutes::build(AppRoute::monthlyPrayerTimings);
+    QCOMPARE(notYet.qmlFile, u"app/PlaceholderScreen.qml"_s);
+    QCOMPARE(notYet.properties.value(u"name"_s).toString(), u"monthlyPrayerTimings"_s);
     QVERIFY(noBuilder.exists());
     // Every route builds a page that exists: its screen or the placeholder
     // with the route's own name.
