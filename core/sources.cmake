@@ -37,6 +37,7 @@ target_sources(App PRIVATE
     core/screen_insets.h
     core/qml_signals.h core/qml_signals.cpp
     core/large_title_state.h
+    core/sheet_state.h core/sheet_state.cpp
     core/segmented_control_state.h core/segmented_control_state.cpp
     core/smooth_rotation_state.h core/smooth_rotation_state.cpp
 )
@@ -49,6 +50,7 @@ qt_target_qml_sources(App QML_FILES
     core/ui/AppBarButton.qml
     core/ui/AppScaffold.qml
     core/ui/PresentedScreen.qml
+    core/ui/OverlayTransition.qml
     core/ui/RoundedClip.qml
     core/ui/ProgressHud.qml
     core/ui/FluidSegmentedControl.qml

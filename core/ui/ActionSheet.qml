@@ -14,9 +14,8 @@ Item {
     property var entries: []
     property string title
     property string cancelLabel: L10n.tr("cancel")
-    property real progress: 0
-    property bool closing: false
-    readonly property int duration: 300
+    readonly property alias progress: transition.progress
+    readonly property alias closing: transition.closing
 
     anchors.fill: parent
     z: 1000
@@ -28,8 +27,14 @@ Item {
         opacity: sheet.progress
         MouseArea {
             anchors.fill: parent
-            onClicked: sheet.close()
+            onClicked: transition.close()
         }
+    }
+
+    OverlayTransition {
+        id: transition
+        owner: sheet
+        showDuration: 300
     }
 
     Column {
@@ -83,7 +88,7 @@ Item {
                             objectName: "sheetAction" + entry.index
                             width: parent.width
                             label: entry.modelData.label
-                            onTriggered: sheet.choose(entry.modelData.action)
+                            onTriggered: transition.choose(entry.modelData.action)
                         }
                     }
                 }
@@ -96,44 +101,9 @@ Item {
             label: sheet.cancelLabel
             bold: true
             radius: 14
-            onTriggered: sheet.close()
+            onTriggered: transition.close()
         }
     }
 
-    NumberAnimation {
-        id: showAnimation
-        target: sheet
-        property: "progress"
-        to: 1
-        duration: sheet.duration
-        easing.type: Easing.OutCubic
-    }
-
-    NumberAnimation {
-        id: hideAnimation
-        target: sheet
-        property: "progress"
-        to: 0
-        duration: sheet.duration
-        easing.type: Easing.OutCubic
-        onFinished: sheet.destroy()
-    }
-
-    function close() {
-        if (closing)
-            return
-        closing = true
-        showAnimation.stop()
-        hideAnimation.start()
-    }
-
-    function choose(action) {
-        if (closing)
-            return
-        close()
-        if (typeof action === "function")
-            action()
-    }
-
-    Component.onCompleted: showAnimation.start()
+    Component.onCompleted: transition.start()
 }

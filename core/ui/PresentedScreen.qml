@@ -29,10 +29,10 @@ Item {
     // The presented page (the bottom page of the presentation's stack).
     property Item page: null
     readonly property alias stackView: stack
-    property bool closing: false
-    readonly property bool transitioning: showAnimation.running || hideAnimation.running
+    readonly property alias closing: transition.closing
+    readonly property alias transitioning: transition.running
     // 0 = hidden below, 1 = shown.
-    property real progress: 0
+    readonly property alias progress: transition.progress
 
     anchors.fill: parent
     z: 1000
@@ -82,38 +82,17 @@ Item {
         }
     }
 
-    NumberAnimation {
-        id: showAnimation
-        target: presentationRoot
-        property: "progress"
-        to: 1
-        duration: presentationRoot.duration
-        easing.type: presentationRoot.style === Navigator.slideUp ? Easing.OutQuad : Easing.OutCubic
+    OverlayTransition {
+        id: transition
+        owner: presentationRoot
+        showDuration: presentationRoot.duration
+        showEasing: presentationRoot.style === Navigator.slideUp ? Easing.OutQuad : Easing.OutCubic
     }
 
-    NumberAnimation {
-        id: hideAnimation
-        target: presentationRoot
-        property: "progress"
-        to: 0
-        duration: presentationRoot.duration
-        easing.type: presentationRoot.style === Navigator.slideUp ? Easing.OutQuad : Easing.OutCubic
-        onFinished: presentationRoot.destroy()
-    }
-
-    function dismiss() {
-        if (closing)
-            return
-        closing = true
-        showAnimation.stop()
-        hideAnimation.start()
-    }
+    function dismiss() { transition.close() }
 
     Component.onCompleted: {
         page = stack.push(screen, screenProperties, StackView.Immediate)
-        if (animated)
-            showAnimation.start()
-        else
-            progress = 1
+        transition.start(animated)
     }
 }

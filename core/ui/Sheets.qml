@@ -65,7 +65,7 @@ QtObject {
     function showSimpleAlert(item, buttonText, message, title, onTap) {
         return show(item, "SimpleAlert.qml", {
             buttonText: buttonText, message: message, title: title,
-            onTapAction: onTap === undefined ? null : onTap
+            tapAction: onTap === undefined ? null : onTap
         })
     }
 

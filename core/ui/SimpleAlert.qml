@@ -12,9 +12,9 @@ Item {
     property string title
     property string message
     property string buttonText
-    property var onTapAction: null
-    property real progress: 0
-    property bool closing: false
+    property var tapAction: null
+    readonly property alias progress: transition.progress
+    readonly property alias closing: transition.closing
 
     anchors.fill: parent
     z: 1001
@@ -96,40 +96,19 @@ Item {
                 MouseArea {
                     id: buttonTouch
                     anchors.fill: parent
-                    onClicked: alert.press()
+                    onClicked: transition.choose(alert.tapAction)
                 }
             }
         }
     }
 
-    NumberAnimation {
-        id: showAnimation
-        target: alert
-        property: "progress"
-        to: 1
-        duration: 250
-        easing.type: Easing.OutCubic
+    OverlayTransition {
+        id: transition
+        owner: alert
+        showDuration: 250
+        hideDuration: 200
+        hideEasing: Easing.InCubic
     }
 
-    NumberAnimation {
-        id: hideAnimation
-        target: alert
-        property: "progress"
-        to: 0
-        duration: 200
-        easing.type: Easing.InCubic
-        onFinished: alert.destroy()
-    }
-
-    function press() {
-        if (closing)
-            return
-        closing = true
-        showAnimation.stop()
-        hideAnimation.start()
-        if (typeof onTapAction === "function")
-            onTapAction()
-    }
-
-    Component.onCompleted: showAnimation.start()
+    Component.onCompleted: transition.start()
 }

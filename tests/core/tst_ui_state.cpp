@@ -1,6 +1,7 @@
 #include "core/large_title_state.h"
 #include "core/screen_result.h"
 #include "core/segmented_control_state.h"
+#include "core/sheet_state.h"
 #include "core/smooth_rotation_state.h"
 #include "fakes/test_support.h"
 
@@ -55,6 +56,9 @@ private slots:
     void rotationKeepsTargetUnreducedAcrossSteps();
 
     void largeTitleHandsOverAt40();
+
+    void sheetRunsTheActionAfterClosing();
+    void sheetClosesOnce();
 
     void resultCompletesWhenPageGoes();
     void resultCallbacksAndIdempotence();
@@ -231,6 +235,41 @@ void TestUiState::largeTitleHandsOverAt40()
     state.setOffset(-20); // overscroll at the top
     QVERIFY(!state.collapsed());
     QCOMPARE(collapsed.count(), 2);
+}
+
+void TestUiState::sheetRunsTheActionAfterClosing()
+{
+    QJSEngine engine;
+    SheetState sheet;
+    QJSEngine::setObjectOwnership(&sheet, QJSEngine::CppOwnership);
+    engine.globalObject().setProperty(QStringLiteral("sheet"), engine.newQObject(&sheet));
+    QSignalSpy closed(&sheet, &SheetState::closeRequested);
+    const QJSValue action = engine.evaluate(QStringLiteral("var seen = []; (function() { seen.push(sheet.closing) })"));
+    sheet.choose(action);
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(engine.evaluate(QStringLiteral("seen.join(',')")).toString(), QStringLiteral("true"));
+    sheet.choose(action); // closing already: nothing runs
+    QCOMPARE(engine.evaluate(QStringLiteral("seen.length")).toInt(), 1);
+    QCOMPARE(closed.count(), 1);
+}
+
+void TestUiState::sheetClosesOnce()
+{
+    QJSEngine engine;
+    SheetState sheet;
+    QSignalSpy closed(&sheet, &SheetState::closeRequested);
+    sheet.close();
+    sheet.close();
+    QCOMPARE(closed.count(), 1);
+
+    SheetState failing;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^SheetState: action failed: Error: boom")));
+    failing.choose(engine.evaluate(QStringLiteral("(function() { throw new Error('boom') })")));
+    QVERIFY(failing.closing()); // a failing action still leaves the sheet closed
+
+    SheetState plain;
+    plain.choose(QJSValue()); // no action: only closes
+    QVERIFY(plain.closing());
 }
 
 void TestUiState::resultCompletesWhenPageGoes()

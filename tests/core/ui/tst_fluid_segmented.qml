@@ -85,6 +85,16 @@ Item {
             compare(changedSpy.signalArguments[0][0], 2, "1.5 rounds to 2")
         }
 
+        function test_segmentsRunFromTheLeftInRightToLeft() {
+            control.LayoutMirroring.enabled = true
+            mouseClick(control, 250, 20)
+            tryCompare(changedSpy, "count", 1, 1000)
+            compare(changedSpy.signalArguments[0][0], 2, "the rightmost box is the last segment")
+            waitForRendering(control)
+            verify(Qt.colorEqual(pixel(250, 4), "#ff0000"))
+            control.LayoutMirroring.enabled = false
+        }
+
         function test_ownerChangesTheIndex() {
             control.initialIndex = 2
             compare(control.selection.settled, 2)
