@@ -35,14 +35,15 @@ enum class AppRoute {
 };
 Q_ENUM_NS(AppRoute)
 
-} // namespace AppRouteMeta
-
-using AppRouteMeta::AppRoute;
-
+// Beside the enumeration, so that every QHash finds it by argument lookup.
 inline size_t qHash(AppRoute route, size_t seed = 0) noexcept
 {
     return ::qHash(static_cast<int>(route), seed);
 }
+
+} // namespace AppRouteMeta
+
+using AppRouteMeta::AppRoute;
 
 // The identifier of a value ("prayerTimings").
 QString appRouteName(AppRoute route);

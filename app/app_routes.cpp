@@ -112,7 +112,7 @@ QObject *AppRoutes::callNavigator(const char *function, const QVariantList &args
         break;
     }
     if (!called)
-        qWarning().noquote() << "AppRoutes: Navigator." << function << "failed";
+        qWarning().noquote() << QStringLiteral("AppRoutes: Navigator.%1 failed").arg(QString::fromLatin1(function));
     return result.value<QObject *>();
 }
 
@@ -133,7 +133,11 @@ QObject *AppRoutes::open(QQuickItem *context, AppRoute route, bool animated, con
 
 QObject *AppRoutes::present(QQuickItem *context, AppRoute route, const QVariant &args)
 {
-    const RoutePage page = build(route, args);
+    return presentPage(build(route, args), context);
+}
+
+QObject *AppRoutes::presentPage(const RoutePage &page, QQuickItem *context)
+{
     return callNavigator("presentScreen", {itemArg(context ? context : m_root.data()), page.source(), page.properties});
 }
 

@@ -44,6 +44,8 @@ public:
     QObject *present(QQuickItem *context, AppRoute route, const QVariant &args = {});
     // Pushes a page on the root navigator (over the tabs).
     QObject *pushOnRoot(const RoutePage &page, bool animated);
+    // Slides a page up over everything.
+    QObject *presentPage(const RoutePage &page, QQuickItem *context = nullptr);
     // Replaces every page of the root navigator without a transition.
     void replaceRoot(const RoutePage &page);
 

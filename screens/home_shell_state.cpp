@@ -103,13 +103,25 @@ void HomeShellState::start(QQuickItem *shell)
     connect(&NotificationTap::tapped(), &ValueNotifierBase::changed, this, &HomeShellState::serveNotificationTap);
     connect(&PendingRoute::pending(), &ValueNotifierBase::changed, this, &HomeShellState::servePendingRoute);
 
-    QQuickWindow *window = shell ? shell->window() : nullptr;
-    if (window) {
-        connect(window, &QQuickWindow::frameSwapped, this, &HomeShellState::firstFrame, Qt::SingleShotConnection);
-        window->update();
-    } else {
+    if (!shell) {
         QMetaObject::invokeMethod(this, &HomeShellState::firstFrame, Qt::QueuedConnection);
+        return;
     }
+    // The shell is usually built before its page joins the window.
+    if (shell->window())
+        waitForFrame(shell->window());
+    else
+        connect(shell, &QQuickItem::windowChanged, this, &HomeShellState::waitForFrame, Qt::SingleShotConnection);
+}
+
+void HomeShellState::waitForFrame(QQuickWindow *window)
+{
+    if (!window) {
+        QMetaObject::invokeMethod(this, &HomeShellState::firstFrame, Qt::QueuedConnection);
+        return;
+    }
+    connect(window, &QQuickWindow::frameSwapped, this, &HomeShellState::firstFrame, Qt::SingleShotConnection);
+    window->update();
 }
 
 void HomeShellState::firstFrame()

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QtQml/qqmlregistration.h>
 
 // The four tabs of the home shell: label, icon (a catalogue name), icon
@@ -59,6 +60,7 @@ signals:
     void currentTabChanged();
 
 private:
+    void waitForFrame(QQuickWindow *window);
     void firstFrame();
     bool onScreen() const;
 

@@ -15,6 +15,7 @@ SplashState::SplashState(QObject *parent)
 {
     FirAnalytics::logEvent("splash_page_visit");
     m_minimum.setSingleShot(true);
+    m_minimum.setTimerType(Qt::PreciseTimer); // "at least two seconds"
     m_minimum.setInterval(kMinimumMs);
     connect(&m_minimum, &QTimer::timeout, this, [this] {
         m_minimumOver = true;

@@ -11,6 +11,8 @@
 #include "core/app_colors.h"
 #include "core/l10n.h"
 #include "core/prefs.h"
+#include "features/quran/quran_routes.h"
+#include "features/tools/tools_routes.h"
 #include "screens/intro_state.h"
 #include "screens/screen_pages.h"
 #include "services/notification_tap.h"
@@ -89,6 +91,7 @@ private slots:
     void secondStartGoesFromSplashToHome();
     void everyRouteOpensAndCloses();
     void presentSlidesAPageOverEverything();
+    void screensGetTheirArgumentRecords();
     void tabsKeepTheirOwnStacks();
     void tabBarShowsTheActiveTab();
     void notificationTapOpensAboveTheTabs();
@@ -360,6 +363,8 @@ void TestAppScreens::everyRouteOpensAndCloses()
         QCOMPARE(depth(stack), 2);
         QQuickItem *page = top(stack);
         QVERIFY(page);
+        QCOMPARE(page->x(), 0.0); // in place at once, no slide
+        QVERIFY(!findAll(stack).value(0)->property("busy").toBool());
         const RoutePage built = AppRoutes::build(route);
         if (built.screenName() == u"PlaceholderScreen"_s) {
             QCOMPARE(page->objectName(), u"placeholderScreen"_s);
@@ -393,6 +398,43 @@ void TestAppScreens::presentSlidesAPageOverEverything()
     QCOMPARE(depth(u"rootNavigator"_s), 1);
 }
 
+void TestAppScreens::screensGetTheirArgumentRecords()
+{
+    // A feature screen receives its parsed record through the navigator and
+    // QML unchanged, in a pushed and in a presented page.
+    AppRoot::instance().setHomeShown(true);
+    load();
+    QVERIFY(waitFor(u"homeShell"_s));
+    const RoutePage built = AppRoutes::routeTable().builder(AppRoute::quranDetail)(
+        json(R"({"index": 18, "english_name": "Al-Kahf", "meaning": "m", "indexSura": 9})"));
+    const RoutePage probe = RoutePage::of(u"tests/RouteArgsProbe.qml"_s, built.properties.value(u"routeArgs"_s));
+    QVERIFY(probe.exists());
+    QVERIFY(AppRoutes::instance().pushOnRoot(probe, false));
+    QQuickItem *page = top(u"rootNavigator"_s);
+    QCOMPARE(page->objectName(), u"routeArgsProbe"_s);
+    const QVariant args = page->property("routeArgs");
+    QCOMPARE(args.metaType(), QMetaType::fromType<QuranDetailArgs>());
+    QCOMPARE(args.value<QuranDetailArgs>().indexQuran, 18);
+    QCOMPARE(args.value<QuranDetailArgs>().title, u"Al-Kahf"_s);
+    QCOMPARE(args.value<QuranDetailArgs>().selectedRow, 9);
+
+    AddTasbihArgs edit;
+    edit.edit = true;
+    edit.index = 2;
+    int saved = 0;
+    edit.onSave = [&saved](const QVariantMap &) { ++saved; };
+    QVERIFY(AppRoutes::instance().presentPage(RoutePage::of(u"tests/RouteArgsProbe.qml"_s, QVariant::fromValue(edit))));
+    QList<QQuickItem *> presented;
+    collect(waitFor(u"presentedScreen"_s), u"routeArgsProbe"_s, &presented);
+    QVERIFY(!presented.isEmpty());
+    const AddTasbihArgs received = AddTasbihArgs::from(presented.first()->property("routeArgs"));
+    QVERIFY(received.edit);
+    QCOMPARE(received.index, 2);
+    QVERIFY(received.onSave);
+    received.onSave({});
+    QCOMPARE(saved, 1);
+}
+
 void TestAppScreens::tabsKeepTheirOwnStacks()
 {
     AppRoot::instance().setHomeShown(true);
@@ -418,6 +460,9 @@ void TestAppScreens::tabsKeepTheirOwnStacks()
     // qibla from inside the tab covers the tab bar.
     AppRoutes::instance().open(tabPage(0), AppRoute::qibla, true);
     QCOMPARE(depth(u"rootNavigator"_s), 2);
+    QQuickItem *root = findAll(u"rootNavigator"_s).value(0);
+    QVERIFY(root->property("busy").toBool()); // the slide-in runs
+    QTRY_VERIFY(!root->property("busy").toBool());
     QCOMPARE(depth(u"tabNavigator0"_s), 2);
     QVERIFY(waitUntil([&] { return !find(u"tabBar"_s); }));
 }
