@@ -5,7 +5,7 @@ import Sumavel
 // The settings page: six sections of rows in one list, the wheel picker over
 // the bottom of the list while it is shown. Everything it shows and does
 // comes from SettingsScreenState.
-Item {
+AppScaffold {
     id: page
     objectName: "settingsScreen"
 
@@ -17,50 +17,45 @@ Item {
         onRouteRequested: (route, present) => present ? AppRoutes.present(page, route) : AppRoutes.open(page, route, true)
     }
 
-    AppScaffold {
-        id: scaffold
-        objectName: "settingsScaffold"
+    title: L10n.tr("settings")
+    largeTitle: true
+    backgroundColor: "white"
+    actions: [
+        AppBarButton {
+            objectName: "settingsInfoButton"
+            name: "info"
+            size: 25
+            color: "black"
+            onPressed: AppRoutes.open(page, "info", true)
+        }
+    ]
+
+    // The body: the list alone, so that it carries the large title.
+    ListView {
+        id: list
+        objectName: "settingsList"
         anchors.fill: parent
-        title: L10n.tr("settings")
-        largeTitle: true
-        showBack: false
-        backgroundColor: "white"
-        actions: [
-            AppBarButton {
-                objectName: "settingsInfoButton"
-                name: "info"
-                size: 25
-                color: "black"
-                onPressed: AppRoutes.open(page, "info", true)
-            }
-        ]
+        model: settings.rows
+        boundsBehavior: Flickable.StopAtBounds
+        bottomMargin: settings.pickerShown ? 210 : 16
 
-        ListView {
-            id: list
-            objectName: "settingsList"
-            anchors.fill: parent
-            model: settings.rows
-            boundsBehavior: Flickable.StopAtBounds
-            bottomMargin: settings.pickerShown ? 210 : 16
-
-            delegate: Loader {
-                required property string kind
-                required property int section
-                required property int row
-                required property string image
-                required property string title
-                required property string value
-                required property string label
-                required property string accessory
-                required property string control
-                required property int checked
-                required property string controlText
-                required property var segmentLabels
-                required property string name
-                objectName: name
-                width: ListView.view.width
-                sourceComponent: kind === "header" ? headerComponent : rowComponent
-            }
+        delegate: Loader {
+            required property string kind
+            required property int section
+            required property int row
+            required property string image
+            required property string title
+            required property string value
+            required property string label
+            required property string accessory
+            required property string control
+            required property int checked
+            required property string controlText
+            required property var segmentLabels
+            required property string name
+            objectName: name
+            width: ListView.view.width
+            sourceComponent: kind === "header" ? headerComponent : rowComponent
         }
     }
 
@@ -287,14 +282,18 @@ Item {
         }
     }
 
-    // The wheel picker: a bar with cancel and done above the wheel.
-    Rectangle {
+    // The wheel picker over the bottom of the list: a bar with cancel and
+    // done above the wheel. It lies over the body, not in it.
+    readonly property Item pickerPanel: Rectangle {
         id: picker
         objectName: "settingsPicker"
+        parent: page
+        z: 2
         visible: settings.pickerShown
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
+        anchors.bottomMargin: ScreenInsets.bottom
         height: 210
         color: "white"
 

@@ -86,8 +86,8 @@ void TestRouteRegistry::routeNamesRoundTrip()
 void TestRouteRegistry::tableHoldsTheFeatureMapsInOrder()
 {
     const RouteMap &table = AppRoutes::routeTable();
-    // Quran, assistant, content, education, tools, finder, account; the
-    // prayer, alarm and settings maps join when their screens exist.
+    // Quran, assistant, content, education, tools, finder, settings,
+    // account; the prayer and alarm maps join when their screens exist.
     const QList<AppRoute> expected = {
         AppRoute::quran, AppRoute::quranDetail,
         AppRoute::quranAI, AppRoute::quranAIChat, AppRoute::quranAIHistory,
@@ -98,6 +98,8 @@ void TestRouteRegistry::tableHoldsTheFeatureMapsInOrder()
         AppRoute::tasbih, AppRoute::addTasbih, AppRoute::tasbihCount, AppRoute::zakat, AppRoute::addZakat,
         AppRoute::moreOptions, AppRoute::qibla, AppRoute::mosquesFinder, AppRoute::map, AppRoute::makkahLive,
         AppRoute::dorvexa,
+        AppRoute::settings, AppRoute::info, AppRoute::webView, AppRoute::privacy, AppRoute::themeColor,
+        AppRoute::rateApp, AppRoute::appUpdate,
         AppRoute::login, AppRoute::signup, AppRoute::forgotPassword, AppRoute::emailVerification,
         AppRoute::profile, AppRoute::editProfile,
     };

@@ -198,7 +198,7 @@ QQuickItem *TestSettingsScreen::reveal(const QString &rowName)
     for (int i = 0; i < model->rowCount(); ++i) {
         if (model->data(model->index(i, 0), SettingsListModel::NameRole).toString() == rowName) {
             // ListView.Contain
-            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 3));
+            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 4));
             break;
         }
     }
