@@ -84,7 +84,8 @@ AppScaffold {
                 width: 22
                 height: 22
                 name: parent.parent.image
-                color: page.theme
+                // Single-colour pictures take the theme colour; drawn ones keep theirs.
+                color: ImageCatalog.isTemplate(name) ? page.theme : undefined
             }
             Text {
                 objectName: parent.parent.name + "_title"
