@@ -47,4 +47,7 @@ Item {
             }
         }
     }
+
+    // Desktop notifications delivered while the application runs.
+    NotificationBanner {}
 }

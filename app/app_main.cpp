@@ -13,6 +13,7 @@
 #include "core/remote_config_service.h"
 #include "features/tools/tools_startup.h"
 #include "platform/app_lifecycle.h"
+#include "services/notification_service.h"
 #include "services/startup_steps.h"
 #include "services/widget_bridge.h"
 #include "services/maps_key_service.h"

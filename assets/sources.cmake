@@ -86,6 +86,10 @@ qt_add_resources(App "sumavel_geo" PREFIX / BASE ${CMAKE_SOURCE_DIR} FILES asset
 file(GLOB _quran_translations CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/quran/en_translation_*.json)
 qt_add_resources(App "sumavel_content" PREFIX / BASE ${CMAKE_SOURCE_DIR}
     FILES ${CMAKE_SOURCE_DIR}/assets/data/nuravel.sqlite3 ${_quran_translations})
+# The athan sounds of the prayer reminders, written by scripts/make_sounds.py
+# and committed: :/assets/sounds/azan/<name>.wav.
+file(GLOB _azan_sounds CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/sounds/azan/*.wav)
+qt_add_resources(App "sumavel_sounds" PREFIX / BASE ${CMAKE_SOURCE_DIR} FILES ${_azan_sounds})
 # Font files (licences in assets/README.md), registered at start-up by AppFonts.
 file(GLOB _fonts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/fonts/*.ttf)
 qt_add_resources(App "sumavel_fonts" PREFIX / BASE ${CMAKE_SOURCE_DIR} FILES ${_fonts})

@@ -4,6 +4,7 @@
 #include "core/prefs.h"
 #include "platform/clock.h"
 #include "platform/desktop/desktop_host_channels.h"
+#include "services/widget_bridge.h"
 #include "typed_store_file.h"
 
 #include <QBuffer>
@@ -27,16 +28,11 @@ const QStringList kMirroredKeys = {
     QStringLiteral("Selected_Calculation_Method"), QStringLiteral("Selected_Juristic_Method"),
     QStringLiteral("Selected_Adjust_Method"),      QStringLiteral("Selected_Time_Format_Method"),
     QStringLiteral("Selected_Daylight_Saving_Time"), QStringLiteral("Selected_Prayer_Notification_On_or_Off"),
+    QStringLiteral("Selected_Imsak_Time"),
     QStringLiteral("Fajr"), QStringLiteral("Dhuhr"), QStringLiteral("Asr"), QStringLiteral("Maghrib"),
     QStringLiteral("Isha"), QStringLiteral("isAutolocation"),
 };
 
-// The watch's dictionary keeps the order App gave its keys.
-const QStringList kWatchKeys = {
-    QStringLiteral("JuristicMethod"), QStringLiteral("AdjustMethod"), QStringLiteral("CalculationMethod"),
-    QStringLiteral("TimeFormatMethod"), QStringLiteral("DaylightSavingTime"), QStringLiteral("Latitude"),
-    QStringLiteral("Longitude"), QStringLiteral("DistanceType"),
-};
 
 QByteArray base64Lines(const QByteArray &data)
 {
@@ -116,7 +112,7 @@ QByteArray HostServices::watchSettingsJson() const
         ? QJsonDocument::fromJson(m_group.value(QStringLiteral("WatchSettings")).toString().toUtf8()).toVariant().toMap()
         : QVariantMap();
     OrderedJsonObject o;
-    for (const QString &key : kWatchKeys)
+    for (const QString &key : WidgetBridge::watchSettingsKeys())
         if (settings.contains(key))
             o.insert(key, settings.value(key));
     return o.toJson();

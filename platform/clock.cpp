@@ -6,6 +6,17 @@ using Slot = PlatformSlot<Clock, DesktopClock>;
 Clock &Clock::instance() { return Slot::get(); }
 void Clock::setInstance(Clock *clock) { Slot::set(clock); }
 
+ClockEvents &ClockEvents::instance()
+{
+    static auto *events = new ClockEvents;
+    return *events;
+}
+
+void Clock::announceMoved()
+{
+    emit ClockEvents::instance().moved();
+}
+
 QDateTime DesktopClock::now() const
 {
     if (m_fixed)

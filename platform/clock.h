@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QObject>
 #include <QTimeZone>
 #include <optional>
 
@@ -15,6 +16,21 @@ public:
 
     static Clock &instance();
     static void setInstance(Clock *clock); // nullptr restores the desktop clock
+
+    // A clock that jumps (a fixed moment set again, a test moving time)
+    // says so here, so whatever waits for a moment can look again.
+    static void announceMoved();
+};
+
+// Tells listeners that "now" jumped (see Clock::announceMoved).
+class ClockEvents : public QObject
+{
+    Q_OBJECT
+public:
+    static ClockEvents &instance();
+
+signals:
+    void moved();
 };
 
 // The desktop clock: the system time and zone, or a fixed moment given by
@@ -25,7 +41,11 @@ public:
     QDateTime now() const override;
     QTimeZone timeZone() const override;
 
-    void setFixed(const QDateTime &moment) { m_fixed = moment; }
+    void setFixed(const QDateTime &moment)
+    {
+        m_fixed = moment;
+        announceMoved();
+    }
 
 private:
     std::optional<QDateTime> m_fixed;

@@ -1,8 +1,18 @@
 #include "local_notifications.h"
 #include "app_directories.h"
 #include "clock.h"
+#include "notification_banner_state.h"
 #include "platform_slot.h"
 
+#include <QAudioOutput>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QMediaPlayer>
+#include <QSoundEffect>
+#include <QUrl>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,9 +25,146 @@ using Slot = PlatformSlot<LocalNotifications, DesktopLocalNotifications>;
 LocalNotifications &LocalNotifications::instance() { return Slot::get(); }
 void LocalNotifications::setInstance(LocalNotifications *notifications) { Slot::set(notifications); }
 
+namespace {
+const QString kServerService = QStringLiteral("org.freedesktop.Notifications");
+const QString kServerPath = QStringLiteral("/org/freedesktop/Notifications");
+} // namespace
+
+DesktopLocalNotifications::~DesktopLocalNotifications() = default;
+
 bool DesktopLocalNotifications::initialize(QString *)
 {
+    if (m_started)
+        return true;
+    m_started = true;
+    m_timer.setInterval(kCheckIntervalMs);
+    connect(&m_timer, &QTimer::timeout, this, &DesktopLocalNotifications::checkDue);
+    connect(&ClockEvents::instance(), &ClockEvents::moved, this, &DesktopLocalNotifications::checkDue);
+    connect(&NotificationBannerState::instance(), &NotificationBannerState::tapped, this,
+            &DesktopLocalNotifications::tapDelivered);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected())
+        bus.connect(kServerService, kServerPath, kServerService, QStringLiteral("ActionInvoked"), this,
+                    SLOT(onServerAction(uint,QString)));
+    m_timer.start();
     return true;
+}
+
+QDateTime DesktopLocalNotifications::nextWeekly(const QDateTime &fireTime, const QDateTime &after)
+{
+    const QTimeZone zone = fireTime.timeZone();
+    const QTime wallClock = fireTime.time();
+    QDate date = fireTime.date();
+    QDateTime next = fireTime;
+    while (next <= after) {
+        date = date.addDays(7);
+        next = QDateTime(date, wallClock, zone);
+    }
+    return next;
+}
+
+void DesktopLocalNotifications::checkDue()
+{
+    const QDateTime now = Clock::instance().now();
+    QList<NotificationRequest> requests = load();
+    QList<NotificationRequest> due;
+    bool changed = false;
+    for (auto it = requests.begin(); it != requests.end();) {
+        if (it->fireTime > now) {
+            ++it;
+            continue;
+        }
+        if (it->fireTime.secsTo(now) <= kStaleSeconds)
+            due.append(*it);
+        changed = true;
+        if (it->weekly) {
+            it->fireTime = nextWeekly(it->fireTime, now);
+            ++it;
+        } else {
+            it = requests.erase(it);
+        }
+    }
+    if (!changed)
+        return;
+    save(requests);
+    for (const NotificationRequest &request : std::as_const(due))
+        present(request);
+}
+
+bool DesktopLocalNotifications::serverPresent() const
+{
+    if (!m_useServer)
+        return false;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    return bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(kServerService);
+}
+
+void DesktopLocalNotifications::present(const NotificationRequest &request)
+{
+    m_delivered.insert(request.id, request.payload);
+    if (serverPresent()) {
+        QDBusMessage call = QDBusMessage::createMethodCall(kServerService, kServerPath, kServerService,
+                                                           QStringLiteral("Notify"));
+        call << QStringLiteral("Sumavel") << uint(0) << QString() << request.title << request.body
+             << QStringList{QStringLiteral("default"), QStringLiteral("Open")} << QVariantMap() << int(-1);
+        auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
+        const int id = request.id;
+        connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, id](QDBusPendingCallWatcher *w) {
+            QDBusPendingReply<uint> reply = *w;
+            if (reply.isError())
+                qWarning().noquote() << "LocalNotifications: notification server:" << reply.error().message();
+            else
+                m_serverIds.insert(reply.value(), id);
+            w->deleteLater();
+        });
+    } else {
+        NotificationBannerState::instance().show(request.id, request.title, request.body);
+    }
+    if (!request.sound.isEmpty() && request.playSoundInForeground)
+        playSound(request.sound);
+    emit delivered(request.id, request.title);
+}
+
+void DesktopLocalNotifications::playSound(const QString &name)
+{
+    const QString path = QStringLiteral(":/assets/sounds/azan/") + name;
+    if (name.contains(QLatin1Char('/')) || !QFile::exists(path)) {
+        qWarning().noquote() << "LocalNotifications: no sound file" << name;
+        return;
+    }
+    m_lastSound = name;
+    delete m_sound;
+    const QUrl url(QStringLiteral("qrc") + path);
+    if (name.endsWith(QStringLiteral(".wav"), Qt::CaseInsensitive)) {
+        auto *effect = new QSoundEffect(this);
+        effect->setSource(url);
+        effect->play();
+        m_sound = effect;
+    } else {
+        auto *player = new QMediaPlayer(this);
+        auto *output = new QAudioOutput(player);
+        player->setAudioOutput(output);
+        player->setSource(url);
+        player->play();
+        m_sound = player;
+    }
+}
+
+void DesktopLocalNotifications::onServerAction(uint serverId, const QString &)
+{
+    const auto it = m_serverIds.constFind(serverId);
+    if (it != m_serverIds.cend())
+        tapDelivered(*it);
+}
+
+void DesktopLocalNotifications::tapDelivered(int id)
+{
+    const auto it = m_delivered.constFind(id);
+    if (it == m_delivered.cend()) {
+        qWarning().noquote() << "LocalNotifications: no delivered notification" << id;
+        return;
+    }
+    emit tapped(*it);
 }
 
 QCoro::Task<bool> DesktopLocalNotifications::requestPermission()

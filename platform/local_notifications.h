@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
+#include <QTimer>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -51,12 +53,25 @@ signals:
 };
 
 // Desktop: pending requests persist in a JSON file of the data directory,
-// so they survive a restart and are found again by id.
+// so they survive a restart and are found again by id. Once initialised,
+// requests fall due while the app runs: checked every second and whenever
+// the clock jumps, by Clock::instance().now(). A due request is shown by the
+// desktop's notification server (org.freedesktop.Notifications on the
+// session bus) when there is one, else by the in-app banner
+// (NotificationBannerState), with its sound from :/assets/sounds/azan/.
+// Clicking it emits tapped() with its payload. A one-time request then
+// leaves the list; a weekly one moves on to the same wall-clock time a week
+// later, across daylight-saving changes. A request found more than
+// kStaleSeconds overdue (the app was not running) is not shown any more.
 class DesktopLocalNotifications : public LocalNotifications
 {
     Q_OBJECT
 public:
     using LocalNotifications::LocalNotifications;
+    ~DesktopLocalNotifications() override;
+
+    static constexpr int kCheckIntervalMs = 1000;
+    static constexpr qint64 kStaleSeconds = 15 * 60;
 
     bool initialize(QString *error = nullptr) override;
     QCoro::Task<bool> requestPermission() override;
@@ -71,13 +86,44 @@ public:
     // identifier inside its payload) counts as the tap that launched the app.
     void setLaunchTap(const QString &idOrIdentifier) { m_launchTap = idOrIdentifier; }
 
+    // Shows every request that is due now (see the class comment).
+    void checkDue();
+    // A click on a delivered notification: emits tapped() with its payload.
+    void tapDelivered(int id);
+    // Where notifications are shown: the server when present (the default),
+    // or always the in-app banner (false).
+    void setUseNotificationServer(bool use) { m_useServer = use; }
+    // The sound file of the last notification shown with a sound.
+    QString lastSoundPlayed() const { return m_lastSound; }
+
+    // The first time of a weekly request after `after`: the same weekday and
+    // wall-clock time in the request's zone, whole weeks later.
+    static QDateTime nextWeekly(const QDateTime &fireTime, const QDateTime &after);
+
     static QByteArray toJson(const QList<NotificationRequest> &requests);
     static QList<NotificationRequest> fromJson(const QByteArray &json, QString *error = nullptr);
+
+signals:
+    // A request fell due and was shown.
+    void delivered(int id, const QString &title);
+
+private slots:
+    void onServerAction(uint serverId, const QString &action);
 
 private:
     QString storePath() const;
     QList<NotificationRequest> load();
     void save(const QList<NotificationRequest> &requests);
+    void present(const NotificationRequest &request);
+    void playSound(const QString &name);
+    bool serverPresent() const;
 
     QString m_launchTap;
+    QTimer m_timer;
+    bool m_started = false;
+    bool m_useServer = true;
+    QHash<int, QString> m_delivered;  // id -> payload of what was shown
+    QHash<uint, int> m_serverIds;     // the server's id -> our id
+    QObject *m_sound = nullptr;
+    QString m_lastSound;
 };

@@ -9,9 +9,16 @@ target_sources(App PRIVATE
     platform/desktop/gazetteer.h platform/desktop/gazetteer.cpp
     platform/http_client.h platform/http_client.cpp
     platform/local_notifications.h platform/local_notifications.cpp
+    platform/notification_banner_state.h platform/notification_banner_state.cpp
     platform/app_directories.h platform/app_directories.cpp
     platform/app_lifecycle.h platform/app_lifecycle.cpp
     platform/external_links.h platform/external_links.cpp
     platform/remote_config_source.h platform/remote_config_source.cpp
     platform/analytics_sink.h platform/analytics_sink.cpp
 )
+qt_target_qml_sources(App QML_FILES
+    platform/NotificationBanner.qml
+)
+# Desktop notifications go to the notification server over D-Bus.
+find_package(Qt6 REQUIRED COMPONENTS DBus)
+target_link_libraries(App PRIVATE Qt6::DBus)

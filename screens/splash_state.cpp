@@ -6,14 +6,14 @@
 #include "app/app_routes.h"
 #include "core/app_image.h"
 #include "core/prefs.h"
-#include "services/startup_steps.h"
+#include "services/fir_analytics.h"
 
 
 SplashState::SplashState(QObject *parent)
     : QObject(parent)
     , m_images(imagesFor(Prefs::instance().isIntroShown()))
 {
-    FirAnalytics::logEvent("splash_page_visit");
+    FirAnalytics::logEvent(QStringLiteral("splash_page_visit"));
     m_minimum.setSingleShot(true);
     m_minimum.setTimerType(Qt::PreciseTimer); // "at least two seconds"
     m_minimum.setInterval(kMinimumMs);

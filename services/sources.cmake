@@ -8,5 +8,6 @@ target_sources(App PRIVATE
     services/fir_analytics.h services/fir_analytics.cpp
     services/cloud/cloud_backend.h services/cloud/cloud_backend.cpp
     services/notification_tap.h services/notification_tap.cpp
+    services/notification_service.h services/notification_service.cpp
     services/pending_route.h services/pending_route.cpp
 )

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QVariantMap>
 #include <qcoro/qcorotask.h>
 
 // Services that start-up calls in a fixed order but that are not built yet.
@@ -22,21 +21,8 @@ public:
     static QCoro::Task<void> appDidFinishLaunching() { co_return; }
 };
 
-class NotificationService
-{
-public:
-    static QCoro::Task<void> init() { co_return; }
-};
-
 class ShortcutService
 {
 public:
     static QCoro::Task<void> init() { co_return; }
-};
-
-class FirAnalytics
-{
-public:
-    // Logs one usage event.
-    static void logEvent(const char *, const QVariantMap & = {}) {}
 };

@@ -1,7 +1,10 @@
 #include "widget_bridge.h"
 
+#include "core/location_service.h"
+#include "core/ordered_json.h"
 #include "core/prayer_settings.h"
 #include "core/prefs.h"
+#include "platform/clock.h"
 #include "platform/host_channels.h"
 
 #include <QDebug>
@@ -43,11 +46,36 @@ QCoro::Task<void> WidgetBridge::syncSettings()
     return _call(u"syncSettings"_s, args);
 }
 
+const QStringList &WidgetBridge::watchSettingsKeys()
+{
+    static const QStringList keys{u"JuristicMethod"_s, u"AdjustMethod"_s,      u"CalculationMethod"_s,
+                                  u"TimeFormatMethod"_s, u"DaylightSavingTime"_s, u"Latitude"_s,
+                                  u"Longitude"_s,        u"DistanceType"_s};
+    return keys;
+}
+
+OrderedJsonObject WidgetBridge::watchSettings()
+{
+    const GeoPosition position = LocationService::instance().currentLocation();
+    const QVariantList values{PrayerSettings::juristicMethod(),     PrayerSettings::adjustMethod(),
+                              PrayerSettings::calculationMethod(),  PrayerSettings::timeFormatMethod(),
+                              PrayerSettings::daylightSavingTime(), position.latitude,
+                              position.longitude,                   PrayerSettings::distanceType()};
+    OrderedJsonObject settings;
+    for (int i = 0; i < values.size(); ++i)
+        settings.insert(watchSettingsKeys()[i], values[i]);
+    return settings;
+}
+
 QCoro::Task<void> WidgetBridge::sendDataToWatch()
 {
-    // The watch's settings dictionary needs the prayer engine's position;
-    // it is sent once the location service is in place.
-    co_return;
+    // The channel carries a map, which sorts its keys; the host writes the
+    // dictionary in the order of watchSettingsKeys().
+    const OrderedJsonObject settings = watchSettings();
+    QVariantMap args;
+    for (const auto &[key, value] : settings.entries())
+        args.insert(key, value);
+    return _call(u"sendDataToWatch"_s, args);
 }
 
 QCoro::Task<void> WidgetBridge::savePrayerTimes(QStringList dates, QList<QStringList> times, QString city)
@@ -61,8 +89,34 @@ QCoro::Task<void> WidgetBridge::savePrayerTimes(QStringList dates, QList<QString
     return _call(u"savePrayerTimes"_s, args);
 }
 
+WidgetBridge::PrayerDays WidgetBridge::_prayerDays(int days)
+{
+    const GeoPosition position = LocationService::instance().currentLocation();
+    const QDate today = Clock::instance().now().date();
+    PrayerDays out;
+    for (int d = 0; d < days; ++d) {
+        const QDate day = today.addDays(d);
+        const QStringList times = PrayerSettings::timesFor(day, position.latitude, position.longitude);
+        if (times.size() != 7)
+            continue; // a day without its seven times is left out
+        out.dates << day.toString(u"yyyy-MM-dd"_s);
+        out.times << QStringList{times[0], times[1], times[2], times[3], times[5], times[6]};
+    }
+    return out;
+}
+
+QString WidgetBridge::_city()
+{
+    if (PrayerSettings::isAutoLocation())
+        return QString();
+    return Prefs::instance().getString(u"ManualLocationAddress"_s).value_or(QString());
+}
+
 QCoro::Task<void> WidgetBridge::refreshPrayerData()
 {
-    // Needs the prayer-time engine; sent once it is in place.
-    co_return;
+    const PrayerDays days = _prayerDays(4);
+    const QString city = _city();
+    if (!city.isEmpty())
+        co_await updateLocation(city);
+    co_await savePrayerTimes(days.dates, days.times, city);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/ordered_json.h"
+
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <qcoro/qcorotask.h>
 
@@ -19,4 +22,18 @@ public:
     static QCoro::Task<void> refreshPrayerData();
 
     static QCoro::Task<void> _call(QString method, QVariant arguments);
+
+    // The watch's settings dictionary, keys in the order of watchSettingsKeys().
+    static OrderedJsonObject watchSettings();
+    static const QStringList &watchSettingsKeys();
+
+    struct PrayerDays
+    {
+        QStringList dates;        // "yyyy-MM-dd"
+        QList<QStringList> times; // Fajr, Sunrise, Dhuhr, Asr, Maghrib, Isha ("HH:mm")
+    };
+    // The coming days from today that have their seven times.
+    static PrayerDays _prayerDays(int days);
+    // The manual place's address, or "" with the automatic location.
+    static QString _city();
 };

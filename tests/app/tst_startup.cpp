@@ -1,4 +1,5 @@
 #include "app/app_main.h"
+#include "services/notification_service.h"
 #include "build_settings.h"
 #include "core/prayer_settings.h"
 #include "core/prefs.h"
@@ -179,13 +180,28 @@ void TestStartup::bridgeFollowsSettingsInOrder()
     channels.answer(QStringLiteral("sumavel/widgets"), QStringLiteral("syncSettings"), QVariant());
     QCoro::waitFor(AppMain::startServices());
     QVERIFY(channels.methodsCalled(QStringLiteral("sumavel/widgets")).contains(QStringLiteral("syncSettings")));
+    // Start-up's own notification jobs finish first.
+    QCoro::waitFor(NotificationService::_enqueue([]() -> QCoro::Task<void> { co_return; }));
     channels.calls.clear();
     PrayerSettings::setTimeFormatMethod(1);
     PrayerSettings::storeSettingData();
-    QVERIFY(waitUntil([&] { return !channels.calls.isEmpty(); }));
-    const auto call = channels.calls.first();
-    QCOMPARE(call.method, QStringLiteral("syncSettings"));
-    QCOMPARE(call.arguments.toMap().value(QStringLiteral("timeFormatMethod")).toInt(), 1);
+    // The bridge's listeners call at once; the notification job (registered
+    // first, but only queued) hands over its nine days and asks for a widget
+    // update afterwards.
+    QVERIFY(waitUntil([&] { return channels.methodsCalled(QStringLiteral("sumavel/widgets")).contains(QStringLiteral("updateWidgetData")); }));
+    // (Earlier tests of this process ran start-up too, so the bridge's
+    // listeners may be there more than once: look at the first and the
+    // last calls.)
+    const QStringList methods = channels.methodsCalled(QStringLiteral("sumavel/widgets"));
+    QVERIFY(methods.size() >= 5);
+    const QStringList bridge{QStringLiteral("sendDataToWatch"), QStringLiteral("syncSettings"),
+                             QStringLiteral("savePrayerTimes")};
+    const QStringList job{QStringLiteral("savePrayerTimes"), QStringLiteral("updateWidgetData")};
+    QCOMPARE(methods.mid(0, 3), bridge);
+    QCOMPARE(methods.mid(methods.size() - 2), job);
+    QCOMPARE(channels.calls[1].arguments.toMap().value(QStringLiteral("timeFormatMethod")).toInt(), 1);
+    QCOMPARE(channels.calls[2].arguments.toMap().value(QStringLiteral("dates")).toList().size(), 4);
+    QCOMPARE(channels.calls[methods.size() - 2].arguments.toMap().value(QStringLiteral("dates")).toList().size(), 9);
 }
 
 QTEST_MAIN(TestStartup)

@@ -17,8 +17,16 @@ public:
     QDateTime now() const override { return m_now; }
     QTimeZone timeZone() const override { return m_zone; }
 
-    void set(const QDateTime &now) { m_now = now.toTimeZone(m_zone); }
-    void advance(qint64 seconds) { m_now = m_now.addSecs(seconds); }
+    void set(const QDateTime &now)
+    {
+        m_now = now.toTimeZone(m_zone);
+        announceMoved();
+    }
+    void advance(qint64 seconds)
+    {
+        m_now = m_now.addSecs(seconds);
+        announceMoved();
+    }
 
 private:
     QTimeZone m_zone;

@@ -66,7 +66,11 @@ public:
         pending.clear();
         co_return;
     }
-    QCoro::Task<QList<NotificationRequest>> pendingRequests() override { co_return pending; }
+    QCoro::Task<QList<NotificationRequest>> pendingRequests() override
+    {
+        // An explicit copy: g++ 12 moves a member named in co_return.
+        co_return QList<NotificationRequest>(pending);
+    }
     std::optional<QString> launchPayload() override { return launch; }
     void tap(const QString &payload) { emit tapped(payload); }
 
