@@ -4,6 +4,7 @@
 #include "core/prayer_settings.h"
 #include "core/prefs.h"
 #include "services/fir_analytics.h"
+#include "services/notification_service.h"
 
 namespace {
 QString trKey(const QString &key)
@@ -334,8 +335,11 @@ void SettingsScreenState::chooseCalculation(SettingsChoices::Row row, int index)
         store();
         return;
     case SettingsChoices::TimeFormat:
+        // The reminders' texts carry the times in the chosen format: they
+        // are queued again directly as well as through settingsStored.
         Prefs::instance().setInt(choice.prefKey, index);
         PrayerSettings::storeSettingData();
+        NotificationService::reschedulePrayerNotifications();
         rebuild();
         return;
     case SettingsChoices::Count:

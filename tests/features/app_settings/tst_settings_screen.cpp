@@ -4,6 +4,7 @@
 // shows its value again after a restart. Any warning fails the test.
 #include "fakes/fake_clock.h"
 #include "fakes/fake_host_channels.h"
+#include "fakes/fake_platform.h"
 #include "fakes/quick_support.h"
 #include "fakes/test_support.h"
 #include "recording_analytics.h"
@@ -16,6 +17,7 @@
 #include "core/prefs.h"
 #include "features/app_settings/settings_screen_state.h"
 #include "screens/screen_pages.h"
+#include "services/notification_service.h"
 #include "services/notification_tap.h"
 #include "services/pending_route.h"
 
@@ -101,6 +103,7 @@ private:
     std::unique_ptr<FakeClock> m_clock;
     std::unique_ptr<FakeHostChannels> m_host;
     std::unique_ptr<RecordingAnalytics> m_analytics;
+    std::unique_ptr<FakeLocalNotifications> m_notes;
     std::unique_ptr<QQuickView> m_view;
 };
 
@@ -112,7 +115,9 @@ void TestSettingsScreen::initTestCase()
     TestDataDir data;
     FakeClock clock;
     FakeHostChannels host;
+    FakeLocalNotifications notes;
     QCoro::waitFor(AppMain::startServices());
+    QCoro::waitFor(NotificationService::_enqueue([]() -> QCoro::Task<void> { co_return; }));
     QCoreApplication::processEvents();
     g_warnings.clear();
 }
@@ -127,6 +132,13 @@ void TestSettingsScreen::init()
                                "updateLocation", "updateWidgetData"})
         m_host->answer(u"sumavel/widgets"_s, QString::fromLatin1(method), true);
     m_analytics = std::make_unique<RecordingAnalytics>();
+    m_notes = std::make_unique<FakeLocalNotifications>();
+    m_notes->zoneName = u"Asia/Riyadh"_s;
+    // A place chosen by hand: Makkah, UTC+3.
+    Prefs::instance().setBool(u"isAutolocation"_s, false);
+    Prefs::instance().setString(u"Manual_Location"_s, u"21.4225,39.8262"_s);
+    Prefs::instance().setDouble(u"TimeZoneHourDifference"_s, 3.0);
+    Prefs::instance().setString(u"ManualLocationAddress"_s, u"Makkah"_s);
     AppRoot::instance().setHomeShown(false);
     NotificationTap::tapped().take();
     PendingRoute::pending().take();
@@ -137,6 +149,9 @@ void TestSettingsScreen::cleanup()
 {
     m_view.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Let queued notification jobs end while their fakes still live.
+    QCoro::waitFor(NotificationService::_enqueue([]() -> QCoro::Task<void> { co_return; }));
+    m_notes.reset();
     m_analytics.reset();
     m_host.reset();
     m_clock.reset();
@@ -237,8 +252,36 @@ QString TestSettingsScreen::rowValue(const QString &rowName)
     return value ? value->property("text").toString() : u"<no value>"_s;
 }
 
+namespace {
+// Today's Isha reminder (the day's last one; the past ones are not
+// scheduled): its fire time, or an invalid time when none is pending.
+QDateTime ishaReminder(const FakeLocalNotifications &notes, const QDate &day)
+{
+    const QString prefix = u"PRAYERTIMES_"_s + day.toString(u"dd-MM-yyyy"_s) + u'_';
+    QList<QDateTime> today;
+    for (const NotificationRequest &r : notes.pending) {
+        if (r.payload.contains(prefix))
+            today << r.fireTime;
+    }
+    std::sort(today.begin(), today.end());
+    return today.isEmpty() ? QDateTime() : today.last();
+}
+
+// Today's Isha at the manual place under the stored settings, "HH:mm".
+QString ishaNow(const QDate &day)
+{
+    return PrayerSettings::timesFor(day, 21.4225, 39.8262).value(6);
+}
+} // namespace
+
 void TestSettingsScreen::pickedMethodReachesEveryListener()
 {
+    const QDate today = m_clock->now().date();
+    // The reminders as the Muslim World League sets them.
+    QCoro::waitFor(NotificationService::reschedulePrayerNotifications());
+    const QString mwlIsha = ishaNow(today);
+    QCOMPARE(ishaReminder(*m_notes, today).toString(u"HH:mm"_s), mwlIsha);
+
     openSettingsTab();
     QCOMPARE(rowValue(u"settingsRow_3_1"_s), trKey("muslim_world_league_(MWL)"));
     QCOMPARE(m_analytics->names().count(u"setting_page_visit"_s), 1);
@@ -248,9 +291,11 @@ void TestSettingsScreen::pickedMethodReachesEveryListener()
     // A listener added after the start-up's, as a screen adds its own.
     QList<int> callsSeenByLaterListener;
     std::optional<int> storedWhenAnnounced;
+    int pendingWhenAnnounced = -1;
     auto later = connect(&PrayerSettings::settingsStored(), &CounterNotifier::changed, this, [&] {
         callsSeenByLaterListener << int(m_host->calls.size());
         storedWhenAnnounced = Prefs::instance().getInt(u"Selected_Calculation_Method"_s);
+        pendingWhenAnnounced = int(m_notes->pending.size());
     });
 
     tapRow(u"settingsRow_3_1"_s);
@@ -269,11 +314,32 @@ void TestSettingsScreen::pickedMethodReachesEveryListener()
              (QVariantMap{{u"Calculation_Method_Name"_s, u"Umm al-Qura, Makkah"_s}}));
     QCOMPARE(callsSeenByLaterListener.size(), 1);
 
-    // The bridge's listeners ran before the later one, in their order.
-    QVERIFY(waitUntil([&] { return m_host->methodsCalled(u"sumavel/widgets"_s).contains(u"syncSettings"_s); }));
-    QVERIFY(callsSeenByLaterListener.first() >= 1);
-    const QStringList bridgeCalls = m_host->methodsCalled(u"sumavel/widgets"_s);
-    QCOMPARE(bridgeCalls.mid(0, callsSeenByLaterListener.first()).first(), u"syncSettings"_s);
+    // The scheduler only queued its job: the reminders were still all there
+    // when the later listener ran; the job then rebuilt them for the new method.
+    QVERIFY(pendingWhenAnnounced > 0);
+    const QString ummAlQuraIsha = ishaNow(today);
+    QVERIFY2(ummAlQuraIsha != mwlIsha, qPrintable(ummAlQuraIsha));
+    QVERIFY(waitUntil([&] { return ishaReminder(*m_notes, today).toString(u"HH:mm"_s) == ummAlQuraIsha; }));
+    QCOMPARE(ishaReminder(*m_notes, today).toString(u"HH:mm"_s), ummAlQuraIsha);
+
+    // The bridge: at once the watch settings, the widget's settings and four
+    // days with the city, before the later listener; then the queued job's
+    // nine days without a city and the widget refresh.
+    const QStringList expected{u"sendDataToWatch"_s, u"syncSettings"_s,    u"updateLocation"_s,
+                               u"savePrayerTimes"_s, u"savePrayerTimes"_s, u"updateWidgetData"_s};
+    QVERIFY(waitUntil([&] { return m_host->calls.size() >= expected.size(); }));
+    QCOMPARE(m_host->methodsCalled(u"sumavel/widgets"_s), expected);
+    QCOMPARE(callsSeenByLaterListener.first(), 4);
+    const QVariantMap watch = m_host->calls.at(0).arguments.toMap();
+    QCOMPARE(watch.value(u"CalculationMethod"_s).toInt(), 4);
+    const QVariantMap fourDays = m_host->calls.at(3).arguments.toMap();
+    QCOMPARE(fourDays.value(u"city"_s).toString(), u"Makkah"_s);
+    QCOMPARE(fourDays.value(u"dates"_s).toStringList().size(), 4);
+    QCOMPARE(fourDays.value(u"times"_s).toList().value(0).toStringList().value(5), ummAlQuraIsha);
+    const QVariantMap nineDays = m_host->calls.at(4).arguments.toMap();
+    QCOMPARE(nineDays.value(u"city"_s).toString(), QString());
+    QCOMPARE(nineDays.value(u"dates"_s).toStringList().size(), 9);
+    QCOMPARE(nineDays.value(u"times"_s).toList().value(0).toStringList().value(5), ummAlQuraIsha);
 
     // The row shows the new method.
     QCOMPARE(rowValue(u"settingsRow_3_1"_s), trKey("umm_al_qura_makkah"));

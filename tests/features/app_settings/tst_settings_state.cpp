@@ -2,6 +2,8 @@
 // store, what each sheet's choice writes, logs and announces, the Hijri
 // flag pinning, the wheel picker, and the route map of the feature.
 #include "fakes/fake_clock.h"
+#include "fakes/fake_host_channels.h"
+#include "fakes/fake_platform.h"
 #include "fakes/test_support.h"
 #include "recording_analytics.h"
 
@@ -12,6 +14,7 @@
 #include "features/app_settings/app_settings_routes.h"
 #include "features/app_settings/settings_data.h"
 #include "features/app_settings/settings_screen_state.h"
+#include "services/notification_service.h"
 
 #include <QLocale>
 #include <QSignalSpy>
@@ -35,6 +38,24 @@ QString valueOf(SettingsScreenState &state, int section, int row)
 {
     const auto *e = rowOf(state, section, row);
     return e ? e->value : u"<no row>"_s;
+}
+
+// Counts the reads of the pending list: each prayer reschedule job reads it once.
+class CountingNotifications : public FakeLocalNotifications
+{
+public:
+    QCoro::Task<QList<NotificationRequest>> pendingRequests() override
+    {
+        ++reads;
+        co_return pending;
+    }
+    int reads = 0;
+};
+
+// Waits until every job queued so far has run.
+void drainNotificationQueue()
+{
+    QCoro::waitFor(NotificationService::_enqueue([]() -> QCoro::Task<void> { co_return; }));
 }
 
 QString trKey(const char *key)
@@ -68,6 +89,8 @@ private:
     std::unique_ptr<TestDataDir> m_data;
     std::unique_ptr<FakeClock> m_clock;
     std::unique_ptr<RecordingAnalytics> m_analytics;
+    std::unique_ptr<CountingNotifications> m_notes;
+    std::unique_ptr<FakeHostChannels> m_host;
 };
 
 void TestSettingsState::init()
@@ -75,11 +98,18 @@ void TestSettingsState::init()
     m_data = std::make_unique<TestDataDir>();
     m_clock = std::make_unique<FakeClock>();
     m_analytics = std::make_unique<RecordingAnalytics>();
+    m_notes = std::make_unique<CountingNotifications>();
+    m_host = std::make_unique<FakeHostChannels>();
+    m_host->answer(u"sumavel/widgets"_s, u"savePrayerTimes"_s, true);
+    m_host->answer(u"sumavel/widgets"_s, u"updateWidgetData"_s, true);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
 }
 
 void TestSettingsState::cleanup()
 {
+    drainNotificationQueue();
+    m_notes.reset();
+    m_host.reset();
     m_analytics.reset();
     m_clock.reset();
     m_data.reset();
@@ -204,6 +234,11 @@ void TestSettingsState::choiceWritesLogsAndAnnounces()
         QCOMPARE(m_analytics->names(), QStringList{event});
         QCOMPARE(m_analytics->events.first().parameters, (QVariantMap{{parameter, value}}));
     }
+
+    // The time format also queues the prayer reminders directly (no
+    // scheduler listens to settingsStored in this process).
+    drainNotificationQueue();
+    QCOMPARE(m_notes->reads, event.isEmpty() ? 1 : 0);
 
     // A position outside the sheet writes nothing and announces nothing.
     state.choose(sheet, labels.size());
