@@ -5,6 +5,7 @@
 #include "features/content/content_routes.h"
 #include "features/education/education_routes.h"
 #include "features/finder/finder_routes.h"
+#include "features/prayer/prayer_calc.h"
 #include "features/quran/quran_routes.h"
 #include "features/quran_ai/quran_ai_routes.h"
 #include "features/tools/tools_routes.h"
@@ -43,7 +44,7 @@ const RouteMap &AppRoutes::routeTable()
     // order of the comments, when their screens are built; until then
     // their routes open the placeholder page.
     static const RouteMap table = [] {
-        RouteMap merged; // prayerRoutes(), then alarmRoutes()
+        RouteMap merged = prayerRoutes(); // then alarmRoutes()
         merged.addAll(quranRoutes());
         merged.addAll(quranAiRoutes());
         merged.addAll(contentRoutes());

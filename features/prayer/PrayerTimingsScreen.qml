@@ -1,0 +1,149 @@
+import QtQuick
+import QtQuick.Controls
+import Sumavel
+
+// The day's five prayer times with the next prayer's banner and countdown,
+// the place, the dates, and a switch per prayer for its athan sound.
+AppScaffold {
+    id: page
+    objectName: "prayerTimingsScreen"
+    title: L10n.tr("prayer_time")
+    backgroundColor: AppColors.named("ColorBackground")
+    LayoutMirroring.enabled: L10n.isRTL
+    LayoutMirroring.childrenInherit: true
+
+    readonly property color theme: Prefs.themeColor
+    readonly property bool pad: Device.isPad(Qt.size(width, height))
+
+    actions: [
+        AppBarButton {
+            objectName: "monthlyButton"
+            name: "icon_monthly_prayer"
+            size: 25
+            color: "black"
+            onPressed: AppRoutes.open(page, "monthlyPrayerTimings", true)
+        }
+    ]
+
+    PrayerTimingsState { id: timings; objectName: "prayerTimingsState" }
+
+    ListView {
+        id: list
+        anchors.fill: parent
+        spacing: 10
+        model: 5
+        header: Column {
+            width: list.width
+            spacing: 14
+            Item { width: 1; height: 6 }
+            Item {
+                objectName: "bannerArea"
+                x: 16; width: parent.width - 32
+                height: page.pad ? 300 : width * 24 / 39
+                AppImage {
+                    anchors.fill: parent
+                    name: timings.banner
+                    fit: TintedImage.Cover
+                }
+                Rectangle {
+                    objectName: "addressPill"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    y: 12
+                    height: 30
+                    width: Math.min(parent.width - 40, pillRow.implicitWidth + 24)
+                    radius: height / 3
+                    color: Qt.rgba(0, 0, 0, 0x65 / 255)
+                    Row {
+                        id: pillRow
+                        anchors.centerIn: parent
+                        spacing: 6
+                        AppImage { name: "icon_pray_location"; width: 14; height: 14; anchors.verticalCenter: parent.verticalCenter }
+                        Text {
+                            objectName: "addressText"
+                            visible: timings.address !== ""
+                            text: timings.address
+                            color: AppColors.named("ColorBackground")
+                            font: AppFont.regular(14)
+                        }
+                    }
+                }
+                Rectangle {
+                    anchors.left: parent.left; anchors.right: parent.right; anchors.bottom: parent.bottom
+                    height: 86
+                    color: Qt.rgba(0, 0, 0, 0.35)
+                    Column {
+                        anchors.left: parent.left; anchors.leftMargin: 16
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 8
+                        Text { objectName: "bannerNextLabel"; text: timings.nextLabel; color: "white"; font: AppFont.medium(17); elide: Text.ElideRight }
+                        Text { objectName: "bannerNextTime"; text: timings.nextTime; color: "white"; font: AppFont.bold(26); LayoutMirroring.enabled: false }
+                    }
+                    Text {
+                        objectName: "bannerCountdown"
+                        anchors.right: parent.right; anchors.rightMargin: 16
+                        anchors.bottom: parent.bottom; anchors.bottomMargin: 12
+                        text: timings.countdown; color: "white"; font: AppFont.medium(17)
+                    }
+                }
+            }
+            Text {
+                objectName: "dateHeader"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: timings.header
+                color: page.theme
+                font: AppFont.medium(16)
+            }
+            Item { width: 1; height: 2 }
+        }
+        delegate: Rectangle {
+            objectName: "prayerRow" + index
+            readonly property bool isNext: index === timings.nextIndex
+            readonly property color ink: isNext ? page.theme : "#3D3D3D"
+            x: 16; width: list.width - 32
+            height: page.pad ? 80 : 60
+            radius: 15
+            color: Qt.rgba(page.theme.r, page.theme.g, page.theme.b, 0.05)
+            border.width: 1
+            border.color: isNext ? page.theme : Qt.rgba(page.theme.r, page.theme.g, page.theme.b, 0.15)
+            readonly property int fontSize: page.pad ? 21 : 16
+            readonly property font rowFont: isNext && timings.shownDayIsToday ? AppFont.bold(fontSize) : AppFont.regular(fontSize)
+
+            Row {
+                anchors.left: parent.left; anchors.leftMargin: 14
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 10
+                AppImage {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 18; height: 18
+                    name: index === timings.nextIndex ? "icon_pray_next" : (index < timings.nextIndex ? "icon_pray_completed" : "icon_pray_remain")
+                    color: page.theme
+                }
+                Text { anchors.verticalCenter: parent.verticalCenter; text: timings.prayerLabels[index] || ""; color: ink; font: rowFont }
+                AppImage { anchors.verticalCenter: parent.verticalCenter; width: 26; height: 26; name: "img" + ["Fajr", "Dhuhr", "Asr", "Maghrib", "Isha"][index] }
+            }
+            Text {
+                objectName: "prayerTime" + index
+                anchors.right: sound.left; anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width * 0.3
+                // Mirrored with the row: at the left edge in Arabic and Urdu.
+                horizontalAlignment: Text.AlignRight
+                text: timings.table[index] || ""
+                color: ink; font: rowFont
+            }
+            AppImage {
+                id: sound
+                objectName: "soundButton" + index
+                anchors.right: parent.right; anchors.rightMargin: 14
+                anchors.verticalCenter: parent.verticalCenter
+                width: 24; height: 24
+                name: timings.soundOn[index] ? "icon_Sound_On" : "icon_Sound_Off"
+                color: parent.isNext ? page.theme : "#3D3D3D"
+                TapHandler { onTapped: timings.clickSound(index) }
+            }
+        }
+    }
+
+    Component.onCompleted: timings.start()
+}

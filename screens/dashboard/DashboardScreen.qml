@@ -1,0 +1,496 @@
+import QtQuick
+import QtQuick.Controls
+import Sumavel
+
+// The dashboard, first tab of the home shell: the card board or the
+// Ramadan mode, both drawn from DashboardState.
+Rectangle {
+    id: screen
+    objectName: "dashboardScreen"
+    color: AppColors.named("ColorBackground")
+    LayoutMirroring.enabled: L10n.isRTL
+    LayoutMirroring.childrenInherit: true
+
+    readonly property color theme: Prefs.themeColor
+    readonly property bool boardMode: dash.homeScreenType === "1"
+
+    DashboardState {
+        id: dash
+        objectName: "dashboardState"
+        onLocationAlertRequested: locationAlert.visible = true
+    }
+
+    function open(route, args, animated) {
+        AppRoutes.open(screen, route, animated === true, args)
+    }
+
+    Loader {
+        id: modeLoader
+        objectName: "dashboardMode"
+        anchors.fill: parent
+        sourceComponent: screen.boardMode ? boardComponent : ramadanComponent
+    }
+
+    Component {
+        id: boardComponent
+        Flickable {
+            id: board
+            objectName: "dashboardBoard"
+            contentWidth: width
+            contentHeight: 1293
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            readonly property real cardW: width - 50
+
+            // header picture
+            AppImage {
+                objectName: "dashboardHeaderArt"
+                x: 0; y: 0; width: board.width; height: 280
+                fit: TintedImage.Cover
+                name: dash.artName
+            }
+
+            // location pill
+            Rectangle {
+                objectName: "locationPill"
+                x: 25; y: 109; height: 35
+                width: board.width - 25 - (QuranAISwitch.isDisabled() ? 25 : 50 + 31)
+                radius: height / 2
+                color: Qt.rgba(0, 0, 0, 0.4)
+                Row {
+                    anchors.fill: parent
+                    anchors.leftMargin: 12; anchors.rightMargin: 12
+                    spacing: 6
+                    AppImage { name: "icon_pray_location"; width: 16; height: 16; anchors.verticalCenter: parent.verticalCenter; color: "white" }
+                    Text {
+                        objectName: "locationLabel"
+                        width: parent.width - 22
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: dash.locationLabel
+                        elide: Text.ElideRight
+                        color: "white"
+                        font: AppFont.medium(15)
+                    }
+                }
+            }
+
+            // assistant button
+            AppImage {
+                objectName: "assistantButton"
+                visible: !QuranAISwitch.isDisabled()
+                x: board.width - 25 - 50; y: 99; width: 50; height: 53
+                name: "quran_ai_dashboard"
+                TapHandler { onTapped: screen.open("quranAI") }
+            }
+
+            // prayer times card
+            Rectangle {
+                id: prayerCard
+                objectName: "prayerTimesCard"
+                x: 25; y: 170; width: board.cardW; height: 166.5
+                radius: 16
+                color: "white"
+                border.color: Qt.rgba(screen.theme.r, screen.theme.g, screen.theme.b, 0.15)
+                TapHandler { onTapped: screen.open("prayerTimings") }
+
+                Column {
+                    id: nextPanel
+                    anchors.left: parent.left; anchors.leftMargin: 12
+                    y: 14; width: prayerCard.width * 0.36 - 12
+                    spacing: 6
+                    Text {
+                        objectName: "nextPrayerLabel"
+                        width: parent.width
+                        text: dash.nextPrayerLabel
+                        color: screen.theme
+                        font: AppFont.medium(17)
+                        elide: Text.ElideRight
+                    }
+                    Text {
+                        objectName: "nextPrayerTime"
+                        width: parent.width
+                        text: dash.nextTimeText
+                        font: AppFont.bold(30)
+                        fontSizeMode: Text.HorizontalFit
+                        minimumPixelSize: 12
+                        LayoutMirroring.enabled: false
+                        horizontalAlignment: L10n.isRTL ? Text.AlignRight : Text.AlignLeft
+                    }
+                    Text {
+                        objectName: "countdownText"
+                        width: parent.width
+                        text: dash.countdownText
+                        font: AppFont.regular(15)
+                        color: "#3D3D3D"
+                        LayoutMirroring.enabled: false
+                        horizontalAlignment: L10n.isRTL ? Text.AlignRight : Text.AlignLeft
+                    }
+                }
+
+                Column {
+                    anchors.right: parent.right; anchors.rightMargin: 12
+                    y: 8
+                    width: prayerCard.width * 0.64 - 12
+                    Repeater {
+                        model: 5
+                        delegate: Item {
+                            objectName: "prayerRow" + index
+                            width: parent.width; height: 30
+                            readonly property bool isNext: dash.nextRow === index
+                            AppImage {
+                                id: stateIcon
+                                anchors.left: parent.left
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 14; height: 14
+                                name: dash.rowStates[index] || "icon_remain_pray"
+                                color: screen.theme
+                            }
+                            Text {
+                                anchors.left: stateIcon.right; anchors.leftMargin: 8
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: dash.rowLabels[index] || ""
+                                color: parent.isNext ? screen.theme : "black"
+                                font: parent.isNext ? AppFont.medium(15) : AppFont.regular(15)
+                            }
+                            Text {
+                                objectName: "prayerRowTime" + index
+                                anchors.right: parent.right
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: dash.rowTexts[index] || "-"
+                                color: parent.isNext ? screen.theme : "black"
+                                font: parent.isNext ? AppFont.medium(15) : AppFont.regular(15)
+                            }
+                            AppImage {
+                                visible: index < 4
+                                anchors.bottom: parent.bottom
+                                anchors.left: parent.left; anchors.right: parent.right
+                                height: 1
+                                fit: TintedImage.Fill
+                                name: "Line"
+                            }
+                        }
+                    }
+                }
+            }
+
+            // calendar card
+            Rectangle {
+                objectName: "calendarCard"
+                x: 25; y: 361.5; width: board.cardW; height: 99
+                radius: 16
+                color: screen.theme
+                TapHandler { onTapped: screen.open("islamicCalendar") }
+                Column {
+                    anchors.fill: parent; anchors.margins: 12
+                    spacing: 2
+                    Text { objectName: "dateText"; text: dash.dateText; color: "white"; font: AppFont.regular(14) }
+                    Text { objectName: "hijriText"; text: dash.hijriText; color: "white"; font: AppFont.bold(22) }
+                    Row {
+                        spacing: 6
+                        LayoutMirroring.enabled: false
+                        AppImage { name: "icon_sunrise"; width: 16; height: 16; color: "white" }
+                        Text {
+                            objectName: "sunriseText"
+                            text: L10n.isRTL ? dash.sunriseText + " = Sunrise" : "Sunrise = " + dash.sunriseText
+                            color: "white"; font: AppFont.regular(13)
+                        }
+                        Rectangle { width: 1; height: 16; color: "white" }
+                        AppImage { name: "icon_sunset"; width: 16; height: 16; color: "white" }
+                        Text {
+                            objectName: "sunsetText"
+                            text: L10n.isRTL ? dash.sunsetText + " = Sunset" : "Sunset = " + dash.sunsetText
+                            color: "white"; font: AppFont.regular(13)
+                        }
+                    }
+                }
+            }
+
+            // Ramadan countdown card
+            Rectangle {
+                objectName: "ramadanCard"
+                x: 25; y: 477.5; width: board.cardW; height: 119
+                radius: 16
+                color: Qt.rgba(screen.theme.r, screen.theme.g, screen.theme.b, 0.05)
+                border.color: Qt.rgba(screen.theme.r, screen.theme.g, screen.theme.b, 0.15)
+                TapHandler { onTapped: screen.open("ramadanTimings") }
+                Row {
+                    visible: dash.inRamadan
+                    anchors.centerIn: parent
+                    spacing: 10
+                    AppImage { name: "ramdan_karim_dashboard"; width: 60; height: 60; color: screen.theme }
+                    Text { text: "Ramadan Kareem"; anchors.verticalCenter: parent.verticalCenter; color: screen.theme; font: AppFont.bold(22) }
+                }
+                Column {
+                    visible: !dash.inRamadan
+                    anchors.fill: parent; anchors.margins: 10
+                    spacing: 4
+                    Row {
+                        spacing: 6
+                        AppImage { name: "clock"; width: 18; height: 18; color: screen.theme }
+                        Text { text: L10n.tr("ramadan_countdown"); color: screen.theme; font: AppFont.medium(15) }
+                    }
+                    Row {
+                        objectName: "ramadanCounts"
+                        // Counts run left to right in every language.
+                        LayoutMirroring.enabled: false
+                        LayoutMirroring.childrenInherit: true
+                        width: parent.width
+                        Repeater {
+                            model: 4
+                            delegate: Row {
+                                Column {
+                                    width: (parent.parent.width - 3 * 14) / 4
+                                    Text {
+                                        width: parent.width
+                                        horizontalAlignment: Text.AlignHCenter
+                                        text: dash.ramadanCounts[index] || "00"
+                                        font: AppFont.regular(30)
+                                    }
+                                    Text {
+                                        width: parent.width
+                                        horizontalAlignment: Text.AlignHCenter
+                                        readonly property string unit: L10n.tr(["days", "hours", "mins", "secs"][index])
+                                        text: unit.charAt(0).toUpperCase() + unit.slice(1)
+                                        color: "grey"; font: AppFont.regular(12)
+                                    }
+                                }
+                                Text {
+                                    visible: index < 3
+                                    width: 14
+                                    horizontalAlignment: Text.AlignHCenter
+                                    text: ":"
+                                    font: AppFont.regular(30)
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            // Quran and duas
+            Repeater {
+                model: [
+                    { route: "quran", image: "icon_quran", label: "quran", left: true },
+                    { route: "dua", image: "icon_dua", label: "duas", left: false }
+                ]
+                delegate: Rectangle {
+                    objectName: "card_" + modelData.route
+                    x: modelData.left ? 25 : 25 + board.cardW * 0.52
+                    y: 613.5; width: board.cardW * 0.48; height: 132
+                    radius: 16
+                    color: Qt.rgba(screen.theme.r, screen.theme.g, screen.theme.b, 0.05)
+                    TapHandler { onTapped: screen.open(modelData.route) }
+                    AppImage { anchors.centerIn: parent; anchors.verticalCenterOffset: -14; name: modelData.image; width: 56; height: 56; color: Prefs.isDefaultTheme ? undefined : screen.theme }
+                    Text { anchors.horizontalCenter: parent.horizontalCenter; anchors.bottom: parent.bottom; anchors.bottomMargin: 14; text: L10n.tr(modelData.label); font: AppFont.medium(16) }
+                }
+            }
+
+            // Qibla card
+            Rectangle {
+                objectName: "qiblaCard"
+                x: 25; y: 762.5; width: board.cardW; height: 132
+                radius: 16
+                color: Qt.rgba(screen.theme.r, screen.theme.g, screen.theme.b, 0.05)
+                TapHandler { onTapped: screen.open("qibla") }
+                Column {
+                    x: 16; y: 16; width: parent.width - 130
+                    spacing: 6
+                    Text { text: L10n.tr("Qibla Compass"); font: AppFont.bold(18); elide: Text.ElideRight; width: parent.width }
+                    Text { objectName: "qiblaText"; text: dash.qiblaText; font: AppFont.regular(13); wrapMode: Text.WordWrap; width: parent.width; color: "#3D3D3D" }
+                }
+                SmoothRotation {
+                    objectName: "qiblaArrow"
+                    anchors.right: parent.right; anchors.rightMargin: 20
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 90; height: 90
+                    angle: dash.qiblaAngle
+                    AppImage { anchors.fill: parent; name: "icon_qibla" }
+                }
+            }
+
+            // tasbih card
+            Rectangle {
+                objectName: "tasbihCard"
+                x: 25; y: 911.5; width: board.cardW; height: 132
+                radius: 16
+                color: Qt.rgba(screen.theme.r, screen.theme.g, screen.theme.b, 0.05)
+                TapHandler { onTapped: screen.open("tasbih") }
+                Text { x: 16; anchors.verticalCenter: parent.verticalCenter; text: L10n.tr("tasbih"); font: AppFont.bold(20) }
+                AppImage { anchors.centerIn: parent; width: 100; height: 100; name: "tasbih"
+                    transform: Scale { origin.x: 50; xScale: L10n.isRTL ? -1 : 1 } }
+                AppImage { anchors.right: parent.right; anchors.rightMargin: 16; anchors.verticalCenter: parent.verticalCenter; width: 18; height: 18; name: "icon_right"; color: screen.theme }
+            }
+
+            // wudu and salah
+            Repeater {
+                model: [
+                    { route: "wudu", image: "wudu", label: "Wudu", left: true },
+                    { route: "salah", image: "salah", label: "Salah", left: false }
+                ]
+                delegate: Rectangle {
+                    objectName: "card_" + modelData.route
+                    x: modelData.left ? 25 : 25 + board.cardW * 0.52
+                    y: 1060.5; width: board.cardW * 0.48; height: 69
+                    radius: 16
+                    color: Qt.rgba(screen.theme.r, screen.theme.g, screen.theme.b, 0.05)
+                    TapHandler { onTapped: screen.open(modelData.route) }
+                    Row {
+                        anchors.centerIn: parent
+                        spacing: 10
+                        AppImage { name: modelData.image; width: 40; height: 40; color: Prefs.isDefaultTheme ? undefined : screen.theme }
+                        Text { anchors.verticalCenter: parent.verticalCenter; text: L10n.tr(modelData.label); font: AppFont.medium(16) }
+                    }
+                }
+            }
+
+            Text {
+                x: 25; y: 1146.5; height: 23.5
+                text: L10n.tr("Five Pillars of Islam")
+                font: AppFont.bold(18)
+            }
+
+            ListView {
+                objectName: "pillarTiles"
+                x: 25; y: 1180; width: board.cardW; height: 102
+                orientation: ListView.Horizontal
+                spacing: 10
+                clip: true
+                model: [
+                    { image: "faith", label: "Faith" }, { image: "salah", label: "Salah" },
+                    { image: "fasting", label: "Fasting" }, { image: "charity", label: "Charity" },
+                    { image: "hajj", label: "Hajj" }
+                ]
+                delegate: Rectangle {
+                    objectName: "pillarTile" + index
+                    width: 90; height: 102
+                    radius: 14
+                    color: Qt.rgba(screen.theme.r, screen.theme.g, screen.theme.b, 0.05)
+                    TapHandler { onTapped: screen.open("pillars", index, true) }
+                    AppImage { anchors.horizontalCenter: parent.horizontalCenter; y: 12; width: 54; height: 54; name: modelData.image; color: Prefs.isDefaultTheme ? undefined : screen.theme }
+                    Text { anchors.horizontalCenter: parent.horizontalCenter; anchors.bottom: parent.bottom; anchors.bottomMargin: 8; width: parent.width - 8; horizontalAlignment: Text.AlignHCenter; elide: Text.ElideRight; text: L10n.tr(modelData.label); font: AppFont.medium(13) }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: ramadanComponent
+        AppScaffold {
+            objectName: "ramadanMode"
+            title: dash.ramadanTitle
+            largeTitle: true
+            showBack: false
+            actions: [
+                AppBarButton {
+                    visible: !QuranAISwitch.isDisabled()
+                    size: 30
+                    name: (Prefs.themeColorName === "ThemeColor14" || Prefs.themeColorName === "") ? "QuranAI" : "BoldQuranAI"
+                    color: Prefs.isDefaultTheme ? undefined : screen.theme
+                    onPressed: screen.open("quranAI")
+                },
+                AppBarButton {
+                    objectName: "displayModeButton"
+                    size: 30
+                    name: "exchangeView_icon"
+                    color: screen.theme
+                    onPressed: modeDialog.openWith(dash.homeScreenType)
+                }
+            ]
+            Column {
+                width: parent ? parent.width : 0
+                spacing: 16
+                RamadanModeHeader {
+                    width: parent.width
+                    prayerName: dash.nextPrayerLabel
+                    prayerTime: dash.nextTimeText
+                    remaining: dash.countdownText
+                    inRamadan: dash.inRamadan
+                    counts: dash.ramadanCounts
+                    onPrayerTap: screen.open("prayerTimings")
+                    onCountdownTap: screen.open("ramadanTimings")
+                }
+                DashboardBannerCell {
+                    width: parent.width
+                    title: L10n.tr("ramadan_wishes")
+                    text: dash.wishes.length > 0 ? dash.randomWish() : ""
+                    onTap: screen.open("ramadanWishes")
+                    onShare: dash.shareWish(text)
+                }
+                DashboardBannerCell {
+                    width: parent.width
+                    title: L10n.tr("tasbih")
+                    text: "Tasbih is a form of dhikr that involves the repetitive utterances of short sentences in the praise and glorification of Allah, in Islam. To keep track of counting either the phalanges of the right hand or a misbaha is used."
+                    image: "tasbih_banner"
+                    onTap: screen.open("tasbih")
+                    onShare: dash.shareWish(text)
+                }
+                DashboardBannerCell {
+                    width: parent.width
+                    title: L10n.tr("zakat_calculator")
+                    text: "Zakat is one of the Pillar of Islam and a way to purify your wealth for the will of Allah. Zakat Calculator provides option to calculate your zakat due by entering the sums of your zakatable assets."
+                    image: "zakat_calculator_banner"
+                    onTap: screen.open("zakat")
+                    onShare: dash.shareWish(text)
+                }
+            }
+        }
+    }
+
+    DisplayModeDialog {
+        id: modeDialog
+        anchors.fill: parent
+        onChosen: function(value) { dash.switchHomeScreenType(value) }
+    }
+
+    // Location access refused: the system-style alert (texts not translated).
+    Rectangle {
+        id: locationAlert
+        objectName: "locationAlert"
+        anchors.fill: parent
+        visible: false
+        color: Qt.rgba(0, 0, 0, 0.4)
+        z: 10
+        MouseArea { anchors.fill: parent }
+        Rectangle {
+            anchors.centerIn: parent
+            width: 270; height: alertColumn.height + 44
+            radius: 14
+            color: "#F2F2F2"
+            Column {
+                id: alertColumn
+                y: 18; width: parent.width
+                spacing: 6
+                Text { width: parent.width; horizontalAlignment: Text.AlignHCenter; text: "Sumavel"; font: AppFont.semiBold(17) }
+                Text {
+                    width: parent.width - 32; x: 16
+                    horizontalAlignment: Text.AlignHCenter; wrapMode: Text.WordWrap
+                    text: "We need access to your location for qibla compass. Please enable location permissions in Settings."
+                    font: AppFont.regular(13)
+                }
+                Item { width: 1; height: 10 }
+                Row {
+                    width: parent.width
+                    Text {
+                        objectName: "locationAlertOk"
+                        width: parent.width / 2; height: 44
+                        horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
+                        text: "Ok"; color: "#007AFF"; font: AppFont.semiBold(17)
+                        TapHandler { onTapped: { locationAlert.visible = false; dash.openAppSettings() } }
+                    }
+                    Text {
+                        objectName: "locationAlertCancel"
+                        width: parent.width / 2; height: 44
+                        horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
+                        text: "Cancel"; color: "#007AFF"; font: AppFont.regular(17)
+                        TapHandler { onTapped: locationAlert.visible = false }
+                    }
+                }
+            }
+        }
+    }
+
+    Component.onCompleted: {
+        dash.start()
+        Qt.callLater(dash.viewDidLoadPopups)
+    }
+}

@@ -1,0 +1,556 @@
+#include "dashboard_state.h"
+
+#include "build_settings.h"
+#include "core/hijri_calendar.h"
+#include "core/l10n.h"
+#include "core/location_service.h"
+#include "core/prayer_settings.h"
+#include "core/prefs.h"
+#include "core/remote_config_service.h"
+#include "features/prayer/prayer_calc.h"
+#include "platform/app_lifecycle.h"
+#include "platform/clock.h"
+#include "platform/external_links.h"
+#include "platform/location_provider.h"
+#include "services/compass_service.h"
+
+#if __has_include("services/widget_bridge.h")
+#include "services/widget_bridge.h"
+#define SUMAVEL_HAS_WIDGET_BRIDGE 1
+#endif
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QtMath>
+
+namespace {
+constexpr qint64 kDaySeconds = 86'400;
+constexpr int kSunriseIndex = 1;
+
+// Hours, minutes and seconds of a number of seconds, each division
+// truncating toward zero.
+QString hms(qint64 remaining)
+{
+    const qint64 h = remaining / 3600;
+    const qint64 m = (remaining - h * 3600) / 60;
+    const qint64 s = remaining - 60 * (remaining / 60);
+    return fmt02(h) + QLatin1Char(':') + fmt02(m) + QLatin1Char(':') + fmt02(s);
+}
+
+qint64 secondsOfDay(const QDateTime &now)
+{
+    const QTime t = now.time();
+    return t.hour() * 3600 + t.minute() * 60 + t.second();
+}
+
+bool isAutoLocation()
+{
+    return Prefs::instance().getBool(QStringLiteral("isAutolocation")).value_or(true);
+}
+} // namespace
+
+DashboardState::DashboardState(QObject *parent)
+    : QObject(parent)
+    , m_rowTexts(5, QStringLiteral("-"))
+    , m_rowStates(5, RowState::remain)
+    , m_ramadanCounts(4, QStringLiteral("00"))
+{
+    m_prayerTimer.setInterval(1000);
+    m_ramadanTimer.setInterval(1000);
+    connect(&m_prayerTimer, &QTimer::timeout, this, &DashboardState::tick);
+    connect(&m_ramadanTimer, &QTimer::timeout, this, &DashboardState::updateRamadanTimer);
+}
+
+DashboardState::~DashboardState()
+{
+    m_prayerTimer.stop();
+    m_ramadanTimer.stop();
+    if (m_compass)
+        m_compass->cancel();
+}
+
+void DashboardState::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    // Listeners are connected with this object as context, so they go with it.
+    connect(&RemoteConfigService::refreshRamadanDate(), &CounterNotifier::changed, this,
+            &DashboardState::startRamadanCountDown);
+    connect(&LocationService::locationChanged(), &CounterNotifier::changed, this,
+            &DashboardState::onLocationChanged);
+    connect(&AppLifecycle::instance(), &AppLifecycle::resumed, this, [this] { recheckAuthorization(); });
+    connect(&PrayerSettings::settingsStored(), &CounterNotifier::changed, this, &DashboardState::comparePrayer);
+    connect(&L10n::instance(), &L10n::languageChanged, this, &DashboardState::changed);
+    comparePrayer();
+    startRamadanCountDown();
+    updateLocationLabel();
+    loadWishes();
+}
+
+void DashboardState::viewDidLoadPopups()
+{
+    // The permission step; the other launch pop-ups join this sequence.
+    handleAuthorizationStatus();
+}
+
+// ---- next prayer and countdown ----------------------------------------
+
+const QStringList &DashboardState::sixNames()
+{
+    static const QStringList names{QStringLiteral("Fajr"), QStringLiteral("Sunrise"), QStringLiteral("Dhuhr"),
+                                   QStringLiteral("Asr"),  QStringLiteral("Maghrib"), QStringLiteral("Isha")};
+    return names;
+}
+
+const QStringList &DashboardState::hijriMonthNames()
+{
+    static const QStringList names{
+        QStringLiteral("Muharram"),        QStringLiteral("Safar"),          QStringLiteral("Rabial-awwal"),
+        QStringLiteral("Rabi al-thani"),   QStringLiteral("Jumada al-awwal"), QStringLiteral("Jumada al-thani"),
+        QStringLiteral("Rajab"),           QStringLiteral("Shaaban"),        QStringLiteral("Ramadan"),
+        QStringLiteral("Shawwal"),         QStringLiteral("Dhu al-Qidah"),   QStringLiteral("Dhu al-Hijjah")};
+    return names;
+}
+
+QStringList DashboardState::timesFor(const QDate &date) const
+{
+    const GeoPosition at = LocationService::instance().currentLocation();
+    QStringList times = PrayerSettings::timesFor(date, at.latitude, at.longitude);
+    if (times.size() > 4)
+        times.removeAt(4); // Sunset: the dashboard shows Maghrib in its place
+    return times;
+}
+
+QString DashboardState::formatTime(const QString &text, bool nextDay)
+{
+    if (!hhmmMinutes(text))
+        return text;
+    const int format = PrayerSettings::timeFormatMethod();
+    if (format == 3)
+        return PrayerCalc::decimalHours(text);
+    if ((format == 1 || format == 2) && !nextDay)
+        return PrayerCalc::formatTime(text, format);
+    return text;
+}
+
+void DashboardState::comparePrayer()
+{
+    const QDateTime now = Clock::instance().now();
+    const int minuteOfDay = now.time().hour() * 60 + now.time().minute();
+    const QStringList times = timesFor(now.date());
+    m_prayerTimer.stop();
+    m_computedAt = now;
+
+    // The next prayer: the first readable time (Sunrise aside) that is not
+    // before the current minute, so a prayer stays next through its own
+    // minute and an uncomputable time never holds the countdown.
+    int next = -1;
+    for (int i = 0; i < times.size(); ++i) {
+        if (i == kSunriseIndex)
+            continue;
+        const std::optional<int> minutes = hhmmMinutes(times.at(i));
+        if (minutes && *minutes >= minuteOfDay) {
+            next = i;
+            break;
+        }
+    }
+
+    if (next >= 0) {
+        m_nextDay = false;
+        m_times = times;
+        m_target = next;
+        m_nextName = sixNames().value(next);
+        m_nextTime = formatTime(times.at(next));
+        dataUpdateForHome1(times, now);
+    } else {
+        // After Isha: tomorrow's times, counting to tomorrow's Fajr.
+        const QDateTime tomorrow = now.addSecs(kDaySeconds);
+        m_nextDay = true;
+        m_times = timesFor(tomorrow.date());
+        m_target = 0;
+        m_nextName = QStringLiteral("Fajr");
+        m_nextTime = formatTime(m_times.value(0), true);
+        dataUpdateForHome1(m_times, tomorrow);
+    }
+    m_prayerTimer.start();
+    emit changed();
+}
+
+void DashboardState::dataUpdateForHome1(const QStringList &times, const QDateTime &date)
+{
+    QStringList formatted;
+    for (const QString &text : times)
+        formatted << formatTime(text);
+    if (formatted.size() >= 6) {
+        m_rowTexts = {formatted[0], formatted[2], formatted[3], formatted[4], formatted[5]};
+        m_sunrise = formatted[1];
+        m_sunset = formatted[4];
+    }
+    const QDate day = date.date();
+    m_dateText = fmt02(day.day()) + QLatin1Char('/') + fmt02(day.month()) + QLatin1Char('/')
+                 + QString::number(day.year());
+    const HijriDate hijri = HijriDate::fromGregorian(day.addDays(PrayerSettings::hijriAdjustDay()));
+    m_hijriText = QString::number(hijri.day) + QLatin1Char(' ') + hijriMonthNames().value(hijri.month - 1);
+
+    using S = RowState;
+    struct Art
+    {
+        const char *name;
+        QList<S> states;
+        int row;
+    };
+    static const QHash<QString, Art> arts{
+        {QStringLiteral("Fajr"), {"Fajr", {S::next, S::remain, S::remain, S::remain, S::remain}, 0}},
+        {QStringLiteral("Sunrise"), {"Dhuhr", {S::complete, S::next, S::remain, S::remain, S::remain}, 1}},
+        {QStringLiteral("Dhuhr"), {"Dhuhr", {S::complete, S::next, S::remain, S::remain, S::remain}, 1}},
+        {QStringLiteral("Asr"), {"Asr", {S::complete, S::complete, S::next, S::remain, S::remain}, 2}},
+        {QStringLiteral("Maghrib"), {"Maghrib", {S::complete, S::complete, S::complete, S::next, S::remain}, 3}},
+        {QStringLiteral("Isha"), {"Isha", {S::complete, S::complete, S::complete, S::complete, S::next}, 4}},
+    };
+    const auto art = arts.constFind(m_nextName);
+    if (art != arts.constEnd()) {
+        m_rowStates = art->states;
+        m_artName = QString::fromLatin1(art->name);
+        m_nextRow = art->row;
+    }
+}
+
+void DashboardState::tick()
+{
+    if (m_nextDay)
+        remainingTimeForNextDay();
+    else
+        remainingTimeForNextPrayer();
+}
+
+void DashboardState::remainingTimeForNextPrayer()
+{
+    const QDateTime now = Clock::instance().now();
+    if (now.date() != m_computedAt.date()) {
+        comparePrayer(); // the day changed under a running countdown
+        return;
+    }
+    const std::optional<int> minutes = m_target < m_times.size() ? hhmmMinutes(m_times.at(m_target))
+                                                                   : std::nullopt;
+    if (!minutes)
+        return;
+    const qint64 remaining = qint64(*minutes) * 60 - secondsOfDay(now);
+    const qint64 h = remaining / 3600;
+    const qint64 m = (remaining - h * 3600) / 60;
+    const qint64 s = remaining - 60 * (remaining / 60);
+    if (h <= 0 && m <= 0 && s <= 0) {
+        m_countdown = L10n::instance().tr(QStringLiteral("Now")) + QLatin1Char(' ')
+                      + prayerLabel(sixNames().value(m_target));
+        comparePrayer();
+        return;
+    }
+    m_countdown = hms(remaining);
+    emit changed();
+}
+
+void DashboardState::remainingTimeForNextDay()
+{
+    const QDateTime now = Clock::instance().now();
+    if (m_times.isEmpty() || now.date() != m_computedAt.date()) {
+        // After midnight the day's own prayers are ahead again.
+        comparePrayer();
+        return;
+    }
+    const std::optional<int> fajr = hhmmMinutes(m_times.value(0));
+    if (!fajr) {
+        // Tomorrow's Fajr cannot be computed: look again at every new minute.
+        if (now.time().minute() != m_computedAt.time().minute() || now.time().hour() != m_computedAt.time().hour())
+            comparePrayer();
+        return;
+    }
+    m_countdown = hms(qint64(*fajr) * 60 - secondsOfDay(now) + kDaySeconds);
+    m_nextTime = formatTime(m_times.value(0), true);
+    emit changed();
+}
+
+QString DashboardState::swiftCapitalized(const QString &text)
+{
+    QStringList words;
+    for (const QString &word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        words << word.left(1).toUpper() + word.mid(1).toLower();
+    return words.join(QLatin1Char(' '));
+}
+
+QString DashboardState::prayerLabel(const QString &name)
+{
+    if (name == QLatin1String("-"))
+        return name;
+    return swiftCapitalized(L10n::instance().tr(name.toLower()));
+}
+
+QString DashboardState::nextPrayerLabel() const
+{
+    return prayerLabel(m_nextName);
+}
+
+QStringList DashboardState::rowStates() const
+{
+    QStringList out;
+    for (RowState state : m_rowStates) {
+        switch (state) {
+        case RowState::next: out << QStringLiteral("icon_next_pray"); break;
+        case RowState::remain: out << QStringLiteral("icon_remain_pray"); break;
+        case RowState::complete: out << QStringLiteral("icon_complete_pray"); break;
+        }
+    }
+    return out;
+}
+
+QStringList DashboardState::rowLabels() const
+{
+    QStringList out;
+    for (const QString &name : PrayerCalc::prayerNames())
+        out << L10n::instance().tr(name.toLower());
+    return out;
+}
+
+// ---- Ramadan countdown --------------------------------------------------
+
+std::optional<QDate> DashboardState::parseDdMmYyyy(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    const QStringList parts = text->split(QLatin1Char('-'));
+    if (parts.size() != 3)
+        return std::nullopt;
+    int values[3];
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        values[i] = parts.at(i).trimmed().toInt(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    // Calendar arithmetic: day 31 of February runs into March.
+    const QDate date = QDate(values[2], 1, 1).addMonths(values[1] - 1).addDays(values[0] - 1);
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+void DashboardState::startRamadanCountDown()
+{
+    const QTimeZone zone = Clock::instance().timeZone();
+    const std::optional<QDate> startDay = parseDdMmYyyy(RamadanDates::storedText(RamadanDates::startKey()));
+    const std::optional<QDate> endDay = parseDdMmYyyy(RamadanDates::storedText(RamadanDates::endKey()));
+    m_ramadanStart.reset();
+    if (startDay)
+        m_ramadanStart = QDateTime(*startDay, QTime(0, 0), zone).addSecs(1);
+    const std::optional<QDateTime> end =
+        endDay ? std::optional<QDateTime>(QDateTime(*endDay, QTime(0, 0), zone)) : std::nullopt;
+    m_ramadanTimer.stop();
+    const QDateTime now = Clock::instance().now();
+    if (!m_ramadanStart || !end || now < *m_ramadanStart || now > *end) {
+        m_inRamadan = false;
+        m_ramadanTimer.start();
+        updateRamadanTimer();
+    } else {
+        m_inRamadan = true;
+    }
+    emit changed();
+}
+
+void DashboardState::updateRamadanTimer()
+{
+    if (!m_ramadanStart)
+        return;
+    const qint64 d = Clock::instance().now().msecsTo(*m_ramadanStart);
+    constexpr qint64 second = 1000, minute = 60 * second, hour = 60 * minute, day = 24 * hour;
+    const qint64 days = d / day;
+    const qint64 hours = d / hour - days * 24;
+    const qint64 mins = d / minute - (d / hour) * 60;
+    const qint64 secs = d / second - (d / minute) * 60;
+    m_ramadanCounts = {fmt02(days), fmt02(hours), fmt02(mins), fmt02(secs)};
+    if (days <= 0 && hours <= 0 && mins <= 0 && secs <= 0) {
+        m_ramadanTimer.stop();
+        m_inRamadan = true;
+    }
+    emit changed();
+}
+
+QString DashboardState::ramadanTitle() const
+{
+    const std::optional<QString> stored = RamadanDates::storedText(QStringLiteral("Ramadan_Start_Date_India"));
+    QString year = QStringLiteral("2026");
+    if (stored) {
+        const qsizetype dash = stored->lastIndexOf(QLatin1Char('-'));
+        year = dash < 0 ? *stored : stored->mid(dash + 1);
+    }
+    return L10n::instance().tr(QStringLiteral("ramadan")) + QLatin1Char(' ') + year;
+}
+
+// ---- location and Qibla ---------------------------------------------------
+
+void DashboardState::onLocationChanged()
+{
+    comparePrayer();
+    updateLocationLabel();
+    if (m_accessGranted)
+        manageCurrentLocation();
+}
+
+QCoro::Task<void> DashboardState::updateLocationLabel()
+{
+    QPointer<DashboardState> self(this);
+    const GeoPosition at = LocationService::instance().currentLocation();
+    if (isAutoLocation()) {
+        const std::optional<QString> place =
+            co_await LocationService::instance().addressCityCountry(at.latitude, at.longitude);
+        if (!place)
+            co_return;
+#ifdef SUMAVEL_HAS_WIDGET_BRIDGE
+        WidgetBridge::updateLocation(*place);
+#endif
+        if (!self)
+            co_return;
+        m_locationLabel = *place;
+        emit changed();
+        co_return;
+    }
+    const QString address = Prefs::instance().getString(QStringLiteral("ManualLocationAddress")).value_or(QString());
+    if (address.isEmpty()) {
+        m_locationLabel = QStringLiteral("No Location");
+        emit changed();
+        co_return;
+    }
+    const std::optional<QString> place =
+        co_await LocationService::instance().addressCityCountry(at.latitude, at.longitude);
+    if (!self)
+        co_return;
+    m_locationLabel = place && !place->isEmpty() ? *place : address;
+    emit changed();
+}
+
+QCoro::Task<void> DashboardState::handleAuthorizationStatus()
+{
+    QPointer<DashboardState> self(this);
+    LocationProvider &provider = LocationProvider::instance();
+    LocationPermission permission = provider.checkPermission();
+    if (permission == LocationPermission::Denied)
+        permission = co_await provider.requestPermission();
+    if (!self)
+        co_return;
+    if (permission == LocationPermission::Always || permission == LocationPermission::WhileInUse)
+        co_await onAuthorized();
+    else
+        emit locationAlertRequested();
+}
+
+QCoro::Task<void> DashboardState::onAuthorized()
+{
+    QPointer<DashboardState> self(this);
+    m_accessGranted = true;
+    co_await LocationService::instance().startUpdating();
+    if (!self)
+        co_return;
+    manageCurrentLocation();
+    if (!m_compass) {
+        m_compass = CompassService::instance().events(this, [this](const CompassEvent &event) {
+            m_heading = event.heading;
+            emit changed();
+        });
+    }
+    emit changed();
+}
+
+QCoro::Task<void> DashboardState::manageCurrentLocation()
+{
+    QPointer<DashboardState> self(this);
+    const GeoPosition at = LocationService::instance().deviceLocation();
+    const double km = LocationService::distanceToKaaba(at.latitude, at.longitude) / 1000.0;
+    m_qiblaBearing = LocationService::qiblaBearing(at.latitude, at.longitude);
+    emit changed();
+    const std::optional<QString> place =
+        co_await LocationService::instance().addressCityCountry(at.latitude, at.longitude);
+    if (!self || !place)
+        co_return;
+    m_qiblaText = QStringLiteral("Your Distance to Kaaba ") + QString::number(km, 'f', 2)
+                  + QStringLiteral(" km \n") + *place;
+    emit changed();
+}
+
+QCoro::Task<void> DashboardState::recheckAuthorization()
+{
+    if (m_accessGranted)
+        co_return;
+    QPointer<DashboardState> self(this);
+    const LocationPermission permission = LocationProvider::instance().checkPermission();
+    if (permission != LocationPermission::Always && permission != LocationPermission::WhileInUse)
+        co_return;
+    co_await onAuthorized();
+    if (!self)
+        co_return;
+    co_await updateLocationLabel();
+}
+
+double DashboardState::qiblaAngle() const
+{
+    if (!m_heading)
+        return 0;
+    return m_qiblaBearing - *m_heading * M_PI / 180.0;
+}
+
+void DashboardState::openAppSettings() const
+{
+    LocationProvider::instance().openAppSettings();
+}
+
+// ---- display mode, wishes --------------------------------------------------
+
+QString DashboardState::homeScreenType() const
+{
+    return Prefs::instance().getString(QStringLiteral("HomeScreenType")).value_or(QStringLiteral("1"));
+}
+
+void DashboardState::switchHomeScreenType(const QString &value)
+{
+    if (value == homeScreenType())
+        return;
+    Prefs::instance().setString(QStringLiteral("HomeScreenType"), value);
+    emit changed();
+}
+
+void DashboardState::loadWishes()
+{
+    QFile file(QStringLiteral(":/assets/data/Wishes.json"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << "Dashboard wishes: asset missing, no wishes shown";
+        return;
+    }
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    const QJsonValue list = doc.object().value(QStringLiteral("Wishes"));
+    if (!doc.isObject() || !list.isArray()) {
+        qWarning().noquote() << "Dashboard wishes: unreadable asset, no wishes shown";
+        return;
+    }
+    QStringList wishes;
+    for (const QJsonValue &value : list.toArray()) {
+        if (value.isString())
+            wishes << value.toString();
+    }
+    m_wishes = wishes;
+    emit changed();
+}
+
+QString DashboardState::randomWish() const
+{
+    if (m_wishes.isEmpty())
+        return {};
+    return m_wishes.at(QRandomGenerator::global()->bounded(int(m_wishes.size())));
+}
+
+bool DashboardState::shareWish(const QString &text) const
+{
+    const QString product = L10n::instance().tr(QStringLiteral("Velquor"));
+    const QString body = text + QStringLiteral("\n \n") + product + QStringLiteral(" \n#Velquor \n")
+                         + QString::fromUtf8(BuildSettings::storeShortLink);
+    return ShareSheet::instance().share(body, {}, product);
+}
