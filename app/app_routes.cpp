@@ -40,9 +40,8 @@ AppRoutes *AppRoutes::create(QQmlEngine *, QJSEngine *)
 
 const RouteMap &AppRoutes::routeTable()
 {
-    // Prayer timetables and alarms add their maps here, in the
-    // order of the comments, when their screens are built; until then
-    // their routes open the placeholder page.
+    // The alarms add their map after the prayer map when their screens
+    // are built; until then their routes open the placeholder page.
     static const RouteMap table = [] {
         RouteMap merged = prayerRoutes(); // then alarmRoutes()
         merged.addAll(quranRoutes());

@@ -41,9 +41,17 @@ bool knownUiKitCycle(const QString &message)
     return message.startsWith(u"Cyclic dependency detected between \"qrc:/qt/qml/Sumavel/core/ui/Navigator.qml\" and \"qrc:/qt/qml/Sumavel/core/ui/Sheets.qml\""_s);
 }
 
+// The dashboard on the first tab reads a content asset (Wishes.json) that
+// comes with the content feature; without it the dashboard says so once.
+bool knownMissingContent(const QString &message)
+{
+    return message == u"Dashboard wishes: asset missing, no wishes shown"_s;
+}
+
 void failOnWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if ((type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) && !knownUiKitCycle(message))
+    if ((type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) && !knownUiKitCycle(message)
+        && !knownMissingContent(message))
         g_warnings << message;
     if (g_previous)
         g_previous(type, context, message);
@@ -130,6 +138,7 @@ void TestAppScreens::init()
     m_data = std::make_unique<TestDataDir>();
     m_host = std::make_unique<FakeHostChannels>();
     m_host->answer(u"sumavel/widgets"_s, u"setThemeColor"_s, true);
+    m_host->answer(u"sumavel/widgets"_s, u"updateLocation"_s, true);
     AppRoot::instance().setHomeShown(false);
     NotificationTap::tapped().take();
     PendingRoute::pending().take();
@@ -498,7 +507,7 @@ void TestAppScreens::notificationTapOpensAboveTheTabs()
     QVERIFY(waitUntil([&] { return depth(u"rootNavigator"_s) == 1; }));
     NotificationTap::tapped().setValue(NotificationTap(json(R"({"screen_id": 1})")));
     QCOMPARE(depth(u"rootNavigator"_s), 2);
-    QCOMPARE(top(u"rootNavigator"_s)->property("name").toString(), u"prayerTimings"_s);
+    QCOMPARE(top(u"rootNavigator"_s)->objectName(), u"prayerTimingsScreen"_s);
     QVERIFY(!NotificationTap::tapped().value());
     QVERIFY(!find(u"tabBar"_s));
     back(u"rootNavigator"_s);

@@ -86,9 +86,11 @@ void TestRouteRegistry::routeNamesRoundTrip()
 void TestRouteRegistry::tableHoldsTheFeatureMapsInOrder()
 {
     const RouteMap &table = AppRoutes::routeTable();
-    // Quran, assistant, content, education, tools, finder, settings,
-    // account; the prayer and alarm maps join when their screens exist.
+    // Prayer, Quran, assistant, content, education, tools, finder,
+    // settings, account; the alarm map joins when its screens exist.
     const QList<AppRoute> expected = {
+        AppRoute::prayerTimings, AppRoute::monthlyPrayerTimings, AppRoute::ramadanTimings,
+        AppRoute::ramadanCountdown, AppRoute::islamicCalendar,
         AppRoute::quran, AppRoute::quranDetail,
         AppRoute::quranAI, AppRoute::quranAIChat, AppRoute::quranAIHistory,
         AppRoute::dua, AppRoute::duaDetail, AppRoute::kalimas, AppRoute::kalimaDetail, AppRoute::namesOfAllah,
@@ -131,10 +133,10 @@ void TestRouteRegistry::routeMapReplacesAndKeepsPosition()
 
 void TestRouteRegistry::buildFallsBackToThePlaceholder()
 {
-    // A route without a builder (the prayer timetables for now).
-    const RoutePage noBuilder = AppRoutes::build(AppRoute::prayerTimings);
+    // A route without a builder (the alarms for now).
+    const RoutePage noBuilder = AppRoutes::build(AppRoute::alarm);
     QCOMPARE(noBuilder.qmlFile, u"app/PlaceholderScreen.qml"_s);
-    QCOMPARE(noBuilder.properties.value(u"name"_s).toString(), u"prayerTimings"_s);
+    QCOMPARE(noBuilder.properties.value(u"name"_s).toString(), u"alarm"_s);
     QVERIFY(noBuilder.exists());
     // Every route builds a page that exists: its screen or the placeholder
     // with the route's own name.

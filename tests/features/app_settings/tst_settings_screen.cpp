@@ -41,9 +41,17 @@ bool knownUiKitCycle(const QString &message)
     return message.startsWith(u"Cyclic dependency detected between \"qrc:/qt/qml/Sumavel/core/ui/Navigator.qml\" and \"qrc:/qt/qml/Sumavel/core/ui/Sheets.qml\""_s);
 }
 
+// The dashboard on the first tab reads a content asset that this branch
+// does not carry; it says so and shows no wishes.
+bool knownMissingContent(const QString &message)
+{
+    return message == u"Dashboard wishes: asset missing, no wishes shown"_s;
+}
+
 void failOnWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if ((type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) && !knownUiKitCycle(message))
+    if ((type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) && !knownUiKitCycle(message)
+        && !knownMissingContent(message))
         g_warnings << message;
     if (g_previous)
         g_previous(type, context, message);
@@ -285,6 +293,11 @@ void TestSettingsScreen::pickedMethodReachesEveryListener()
     openSettingsTab();
     QCOMPARE(rowValue(u"settingsRow_3_1"_s), trKey("muslim_world_league_(MWL)"));
     QCOMPARE(m_analytics->names().count(u"setting_page_visit"_s), 1);
+    // The dashboard, on the first tab behind this one, shows today's Isha.
+    QList<QQuickItem *> dashboardIsha;
+    collect(m_view->rootObject(), u"prayerRowTime4"_s, &dashboardIsha);
+    QCOMPARE(dashboardIsha.size(), 1);
+    QCOMPARE(dashboardIsha.first()->property("text").toString(), mwlIsha);
     m_analytics->events.clear();
     m_host->calls.clear();
 
@@ -341,8 +354,9 @@ void TestSettingsScreen::pickedMethodReachesEveryListener()
     QCOMPARE(nineDays.value(u"dates"_s).toStringList().size(), 9);
     QCOMPARE(nineDays.value(u"times"_s).toList().value(0).toStringList().value(5), ummAlQuraIsha);
 
-    // The row shows the new method.
+    // The row shows the new method, the dashboard the new times.
     QCOMPARE(rowValue(u"settingsRow_3_1"_s), trKey("umm_al_qura_makkah"));
+    QCOMPARE(dashboardIsha.first()->property("text").toString(), ummAlQuraIsha);
 }
 
 void TestSettingsScreen::cancelledSheetWritesNothing()
