@@ -38,6 +38,7 @@ private slots:
 
     void remindersOfNineDays_data();
     void remindersOfNineDays();
+    void buildBeforeADaylightSavingChangeCoversNineDates();
     void cancelKeepsOtherFamilies();
     void schedulingFailureIsLoggedAndTheBuildGoesOn();
 
@@ -357,6 +358,32 @@ void TestNotificationService::remindersOfNineDays()
     const auto silent = family(notes.pending, u"PRAYERTIMES_"_s);
     QCOMPARE(silent.size(), 44);
     QVERIFY(std::all_of(silent.cbegin(), silent.cend(), [](const auto &r) { return r.sound.isEmpty(); }));
+}
+
+void TestNotificationService::buildBeforeADaylightSavingChangeCoversNineDates()
+{
+    TestDataDir dir;
+    // Ten minutes before midnight; the clocks go forward on the 29th.
+    FakeClock clock(QDateTime(QDate(2026, 3, 28), QTime(23, 50), QTimeZone("Europe/London")));
+    FakeLocalNotifications notes;
+    FakeHostChannels channels;
+    answerWidgets(channels);
+    firstLaunchAtLondon();
+    NotificationService::_applyDefaults();
+    QCoro::waitFor(NotificationService::reschedulePrayerNotifications());
+
+    QStringList dates;
+    for (int i = 0; i < 9; ++i)
+        dates << QDate(2026, 3, 28).addDays(i).toString(u"yyyy-MM-dd"_s);
+    QCOMPARE(channels.calls.last().arguments.toMap().value(u"dates"_s).toStringList(), dates);
+    // Nothing is left today; eight whole days of five reminders follow.
+    QCOMPARE(family(notes.pending, u"PRAYERTIMES_28-03-2026"_s).size(), 0);
+    for (int i = 1; i < 9; ++i)
+        QCOMPARE(family(notes.pending, u"PRAYERTIMES_"_s + QDate(2026, 3, 28).addDays(i).toString(u"dd-MM-yyyy"_s)).size(), 5);
+    // On the 29th the times are in summer time (the reference with zone 1 gives Fajr 04:46, 03:46 UTC).
+    const auto fajr = family(notes.pending, u"PRAYERTIMES_29-03-2026_04:46"_s);
+    QCOMPARE(fajr.size(), 1);
+    QCOMPARE(fajr[0].fireTime.toUTC().time(), QTime(3, 46));
 }
 
 void TestNotificationService::cancelKeepsOtherFamilies()
