@@ -108,6 +108,7 @@ void TestRouteRegistry::tableHoldsTheFeatureMapsInOrder()
     QCOMPARE(table.routes(), expected);
     // Each feature's screens live in its own folder.
     const QHash<AppRoute, QString> folders = {
+        {AppRoute::prayerTimings, u"features/prayer/PrayerTimingsScreen.qml"_s},
         {AppRoute::quranDetail, u"features/quran/QuranDetailScreen.qml"_s},
         {AppRoute::quranAIHistory, u"features/quran_ai/HistoryScreen.qml"_s},
         {AppRoute::book, u"features/content/BookScreen.qml"_s},
@@ -137,6 +138,10 @@ void TestRouteRegistry::buildFallsBackToThePlaceholder()
     const RoutePage noBuilder = AppRoutes::build(AppRoute::alarm);
     QCOMPARE(noBuilder.qmlFile, u"app/PlaceholderScreen.qml"_s);
     QCOMPARE(noBuilder.properties.value(u"name"_s).toString(), u"alarm"_s);
+    // A route whose builder names a screen not yet in the module.
+    const RoutePage notYet = AppRoutes::build(AppRoute::monthlyPrayerTimings);
+    QCOMPARE(notYet.qmlFile, u"app/PlaceholderScreen.qml"_s);
+    QCOMPARE(notYet.properties.value(u"name"_s).toString(), u"monthlyPrayerTimings"_s);
     QVERIFY(noBuilder.exists());
     // Every route builds a page that exists: its screen or the placeholder
     // with the route's own name.

@@ -1,0 +1,455 @@
+#include "core/l10n.h"
+#include "core/location_service.h"
+#include "core/prayer_settings.h"
+#include "core/prefs.h"
+#include "core/remote_config_service.h"
+#include "fakes/fake_clock.h"
+#include "fakes/fake_host_channels.h"
+#include "fakes/fake_location_provider.h"
+#include "fakes/fake_platform.h"
+#include "fakes/test_support.h"
+#include "screens/dashboard/dashboard_state.h"
+#include "services/compass_service.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QtMath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QTimeZone kLondon("Europe/London");
+
+QDateTime at(int day, QTime time)
+{
+    return QDateTime(QDate(2026, 3, day), time, kLondon);
+}
+
+// A dashboard at London on 5 March 2026 (first-launch settings): Fajr
+// 04:46, Sunrise 06:37, Dhuhr 12:12, Asr 15:09, Maghrib 17:48, Isha 19:32.
+struct Fixture
+{
+    TestDataDir dir;
+    FakeClock clock{at(5, QTime(15, 8, 30))};
+    FakeLocationProvider provider;
+    FakeHostChannels channels;
+    FakeAppLifecycle lifecycle;
+
+    Fixture()
+    {
+        Prefs::instance().setString(u"UserLastLocation"_s, u"51.5,-0.12"_s);
+        PrayerSettings::setCalculationMethod(3);
+        PrayerSettings::setJuristicMethod(0);
+        PrayerSettings::setAdjustMethod(2);
+        provider.geocoder = [](double, double) {
+            FakeLocationProvider::GeocodeAnswer answer;
+            answer.marks = {Placemark{u"London"_s, u"United Kingdom"_s, u"GB"_s}};
+            return answer;
+        };
+    }
+};
+} // namespace
+
+class TestDashboardState : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initialValues();
+    void nextPrayerAndCountdown();
+    void nowMomentAndHandOver();
+    void sunriseIsNeverNext();
+    void afterIshaAndMidnight();
+    void unreadableTimesAreSkipped();
+    void settingsChangeRecomputesAtOnce();
+    void timeFormats_data();
+    void timeFormats();
+    void hijriAdjustment();
+    void ramadanCountdown();
+    void ramadanCountdownRegionAndTitle();
+    void locationLabel();
+    void permissionRefused();
+    void permissionGrantedFeedsQibla();
+    void lateGrantOnResume();
+    void displayMode();
+    void releasesTimersWithTheScreen();
+};
+
+void TestDashboardState::initialValues()
+{
+    Fixture f;
+    DashboardState state;
+    QCOMPARE(state.nextPrayerLabel(), u"-"_s);
+    QCOMPARE(state.nextTimeText(), u"-"_s);
+    QCOMPARE(state.countdownText(), u"-"_s);
+    QCOMPARE(state.dateText(), u"------"_s);
+    QCOMPARE(state.artName(), u"Maghrib"_s);
+    QCOMPARE(state.rowTexts(), QStringList(5, u"-"_s));
+    QCOMPARE(state.locationLabel(), u"No Location"_s);
+    QCOMPARE(state.qiblaText(), u"Please enabled location for accurate qibla direction."_s);
+}
+
+void TestDashboardState::nextPrayerAndCountdown()
+{
+    Fixture f;
+    DashboardState state;
+    state.start();
+    QCOMPARE(state.nextPrayerName(), u"Asr"_s);
+    QCOMPARE(state.nextTimeText(), u"15:09"_s);
+    QCOMPARE(state.artName(), u"Asr"_s);
+    QCOMPARE(state.nextRow(), 2);
+    QCOMPARE(state.rowTexts(), (QStringList{u"04:46"_s, u"12:12"_s, u"15:09"_s, u"17:48"_s, u"19:32"_s}));
+    QCOMPARE(state.rowStates(), (QStringList{u"icon_complete_pray"_s, u"icon_complete_pray"_s, u"icon_next_pray"_s,
+                                             u"icon_remain_pray"_s, u"icon_remain_pray"_s}));
+    QCOMPARE(state.sunriseText(), u"06:37"_s);
+    QCOMPARE(state.sunsetText(), u"17:48"_s); // the Maghrib time
+    QCOMPARE(state.dateText(), u"05/03/2026"_s);
+    QVERIFY(state.prayerTimerActive());
+
+    // The countdown follows the clock, one tick a second.
+    f.clock.advance(1);
+    state.tick();
+    QCOMPARE(state.countdownText(), u"00:00:29"_s);
+
+    // The real timer ticks too.
+    f.clock.set(at(5, QTime(13, 58, 50)));
+    state.comparePrayer();
+    QTRY_COMPARE_WITH_TIMEOUT(state.countdownText(), u"01:10:10"_s, 3000);
+}
+
+void TestDashboardState::nowMomentAndHandOver()
+{
+    Fixture f;
+    DashboardState state;
+    state.start();
+    f.clock.set(at(5, QTime(15, 8, 59)));
+    state.tick();
+    QCOMPARE(state.countdownText(), u"00:00:01"_s);
+    f.clock.set(at(5, QTime(15, 9, 0)));
+    state.tick();
+    QCOMPARE(state.countdownText(), u"Now Asr"_s);
+    QCOMPARE(state.nextPrayerName(), u"Asr"_s); // through its own minute
+    f.clock.set(at(5, QTime(15, 9, 59)));
+    state.tick();
+    QCOMPARE(state.countdownText(), u"Now Asr"_s);
+    QCOMPARE(state.nextPrayerName(), u"Asr"_s);
+    f.clock.set(at(5, QTime(15, 10, 0)));
+    state.tick(); // still the "Now" text, but the recomputation moved on
+    QCOMPARE(state.countdownText(), u"Now Asr"_s);
+    QCOMPARE(state.nextPrayerName(), u"Maghrib"_s);
+    f.clock.set(at(5, QTime(15, 10, 1)));
+    state.tick();
+    QCOMPARE(state.countdownText(), u"02:37:59"_s);
+    QCOMPARE(state.nextTimeText(), u"17:48"_s);
+    QCOMPARE(state.artName(), u"Maghrib"_s);
+}
+
+void TestDashboardState::sunriseIsNeverNext()
+{
+    Fixture f;
+    f.clock.set(at(5, QTime(5, 0)));
+    DashboardState state;
+    state.start();
+    QCOMPARE(state.nextPrayerName(), u"Dhuhr"_s);
+    QCOMPARE(state.nextRow(), 1);
+    QCOMPARE(state.artName(), u"Dhuhr"_s);
+    f.clock.set(at(5, QTime(12, 12, 0)));
+    state.tick();
+    QCOMPARE(state.countdownText(), u"Now Dhuhr"_s);
+}
+
+void TestDashboardState::afterIshaAndMidnight()
+{
+    Fixture f;
+    f.clock.set(at(5, QTime(19, 33, 0)));
+    DashboardState state;
+    state.start();
+    QVERIFY(state.nextDayMode());
+    QCOMPARE(state.nextPrayerName(), u"Fajr"_s);
+    QCOMPARE(state.nextRow(), 0);
+    QCOMPARE(state.artName(), u"Fajr"_s);
+    QCOMPARE(state.dateText(), u"06/03/2026"_s); // tomorrow's rows and dates
+    const QString fajr = state.rowTexts().at(0);
+    QCOMPARE(state.nextTimeText(), fajr);
+    state.tick();
+    const int fajrMinutes = fajr.left(2).toInt() * 60 + fajr.mid(3).toInt();
+    const int left = fajrMinutes * 60 + 86400 - (19 * 3600 + 33 * 60);
+    QCOMPARE(state.countdownText(), u"%1:%2:00"_s.arg(left / 3600, 2, 10, QChar(u'0')).arg(left % 3600 / 60, 2, 10, QChar(u'0')));
+
+    // 12-hour format: the next day's time text stays 24-hour.
+    PrayerSettings::setTimeFormatMethod(1);
+    PrayerSettings::storeSettingData();
+    QCOMPARE(state.nextTimeText(), fajr);
+
+    // After midnight the dashboard counts to today's Fajr again.
+    PrayerSettings::setTimeFormatMethod(0);
+    f.clock.set(at(6, QTime(0, 0, 1)));
+    state.tick();
+    QVERIFY(!state.nextDayMode());
+    QCOMPARE(state.nextPrayerName(), u"Fajr"_s);
+    QCOMPARE(state.dateText(), u"06/03/2026"_s);
+    state.tick();
+    QCOMPARE(state.countdownText().left(3), u"04:"_s);
+}
+
+void TestDashboardState::unreadableTimesAreSkipped()
+{
+    // Midsummer far north: the sun does not set, so some times are "-----".
+    Fixture f;
+    Prefs::instance().setString(u"UserLastLocation"_s, u"78.22,15.65"_s);
+    f.clock.set(QDateTime(QDate(2026, 6, 21), QTime(22, 0), kLondon));
+    DashboardState state;
+    state.start();
+    // Fajr, Sunrise, Maghrib and Isha cannot be computed here: after Asr
+    // the dashboard turns to tomorrow, whose Fajr cannot be counted to.
+    QCOMPARE(state.currentTimes().at(0), u"-----"_s);
+    QCOMPARE(state.currentTimes().at(5), u"-----"_s);
+    QVERIFY(state.nextDayMode());
+    QCOMPARE(state.nextTimeText(), u"-----"_s);
+    QCOMPARE(state.rowTexts().at(3), u"-----"_s);
+    state.tick();
+    QCOMPARE(state.countdownText(), u"-"_s);
+    QVERIFY(state.prayerTimerActive());
+
+    // The next day recomputes and counts to its first readable prayer.
+    f.clock.set(QDateTime(QDate(2026, 6, 22), QTime(10, 0), kLondon));
+    state.tick();
+    QVERIFY(!state.nextDayMode());
+    QCOMPARE(state.nextPrayerName(), u"Dhuhr"_s);
+    const QString dhuhr = state.currentTimes().at(2);
+    state.tick();
+    const int left = (dhuhr.left(2).toInt() * 60 + dhuhr.mid(3).toInt()) * 60 - 10 * 3600;
+    QCOMPARE(state.countdownText(), u"%1:%2:00"_s.arg(left / 3600, 2, 10, QChar(u'0')).arg(left % 3600 / 60, 2, 10, QChar(u'0')));
+
+    // After Asr with Maghrib and Isha unreadable, the countdown does not
+    // stick to them: it turns to the next day.
+    const QString asr = state.currentTimes().at(3);
+    f.clock.set(QDateTime(QDate(2026, 6, 22), QTime(asr.left(2).toInt(), asr.mid(3).toInt()), kLondon).addSecs(60));
+    state.tick();
+    state.tick();
+    QVERIFY(state.nextDayMode());
+}
+
+void TestDashboardState::settingsChangeRecomputesAtOnce()
+{
+    Fixture f;
+    DashboardState state;
+    state.start();
+    QCOMPARE(state.rowTexts().at(2), u"15:09"_s);
+    PrayerSettings::setJuristicMethod(1); // Hanafi: a later Asr
+    PrayerSettings::storeSettingData();
+    QVERIFY(state.rowTexts().at(2) > u"15:09"_s);
+    QCOMPARE(state.nextPrayerName(), u"Asr"_s);
+    const QString hanafiAsr = state.rowTexts().at(2);
+    PrayerSettings::setCalculationMethod(2); // ISNA: another Fajr angle
+    PrayerSettings::storeSettingData();
+    QVERIFY(state.rowTexts().at(0) != u"04:46"_s);
+    QCOMPARE(state.rowTexts().at(2), hanafiAsr);
+}
+
+void TestDashboardState::timeFormats_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("fajr");
+    QTest::addColumn<QString>("asr");
+    QTest::newRow("24-hour") << 0 << u"04:46"_s << u"15:09"_s;
+    QTest::newRow("12-hour") << 1 << u"04:46 AM"_s << u"03:09 PM"_s;
+    QTest::newRow("12-hour plain") << 2 << u"04:46"_s << u"03:09"_s;
+    QTest::newRow("decimal") << 3 << u"4.77"_s << u"15.15"_s;
+}
+
+void TestDashboardState::timeFormats()
+{
+    QFETCH(int, format);
+    QFETCH(QString, fajr);
+    QFETCH(QString, asr);
+    Fixture f;
+    PrayerSettings::setTimeFormatMethod(format);
+    DashboardState state;
+    state.start();
+    QCOMPARE(state.rowTexts().at(0), fajr);
+    QCOMPARE(state.rowTexts().at(2), asr);
+    QCOMPARE(state.nextTimeText(), asr);
+}
+
+void TestDashboardState::hijriAdjustment()
+{
+    Fixture f;
+    DashboardState state;
+    state.start();
+    QCOMPARE(state.hijriText(), u"16 Ramadan"_s);
+    PrayerSettings::setHijriAdjustDay(-1);
+    PrayerSettings::storeSettingData();
+    QCOMPARE(state.hijriText(), u"15 Ramadan"_s);
+}
+
+void TestDashboardState::ramadanCountdown()
+{
+    Fixture f;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    {
+        DashboardState state;
+        state.start();
+        QCOMPARE(state.ramadanCounts(), QStringList(4, u"00"_s)); // no dates stored
+        QVERIFY(!state.inRamadan());
+        QVERIFY(state.ramadanTimerActive());
+    }
+    Prefs::instance().setString(u"Ramadan_Start_Date"_s, u"1-3-2026"_s);
+    Prefs::instance().setString(u"Ramadan_End_Date"_s, u"30-3-2026"_s);
+    f.clock.set(QDateTime(QDate(2026, 2, 28), QTime(23, 0), kLondon));
+    DashboardState state;
+    state.start();
+    QCOMPARE(state.ramadanCounts(), (QStringList{u"00"_s, u"01"_s, u"00"_s, u"01"_s}));
+    f.clock.set(at(1, QTime(0, 0, 0, 500)));
+    state.updateRamadanTimer(); // less than a second left
+    QVERIFY(state.inRamadan());
+    QVERIFY(!state.ramadanTimerActive());
+
+    // Inside the dates the greeting shows at once; a new fetch with later
+    // dates starts counting again.
+    f.clock.set(at(5, QTime(12, 0)));
+    RemoteConfigService::refreshRamadanDate().bump();
+    QVERIFY(state.inRamadan());
+    QVERIFY(!state.ramadanTimerActive());
+    Prefs::instance().setString(u"Ramadan_Start_Date"_s, u"8-2-2027"_s);
+    Prefs::instance().setString(u"Ramadan_End_Date"_s, u"9-3-2027"_s);
+    RemoteConfigService::refreshRamadanDate().bump();
+    QVERIFY(!state.inRamadan());
+    QVERIFY(state.ramadanTimerActive());
+    QVERIFY(state.ramadanCounts().at(0).toInt() > 300);
+
+    // Calendar arithmetic: day 31 of February is 3 March.
+    QCOMPARE(DashboardState::parseDdMmYyyy(u"31-2-2026"_s), QDate(2026, 3, 3));
+    QVERIFY(!DashboardState::parseDdMmYyyy(u"1-x-2026"_s));
+    QVERIFY(!DashboardState::parseDdMmYyyy(std::nullopt));
+}
+
+void TestDashboardState::ramadanCountdownRegionAndTitle()
+{
+    Fixture f;
+    QLocale::setDefault(QLocale(QLocale::Urdu, QLocale::Pakistan));
+    Prefs::instance().setString(u"Ramadan_Start_Date"_s, u"1-4-2026"_s);
+    Prefs::instance().setString(u"Ramadan_End_Date"_s, u"30-4-2026"_s);
+    DashboardState state;
+    state.start();
+    QCOMPARE(state.ramadanCounts(), QStringList(4, u"00"_s)); // only the _India keys count here
+    QVERIFY(state.ramadanTitle().endsWith(u" 2026"_s));
+    Prefs::instance().setString(u"Ramadan_Start_Date_India"_s, u"1-3-2027"_s);
+    QVERIFY(state.ramadanTitle().endsWith(u" 2027"_s));
+    Prefs::instance().setString(u"Ramadan_Start_Date_India"_s, u"2028"_s);
+    QVERIFY(state.ramadanTitle().endsWith(u" 2028"_s));
+    QLocale::setDefault(QLocale::c());
+}
+
+void TestDashboardState::locationLabel()
+{
+    Fixture f;
+    {
+        DashboardState state;
+        state.start();
+        QTRY_COMPARE(state.locationLabel(), u"London,United Kingdom"_s);
+    }
+    // Manual place without a stored address.
+    Prefs::instance().setBool(u"isAutolocation"_s, false);
+    Prefs::instance().setString(u"Manual_Location"_s, u"48.85,2.35"_s);
+    {
+        DashboardState state;
+        state.start();
+        QTest::qWait(50);
+        QCOMPARE(state.locationLabel(), u"No Location"_s);
+    }
+    // Manual place with an address, geocoding empty: the stored address.
+    Prefs::instance().setString(u"ManualLocationAddress"_s, u"Paris,France"_s);
+    f.provider.geocoder = [](double, double) { return FakeLocationProvider::GeocodeAnswer{}; };
+    DashboardState state;
+    state.start();
+    QTRY_COMPARE(state.locationLabel(), u"Paris,France"_s);
+}
+
+void TestDashboardState::permissionRefused()
+{
+    Fixture f;
+    f.provider.permission = LocationPermission::Denied;
+    f.provider.permissionAnswer = LocationPermission::DeniedForever;
+    DashboardState state;
+    QSignalSpy alert(&state, &DashboardState::locationAlertRequested);
+    state.start();
+    state.viewDidLoadPopups();
+    QTRY_COMPARE(alert.count(), 1);
+    QCOMPARE(f.provider.permissionRequests, 1);
+    QVERIFY(!state.accessGranted());
+    QCOMPARE(state.qiblaAngle(), 0.0);
+    QCOMPARE(state.qiblaText(), u"Please enabled location for accurate qibla direction."_s);
+    state.openAppSettings();
+    QCOMPARE(f.provider.settingsOpened, 1);
+}
+
+void TestDashboardState::permissionGrantedFeedsQibla()
+{
+    Fixture f;
+    f.provider.permission = LocationPermission::Denied;
+    f.provider.permissionAnswer = LocationPermission::WhileInUse;
+    DashboardState state;
+    QSignalSpy alert(&state, &DashboardState::locationAlertRequested);
+    state.start();
+    state.viewDidLoadPopups();
+    QTRY_VERIFY(state.accessGranted());
+    QTRY_VERIFY(state.qiblaText().startsWith(u"Your Distance to Kaaba "_s));
+    const double km = LocationService::distanceToKaaba(51.5, -0.12) / 1000.0;
+    QCOMPARE(state.qiblaText(), u"Your Distance to Kaaba %1 km \nLondon,United Kingdom"_s.arg(km, 0, 'f', 2));
+    QCOMPARE(alert.count(), 0);
+    const double bearing = LocationService::qiblaBearing(51.5, -0.12);
+    QCOMPARE(state.qiblaBearing(), bearing);
+    QCOMPARE(state.qiblaAngle(), 0.0); // no heading yet
+
+    ChannelEventStream *stream = f.channels.eventStream(u"sumavel/compass"_s);
+    emit stream->event(QVariantMap{{u"magneticHeading"_s, 90.0}});
+    QCOMPARE(*state.heading(), 90.0);
+    QVERIFY(qAbs(state.qiblaAngle() - (bearing - M_PI / 2)) < 1e-12);
+}
+
+void TestDashboardState::lateGrantOnResume()
+{
+    Fixture f;
+    f.provider.permission = LocationPermission::DeniedForever;
+    DashboardState state;
+    state.start();
+    emit AppLifecycle::instance().resumed();
+    QTest::qWait(20);
+    QVERIFY(!state.accessGranted());
+    f.provider.permission = LocationPermission::Always; // granted in the system settings
+    emit AppLifecycle::instance().resumed();
+    QTRY_VERIFY(state.accessGranted());
+    QCOMPARE(f.provider.permissionRequests, 0); // no new request, no alert
+    QTRY_VERIFY(state.qiblaText().startsWith(u"Your Distance to Kaaba "_s));
+}
+
+void TestDashboardState::displayMode()
+{
+    Fixture f;
+    DashboardState state;
+    QSignalSpy changed(&state, &DashboardState::changed);
+    QCOMPARE(state.homeScreenType(), u"1"_s);
+    state.switchHomeScreenType(u"1"_s);
+    QVERIFY(!Prefs::instance().contains(u"HomeScreenType"_s)); // same mode: nothing stored
+    QCOMPARE(changed.count(), 0);
+    state.switchHomeScreenType(u"0"_s);
+    QCOMPARE(Prefs::instance().getString(u"HomeScreenType"_s), u"0"_s);
+    QCOMPARE(changed.count(), 1);
+}
+
+void TestDashboardState::releasesTimersWithTheScreen()
+{
+    Fixture f;
+    auto *state = new DashboardState;
+    state->start();
+    QPointer<DashboardState> guard(state);
+    delete state;
+    // Notifiers no longer reach the deleted state.
+    PrayerSettings::storeSettingData();
+    LocationService::locationChanged().bump();
+    RemoteConfigService::refreshRamadanDate().bump();
+    QVERIFY(!guard);
+}
+
+QTEST_MAIN(TestDashboardState)
+#include "tst_dashboard_state.moc"
