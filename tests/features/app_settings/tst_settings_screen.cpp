@@ -7,7 +7,7 @@
 #include "fakes/fake_platform.h"
 #include "fakes/quick_support.h"
 #include "fakes/test_support.h"
-#include "recording_analytics.h"
+#include "settings_fakes.h"
 
 #include "app/app_main.h"
 #include "app/app_root.h"
@@ -93,6 +93,8 @@ private slots:
 
     void pickedMethodReachesEveryListener();
     void cancelledSheetWritesNothing();
+    void timeFormatReschedulesTwice();
+    void laterRowsOpenTheirRoutes();
     void everyPickerShowsItsValueAfterRestart();
 
 private:
@@ -111,7 +113,7 @@ private:
     std::unique_ptr<FakeClock> m_clock;
     std::unique_ptr<FakeHostChannels> m_host;
     std::unique_ptr<RecordingAnalytics> m_analytics;
-    std::unique_ptr<FakeLocalNotifications> m_notes;
+    std::unique_ptr<CountingNotifications> m_notes;
     std::unique_ptr<QQuickView> m_view;
 };
 
@@ -125,7 +127,7 @@ void TestSettingsScreen::initTestCase()
     FakeHostChannels host;
     FakeLocalNotifications notes;
     QCoro::waitFor(AppMain::startServices());
-    QCoro::waitFor(NotificationService::_enqueue([]() -> QCoro::Task<void> { co_return; }));
+    drainNotificationQueue();
     QCoreApplication::processEvents();
     g_warnings.clear();
 }
@@ -140,7 +142,7 @@ void TestSettingsScreen::init()
                                "updateLocation", "updateWidgetData"})
         m_host->answer(u"sumavel/widgets"_s, QString::fromLatin1(method), true);
     m_analytics = std::make_unique<RecordingAnalytics>();
-    m_notes = std::make_unique<FakeLocalNotifications>();
+    m_notes = std::make_unique<CountingNotifications>();
     m_notes->zoneName = u"Asia/Riyadh"_s;
     // A place chosen by hand: Makkah, UTC+3.
     Prefs::instance().setBool(u"isAutolocation"_s, false);
@@ -158,7 +160,7 @@ void TestSettingsScreen::cleanup()
     m_view.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // Let queued notification jobs end while their fakes still live.
-    QCoro::waitFor(NotificationService::_enqueue([]() -> QCoro::Task<void> { co_return; }));
+    drainNotificationQueue();
     m_notes.reset();
     m_analytics.reset();
     m_host.reset();
@@ -373,6 +375,50 @@ void TestSettingsScreen::cancelledSheetWritesNothing()
     QCOMPARE(PrayerSettings::settingsStored().value(), before);
     QVERIFY(!Prefs::instance().contains(u"Selected_Juristic_Method"_s));
     QVERIFY(m_analytics->events.isEmpty());
+}
+
+void TestSettingsScreen::timeFormatReschedulesTwice()
+{
+    openSettingsTab();
+    drainNotificationQueue();
+    m_notes->reads = 0;
+    m_analytics->events.clear();
+    tapRow(u"settingsRow_3_4"_s);
+    chooseInSheet(1);
+    QCOMPARE(Prefs::instance().getInt(u"Selected_Time_Format_Method"_s), std::optional<int>(1));
+    // Once through settingsStored, once directly; one after the other.
+    drainNotificationQueue();
+    QCOMPARE(m_notes->reads, 2);
+    QVERIFY(m_analytics->events.isEmpty());
+    QCOMPARE(rowValue(u"settingsRow_3_4"_s), trKey("12_hour_format"));
+}
+
+void TestSettingsScreen::laterRowsOpenTheirRoutes()
+{
+    openSettingsTab();
+    const auto shownPlaceholder = [&](const QString &route) {
+        QList<QQuickItem *> pages;
+        collect(m_view->rootObject(), u"placeholderScreen"_s, &pages);
+        for (QQuickItem *page : pages) {
+            if (shown(page) && page->property("name").toString() == route)
+                return page;
+        }
+        return static_cast<QQuickItem *>(nullptr);
+    };
+
+    // The information button pushes its page over the tab bar.
+    click(find(u"settingsInfoButton"_s));
+    QVERIFY(waitUntil([&] { return shownPlaceholder(u"info"_s) != nullptr; }));
+    QVERIFY(waitUntil([&] { return !find(u"tabBar"_s); }));
+    QList<QQuickItem *> back;
+    collect(shownPlaceholder(u"info"_s), u"backButton"_s, &back);
+    QVERIFY(!back.isEmpty());
+    click(back.first());
+    QVERIFY(waitUntil([&] { return find(u"tabBar"_s) != nullptr && !shownPlaceholder(u"info"_s); }));
+
+    // The theme row presents the theme colour page over everything.
+    tapRow(u"settingsRow_0_0"_s);
+    QVERIFY(waitUntil([&] { return shownPlaceholder(u"themeColor"_s) != nullptr; }));
 }
 
 void TestSettingsScreen::everyPickerShowsItsValueAfterRestart()

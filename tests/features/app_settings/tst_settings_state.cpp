@@ -5,7 +5,7 @@
 #include "fakes/fake_host_channels.h"
 #include "fakes/fake_platform.h"
 #include "fakes/test_support.h"
-#include "recording_analytics.h"
+#include "settings_fakes.h"
 
 #include "app/app_routes.h"
 #include "core/l10n.h"
@@ -38,24 +38,6 @@ QString valueOf(SettingsScreenState &state, int section, int row)
 {
     const auto *e = rowOf(state, section, row);
     return e ? e->value : u"<no row>"_s;
-}
-
-// Counts the reads of the pending list: each prayer reschedule job reads it once.
-class CountingNotifications : public FakeLocalNotifications
-{
-public:
-    QCoro::Task<QList<NotificationRequest>> pendingRequests() override
-    {
-        ++reads;
-        co_return pending;
-    }
-    int reads = 0;
-};
-
-// Waits until every job queued so far has run.
-void drainNotificationQueue()
-{
-    QCoro::waitFor(NotificationService::_enqueue([]() -> QCoro::Task<void> { co_return; }));
 }
 
 QString trKey(const char *key)

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "fakes/fake_platform.h"
 #include "platform/analytics_sink.h"
+#include "services/notification_service.h"
+
+#include <qcoro/qcorotask.h>
 
 #include <QList>
 #include <QString>
@@ -38,3 +42,21 @@ public:
 
     QList<Event> events;
 };
+
+// Counts the reads of the pending list: each prayer reschedule job reads it once.
+class CountingNotifications : public FakeLocalNotifications
+{
+public:
+    QCoro::Task<QList<NotificationRequest>> pendingRequests() override
+    {
+        ++reads;
+        co_return pending;
+    }
+    int reads = 0;
+};
+
+// Waits until every notification job queued so far has run.
+inline void drainNotificationQueue()
+{
+    QCoro::waitFor(NotificationService::_enqueue([]() -> QCoro::Task<void> { co_return; }));
+}
