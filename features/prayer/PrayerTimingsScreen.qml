@@ -145,5 +145,10 @@ AppScaffold {
         }
     }
 
+    // Back from the monthly timetable: times and visit again.
+    property bool leftForMonthly: false
+    StackView.onDeactivated: leftForMonthly = true
+    StackView.onActivated: if (leftForMonthly) { leftForMonthly = false; timings.viewWillAppear() }
+
     Component.onCompleted: timings.start()
 }

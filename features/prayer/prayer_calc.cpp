@@ -85,6 +85,24 @@ int PrayerCalc::passedCount(const QStringList &five, int minuteOfDay)
     return passed;
 }
 
+const QStringList &PrayerCalc::hijriMonthNames()
+{
+    static const QStringList names{
+        QStringLiteral("Muharram"),        QStringLiteral("Safar"),          QStringLiteral("Rabial-awwal"),
+        QStringLiteral("Rabi al-thani"),   QStringLiteral("Jumada al-awwal"), QStringLiteral("Jumada al-thani"),
+        QStringLiteral("Rajab"),           QStringLiteral("Shaaban"),        QStringLiteral("Ramadan"),
+        QStringLiteral("Shawwal"),         QStringLiteral("Dhu al-Qidah"),   QStringLiteral("Dhu al-Hijjah")};
+    return names;
+}
+
+QString PrayerCalc::countdownText(qint64 seconds)
+{
+    const qint64 h = seconds / 3600;
+    const qint64 m = (seconds - h * 3600) / 60;
+    const qint64 s = seconds - 60 * (seconds / 60);
+    return fmt02(h) + QLatin1Char(':') + fmt02(m) + QLatin1Char(':') + fmt02(s);
+}
+
 std::optional<int> hhmmMinutes(const QString &text)
 {
     static const QRegularExpression pattern(QStringLiteral("^(\\d{1,2}):(\\d{1,2})$"));

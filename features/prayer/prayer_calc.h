@@ -38,6 +38,12 @@ public:
     // `minuteOfDay`: unreadable entries are skipped, an entry equal to the
     // minute neither counts nor stops, the first later entry stops.
     static int passedCount(const QStringList &five, int minuteOfDay);
+    // The Hijri month names the prayer screens show, month 1 at index 0
+    // ("Rabial-awwal", "Shaaban": their own spellings, never translated).
+    static const QStringList &hijriMonthNames();
+    // "HH:MM:SS" of a number of seconds, each part truncated toward zero
+    // and rendered with fmt02.
+    static QString countdownText(qint64 seconds);
 };
 
 // Minutes of the day of "H:m" / "HH:mm" (blanks around allowed; hours up to

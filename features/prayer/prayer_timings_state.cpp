@@ -20,24 +20,6 @@
 namespace {
 const QString kMasterKey = QStringLiteral("Selected_Prayer_Notification_On_or_Off");
 
-const QStringList &hijriMonths()
-{
-    static const QStringList names{
-        QStringLiteral("Muharram"),        QStringLiteral("Safar"),          QStringLiteral("Rabial-awwal"),
-        QStringLiteral("Rabi al-thani"),   QStringLiteral("Jumada al-awwal"), QStringLiteral("Jumada al-thani"),
-        QStringLiteral("Rajab"),           QStringLiteral("Shaaban"),        QStringLiteral("Ramadan"),
-        QStringLiteral("Shawwal"),         QStringLiteral("Dhu al-Qidah"),   QStringLiteral("Dhu al-Hijjah")};
-    return names;
-}
-
-QString countdownText(qint64 r)
-{
-    const qint64 h = r / 3600;
-    const qint64 m = (r - h * 3600) / 60;
-    const qint64 s = r - (r / 60) * 60;
-    return fmt02(h) + QLatin1Char(':') + fmt02(m) + QLatin1Char(':') + fmt02(s);
-}
-
 qint64 secondsOfDay(const QDateTime &now)
 {
     return now.time().hour() * 3600 + now.time().minute() * 60 + now.time().second();
@@ -95,7 +77,7 @@ void PrayerTimingsState::getPayerTime(const QDateTime &date)
     const HijriDate hijri = HijriDate::fromGregorian(date.date().addDays(PrayerSettings::hijriAdjustDay()));
     m_header = QLocale(QLocale::English, QLocale::UnitedStates).toString(now.date(), QStringLiteral("dddd MMMM dd, yyyy"))
                + QLatin1Char('\n') + QString::number(hijri.day) + QLatin1Char(' ')
-               + hijriMonths().value(hijri.month - 1) + QLatin1Char(' ')
+               + PrayerCalc::hijriMonthNames().value(hijri.month - 1) + QLatin1Char(' ')
                + QStringLiteral("%1").arg(hijri.year, 4, 10, QLatin1Char('0'));
     m_shownDayIsToday = utcDayString(now) == utcDayString(date);
     emit changed();
@@ -152,7 +134,7 @@ void PrayerTimingsState::remainingTimeForNextPrayer()
         comparePrayer();
         m_countdown = L10n::instance().tr(QStringLiteral("Now"));
     } else {
-        m_countdown = countdownText(r);
+        m_countdown = PrayerCalc::countdownText(r);
     }
     emit changed();
 }
@@ -162,7 +144,7 @@ void PrayerTimingsState::remainingTimeForNextPrayerForNextDay()
     const std::optional<int> fajr = hhmmMinutes(m_countList.value(m_nextIndex));
     const QDateTime now = Clock::instance().now();
     if (fajr)
-        m_countdown = countdownText(qint64(*fajr) * 60 - secondsOfDay(now) + 86'400);
+        m_countdown = PrayerCalc::countdownText(qint64(*fajr) * 60 - secondsOfDay(now) + 86'400);
     comparePrayer();
     if (m_afterIsha) {
         m_shownDay = now.addSecs(86'400);

@@ -37,7 +37,8 @@ Rectangle {
             id: board
             objectName: "dashboardBoard"
             contentWidth: width
-            contentHeight: 1293
+            readonly property var m: dash.metrics(Qt.size(screen.width, screen.height))
+            contentHeight: m.boardH
             boundsBehavior: Flickable.StopAtBounds
             clip: true
             readonly property real cardW: width - 50
@@ -45,16 +46,16 @@ Rectangle {
             // header picture
             AppImage {
                 objectName: "dashboardHeaderArt"
-                x: 0; y: 0; width: board.width; height: 280
+                x: 0; y: 0; width: board.width; height: board.m.headerImageH
                 fit: TintedImage.Cover
-                name: dash.artName
+                name: board.m.isPad ? dash.artName + "Ipad" : dash.artName
             }
 
             // location pill
             Rectangle {
                 objectName: "locationPill"
-                x: 25; y: 109; height: 35
-                width: board.width - 25 - (QuranAISwitch.isDisabled() ? 25 : 50 + 31)
+                x: 25; y: board.m.locationTop; height: board.m.locationH
+                width: board.width - 25 - (QuranAISwitch.isDisabled() ? 25 : board.m.aiW + 31)
                 radius: height / 2
                 color: Qt.rgba(0, 0, 0, 0.4)
                 Row {
@@ -78,8 +79,8 @@ Rectangle {
             AppImage {
                 objectName: "assistantButton"
                 visible: !QuranAISwitch.isDisabled()
-                x: board.width - 25 - 50; y: 99; width: 50; height: 53
-                name: "quran_ai_dashboard"
+                x: board.width - 25 - width; y: board.m.aiTop; width: board.m.aiW; height: board.m.aiH
+                name: board.m.isPad ? "QuranAiWhiteIpad" : "quran_ai_dashboard"
                 TapHandler { onTapped: screen.open("quranAI") }
             }
 
@@ -87,7 +88,7 @@ Rectangle {
             Rectangle {
                 id: prayerCard
                 objectName: "prayerTimesCard"
-                x: 25; y: 170; width: board.cardW; height: 166.5
+                x: 25; y: board.m.prayerTop; width: board.cardW; height: board.m.prayerH
                 radius: 16
                 color: "white"
                 border.color: Qt.rgba(screen.theme.r, screen.theme.g, screen.theme.b, 0.15)
@@ -176,7 +177,7 @@ Rectangle {
             // calendar card
             Rectangle {
                 objectName: "calendarCard"
-                x: 25; y: 361.5; width: board.cardW; height: 99
+                x: 25; y: board.m.calendarTop; width: board.cardW; height: board.m.calendarH
                 radius: 16
                 color: screen.theme
                 TapHandler { onTapped: screen.open("islamicCalendar") }
@@ -208,7 +209,7 @@ Rectangle {
             // Ramadan countdown card
             Rectangle {
                 objectName: "ramadanCard"
-                x: 25; y: 477.5; width: board.cardW; height: 119
+                x: 25; y: board.m.countTop; width: board.cardW; height: board.m.countH
                 radius: 16
                 color: Qt.rgba(screen.theme.r, screen.theme.g, screen.theme.b, 0.05)
                 border.color: Qt.rgba(screen.theme.r, screen.theme.g, screen.theme.b, 0.15)
@@ -245,6 +246,9 @@ Rectangle {
                                         horizontalAlignment: Text.AlignHCenter
                                         text: dash.ramadanCounts[index] || "00"
                                         font: AppFont.regular(30)
+                                        // Shrinks from 30 down to 15 points when a count is long.
+                                        fontSizeMode: Text.HorizontalFit
+                                        minimumPixelSize: 15
                                     }
                                     Text {
                                         width: parent.width
@@ -276,7 +280,7 @@ Rectangle {
                 delegate: Rectangle {
                     objectName: "card_" + modelData.route
                     x: modelData.left ? 25 : 25 + board.cardW * 0.52
-                    y: 613.5; width: board.cardW * 0.48; height: 132
+                    y: board.m.quranTop; width: board.cardW * 0.48; height: board.m.cardH
                     radius: 16
                     color: Qt.rgba(screen.theme.r, screen.theme.g, screen.theme.b, 0.05)
                     TapHandler { onTapped: screen.open(modelData.route) }
@@ -288,7 +292,7 @@ Rectangle {
             // Qibla card
             Rectangle {
                 objectName: "qiblaCard"
-                x: 25; y: 762.5; width: board.cardW; height: 132
+                x: 25; y: board.m.qiblaTop; width: board.cardW; height: board.m.cardH
                 radius: 16
                 color: Qt.rgba(screen.theme.r, screen.theme.g, screen.theme.b, 0.05)
                 TapHandler { onTapped: screen.open("qibla") }
@@ -311,7 +315,7 @@ Rectangle {
             // tasbih card
             Rectangle {
                 objectName: "tasbihCard"
-                x: 25; y: 911.5; width: board.cardW; height: 132
+                x: 25; y: board.m.tasbihTop; width: board.cardW; height: board.m.cardH
                 radius: 16
                 color: Qt.rgba(screen.theme.r, screen.theme.g, screen.theme.b, 0.05)
                 TapHandler { onTapped: screen.open("tasbih") }
@@ -330,7 +334,7 @@ Rectangle {
                 delegate: Rectangle {
                     objectName: "card_" + modelData.route
                     x: modelData.left ? 25 : 25 + board.cardW * 0.52
-                    y: 1060.5; width: board.cardW * 0.48; height: 69
+                    y: board.m.wuduTop; width: board.cardW * 0.48; height: board.m.wuduH
                     radius: 16
                     color: Qt.rgba(screen.theme.r, screen.theme.g, screen.theme.b, 0.05)
                     TapHandler { onTapped: screen.open(modelData.route) }
@@ -344,14 +348,14 @@ Rectangle {
             }
 
             Text {
-                x: 25; y: 1146.5; height: 23.5
+                x: 25; y: board.m.pillarTitleTop; height: board.m.pillarTitleH
                 text: L10n.tr("Five Pillars of Islam")
                 font: AppFont.bold(18)
             }
 
             ListView {
                 objectName: "pillarTiles"
-                x: 25; y: 1180; width: board.cardW; height: 102
+                x: 25; y: board.m.pillarsTop; width: board.cardW; height: board.m.pillarsH
                 orientation: ListView.Horizontal
                 spacing: 10
                 clip: true
@@ -362,7 +366,7 @@ Rectangle {
                 ]
                 delegate: Rectangle {
                     objectName: "pillarTile" + index
-                    width: 90; height: 102
+                    width: 90; height: ListView.view.height
                     radius: 14
                     color: Qt.rgba(screen.theme.r, screen.theme.g, screen.theme.b, 0.05)
                     TapHandler { onTapped: screen.open("pillars", index, true) }
@@ -410,14 +414,12 @@ Rectangle {
                     onCountdownTap: screen.open("ramadanTimings")
                 }
                 DashboardBannerCell {
-                    width: parent.width
                     title: L10n.tr("ramadan_wishes")
                     text: dash.wishes.length > 0 ? dash.randomWish() : ""
                     onTap: screen.open("ramadanWishes")
                     onShare: dash.shareWish(text)
                 }
                 DashboardBannerCell {
-                    width: parent.width
                     title: L10n.tr("tasbih")
                     text: "Tasbih is a form of dhikr that involves the repetitive utterances of short sentences in the praise and glorification of Allah, in Islam. To keep track of counting either the phalanges of the right hand or a misbaha is used."
                     image: "tasbih_banner"
@@ -425,7 +427,6 @@ Rectangle {
                     onShare: dash.shareWish(text)
                 }
                 DashboardBannerCell {
-                    width: parent.width
                     title: L10n.tr("zakat_calculator")
                     text: "Zakat is one of the Pillar of Islam and a way to purify your wealth for the will of Allah. Zakat Calculator provides option to calculate your zakat due by entering the sums of your zakatable assets."
                     image: "zakat_calculator_banner"

@@ -25,7 +25,7 @@ Column {
         radius: 16
         color: header.theme
         clip: true
-        AppImage { anchors.fill: parent; name: "dashboard_prayer"; fit: TintedImage.Cover }
+        AppImage { anchors.fill: parent; name: "dashboard_prayer"; fit: TintedImage.Cover; opacity: 0.3 }
         TapHandler { onTapped: header.prayerTap() }
         Column {
             anchors.right: parent.right; anchors.rightMargin: 16

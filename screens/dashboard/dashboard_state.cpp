@@ -1,6 +1,7 @@
 #include "dashboard_state.h"
 
 #include "build_settings.h"
+#include "core/device.h"
 #include "core/hijri_calendar.h"
 #include "core/l10n.h"
 #include "core/location_service.h"
@@ -26,19 +27,11 @@
 #include <QRandomGenerator>
 #include <QtMath>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 constexpr qint64 kDaySeconds = 86'400;
 constexpr int kSunriseIndex = 1;
-
-// Hours, minutes and seconds of a number of seconds, each division
-// truncating toward zero.
-QString hms(qint64 remaining)
-{
-    const qint64 h = remaining / 3600;
-    const qint64 m = (remaining - h * 3600) / 60;
-    const qint64 s = remaining - 60 * (remaining / 60);
-    return fmt02(h) + QLatin1Char(':') + fmt02(m) + QLatin1Char(':') + fmt02(s);
-}
 
 qint64 secondsOfDay(const QDateTime &now)
 {
@@ -103,16 +96,6 @@ const QStringList &DashboardState::sixNames()
 {
     static const QStringList names{QStringLiteral("Fajr"), QStringLiteral("Sunrise"), QStringLiteral("Dhuhr"),
                                    QStringLiteral("Asr"),  QStringLiteral("Maghrib"), QStringLiteral("Isha")};
-    return names;
-}
-
-const QStringList &DashboardState::hijriMonthNames()
-{
-    static const QStringList names{
-        QStringLiteral("Muharram"),        QStringLiteral("Safar"),          QStringLiteral("Rabial-awwal"),
-        QStringLiteral("Rabi al-thani"),   QStringLiteral("Jumada al-awwal"), QStringLiteral("Jumada al-thani"),
-        QStringLiteral("Rajab"),           QStringLiteral("Shaaban"),        QStringLiteral("Ramadan"),
-        QStringLiteral("Shawwal"),         QStringLiteral("Dhu al-Qidah"),   QStringLiteral("Dhu al-Hijjah")};
     return names;
 }
 
@@ -194,7 +177,7 @@ void DashboardState::dataUpdateForHome1(const QStringList &times, const QDateTim
     m_dateText = fmt02(day.day()) + QLatin1Char('/') + fmt02(day.month()) + QLatin1Char('/')
                  + QString::number(day.year());
     const HijriDate hijri = HijriDate::fromGregorian(day.addDays(PrayerSettings::hijriAdjustDay()));
-    m_hijriText = QString::number(hijri.day) + QLatin1Char(' ') + hijriMonthNames().value(hijri.month - 1);
+    m_hijriText = QString::number(hijri.day) + QLatin1Char(' ') + PrayerCalc::hijriMonthNames().value(hijri.month - 1);
 
     using S = RowState;
     struct Art
@@ -248,7 +231,7 @@ void DashboardState::remainingTimeForNextPrayer()
         comparePrayer();
         return;
     }
-    m_countdown = hms(remaining);
+    m_countdown = PrayerCalc::countdownText(remaining);
     emit changed();
 }
 
@@ -267,7 +250,7 @@ void DashboardState::remainingTimeForNextDay()
             comparePrayer();
         return;
     }
-    m_countdown = hms(qint64(*fajr) * 60 - secondsOfDay(now) + kDaySeconds);
+    m_countdown = PrayerCalc::countdownText(qint64(*fajr) * 60 - secondsOfDay(now) + kDaySeconds);
     m_nextTime = formatTime(m_times.value(0), true);
     emit changed();
 }
@@ -503,6 +486,60 @@ void DashboardState::openAppSettings() const
     LocationProvider::instance().openAppSettings();
 }
 
+// ---- board layout -------------------------------------------------------------
+
+QVariantMap DashboardState::metrics(const QSizeF &screen)
+{
+    const bool pad = Device::isPad(screen);
+    if (!pad) {
+        return {{u"isPad"_s, false},       {u"headerImageH"_s, 280.0}, {u"locationTop"_s, 109.0},
+                {u"locationH"_s, 35.0},    {u"aiTop"_s, 99.0},         {u"aiH"_s, 53.0},
+                {u"aiW"_s, 50.0},          {u"prayerTop"_s, 170.0},    {u"prayerH"_s, 166.5},
+                {u"calendarTop"_s, 361.5}, {u"calendarH"_s, 99.0},     {u"countTop"_s, 477.5},
+                {u"countH"_s, 119.0},      {u"quranTop"_s, 613.5},     {u"cardH"_s, 132.0},
+                {u"qiblaTop"_s, 762.5},    {u"tasbihTop"_s, 911.5},    {u"wuduTop"_s, 1060.5},
+                {u"wuduH"_s, 69.0},        {u"pillarTitleTop"_s, 1146.5}, {u"pillarTitleH"_s, 23.5},
+                {u"pillarsTop"_s, 1180.0}, {u"pillarsH"_s, 102.0},     {u"boardH"_s, 1293.0}};
+    }
+    const double L = std::max(screen.width(), screen.height());
+    const double headerH = (0.495 * L + 493) / 0.4717716;
+    const double calendarTop = 0.26 * L + 332;
+    const double calendarH = 0.0765661 * headerH;
+    const double countTop = calendarTop + calendarH + 30;
+    const double countH = 0.092034 * headerH;
+    const double cardH = 0.102088 * headerH;
+    const double quranTop = countTop + countH + 30;
+    const double qiblaTop = quranTop + cardH + 30;
+    const double tasbihTop = qiblaTop + cardH + 30;
+    const double wuduTop = tasbihTop + cardH + 30;
+    const double wuduH = 0.0533643 * headerH;
+    const double pillarTitleTop = wuduTop + wuduH + 0.025 * L;
+    return {{u"isPad"_s, true},
+            {u"headerImageH"_s, 0.216551 * headerH},
+            {u"locationTop"_s, 237 - 0.05 * L},
+            {u"locationH"_s, 0.05 * L},
+            {u"aiTop"_s, 237 - 0.08 * L},
+            {u"aiH"_s, 0.08 * L},
+            {u"aiW"_s, 0.08 * L * 50 / 53},
+            {u"prayerTop"_s, 282.0},
+            {u"prayerH"_s, 0.26 * L},
+            {u"calendarTop"_s, calendarTop},
+            {u"calendarH"_s, calendarH},
+            {u"countTop"_s, countTop},
+            {u"countH"_s, countH},
+            {u"quranTop"_s, quranTop},
+            {u"cardH"_s, cardH},
+            {u"qiblaTop"_s, qiblaTop},
+            {u"tasbihTop"_s, tasbihTop},
+            {u"wuduTop"_s, wuduTop},
+            {u"wuduH"_s, wuduH},
+            {u"pillarTitleTop"_s, pillarTitleTop},
+            {u"pillarTitleH"_s, 0.05 * L},
+            {u"pillarsTop"_s, pillarTitleTop + 0.05 * L + 0.01 * L},
+            {u"pillarsH"_s, 0.15 * L},
+            {u"boardH"_s, headerH}};
+}
+
 // ---- display mode, wishes --------------------------------------------------
 
 QString DashboardState::homeScreenType() const
@@ -522,13 +559,13 @@ void DashboardState::loadWishes()
 {
     QFile file(QStringLiteral(":/assets/data/Wishes.json"));
     if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << "Dashboard wishes: asset missing, no wishes shown";
+        qInfo().noquote() << "Dashboard wishes: asset missing, no wishes shown";
         return;
     }
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
     const QJsonValue list = doc.object().value(QStringLiteral("Wishes"));
     if (!doc.isObject() || !list.isArray()) {
-        qWarning().noquote() << "Dashboard wishes: unreadable asset, no wishes shown";
+        qInfo().noquote() << "Dashboard wishes: unreadable asset, no wishes shown";
         return;
     }
     QStringList wishes;

@@ -105,6 +105,14 @@ public:
     // Opens the application's page in the system settings (the location alert's "Ok").
     Q_INVOKABLE void openAppSettings() const;
 
+    // The board's layout for a screen size: tops and heights of its
+    // elements ("headerImageH", "locationTop", "locationH", "aiTop", "aiH",
+    // "aiW", "prayerTop", "prayerH", "calendarTop", "calendarH", "countTop",
+    // "countH", "quranTop", "cardH", "qiblaTop", "tasbihTop", "wuduTop",
+    // "wuduH", "pillarTitleTop", "pillarTitleH", "pillarsTop", "pillarsH",
+    // "boardH") and "isPad".
+    Q_INVOKABLE static QVariantMap metrics(const QSizeF &screen);
+
     // The display label of a prayer name ("Fajr" -> translated "fajr",
     // each word capitalised).
     static QString prayerLabel(const QString &name);
@@ -114,7 +122,6 @@ public:
     // "d-m-y" by calendar arithmetic (no range check), or nothing.
     static std::optional<QDate> parseDdMmYyyy(const std::optional<QString> &text);
     static const QStringList &sixNames();
-    static const QStringList &hijriMonthNames();
 
     // Entry points of the listeners and timers, public for tests.
     void comparePrayer();

@@ -138,7 +138,7 @@ void TestAppScreens::init()
     m_data = std::make_unique<TestDataDir>();
     m_host = std::make_unique<FakeHostChannels>();
     m_host->answer(u"sumavel/widgets"_s, u"setThemeColor"_s, true);
-    m_host->answer(u"sumavel/widgets"_s, u"updateLocation"_s, true);
+    m_host->answer(u"sumavel/widgets"_s, u"updateLocation"_s, true); // the dashboard's place name
     AppRoot::instance().setHomeShown(false);
     NotificationTap::tapped().take();
     PendingRoute::pending().take();
@@ -507,7 +507,7 @@ void TestAppScreens::notificationTapOpensAboveTheTabs()
     QVERIFY(waitUntil([&] { return depth(u"rootNavigator"_s) == 1; }));
     NotificationTap::tapped().setValue(NotificationTap(json(R"({"screen_id": 1})")));
     QCOMPARE(depth(u"rootNavigator"_s), 2);
-    QCOMPARE(top(u"rootNavigator"_s)->objectName(), u"prayerTimingsScreen"_s);
+    QCOMPARE(top(u"rootNavigator"_s)->objectName(), u"prayerTimingsScreen"_s); // the daily timetable
     QVERIFY(!NotificationTap::tapped().value());
     QVERIFY(!find(u"tabBar"_s));
     back(u"rootNavigator"_s);

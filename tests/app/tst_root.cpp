@@ -49,14 +49,14 @@ void TestRoot::orientationsFollowTheSplitView()
 namespace {
 QQuickItem *page(QQuickView &view)
 {
-    return findItem(view.rootObject(), QStringLiteral("rootPage"));
+    return findItem(view.rootObject(), QStringLiteral("rootNavigator"));
 }
 QString pageName(QQuickView &view)
 {
-    QQuickItem *loader = page(view);
-    if (!loader)
+    QQuickItem *stack = page(view);
+    if (!stack)
         return {};
-    auto *item = loader->property("item").value<QQuickItem *>();
+    auto *item = stack->property("currentItem").value<QQuickItem *>();
     return item ? item->objectName() : QString();
 }
 } // namespace

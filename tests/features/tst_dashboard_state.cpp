@@ -72,6 +72,7 @@ private slots:
     void lateGrantOnResume();
     void displayMode();
     void releasesTimersWithTheScreen();
+    void boardMetrics();
 };
 
 void TestDashboardState::initialValues()
@@ -449,6 +450,27 @@ void TestDashboardState::releasesTimersWithTheScreen()
     LocationService::locationChanged().bump();
     RemoteConfigService::refreshRamadanDate().bump();
     QVERIFY(!guard);
+}
+
+void TestDashboardState::boardMetrics()
+{
+    const QVariantMap phone = DashboardState::metrics(QSizeF(390, 844));
+    QCOMPARE(phone.value(u"isPad"_s).toBool(), false);
+    QCOMPARE(phone.value(u"boardH"_s).toDouble(), 1293.0);
+    QCOMPARE(phone.value(u"qiblaTop"_s).toDouble(), 762.5);
+
+    const QVariantMap pad = DashboardState::metrics(QSizeF(1024, 1366));
+    QVERIFY(pad.value(u"isPad"_s).toBool());
+    const double headerH = (0.495 * 1366 + 493) / 0.4717716;
+    QCOMPARE(pad.value(u"boardH"_s).toDouble(), headerH);
+    QCOMPARE(pad.value(u"calendarTop"_s).toDouble(), 0.26 * 1366 + 332);
+    // Cards follow one another 30 points apart and the pillars end inside the board.
+    const auto v = [&](const char *key) { return pad.value(QString::fromLatin1(key)).toDouble(); };
+    QCOMPARE(v("countTop"), v("calendarTop") + v("calendarH") + 30);
+    QCOMPARE(v("qiblaTop"), v("quranTop") + v("cardH") + 30);
+    QCOMPARE(v("wuduTop"), v("tasbihTop") + v("cardH") + 30);
+    QVERIFY(v("pillarsTop") + v("pillarsH") <= headerH);
+    QCOMPARE(v("aiW"), 0.08 * 1366 * 50 / 53);
 }
 
 QTEST_MAIN(TestDashboardState)

@@ -29,6 +29,7 @@ private slots:
     void dashboardIsTheFirstTab();
     void prayerCardOpensTheDailyScreen();
     void rightToLeft();
+    void refusedLocationShowsTheAlert();
 
 private:
     void load();
@@ -46,6 +47,7 @@ void TestPrayerScreensQml::init()
 {
     m_data = std::make_unique<TestDataDir>();
     m_host = std::make_unique<FakeHostChannels>();
+    m_host->answer(u"sumavel/widgets"_s, u"updateLocation"_s, true);
     m_location = std::make_unique<FakeLocationProvider>();
     m_clock = std::make_unique<FakeClock>(QDateTime(QDate(2026, 3, 5), QTime(15, 8, 30), QTimeZone("Europe/London")));
     m_location->geocoder = [](double, double) {
@@ -139,6 +141,22 @@ void TestPrayerScreensQml::rightToLeft()
     QVERIFY(time->mapToItem(row, QPointF(0, 0)).x() < row->width() / 3);
     QQuickItem *panel = findItem(m_view->rootObject(), u"nextPrayerTime"_s);
     QVERIFY(panel->mapToScene(QPointF(0, 0)).x() > m_view->width() / 2);
+}
+
+void TestPrayerScreensQml::refusedLocationShowsTheAlert()
+{
+    m_location->permission = LocationPermission::Denied;
+    m_location->permissionAnswer = LocationPermission::DeniedForever;
+    load();
+    QQuickItem *alert = waitFor(u"locationAlert"_s);
+    QVERIFY(alert);
+    QCOMPARE(m_location->permissionRequests, 1);
+    QCOMPARE(text(u"qiblaText"_s), u"Please enabled location for accurate qibla direction."_s);
+    QQuickItem *ok = findItem(alert, u"locationAlertOk"_s);
+    const QPointF centre = ok->mapToScene(QPointF(ok->width() / 2, ok->height() / 2));
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
+    QTRY_VERIFY(!alert->isVisible());
+    QCOMPARE(m_location->settingsOpened, 1);
 }
 
 QTEST_MAIN(TestPrayerScreensQml)

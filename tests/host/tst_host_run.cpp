@@ -30,9 +30,10 @@ void TestHostRun::screenshotOfRunningApp()
         for (int x = 0; x < shot.width(); x += 4)
             colours.insert(shot.pixel(x, y));
     QVERIFY(colours.size() > 20);
+    // The splash is a picture without texts: the dump is written, empty.
     QFile texts(dir.filePath("texts.txt"));
     QVERIFY(texts.open(QIODevice::ReadOnly));
-    QVERIFY(QString::fromUtf8(texts.readAll()).split('\n').contains(QStringLiteral("Sumavel")));
+    QVERIFY(QString::fromUtf8(texts.readAll()).trimmed().isEmpty());
     // The first launch wrote its preferences.
     QVERIFY(QFile::exists(dir.filePath("data/Library/preferences.json")));
 }
