@@ -41,17 +41,9 @@ bool knownUiKitCycle(const QString &message)
     return message.startsWith(u"Cyclic dependency detected between \"qrc:/qt/qml/Sumavel/core/ui/Navigator.qml\" and \"qrc:/qt/qml/Sumavel/core/ui/Sheets.qml\""_s);
 }
 
-// The dashboard on the first tab reads a content asset (Wishes.json) that
-// comes with the content feature; without it the dashboard says so once.
-bool knownMissingContent(const QString &message)
-{
-    return message == u"Dashboard wishes: asset missing, no wishes shown"_s;
-}
-
 void failOnWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if ((type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) && !knownUiKitCycle(message)
-        && !knownMissingContent(message))
+    if ((type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) && !knownUiKitCycle(message))
         g_warnings << message;
     if (g_previous)
         g_previous(type, context, message);
