@@ -1,6 +1,7 @@
 #include "app_routes.h"
 
 #include "features/account/account_routes.h"
+#include "features/app_settings/app_settings_routes.h"
 #include "features/content/content_routes.h"
 #include "features/education/education_routes.h"
 #include "features/finder/finder_routes.h"
@@ -39,9 +40,8 @@ AppRoutes *AppRoutes::create(QQmlEngine *, QJSEngine *)
 
 const RouteMap &AppRoutes::routeTable()
 {
-    // Prayer timetables, alarms and settings add their maps here, in the
-    // order of the comments, when their screens are built; until then
-    // their routes open the placeholder page.
+    // The alarms add their map after the prayer map when their screens
+    // are built; until then their routes open the placeholder page.
     static const RouteMap table = [] {
         RouteMap merged = prayerRoutes(); // then alarmRoutes()
         merged.addAll(quranRoutes());
@@ -50,7 +50,7 @@ const RouteMap &AppRoutes::routeTable()
         merged.addAll(educationRoutes());
         merged.addAll(toolsRoutes());
         merged.addAll(finderRoutes());
-        // appSettingsRoutes()
+        merged.addAll(appSettingsRoutes());
         merged.addAll(accountRoutes());
         return merged;
     }();

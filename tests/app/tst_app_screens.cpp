@@ -447,7 +447,7 @@ void TestAppScreens::tabsKeepTheirOwnStacks()
     QCOMPARE(depth(u"tabNavigator2"_s), 2);
     click(find(u"tabButton0"_s));
     QCOMPARE(depth(u"tabNavigator0"_s), 2);
-    QCOMPARE(tabPage(0)->property("name").toString(), u"settings"_s);
+    QCOMPARE(tabPage(0)->objectName(), u"settingsScreen"_s);
     QCOMPARE(depth(u"tabNavigator2"_s), 2);
     // qibla from inside the tab covers the tab bar.
     AppRoutes::instance().open(tabPage(0), AppRoute::qibla, true);
@@ -478,7 +478,7 @@ void TestAppScreens::tabBarShowsTheActiveTab()
     // Each tab's first page: the dashboard, then its route's page.
     QCOMPARE(tabPage(1)->property("name").toString(), u"moreOptions"_s);
     QCOMPARE(tabPage(2)->property("name").toString(), u"quran"_s);
-    QCOMPARE(tabPage(3)->property("name").toString(), u"settings"_s);
+    QCOMPARE(tabPage(3)->objectName(), u"settingsScreen"_s);
 }
 
 void TestAppScreens::notificationTapOpensAboveTheTabs()

@@ -86,8 +86,8 @@ void TestRouteRegistry::routeNamesRoundTrip()
 void TestRouteRegistry::tableHoldsTheFeatureMapsInOrder()
 {
     const RouteMap &table = AppRoutes::routeTable();
-    // Prayer, Quran, assistant, content, education, tools, finder, account;
-    // the alarm and settings maps join when their screens exist.
+    // Prayer, Quran, assistant, content, education, tools, finder,
+    // settings, account; the alarm map joins when its screens exist.
     const QList<AppRoute> expected = {
         AppRoute::prayerTimings, AppRoute::monthlyPrayerTimings, AppRoute::ramadanTimings,
         AppRoute::ramadanCountdown, AppRoute::islamicCalendar,
@@ -100,6 +100,8 @@ void TestRouteRegistry::tableHoldsTheFeatureMapsInOrder()
         AppRoute::tasbih, AppRoute::addTasbih, AppRoute::tasbihCount, AppRoute::zakat, AppRoute::addZakat,
         AppRoute::moreOptions, AppRoute::qibla, AppRoute::mosquesFinder, AppRoute::map, AppRoute::makkahLive,
         AppRoute::dorvexa,
+        AppRoute::settings, AppRoute::info, AppRoute::webView, AppRoute::privacy, AppRoute::themeColor,
+        AppRoute::rateApp, AppRoute::appUpdate,
         AppRoute::login, AppRoute::signup, AppRoute::forgotPassword, AppRoute::emailVerification,
         AppRoute::profile, AppRoute::editProfile,
     };

@@ -1,0 +1,10 @@
+# The settings feature: the settings page and its route map.
+target_include_directories(App PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_sources(App PRIVATE
+    features/app_settings/settings_data.h features/app_settings/settings_data.cpp
+    features/app_settings/settings_screen_state.h features/app_settings/settings_screen_state.cpp
+    features/app_settings/app_settings_routes.h features/app_settings/app_settings_routes.cpp
+)
+qt_target_qml_sources(App QML_FILES
+    features/app_settings/SettingsScreen.qml
+)
