@@ -3,6 +3,7 @@
 // warning in the log fails the test that caused it.
 #include "fakes/fake_host_channels.h"
 #include "fakes/test_support.h"
+#include "fakes/quick_support.h"
 
 #include "app/app_main.h"
 #include "app/app_root.h"
@@ -142,13 +143,8 @@ void TestAppScreens::cleanup()
 void TestAppScreens::load()
 {
     m_view = std::make_unique<QQuickView>();
-    m_view->engine()->addImportPath(u"qrc:/qt/qml"_s);
-    m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-    m_view->resize(390, 844);
-    m_view->setSource(QUrl(QString::fromLatin1(AppMain::rootUrl())));
-    QVERIFY2(m_view->status() == QQuickView::Ready, qPrintable(m_view->errors().value(0).toString()));
-    m_view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    const QString error = showRootApp(*m_view);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 QList<QQuickItem *> TestAppScreens::findAll(const QString &name) const

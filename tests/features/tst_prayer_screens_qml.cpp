@@ -77,13 +77,8 @@ void TestPrayerScreensQml::cleanup()
 void TestPrayerScreensQml::load()
 {
     m_view = std::make_unique<QQuickView>();
-    m_view->engine()->addImportPath(u"qrc:/qt/qml"_s);
-    m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-    m_view->resize(390, 844);
-    m_view->setSource(QUrl(QString::fromLatin1(AppMain::rootUrl())));
-    QVERIFY2(m_view->status() == QQuickView::Ready, qPrintable(m_view->errors().value(0).toString()));
-    m_view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    const QString error = showRootApp(*m_view);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 QQuickItem *TestPrayerScreensQml::waitFor(const QString &name) const
