@@ -46,25 +46,7 @@ QVariantMap json(const char *text)
     return QJsonDocument::fromJson(text).toVariant().toMap();
 }
 
-// Every item of the visual tree below root with the name, visible or not.
-void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> *found)
-{
-    if (!item)
-        return;
-    if (item->objectName() == name)
-        found->append(item);
-    for (QQuickItem *child : item->childItems())
-        collect(child, name, found);
-}
 
-bool shown(QQuickItem *item)
-{
-    for (QQuickItem *it = item; it; it = it->parentItem()) {
-        if (!it->isVisible() || it->opacity() == 0)
-            return false;
-    }
-    return true;
-}
 } // namespace
 
 class TestAppScreens : public QObject
@@ -156,18 +138,12 @@ QList<QQuickItem *> TestAppScreens::findAll(const QString &name) const
 
 QQuickItem *TestAppScreens::find(const QString &name) const
 {
-    for (QQuickItem *item : findAll(name)) {
-        if (shown(item))
-            return item;
-    }
-    return nullptr;
+    return findShown(m_view ? m_view->rootObject() : nullptr, name);
 }
 
 QQuickItem *TestAppScreens::waitFor(const QString &name, int timeoutMs) const
 {
-    QQuickItem *item = nullptr;
-    waitUntil([&] { return (item = find(name)) != nullptr; }, timeoutMs);
-    return item;
+    return waitForShown(m_view ? m_view->rootObject() : nullptr, name, timeoutMs);
 }
 
 QQuickItem *TestAppScreens::top(const QString &stackName) const

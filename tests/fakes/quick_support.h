@@ -21,6 +21,7 @@ inline QQuickItem *findItem(QQuickItem *root, const QString &name)
 #include <QTest>
 
 #include "app/app_main.h"
+#include "test_support.h"
 
 // Loads the root application into a phone-sized view and shows it. Returns
 // an empty text on success, else what went wrong.
@@ -36,4 +37,45 @@ inline QString showRootApp(QQuickView &view)
     if (!QTest::qWaitForWindowExposed(&view))
         return QStringLiteral("the window was never shown");
     return {};
+}
+
+// Every item of the visual tree below root with the name, visible or not.
+inline void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> *found)
+{
+    if (!item)
+        return;
+    if (item->objectName() == name)
+        found->append(item);
+    for (QQuickItem *child : item->childItems())
+        collect(child, name, found);
+}
+
+// True when the item and all its parents are visible and not transparent.
+inline bool shown(QQuickItem *item)
+{
+    for (QQuickItem *it = item; it; it = it->parentItem()) {
+        if (!it->isVisible() || it->opacity() == 0)
+            return false;
+    }
+    return true;
+}
+
+// The first shown item below root with the name, or nullptr.
+inline QQuickItem *findShown(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> found;
+    collect(root, name, &found);
+    for (QQuickItem *item : found) {
+        if (shown(item))
+            return item;
+    }
+    return nullptr;
+}
+
+// Waits until a shown item with the name exists below root.
+inline QQuickItem *waitForShown(QQuickItem *root, const QString &name, int timeoutMs = 5000)
+{
+    QQuickItem *item = nullptr;
+    waitUntil([&] { return (item = findShown(root, name)) != nullptr; }, timeoutMs);
+    return item;
 }

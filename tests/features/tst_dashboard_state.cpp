@@ -8,6 +8,7 @@
 #include "fakes/fake_location_provider.h"
 #include "fakes/fake_platform.h"
 #include "fakes/test_support.h"
+#include "london_fixture.h"
 #include "screens/dashboard/dashboard_state.h"
 #include "services/compass_service.h"
 
@@ -18,35 +19,12 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QTimeZone kLondon("Europe/London");
-
-QDateTime at(int day, QTime time)
-{
-    return QDateTime(QDate(2026, 3, day), time, kLondon);
-}
 
 // A dashboard at London on 5 March 2026 (first-launch settings): Fajr
 // 04:46, Sunrise 06:37, Dhuhr 12:12, Asr 15:09, Maghrib 17:48, Isha 19:32.
-struct Fixture
+struct Fixture : LondonFixture
 {
-    TestDataDir dir;
-    FakeClock clock{at(5, QTime(15, 8, 30))};
-    FakeLocationProvider provider;
-    FakeHostChannels channels;
     FakeAppLifecycle lifecycle;
-
-    Fixture()
-    {
-        Prefs::instance().setString(u"UserLastLocation"_s, u"51.5,-0.12"_s);
-        PrayerSettings::setCalculationMethod(3);
-        PrayerSettings::setJuristicMethod(0);
-        PrayerSettings::setAdjustMethod(2);
-        provider.geocoder = [](double, double) {
-            FakeLocationProvider::GeocodeAnswer answer;
-            answer.marks = {Placemark{u"London"_s, u"United Kingdom"_s, u"GB"_s}};
-            return answer;
-        };
-    }
 };
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "fakes/fake_host_channels.h"
 #include "fakes/fake_location_provider.h"
 #include "fakes/test_support.h"
+#include "london_fixture.h"
 #include "features/prayer/prayer_timings_state.h"
 
 #include <QSignalSpy>
@@ -12,30 +13,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QTimeZone kLondon("Europe/London");
 
 // London, 5 March 2026: Fajr 04:46, Dhuhr 12:12, Asr 15:09, Maghrib 17:48, Isha 19:32.
-struct Fixture
-{
-    TestDataDir dir;
-    FakeClock clock{QDateTime(QDate(2026, 3, 5), QTime(15, 8, 30), kLondon)};
-    FakeLocationProvider provider;
-    FakeHostChannels channels;
-
-    Fixture()
-    {
-        Prefs::instance().setString(u"UserLastLocation"_s, u"51.5,-0.12"_s);
-        PrayerSettings::setCalculationMethod(3);
-        PrayerSettings::setJuristicMethod(0);
-        PrayerSettings::setAdjustMethod(2);
-        provider.geocoder = [](double, double) {
-            FakeLocationProvider::GeocodeAnswer answer;
-            answer.marks = {Placemark{u"London"_s, u"United Kingdom"_s, u"GB"_s}};
-            return answer;
-        };
-    }
-    void setNow(int day, QTime time) { clock.set(QDateTime(QDate(2026, 3, day), time, kLondon)); }
-};
+using Fixture = LondonFixture;
 } // namespace
 
 class TestPrayerTimingsState : public QObject

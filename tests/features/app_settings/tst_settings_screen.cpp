@@ -49,24 +49,7 @@ void failOnWarnings(QtMsgType type, const QMessageLogContext &context, const QSt
         g_previous(type, context, message);
 }
 
-bool shown(QQuickItem *item)
-{
-    for (QQuickItem *it = item; it; it = it->parentItem()) {
-        if (!it->isVisible() || it->opacity() == 0)
-            return false;
-    }
-    return true;
-}
 
-void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> *found)
-{
-    if (!item)
-        return;
-    if (item->objectName() == name)
-        found->append(item);
-    for (QQuickItem *child : item->childItems())
-        collect(child, name, found);
-}
 
 QString trKey(const char *key)
 {
@@ -183,20 +166,12 @@ void TestSettingsScreen::openSettingsTab()
 
 QQuickItem *TestSettingsScreen::find(const QString &name) const
 {
-    QList<QQuickItem *> found;
-    collect(m_view ? m_view->rootObject() : nullptr, name, &found);
-    for (QQuickItem *item : found) {
-        if (shown(item))
-            return item;
-    }
-    return nullptr;
+    return findShown(m_view ? m_view->rootObject() : nullptr, name);
 }
 
 QQuickItem *TestSettingsScreen::waitFor(const QString &name, int timeoutMs) const
 {
-    QQuickItem *item = nullptr;
-    waitUntil([&] { return (item = find(name)) != nullptr; }, timeoutMs);
-    return item;
+    return waitForShown(m_view ? m_view->rootObject() : nullptr, name, timeoutMs);
 }
 
 QQuickItem *TestSettingsScreen::reveal(const QString &rowName)
