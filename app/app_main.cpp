@@ -1,8 +1,8 @@
 #include "app_main.h"
 
 #include "app_root.h"
-#include "app_route.h"
-#include "app_routes.h"
+#include "core/navigation/app_route.h"
+#include "core/navigation/app_routes.h"
 #include "core/app_fonts.h"
 #include "screens/screen_pages.h"
 #include "services/pending_route.h"
@@ -143,6 +143,7 @@ QCoro::Task<void> AppMain::startServices()
     // 4. Preferences.
     if (!Prefs::instance().isOpen())
         Prefs::instance().init();
+    WidgetBridge::followThemeColor();
     // 5. One-time import of an earlier version's settings.
     if (!Prefs::instance().getBool(QStringLiteral("LegacyDefaultsMigrated")).value_or(false))
         co_await LegacyMigration::migrateIfNeeded();

@@ -1,6 +1,6 @@
 #include "app_root.h"
 
-#include "core/device.h"
+#include "core/navigation/app_routes.h"
 #include "core/l10n.h"
 #include "core/prefs.h"
 #include "screens/screen_pages.h"
@@ -23,6 +23,7 @@ AppRoot::AppRoot()
 {
     connect(&L10n::instance(), &L10n::languageChanged, this, &AppRoot::rootKeyChanged);
     connect(&Prefs::instance().themeChanged, &CounterNotifier::changed, this, &AppRoot::rootKeyChanged);
+    connect(&AppRoutes::instance(), &AppRoutes::homeShownChanged, this, &AppRoot::homeShownChanged);
 }
 
 QString AppRoot::rootKey() const
@@ -35,58 +36,17 @@ bool AppRoot::isRTL() const
     return L10n::instance().isRTL();
 }
 
+bool AppRoot::homeShown() const
+{
+    return AppRoutes::instance().homeShown();
+}
+
 void AppRoot::setHomeShown(bool shown)
 {
-    if (m_homeShown == shown)
-        return;
-    m_homeShown = shown;
-    emit homeShownChanged();
+    AppRoutes::instance().setHomeShown(shown);
 }
 
 QVariantMap AppRoot::homePage() const
 {
-    return (m_homeShown ? ScreenPages::homeShell() : ScreenPages::splash()).toMap();
-}
-
-namespace {
-int g_allowed = AppOrientation::PortraitUp;
-}
-
-void AppOrientation::allowPortraitOnly()
-{
-    g_allowed = PortraitUp;
-}
-
-void AppOrientation::restore(bool splitView)
-{
-    g_allowed = splitView ? (PortraitUp | LandscapeLeft | LandscapeRight) : PortraitUp;
-}
-
-int AppOrientation::allowed()
-{
-    return g_allowed;
-}
-
-namespace {
-std::optional<bool> g_lastSplitView;
-}
-
-void OrientationPolicy::screenSizeChanged(const QSizeF &size)
-{
-    const bool splitView = Device::isDuoOpen(size);
-    if (g_lastSplitView == splitView)
-        return;
-    g_lastSplitView = splitView;
-    AppOrientation::restore(splitView);
-}
-
-std::optional<bool> OrientationPolicy::lastSplitView()
-{
-    return g_lastSplitView;
-}
-
-void OrientationPolicy::reset()
-{
-    g_lastSplitView.reset();
-    AppOrientation::allowPortraitOnly();
+    return (homeShown() ? ScreenPages::homeShell() : ScreenPages::splash()).toMap();
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/navigation/app_orientation.h"
+
 #include <QObject>
-#include <QSizeF>
 #include <QString>
-#include <optional>
 #include <QUrl>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -32,7 +32,7 @@ public:
 
     QString rootKey() const;
     bool isRTL() const;
-    bool homeShown() const { return m_homeShown; }
+    bool homeShown() const;
     void setHomeShown(bool shown);
     // The page the root shows after a (re)build: the home shell once it has
     // been shown, else the splash screen ({"source", "properties"}).
@@ -48,27 +48,5 @@ signals:
 
 private:
     AppRoot();
-    bool m_homeShown = false;
     QUrl m_splashLogo = QUrl(QStringLiteral("qrc:/assets/images/splash_logo.png"));
-};
-
-// The orientations the app allows: portrait up only, except while a tablet
-// shows the app in split view.
-class AppOrientation
-{
-public:
-    enum Orientation { PortraitUp = 1, LandscapeLeft = 2, LandscapeRight = 4 };
-    static void allowPortraitOnly();
-    static void restore(bool splitView);
-    static int allowed();
-};
-
-// Re-applies the allowed orientations whenever the split-view state of the
-// screen the app is shown on changes (and once for the first size seen).
-class OrientationPolicy
-{
-public:
-    static void screenSizeChanged(const QSizeF &size);
-    static std::optional<bool> lastSplitView();
-    static void reset(); // for tests
 };

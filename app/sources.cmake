@@ -3,12 +3,8 @@ target_include_directories(App PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_sources(App PRIVATE
     app/app_main.h app/app_main.cpp
     app/app_root.h app/app_root.cpp
-    app/app_route.h app/app_route.cpp
-    app/app_routes.h app/app_routes.cpp
-    app/route_args.h app/route_args.cpp
-    app/route_map.h app/route_map.cpp
+    app/app_route_table.cpp
 )
 qt_target_qml_sources(App QML_FILES
     app/SumavelApp.qml
-    app/PlaceholderScreen.qml
 )

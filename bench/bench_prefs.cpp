@@ -1,7 +1,7 @@
 // Preference store: opening a store of typical size, one write with its
 // atomic save, and a typed read.
 #include "core/prefs.h"
-#include "typed_store_file.h"
+#include "base/typed_store_file.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "hijri_calendar.h"
 
 #include "platform/clock.h"
-#include "pray_time/prayer_day.h"
+#include "base/prayer_day.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -2,8 +2,7 @@
 
 #include "app_colors.h"
 #include "platform/app_directories.h"
-#include "services/widget_bridge.h"
-#include "typed_store_file.h"
+#include "base/typed_store_file.h"
 
 #include <QDebug>
 #include <QQmlEngine>
@@ -161,7 +160,7 @@ void Prefs::setThemeColorName(const QString &name)
 {
     setString(QStringLiteral("Primary_Theme_Color"), name);
     setString(QStringLiteral("ThemeColor"), name);
-    WidgetBridge::setThemeColor(name);
+    emit themeColorStored(name);
     themeChanged.bump();
 }
 

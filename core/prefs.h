@@ -69,8 +69,9 @@ public:
     QColor themeColor() const;
     QColor lightThemeColor() const;
     bool isDefaultTheme() const;
-    // Writes Primary_Theme_Color and ThemeColor, tells the home-screen
-    // widget, then bumps themeChanged.
+    // Writes Primary_Theme_Color and ThemeColor, announces
+    // themeColorStored (the widget bridge tells the home-screen widget),
+    // then bumps themeChanged.
     Q_INVOKABLE void setThemeColorName(const QString &name);
     bool isIntroShown() const;
     void setIntroShown();
@@ -79,6 +80,8 @@ public:
 
 signals:
     void themeColorChanged();
+    // A new theme colour was written; emitted before themeChanged.
+    void themeColorStored(const QString &name);
 
 private:
     Prefs();

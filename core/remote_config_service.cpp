@@ -2,7 +2,7 @@
 #include "prefs.h"
 
 #include "platform/remote_config_source.h"
-#include "services/cloud/cloud_backend.h"
+#include "platform/cloud/cloud_backend.h"
 
 #include <QDebug>
 #include <QRegularExpression>

@@ -3,11 +3,10 @@ target_include_directories(App PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_sources(App PRIVATE
     core/counter_notifier.h
     core/value_notifier.h
-    core/ordered_json.h core/ordered_json.cpp
     core/prefs.h core/prefs.cpp
     core/app_colors.h core/app_colors.cpp
     core/l10n.h core/l10n.cpp
-    core/pray_time/prayer_day.h core/pray_time/pray_time.h core/pray_time/pray_time.cpp
+    core/pray_time/pray_time.h core/pray_time/pray_time.cpp
     core/app_fonts.h core/app_fonts.cpp
     core/prayer_settings.h core/prayer_settings.cpp
     core/location_service.h core/location_service.cpp
@@ -58,4 +57,18 @@ qt_target_qml_sources(App QML_FILES
     core/ui/WhiteSheetAction.qml
     core/ui/ActionSheet.qml
     core/ui/SimpleAlert.qml
+)
+
+# The route kit: route values, route maps, argument records and the
+# registry that builds, opens and presents the page of a route.
+target_include_directories(App PRIVATE ${CMAKE_CURRENT_LIST_DIR}/navigation)
+target_sources(App PRIVATE
+    core/navigation/app_route.h core/navigation/app_route.cpp
+    core/navigation/route_args.h core/navigation/route_args.cpp
+    core/navigation/route_map.h core/navigation/route_map.cpp
+    core/navigation/app_routes.h core/navigation/app_routes.cpp
+    core/navigation/app_orientation.h core/navigation/app_orientation.cpp
+)
+qt_target_qml_sources(App QML_FILES
+    core/navigation/PlaceholderScreen.qml
 )

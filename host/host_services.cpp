@@ -1,11 +1,11 @@
 #include "host_services.h"
 
-#include "core/ordered_json.h"
+#include "base/ordered_json.h"
 #include "core/prefs.h"
 #include "platform/clock.h"
 #include "platform/desktop/desktop_host_channels.h"
 #include "services/widget_bridge.h"
-#include "typed_store_file.h"
+#include "base/typed_store_file.h"
 
 #include <QBuffer>
 #include <QDebug>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ordered_json.h"
+#include "base/ordered_json.h"
 
 #include <QString>
 

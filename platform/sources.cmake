@@ -15,6 +15,7 @@ target_sources(App PRIVATE
     platform/external_links.h platform/external_links.cpp
     platform/remote_config_source.h platform/remote_config_source.cpp
     platform/analytics_sink.h platform/analytics_sink.cpp
+    platform/cloud/cloud_backend.h platform/cloud/cloud_backend.cpp
 )
 qt_target_qml_sources(App QML_FILES
     platform/NotificationBanner.qml

@@ -1,8 +1,7 @@
 #include "home_shell_state.h"
 
 
-#include "app/app_root.h"
-#include "app/app_routes.h"
+#include "core/navigation/app_routes.h"
 #include "features/quran/quran_routes.h"
 #include "core/l10n.h"
 #include "services/notification_tap.h"
@@ -98,7 +97,7 @@ void HomeShellState::start(QQuickItem *shell)
         return;
     m_started = true;
     m_shell = shell;
-    AppRoot::instance().setHomeShown(true);
+    AppRoutes::instance().setHomeShown(true);
     // Connections end with this state, that is when the shell closes.
     connect(&NotificationTap::tapped(), &ValueNotifierBase::changed, this, &HomeShellState::serveNotificationTap);
     connect(&PendingRoute::pending(), &ValueNotifierBase::changed, this, &HomeShellState::servePendingRoute);

@@ -2,7 +2,7 @@
 
 #include "screen_pages.h"
 
-#include "app/app_routes.h"
+#include "core/navigation/app_routes.h"
 #include "core/app_colors.h"
 #include "core/prefs.h"
 

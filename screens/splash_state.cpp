@@ -3,7 +3,7 @@
 #include "home_shell_state.h"
 #include "screen_pages.h"
 
-#include "app/app_routes.h"
+#include "core/navigation/app_routes.h"
 #include "core/app_image.h"
 #include "core/prefs.h"
 #include "services/fir_analytics.h"

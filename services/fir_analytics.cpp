@@ -1,6 +1,6 @@
 #include "fir_analytics.h"
 
-#include "core/ordered_json.h"
+#include "base/ordered_json.h"
 #include "platform/analytics_sink.h"
 
 #include <QDebug>

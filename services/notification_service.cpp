@@ -3,7 +3,7 @@
 #include "core/app_database.h"
 #include "core/l10n.h"
 #include "core/location_service.h"
-#include "core/ordered_json.h"
+#include "base/ordered_json.h"
 #include "core/prayer_settings.h"
 #include "core/prefs.h"
 #include "core/remote_config_service.h"

@@ -1,6 +1,6 @@
 #include "notification_tap.h"
 
-#include "app/route_args.h"
+#include "core/navigation/route_args.h"
 
 #include <QStringList>
 

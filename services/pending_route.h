@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app_route.h"
+#include "core/navigation/app_route.h"
 #include "core/value_notifier.h"
 
 // A route waiting for the home shell to open it above the tabs: the screen

@@ -6,7 +6,6 @@ target_sources(App PRIVATE
     services/compass_service.h services/compass_service.cpp
     services/maps_key_service.h services/maps_key_service.cpp
     services/fir_analytics.h services/fir_analytics.cpp
-    services/cloud/cloud_backend.h services/cloud/cloud_backend.cpp
     services/notification_tap.h services/notification_tap.cpp
     services/notification_service.h services/notification_service.cpp
     services/pending_route.h services/pending_route.cpp

@@ -1,7 +1,7 @@
 #include "widget_bridge.h"
 
 #include "core/location_service.h"
-#include "core/ordered_json.h"
+#include "base/ordered_json.h"
 #include "core/prayer_settings.h"
 #include "core/prefs.h"
 #include "platform/clock.h"
@@ -36,6 +36,16 @@ QCoro::Task<void> WidgetBridge::setThemeColor(QString name)
     const QVariantMap args{{u"name"_s, name},
                            {u"colorValue"_s, qint64(Prefs::instance().themeColor().rgba())}};
     return _call(u"setThemeColor"_s, args);
+}
+
+void WidgetBridge::followThemeColor()
+{
+    static bool following = false;
+    if (following)
+        return;
+    following = true;
+    QObject::connect(&Prefs::instance(), &Prefs::themeColorStored, &Prefs::instance(),
+                     [](const QString &name) { setThemeColor(name); });
 }
 
 QCoro::Task<void> WidgetBridge::syncSettings()

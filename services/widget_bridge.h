@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ordered_json.h"
+#include "base/ordered_json.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,6 +16,9 @@ public:
     static QCoro::Task<void> updateWidgetData();
     static QCoro::Task<void> updateLocation(QString city);
     static QCoro::Task<void> setThemeColor(QString name);
+    // Hands every theme colour the user stores to the widget (once per
+    // process; later calls do nothing).
+    static void followThemeColor();
     static QCoro::Task<void> syncSettings();
     static QCoro::Task<void> sendDataToWatch();
     static QCoro::Task<void> savePrayerTimes(QStringList dates, QList<QStringList> times, QString city = {});

@@ -1,7 +1,7 @@
 #include "pray_time.h"
 
 #include "device_time.h"
-#include "prayer_day.h"
+#include "base/prayer_day.h"
 
 #include <QDebug>
 #include <QTimeZone>

@@ -1,6 +1,6 @@
 #include "account_routes.h"
 
-#include "app/route_args.h"
+#include "core/navigation/route_args.h"
 
 LoginArgs _loginArgs(const QVariant &argument)
 {

@@ -1,6 +1,6 @@
 #include "app_settings_routes.h"
 
-#include "app/route_args.h"
+#include "core/navigation/route_args.h"
 
 WebViewArgs WebViewArgs::fromArgs(const QVariant &argument)
 {

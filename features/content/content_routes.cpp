@@ -1,6 +1,6 @@
 #include "content_routes.h"
 
-#include "app/route_args.h"
+#include "core/navigation/route_args.h"
 
 DuaDetailArgs DuaDetailArgs::from(const QVariant &argument)
 {

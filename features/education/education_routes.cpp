@@ -1,6 +1,6 @@
 #include "education_routes.h"
 
-#include "app/route_args.h"
+#include "core/navigation/route_args.h"
 
 #include <algorithm>
 

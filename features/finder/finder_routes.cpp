@@ -1,6 +1,6 @@
 #include "finder_routes.h"
 
-#include "app/route_args.h"
+#include "core/navigation/route_args.h"
 
 MapArgs MapArgs::fromArgs(const QVariant &argument)
 {

@@ -1,6 +1,6 @@
 #include "quran_routes.h"
 
-#include "app/route_args.h"
+#include "core/navigation/route_args.h"
 
 int QuranDetailArgs::_int(const QVariant &value)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/route_map.h"
+#include "core/navigation/route_map.h"
 
 #include <QMetaType>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "quran_ai_routes.h"
 
-#include "app/route_args.h"
+#include "core/navigation/route_args.h"
 
 ChatRoomArgs ChatRoomArgs::from(const QVariant &argument)
 {

@@ -1,6 +1,6 @@
 #include "tools_routes.h"
 
-#include "app/route_args.h"
+#include "core/navigation/route_args.h"
 
 AddTasbihArgs AddTasbihArgs::from(const QVariant &argument)
 {

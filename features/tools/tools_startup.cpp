@@ -1,7 +1,7 @@
 #include "tools_startup.h"
 
 #include "core/l10n.h"
-#include "core/ordered_json.h"
+#include "base/ordered_json.h"
 #include "core/prefs.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "app/app_main.h"
 #include "app/app_root.h"
-#include "app/app_route.h"
-#include "app/app_routes.h"
+#include "core/navigation/app_route.h"
+#include "core/navigation/app_routes.h"
 #include "core/app_colors.h"
 #include "core/l10n.h"
 #include "core/prefs.h"

@@ -1,8 +1,8 @@
 // The route registry: the 50 routes, the merged table, the placeholder, and
 // every feature's argument parser.
-#include "app/app_route.h"
-#include "app/app_routes.h"
-#include "app/route_args.h"
+#include "core/navigation/app_route.h"
+#include "core/navigation/app_routes.h"
+#include "core/navigation/route_args.h"
 #include "features/account/account_routes.h"
 #include "features/content/content_routes.h"
 #include "features/education/education_routes.h"
@@ -136,11 +136,11 @@ void TestRouteRegistry::buildFallsBackToThePlaceholder()
 {
     // A route without a builder (the alarms for now).
     const RoutePage noBuilder = AppRoutes::build(AppRoute::alarm);
-    QCOMPARE(noBuilder.qmlFile, u"app/PlaceholderScreen.qml"_s);
+    QCOMPARE(noBuilder.qmlFile, u"core/navigation/PlaceholderScreen.qml"_s);
     QCOMPARE(noBuilder.properties.value(u"name"_s).toString(), u"alarm"_s);
     // A route whose builder names a screen not yet in the module.
     const RoutePage notYet = AppRoutes::build(AppRoute::monthlyPrayerTimings);
-    QCOMPARE(notYet.qmlFile, u"app/PlaceholderScreen.qml"_s);
+    QCOMPARE(notYet.qmlFile, u"core/navigation/PlaceholderScreen.qml"_s);
     QCOMPARE(notYet.properties.value(u"name"_s).toString(), u"monthlyPrayerTimings"_s);
     QVERIFY(noBuilder.exists());
     // Every route builds a page that exists: its screen or the placeholder
@@ -148,11 +148,11 @@ void TestRouteRegistry::buildFallsBackToThePlaceholder()
     for (AppRoute route : allAppRoutes()) {
         const RoutePage page = AppRoutes::build(route, 3);
         QVERIFY2(page.exists(), qPrintable(appRouteName(route)));
-        if (page.qmlFile == u"app/PlaceholderScreen.qml"_s)
+        if (page.qmlFile == u"core/navigation/PlaceholderScreen.qml"_s)
             QCOMPARE(page.properties.value(u"name"_s).toString(), appRouteName(route));
     }
     QCOMPARE(AppRoutes::placeholder(u"qibla"_s).toMap().value(u"screen"_s).toString(), u"PlaceholderScreen"_s);
-    QCOMPARE(AppRoutes::placeholder(u"qibla"_s).source(), QUrl(u"qrc:/qt/qml/Sumavel/app/PlaceholderScreen.qml"_s));
+    QCOMPARE(AppRoutes::placeholder(u"qibla"_s).source(), QUrl(u"qrc:/qt/qml/Sumavel/core/navigation/PlaceholderScreen.qml"_s));
 }
 
 void TestRouteRegistry::builderGetsTheArgumentUnchanged()

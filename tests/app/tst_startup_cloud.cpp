@@ -6,7 +6,7 @@
 #include "fakes/log_capture.h"
 #include "fakes/test_support.h"
 #include "fakes/unwritable_dirs.h"
-#include "services/cloud/cloud_backend.h"
+#include "platform/cloud/cloud_backend.h"
 
 #include <QFile>
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "core/ordered_json.h"
+#include "base/ordered_json.h"
 
 #include <QtTest>
 #include <limits>

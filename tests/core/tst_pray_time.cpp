@@ -1,5 +1,5 @@
 #include "core/pray_time/pray_time.h"
-#include "core/pray_time/prayer_day.h"
+#include "base/prayer_day.h"
 #include "fakes/fake_clock.h"
 #include "reference/pray_time_sweep.h"
 

@@ -1,7 +1,8 @@
 #include "core/prefs.h"
 #include "fakes/fake_host_channels.h"
 #include "fakes/test_support.h"
-#include "typed_store_file.h"
+#include "services/widget_bridge.h"
+#include "base/typed_store_file.h"
 
 #include <QFile>
 #include <QDir>
@@ -177,6 +178,7 @@ void TestPrefs::setThemeColorNameWritesTellsWidgetThenNotifies()
     FakeHostChannels channels;
     channels.answer(QStringLiteral("sumavel/widgets"), QStringLiteral("setThemeColor"), QVariant());
     Prefs &p = Prefs::instance();
+    WidgetBridge::followThemeColor();
     const int before = p.themeChanged.value();
     QStringList seen;
     auto c = connect(&p.themeChanged, &CounterNotifier::changed, this, [&] {

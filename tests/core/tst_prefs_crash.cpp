@@ -1,4 +1,4 @@
-#include "typed_store_file.h"
+#include "base/typed_store_file.h"
 
 #include <QProcess>
 #include <QRandomGenerator>

@@ -4,7 +4,7 @@
 #include "fakes/log_capture.h"
 #include "fakes/test_support.h"
 #include "platform/remote_config_source.h"
-#include "services/cloud/cloud_backend.h"
+#include "platform/cloud/cloud_backend.h"
 
 #include <QFile>
 #include <QtTest>

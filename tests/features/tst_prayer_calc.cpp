@@ -2,7 +2,7 @@
 #include "core/prefs.h"
 #include "fakes/fake_clock.h"
 #include "fakes/test_support.h"
-#include "app/app_routes.h"
+#include "core/navigation/app_routes.h"
 #include "features/prayer/prayer_calc.h"
 
 #include <QLocale>

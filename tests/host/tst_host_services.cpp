@@ -3,7 +3,7 @@
 #include "core/prefs.h"
 #include "fakes/test_support.h"
 #include "platform/desktop/desktop_host_channels.h"
-#include "typed_store_file.h"
+#include "base/typed_store_file.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -11,7 +11,7 @@
 
 #include "app/app_main.h"
 #include "app/app_root.h"
-#include "app/app_routes.h"
+#include "core/navigation/app_routes.h"
 #include "core/l10n.h"
 #include "core/prayer_settings.h"
 #include "core/prefs.h"

@@ -7,7 +7,7 @@
 #include "fakes/test_support.h"
 #include "settings_fakes.h"
 
-#include "app/app_routes.h"
+#include "core/navigation/app_routes.h"
 #include "core/l10n.h"
 #include "core/prayer_settings.h"
 #include "core/prefs.h"
@@ -383,7 +383,7 @@ void TestSettingsState::routeMap()
     // The settings page is the feature's own; the rest show the placeholder
     // until their pages are built.
     QCOMPARE(AppRoutes::build(AppRoute::settings).qmlFile, u"features/app_settings/SettingsScreen.qml"_s);
-    QCOMPARE(AppRoutes::build(AppRoute::themeColor).qmlFile, u"app/PlaceholderScreen.qml"_s);
+    QCOMPARE(AppRoutes::build(AppRoute::themeColor).qmlFile, u"core/navigation/PlaceholderScreen.qml"_s);
     QVERIFY(!AppRoutes::hidesBottomBar(AppRoute::settings));
 
     const auto webArgs = [&](const QVariant &argument) {

@@ -26,8 +26,11 @@ public:
     static AppRoutes &instance();
     static AppRoutes *create(QQmlEngine *, QJSEngine *);
 
-    // Made on first use: prayer, alarm, Quran, assistant, content,
-    // education, tools, finder, settings and account maps, in this order.
+    // The application registers how the merged table is made (features
+    // contribute their maps, app/ assembles them); the table is made on
+    // first use.
+    using TableFactory = RouteMap (*)();
+    static void setTableFactory(TableFactory factory);
     static const RouteMap &routeTable();
     // The page of a route with the argument handed to its builder as it
     // is; the placeholder page when the route has no builder or its
@@ -49,6 +52,11 @@ public:
     // Replaces every page of the root navigator without a transition.
     void replaceRoot(const RoutePage &page);
 
+    // Whether the home shell has been shown in this process: a rebuild of
+    // the root then lands there instead of on the splash screen.
+    bool homeShown() const { return m_homeShown; }
+    void setHomeShown(bool shown);
+
     QQuickItem *rootStack() const { return m_root; }
     // True when item lies inside the current root navigator (a root
     // replaced by a rebuild no longer counts).
@@ -65,6 +73,9 @@ public:
     Q_INVOKABLE QObject *present(QQuickItem *context, const QString &route, const QVariant &args = {});
     Q_INVOKABLE bool hidesBottomBar(const QString &route) const;
 
+signals:
+    void homeShownChanged();
+
 private:
     AppRoutes() = default;
     std::optional<AppRoute> routeNamed(const QString &name) const;
@@ -73,4 +84,5 @@ private:
     QObject *callNavigator(const char *function, const QVariantList &args);
 
     QPointer<QQuickItem> m_root;
+    bool m_homeShown = false;
 };

@@ -1,15 +1,5 @@
 #include "app_routes.h"
 
-#include "features/account/account_routes.h"
-#include "features/app_settings/app_settings_routes.h"
-#include "features/content/content_routes.h"
-#include "features/education/education_routes.h"
-#include "features/finder/finder_routes.h"
-#include "features/prayer/prayer_calc.h"
-#include "features/quran/quran_routes.h"
-#include "features/quran_ai/quran_ai_routes.h"
-#include "features/tools/tools_routes.h"
-
 #include <QDebug>
 #include <QJSValue>
 #include <QQmlContext>
@@ -38,28 +28,30 @@ AppRoutes *AppRoutes::create(QQmlEngine *, QJSEngine *)
     return &instance();
 }
 
+namespace {
+AppRoutes::TableFactory &tableFactory()
+{
+    static AppRoutes::TableFactory factory = nullptr;
+    return factory;
+}
+} // namespace
+
+void AppRoutes::setTableFactory(TableFactory factory)
+{
+    tableFactory() = factory;
+}
+
 const RouteMap &AppRoutes::routeTable()
 {
-    // The alarms add their map after the prayer map when their screens
-    // are built; until then their routes open the placeholder page.
-    static const RouteMap table = [] {
-        RouteMap merged = prayerRoutes(); // then alarmRoutes()
-        merged.addAll(quranRoutes());
-        merged.addAll(quranAiRoutes());
-        merged.addAll(contentRoutes());
-        merged.addAll(educationRoutes());
-        merged.addAll(toolsRoutes());
-        merged.addAll(finderRoutes());
-        merged.addAll(appSettingsRoutes());
-        merged.addAll(accountRoutes());
-        return merged;
-    }();
+    // Merged once, on first use, from the maps the application assembles;
+    // without them every route opens the placeholder page.
+    static const RouteMap table = tableFactory() ? tableFactory()() : RouteMap();
     return table;
 }
 
 RoutePage AppRoutes::placeholder(const QString &routeName)
 {
-    return {QStringLiteral("app/PlaceholderScreen.qml"), {{QStringLiteral("name"), routeName}}};
+    return {QStringLiteral("core/navigation/PlaceholderScreen.qml"), {{QStringLiteral("name"), routeName}}};
 }
 
 RoutePage AppRoutes::build(AppRoute route, const QVariant &args)
@@ -171,6 +163,14 @@ bool AppRoutes::isInRoot(const QQuickItem *item) const
 bool AppRoutes::isRootTop(const QQuickItem *item) const
 {
     return item && m_root && m_root->property("currentItem").value<QQuickItem *>() == item;
+}
+
+void AppRoutes::setHomeShown(bool shown)
+{
+    if (m_homeShown == shown)
+        return;
+    m_homeShown = shown;
+    emit homeShownChanged();
 }
 
 void AppRoutes::attachRoot(QQuickItem *rootStack)
