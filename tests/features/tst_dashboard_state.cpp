@@ -386,6 +386,19 @@ void TestDashboardState::permissionGrantedFeedsQibla()
     emit stream->event(QVariantMap{{u"magneticHeading"_s, 90.0}});
     QCOMPARE(*state.heading(), 90.0);
     QVERIFY(qAbs(state.qiblaAngle() - (bearing - M_PI / 2)) < 1e-12);
+
+    // A sweep of compass events moves the arrow and nothing else.
+    QSignalSpy heading(&state, &DashboardState::headingChanged);
+    QSignalSpy others[] = {QSignalSpy(&state, &DashboardState::prayerChanged),
+                           QSignalSpy(&state, &DashboardState::countdownChanged),
+                           QSignalSpy(&state, &DashboardState::placeChanged),
+                           QSignalSpy(&state, &DashboardState::ramadanChanged),
+                           QSignalSpy(&state, &DashboardState::displayModeChanged)};
+    for (int i = 0; i < 10; ++i)
+        emit stream->event(QVariantMap{{u"magneticHeading"_s, 90.0 + i}});
+    QCOMPARE(heading.count(), 10);
+    for (const QSignalSpy &spy : others)
+        QCOMPARE(spy.count(), 0);
 }
 
 void TestDashboardState::lateGrantOnResume()

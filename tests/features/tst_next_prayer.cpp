@@ -74,22 +74,29 @@ void TestNextPrayer::model()
 void TestNextPrayer::bothScreensShowTheSameTime_data()
 {
     QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("position");
     QTest::addColumn<QTime>("now");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("24-hour") << 0 << QTime(15, 8, 30) << u"15:09"_s;
-    QTest::newRow("12-hour") << 1 << QTime(15, 8, 30) << u"03:09 PM"_s;
-    QTest::newRow("12-hour plain") << 2 << QTime(15, 8, 30) << u"03:09"_s;
-    // The engine's decimal hours (15:08:36 is 15.14), not the rounded minute (15.15).
-    QTest::newRow("decimal") << 3 << QTime(15, 8, 30) << u"15.14"_s;
-    QTest::newRow("decimal after Isha") << 3 << QTime(20, 0) << QString();
+    const QString fixture = u"51.5,-0.12"_s;
+    QTest::newRow("24-hour") << 0 << fixture << QTime(15, 8, 30) << u"15:09"_s;
+    QTest::newRow("12-hour") << 1 << fixture << QTime(15, 8, 30) << u"03:09 PM"_s;
+    QTest::newRow("12-hour plain") << 2 << fixture << QTime(15, 8, 30) << u"03:09"_s;
+    // The engine's decimal hours (Asr at 15:08:36 is 15.14), not the
+    // rounded minute's (15:09 would read 15.15).
+    QTest::newRow("decimal") << 3 << fixture << QTime(15, 8, 30) << u"15.14"_s;
+    // Charing Cross, a few seconds later: Asr at 15:08:5x.
+    QTest::newRow("decimal, Charing Cross") << 3 << u"51.5074,-0.1278"_s << QTime(15, 8, 30) << u"15.15"_s;
+    QTest::newRow("decimal after Isha") << 3 << fixture << QTime(20, 0) << QString();
 }
 
 void TestNextPrayer::bothScreensShowTheSameTime()
 {
     QFETCH(int, format);
+    QFETCH(QString, position);
     QFETCH(QTime, now);
     QFETCH(QString, expected);
     Fixture f;
+    Prefs::instance().setString(u"UserLastLocation"_s, position);
     f.setNow(5, now);
     PrayerSettings::setTimeFormatMethod(format);
     DashboardState dashboard;
