@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QGeoCoordinate>
+#include <QString>
+#include <QVariant>
+
+// One preference file of the widget, read afresh at every look-up: the app
+// group that the host keeps (AppGroup/preferences.json of the data folder)
+// or the widget's own store (Glance/preferences.json). Both are typed store
+// files; a missing or unreadable file reads as empty.
+class GlanceStore
+{
+public:
+    explicit GlanceStore(const QString &path = QString()) : m_path(path) {}
+
+    // The data folder both stores live in (the host's data folder).
+    static void setDataDir(const QString &dir);
+    static QString dataDir();
+    static GlanceStore appGroup();
+    static GlanceStore own();
+
+    QString path() const { return m_path; }
+    bool contains(const QString &key) const;
+    QVariant value(const QString &key) const;
+    // An integer entry; absent or of another type reads 0.
+    qint64 integer(const QString &key) const;
+    // A flag; absent or of another type reads false.
+    bool flag(const QString &key) const;
+
+    // Re-reads the file, sets the one key and saves atomically, so every
+    // other key in the file stays as it is. An unreadable file is not
+    // written over; false is returned then, and when saving fails.
+    bool set(const QString &key, const QVariant &value) const;
+
+    // A position stored as a text entry of compact JSON {"lat": .., lngKey: ..}.
+    enum class Shape { Absent, NotAMap, Incomplete, Position };
+    struct StoredPosition
+    {
+        Shape shape = Shape::Absent;
+        QGeoCoordinate coordinate;
+    };
+    // Position when both numbers are finite and in range; Incomplete when
+    // the entry is an object lacking one of them (or holding one out of range).
+    StoredPosition position(const QString &key, const QString &lngKey) const;
+    // Writes {"lat", lngKey} as compact JSON text; false when not a valid position.
+    bool setPosition(const QString &key, const QGeoCoordinate &coordinate, const QString &lngKey) const;
+
+private:
+    QVariantHash read(bool *readable = nullptr) const;
+
+    QString m_path;
+};
