@@ -48,7 +48,7 @@ GlanceStore GlanceStore::own()
     return GlanceStore(dataFolder() + QStringLiteral("/Glance/preferences.json"));
 }
 
-QVariantHash GlanceStore::read(bool *readable) const
+QVariantHash GlanceStore::load(bool *readable) const
 {
     const TypedStoreFile::LoadResult loaded = TypedStoreFile::load(m_path);
     if (readable)
@@ -60,23 +60,19 @@ QVariantHash GlanceStore::read(bool *readable) const
     return loaded.values;
 }
 
-bool GlanceStore::contains(const QString &key) const
+GlanceStore::Values GlanceStore::read() const
 {
-    return read().contains(key);
+    bool readable = true;
+    return Values(load(&readable));
 }
 
-QVariant GlanceStore::value(const QString &key) const
-{
-    return read().value(key);
-}
-
-qint64 GlanceStore::integer(const QString &key) const
+qint64 GlanceStore::Values::integer(const QString &key) const
 {
     const QVariant v = value(key);
     return isIntegerType(v) ? v.toLongLong() : 0;
 }
 
-bool GlanceStore::flag(const QString &key) const
+bool GlanceStore::Values::flag(const QString &key) const
 {
     const QVariant v = value(key);
     return v.typeId() == QMetaType::Bool && v.toBool();
@@ -85,7 +81,7 @@ bool GlanceStore::flag(const QString &key) const
 bool GlanceStore::set(const QString &key, const QVariant &value) const
 {
     bool readable = true;
-    QVariantHash values = read(&readable);
+    QVariantHash values = load(&readable);
     if (!readable) {
         qWarning().noquote() << "GlanceStore: not writing" << key << "over the unreadable" << m_path;
         return false;
@@ -104,7 +100,7 @@ bool GlanceStore::set(const QString &key, const QVariant &value) const
     return true;
 }
 
-GlanceStore::StoredPosition GlanceStore::position(const QString &key, const QString &lngKey) const
+GlanceStore::StoredPosition GlanceStore::Values::position(const QString &key, const QString &lngKey) const
 {
     const QVariant entry = value(key);
     if (!entry.isValid())

@@ -19,19 +19,6 @@ public:
     static GlanceStore appGroup();
     static GlanceStore own();
 
-    QString path() const { return m_path; }
-    bool contains(const QString &key) const;
-    QVariant value(const QString &key) const;
-    // An integer entry; absent or of another type reads 0.
-    qint64 integer(const QString &key) const;
-    // A flag; absent or of another type reads false.
-    bool flag(const QString &key) const;
-
-    // Re-reads the file, sets the one key and saves atomically, so every
-    // other key in the file stays as it is. An unreadable file is not
-    // written over; false is returned then, and when saving fails.
-    bool set(const QString &key, const QVariant &value) const;
-
     // A position stored as a text entry of compact JSON {"lat": .., lngKey: ..}.
     enum class Shape { Absent, NotAMap, Incomplete, Position };
     struct StoredPosition
@@ -39,14 +26,45 @@ public:
         Shape shape = Shape::Absent;
         QGeoCoordinate coordinate;
     };
-    // Position when both numbers are finite and in range; Incomplete when
-    // the entry is an object lacking one of them (or holding one out of range).
-    StoredPosition position(const QString &key, const QString &lngKey) const;
+
+    // One reading of the file.
+    class Values
+    {
+    public:
+        explicit Values(QVariantHash values = {}) : m_values(std::move(values)) {}
+        bool contains(const QString &key) const { return m_values.contains(key); }
+        QVariant value(const QString &key) const { return m_values.value(key); }
+        // An integer entry; absent or of another type reads 0.
+        qint64 integer(const QString &key) const;
+        // A flag; absent or of another type reads false.
+        bool flag(const QString &key) const;
+        // Position when both numbers are finite and in range; Incomplete when
+        // the entry is an object lacking one of them (or holding one out of range).
+        StoredPosition position(const QString &key, const QString &lngKey) const;
+
+    private:
+        QVariantHash m_values;
+    };
+
+    QString path() const { return m_path; }
+    // Reads the file now; an unreadable file reads as empty, logged.
+    Values read() const;
+    bool contains(const QString &key) const { return read().contains(key); }
+    QVariant value(const QString &key) const { return read().value(key); }
+    qint64 integer(const QString &key) const { return read().integer(key); }
+    bool flag(const QString &key) const { return read().flag(key); }
+    StoredPosition position(const QString &key, const QString &lngKey) const { return read().position(key, lngKey); }
+
+    // Re-reads the file, sets the one key and saves atomically, so every
+    // other key in the file stays as it is. An unreadable file is not
+    // written over; false is returned then, and when saving fails.
+    bool set(const QString &key, const QVariant &value) const;
+
     // Writes {"lat", lngKey} as compact JSON text; false when not a valid position.
     bool setPosition(const QString &key, const QGeoCoordinate &coordinate, const QString &lngKey) const;
 
 private:
-    QVariantHash read(bool *readable = nullptr) const;
+    QVariantHash load(bool *readable) const;
 
     QString m_path;
 };

@@ -50,7 +50,6 @@ void TodayViewController::viewDidLoad()
         m_location = saved.coordinate;
     else if (manual.shape == GlanceStore::Shape::Position)
         m_location = manual.coordinate;
-    readThemeColor();
     getPrayerTimes();
     m_locations().setDidUpdateLocation([this](bool) {
         m_location = m_locations().currentLocation();
@@ -80,10 +79,10 @@ void TodayViewController::openMainApp()
         m_opener->openUrl(QUrl(openAppUrl()));
 }
 
-void TodayViewController::readThemeColor()
+void TodayViewController::readThemeColor(const GlanceStore::Values &group)
 {
     QColor color = defaultThemeColor();
-    const QVariant stored = m_userdefault.value(QStringLiteral("ThemeColorValue"));
+    const QVariant stored = group.value(QStringLiteral("ThemeColorValue"));
     if (stored.typeId() == QMetaType::LongLong || stored.typeId() == QMetaType::Int) {
         const QColor candidate = QColor::fromRgba(static_cast<QRgb>(stored.toLongLong()));
         if (stored.toLongLong() > 0 && stored.toLongLong() <= 0xFFFFFFFFLL && candidate.alpha() > 0)
@@ -95,12 +94,12 @@ void TodayViewController::readThemeColor()
     }
 }
 
-TodayViewController::EngineSettings TodayViewController::readEngineSettings() const
+TodayViewController::EngineSettings TodayViewController::readEngineSettings(const GlanceStore::Values &group)
 {
-    return {m_userdefault.integer(QStringLiteral("Selected_Calculation_Method")),
-            m_userdefault.integer(QStringLiteral("Selected_Juristic_Method")),
-            m_userdefault.integer(QStringLiteral("Selected_Adjust_Method")),
-            m_userdefault.integer(QStringLiteral("Selected_Daylight_Saving_Time"))};
+    return {group.integer(QStringLiteral("Selected_Calculation_Method")),
+            group.integer(QStringLiteral("Selected_Juristic_Method")),
+            group.integer(QStringLiteral("Selected_Adjust_Method")),
+            group.integer(QStringLiteral("Selected_Daylight_Saving_Time"))};
 }
 
 QStringList TodayViewController::fivePrayerTimes(const EngineSettings &settings, qint64 format) const
@@ -122,14 +121,19 @@ QStringList TodayViewController::fivePrayerTimes(const EngineSettings &settings,
 
 void TodayViewController::getPrayerTimes()
 {
-    readThemeColor();
+    // The app group is read afresh, once for the whole refresh.
+    const GlanceStore::Values group = m_userdefault.read();
+    readThemeColor(group);
     if (m_location.latitude() == 0 && m_location.longitude() == 0) {
         m_arrPrayerTimes.clear();
         return;
     }
-    const EngineSettings settings = readEngineSettings();
-    const qint64 format = m_userdefault.integer(QStringLiteral("Selected_Time_Format_Method"));
-    m_isPrayerNotificationOn = m_userdefault.flag(QStringLiteral("Selected_Prayer_Notification_On_or_Off"));
+    const EngineSettings settings = readEngineSettings(group);
+    const qint64 format = group.integer(QStringLiteral("Selected_Time_Format_Method"));
+    m_isPrayerNotificationOn = group.flag(QStringLiteral("Selected_Prayer_Notification_On_or_Off"));
+    m_soundFlags.clear();
+    for (int i = 0; i < m_rows.rowCount(); ++i)
+        m_soundFlags << group.flag(m_rows.row(i).name);
     // The next prayer is always found from 24-hour times; format 3 shows
     // them as decimal hours. A format out of range is the engine's 24-hour.
     m_times24 = fivePrayerTimes(settings, 0);
@@ -167,7 +171,7 @@ void TodayViewController::setContentData()
         return;
     for (int i = 0; i < m_rows.rowCount() && i < m_arrPrayerTimes.size(); ++i) {
         const QString &name = m_rows.row(i).name;
-        const bool sound = m_isPrayerNotificationOn && m_userdefault.flag(name);
+        const bool sound = m_isPrayerNotificationOn && m_soundFlags.value(i);
         m_rows.setRow(i, m_arrPrayerTimes.at(i), sound ? QStringLiteral("icon_Sound_On") : QStringLiteral("icon_Sound_Off"),
                       i == m_nextRow);
         qInfo().noquote() << QStringLiteral("Lable <Text: lblTime%1; text = '%2'>").arg(name, m_arrPrayerTimes.at(i));

@@ -63,9 +63,9 @@ private:
         qint64 highLatitudes = 0;
         qint64 daylightSaving = 0;
     };
-    EngineSettings readEngineSettings() const;
+    static EngineSettings readEngineSettings(const GlanceStore::Values &group);
     QStringList fivePrayerTimes(const EngineSettings &settings, qint64 format) const;
-    void readThemeColor();
+    void readThemeColor(const GlanceStore::Values &group);
 
     GlanceStore m_userdefault;
     GlanceStore m_own;
@@ -78,5 +78,6 @@ private:
     QStringList m_times24;
     int m_nextRow = -1;
     bool m_isPrayerNotificationOn = false;
+    QList<bool> m_soundFlags;
     QColor m_themeColor = defaultThemeColor();
 };

@@ -29,6 +29,16 @@ QVariantHash firstRunGroup()
             {"isAutolocation", true}, {"ThemeColorValue", qint64(0xFF00A36C)}};
 }
 
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    return nullptr;
+}
+
 void setClock(QDate date, QTime time)
 {
     companion::DeviceTime::fix(QDateTime(date, time, kLondonZone), kLondonZone);
@@ -156,22 +166,24 @@ void TestGlanceWidget::nextPrayer()
 
 void TestGlanceWidget::aTimeThatDoesNotExistIsNeverNext()
 {
-    // Polar night at Longyearbyen: the sun neither rises nor sets, so Fajr,
-    // Asr, Maghrib and Isha cannot be computed; Dhuhr still can.
+    // Polar night at Longyearbyen: the sun stays below the horizon, so Asr
+    // and Maghrib cannot be computed; Isha follows Dhuhr in the afternoon.
     QVariantHash group = firstRunGroup();
     group.insert("Selected_Adjust_Method", qint64(0));
     QVERIFY(m_stores->writeGroup(group));
-    setClock(QDate(2026, 12, 16), QTime(3, 0));
+    setClock(QDate(2026, 12, 16), QTime(13, 0));
     start(QGeoCoordinate(78.22, 15.65));
     const QStringList times = m_widget->arrPrayerTimes();
-    QCOMPARE(times.at(0), QStringLiteral("-----"));
-    QVERIFY(times.at(1) != QStringLiteral("-----"));
-    QCOMPARE(m_widget->nextPrayerRow(), 1);
-    QVERIFY(!m_widget->arrPrayerComplete().contains("-----"));
+    QCOMPARE(times.at(2), QStringLiteral("-----"));
+    QCOMPARE(times.at(3), QStringLiteral("-----"));
+    QVERIFY(QTime::fromString(times.at(1), "HH:mm") < QTime(13, 0));
+    QVERIFY(QTime::fromString(times.at(4), "HH:mm") > QTime(13, 0));
+    QCOMPARE(m_widget->nextPrayerRow(), 4);
+    QCOMPARE(m_widget->arrPrayerComplete(), QStringList({times.at(0), times.at(1)}));
     setClock(QDate(2026, 12, 16), QTime(23, 0));
     m_widget->viewWillAppear();
     QCOMPARE(m_widget->nextPrayerRow(), -1);
-    QVERIFY(!m_widget->arrPrayerComplete().contains("-----"));
+    QCOMPARE(m_widget->arrPrayerComplete(), QStringList({times.at(0), times.at(1), times.at(4)}));
 }
 
 void TestGlanceWidget::soundIcons_data()
@@ -362,16 +374,16 @@ void TestGlanceWidget::viewShowsTheRows()
     QCOMPARE(view.height(), 180);
     QQuickItem *root = view.rootObject();
     for (int i = 0; i < 5; ++i) {
-        auto *time = root->findChild<QQuickItem *>("lblTime" + kNames[i]);
-        auto *title = root->findChild<QQuickItem *>("lblTitle" + kNames[i]);
-        auto *icon = root->findChild<QQuickItem *>("imgSound" + kNames[i]);
+        auto *time = findItem(root, "lblTime" + kNames[i]);
+        auto *title = findItem(root, "lblTitle" + kNames[i]);
+        auto *icon = findItem(root, "imgSound" + kNames[i]);
         QVERIFY(time && title && icon);
         QCOMPARE(time->property("text").toString(), kLondonTimes[i]);
         QCOMPARE(title->property("text").toString(), kNames[i]);
         const int weight = i == 2 ? QFont::Medium : QFont::Normal;
         QCOMPARE(time->property("font").value<QFont>().weight(), weight);
         QCOMPARE(title->property("font").value<QFont>().weight(), weight);
-        QCOMPARE(time->property("font").value<QFont>().pixelSize(), root->findChild<QQuickItem *>("lblTimeFajr")->property("font").value<QFont>().pixelSize());
+        QCOMPARE(time->property("font").value<QFont>().pixelSize(), findItem(root, "lblTimeFajr")->property("font").value<QFont>().pixelSize());
         QCOMPARE(icon->property("status").toInt(), 1); // Image.Ready: the drawing is there
         QCOMPARE(icon->property("iconName").toString(),
                  i % 2 == 0 ? QStringLiteral("icon_Sound_On") : QStringLiteral("icon_Sound_Off"));
@@ -382,8 +394,8 @@ void TestGlanceWidget::viewShowsTheRows()
     // When Asr passes, its row loses the emphasis.
     setClock(QDate(2026, 3, 5), QTime(15, 10));
     m_widget->viewWillAppear();
-    QCOMPARE(root->findChild<QQuickItem *>("lblTimeAsr")->property("font").value<QFont>().weight(), int(QFont::Normal));
-    QCOMPARE(root->findChild<QQuickItem *>("lblTimeMaghrib")->property("font").value<QFont>().weight(), int(QFont::Medium));
+    QCOMPARE(findItem(root, "lblTimeAsr")->property("font").value<QFont>().weight(), int(QFont::Normal));
+    QCOMPARE(findItem(root, "lblTimeMaghrib")->property("font").value<QFont>().weight(), int(QFont::Medium));
 }
 
 QTEST_MAIN(TestGlanceWidget)
