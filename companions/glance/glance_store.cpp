@@ -45,7 +45,7 @@ GlanceStore GlanceStore::appGroup()
 
 GlanceStore GlanceStore::own()
 {
-    return GlanceStore(dataFolder() + QStringLiteral("/Glance/preferences.json"));
+    return GlanceStore(dataFolder() + QStringLiteral("/Glance/preferences.json"), Keeper::Widget);
 }
 
 QVariantHash GlanceStore::load(bool *readable) const
@@ -82,10 +82,12 @@ bool GlanceStore::set(const QString &key, const QVariant &value) const
 {
     bool readable = true;
     QVariantHash values = load(&readable);
-    if (!readable) {
+    if (!readable && m_keeper == Keeper::Host) {
         qWarning().noquote() << "GlanceStore: not writing" << key << "over the unreadable" << m_path;
         return false;
     }
+    if (!readable)
+        qWarning().noquote() << "GlanceStore: unreadable" << m_path << "moved to" << TypedStoreFile::moveAside(m_path);
     const QVariant stored = TypedStoreFile::normalise(value);
     if (!stored.isValid()) {
         qWarning().noquote() << "GlanceStore:" << key << "has a value the store cannot keep; not written";

@@ -11,7 +11,14 @@
 class GlanceStore
 {
 public:
-    explicit GlanceStore(const QString &path = QString()) : m_path(path) {}
+    // Who keeps the file: an unreadable file of the host's is never written
+    // over; an unreadable file of the widget's own is moved aside first.
+    enum class Keeper { Host, Widget };
+
+    explicit GlanceStore(const QString &path = QString(), Keeper keeper = Keeper::Host)
+        : m_path(path), m_keeper(keeper)
+    {
+    }
 
     // The data folder both stores live in (the host's data folder).
     static void setDataDir(const QString &dir);
@@ -56,8 +63,8 @@ public:
     StoredPosition position(const QString &key, const QString &lngKey) const { return read().position(key, lngKey); }
 
     // Re-reads the file, sets the one key and saves atomically, so every
-    // other key in the file stays as it is. An unreadable file is not
-    // written over; false is returned then, and when saving fails.
+    // other key in the file stays as it is. Returns false when saving fails
+    // and when the file is the host's and unreadable.
     bool set(const QString &key, const QVariant &value) const;
 
     // Writes {"lat", lngKey} as compact JSON text; false when not a valid position.
@@ -67,4 +74,5 @@ private:
     QVariantHash load(bool *readable) const;
 
     QString m_path;
+    Keeper m_keeper = Keeper::Host;
 };

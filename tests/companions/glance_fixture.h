@@ -14,7 +14,7 @@ struct GlanceFixture
 {
     QTemporaryDir dir;
     GlanceStore group{dir.path() + QStringLiteral("/AppGroup/preferences.json")};
-    GlanceStore own{dir.path() + QStringLiteral("/Glance/preferences.json")};
+    GlanceStore own{dir.path() + QStringLiteral("/Glance/preferences.json"), GlanceStore::Keeper::Widget};
 
     bool writeGroup(const QVariantHash &values) const { return TypedStoreFile::save(group.path(), values); }
     bool writeOwn(const QVariantHash &values) const { return TypedStoreFile::save(own.path(), values); }

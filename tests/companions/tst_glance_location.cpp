@@ -27,6 +27,7 @@ private slots:
     void deviceChain();
     void fixesAreKeptAndAnnounced();
     void qiblaModeTakesTheLatestPosition();
+    void unreadableStores();
     void authorization_data();
     void authorization();
     void pausesResumesAndFailuresAreLogged();
@@ -195,6 +196,34 @@ void TestGlanceLocation::qiblaModeTakesTheLatestPosition()
     QCOMPARE(m_calls, 1);
     QCOMPARE(m_manager->location(), std::optional(kLondon));
     QVERIFY(!m_stores->ownValues().contains("UserLastLocation"));
+}
+
+void TestGlanceLocation::unreadableStores()
+{
+    auto spoil = [](const QString &path) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write("{\"format\": ") > 0;
+    };
+    QVERIFY(spoil(m_stores->group.path()));
+    QVERIFY(spoil(m_stores->own.path()));
+    makeManager();
+    // The host's file is read as empty and not written over...
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^GlanceStore: unreadable .*AppGroup.* read as empty"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^GlanceStore: unreadable .*Glance.* read as empty"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^GlanceStore: unreadable .*Glance.* read as empty"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^GlanceStore: unreadable .*AppGroup.* read as empty"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^GlanceStore: unreadable .*AppGroup.* read as empty"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^GlanceStore: not writing isAutolocation"));
+    QCOMPARE(m_manager->currentLocation(), LocationManager::kaaba());
+    QCOMPARE(TypedStoreFile::load(m_stores->group.path()).status, TypedStoreFile::Status::Corrupt);
+    // ...the widget's own is moved aside and written afresh.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^GlanceStore: unreadable .*Glance.* read as empty"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^GlanceStore: unreadable .*Glance.* read as empty"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^GlanceStore: unreadable .*Glance.* moved to"));
+    m_source->sendFixes({kParis});
+    QCOMPARE(m_stores->ownValues().value("UserLastLocation"), QVariant(R"({"lat":48.85,"lng":2.35})"));
+    QCOMPARE(QDir(QFileInfo(m_stores->own.path()).absolutePath()).entryList(QDir::Files).size(), 2);
 }
 
 void TestGlanceLocation::authorization_data()
