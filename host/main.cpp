@@ -2,7 +2,7 @@
 // answers App's platform channels, and runs App's start-up sequence.
 #include "host_options.h"
 #include "host_services.h"
-#include "snapshot.h" // the companions' harness: the text dump
+#include "base/quick/snapshot.h"
 #include "watch_server.h"
 
 #include "app/app_main.h"

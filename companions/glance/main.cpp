@@ -5,7 +5,7 @@
 #include "device_time.h"
 #include "glance_store.h"
 #include "harness_options.h"
-#include "snapshot.h"
+#include "base/quick/snapshot.h"
 #include "today_view_controller.h"
 #include "url_opener.h"
 #include "widget_host.h"
