@@ -51,6 +51,7 @@ void TestTimetableScreensQml::init()
     Prefs::instance().setIntroShown();
     AppRoot::instance().setHomeShown(false);
     PrayerSettings::setHijriAdjustDay(0);
+    L10n::instance().init();
 }
 
 void TestTimetableScreensQml::cleanup()
@@ -128,9 +129,11 @@ void TestTimetableScreensQml::ramadanTimingsShareOnce()
     QCOMPARE(findItem(first, u"ramadanDate"_s)->property("text").toString(), u"18 Feb"_s);
     QCOMPARE(first->property("color").value<QColor>().alpha(), 13);
 
+    // Two taps in quick succession: the second arrives while the first export runs.
     QQuickItem *button = item(u"sharePdfButton"_s);
-    tap(button);
-    tap(button);
+    QVERIFY(button);
+    QMetaObject::invokeMethod(button, "pressed");
+    QMetaObject::invokeMethod(button, "pressed");
     QTRY_COMPARE(sheet.shared.size(), 1);
     QTest::qWait(200);
     QCOMPARE(sheet.shared.size(), 1);

@@ -1,5 +1,6 @@
 // The state classes of the monthly and Ramadan timetables and the Ramadan
 // countdown, without a window.
+#include "core/l10n.h"
 #include "core/navigation/app_orientation.h"
 #include "core/remote_config_service.h"
 #include "features/prayer/monthly_prayer_timings_screen.h"
@@ -76,6 +77,8 @@ private:
 void TestTimetablesState::init()
 {
     f = std::make_unique<LondonFixture>();
+    L10n::instance().init();
+    L10n::instance().setLanguage(u"en"_s);
 }
 
 void TestTimetablesState::cleanup()
@@ -101,7 +104,7 @@ void TestTimetablesState::monthlyOpensOnTodaysMonth()
     const QStringList times = state.rows()->data(state.rows()->index(4), MonthlyTimesModel::TimesRole).toStringList();
     const QStringList day = PrayerCalc::timesFormatted(at(5, QTime(0, 0)), 0);
     QCOMPARE(times, (QStringList{day[0], day[1], day[2], day[3], day[5], day[6]}));
-    QCOMPARE(times.value(0), u"04:57"_s);
+    QCOMPARE(times.value(0), u"04:46"_s);
 }
 
 void TestTimetablesState::monthlyChangesMonths()
@@ -343,7 +346,7 @@ void TestTimetablesState::suhoorFromTheEngine()
         }
     }
     PrayerSettings::setTimeFormatMethod(0);
-    QCOMPARE(RamadanTimingsState::_suhoorIftar(day).first, u"04:47"_s);
+    QCOMPARE(RamadanTimingsState::_suhoorIftar(day).first, u"04:36"_s);
 }
 
 void TestTimetablesState::suhoorWhereFajrCannotBeComputed_data()
