@@ -1,5 +1,6 @@
 #include "monthly_prayer_timings_screen.h"
 
+#include "core/location_service.h"
 #include "core/navigation/app_orientation.h"
 #include "core/prayer_settings.h"
 #include "platform/clock.h"
@@ -20,6 +21,12 @@ void MonthlyTimesModel::setMonth(const QDate &anyDay)
     m_first = QDate(anyDay.year(), anyDay.month(), 1);
     m_days = anyDay.daysInMonth();
     endResetModel();
+}
+
+void MonthlyTimesModel::refresh()
+{
+    if (m_days > 0)
+        emit dataChanged(index(0), index(m_days - 1), {TimesRole});
 }
 
 int MonthlyTimesModel::rowCount(const QModelIndex &parent) const
@@ -69,6 +76,10 @@ MonthlyPrayerTimingsState::~MonthlyPrayerTimingsState()
 
 void MonthlyPrayerTimingsState::start()
 {
+    if (!m_dateCurrentMonth.isValid()) {
+        connect(&LocationService::locationChanged(), &CounterNotifier::changed, &m_rows, &MonthlyTimesModel::refresh);
+        connect(&PrayerSettings::settingsStored(), &CounterNotifier::changed, &m_rows, &MonthlyTimesModel::refresh);
+    }
     FirAnalytics::logEvent(QStringLiteral("monthly_prayer_page_visit"));
     m_dateCurrentMonth = Clock::instance().now();
     m_daysInMonth = _daysIn(m_dateCurrentMonth.date());

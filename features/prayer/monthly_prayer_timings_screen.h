@@ -24,6 +24,8 @@ public:
     // Shows the month of the date (its year and month).
     void setMonth(const QDate &anyDay);
     QDate firstDay() const { return m_first; }
+    // Every row's times again (a new position or new settings).
+    void refresh();
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -40,7 +42,9 @@ private:
 // The monthly timetable: the month shown, its title, the rows, the row
 // height of the device class and the one-time jump that brings today's row
 // to the bottom of the list. On phones the screen asks for landscape while
-// it is open and gives the usual orientations back when it closes.
+// it is open and gives the usual orientations back when it closes. A new
+// position or new settings redraw every row, so the table never mixes two
+// positions.
 class MonthlyPrayerTimingsState : public QObject
 {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "ramadan_timings_screen.h"
 
 #include "core/l10n.h"
+#include "core/location_service.h"
 #include "core/prayer_settings.h"
 #include "core/remote_config_service.h"
 #include "platform/clock.h"
@@ -38,6 +39,12 @@ void RamadanDaysModel::setDays(const std::optional<QDateTime> &start, int count)
     m_start = start ? start->date() : QDate();
     m_count = start ? std::max(0, count) : 0;
     endResetModel();
+}
+
+void RamadanDaysModel::refresh()
+{
+    if (m_count > 0)
+        emit dataChanged(index(0), index(m_count - 1), {SuhoorRole, IftarRole});
 }
 
 QDateTime RamadanDaysModel::dateForRow(int row) const
@@ -91,6 +98,8 @@ void RamadanTimingsState::start()
     m_started = true;
     connect(&RemoteConfigService::refreshRamadanDate(), &CounterNotifier::changed, this,
             &RamadanTimingsState::_updateRamadanDates);
+    connect(&LocationService::locationChanged(), &CounterNotifier::changed, &m_days, &RamadanDaysModel::refresh);
+    connect(&PrayerSettings::settingsStored(), &CounterNotifier::changed, &m_days, &RamadanDaysModel::refresh);
     _updateRamadanDates();
     FirAnalytics::logEvent(QStringLiteral("ramadan_timing_page_visit"));
 }

@@ -23,6 +23,8 @@ public:
 
     explicit RamadanDaysModel(QObject *parent = nullptr);
     void setDays(const std::optional<QDateTime> &start, int count);
+    // Every row's times again (a new position or new settings).
+    void refresh();
     // The calendar date of row i at local midnight.
     QDateTime dateForRow(int row) const;
 

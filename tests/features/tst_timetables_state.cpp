@@ -1,6 +1,7 @@
 // The state classes of the monthly and Ramadan timetables and the Ramadan
 // countdown, without a window.
 #include "core/l10n.h"
+#include "core/location_service.h"
 #include "core/navigation/app_orientation.h"
 #include "core/remote_config_service.h"
 #include "features/prayer/monthly_prayer_timings_screen.h"
@@ -47,6 +48,7 @@ private slots:
     void monthlyUncomputableTimes();
     void monthlyTurnsPhonesOnly();
     void monthlyScrollsOncePerRequestBurst();
+    void rowsFollowANewPosition();
 
     void ramadanRowsFollowTheDates();
     void ramadanRowsAcrossDaylightSaving();
@@ -222,6 +224,30 @@ void TestTimetablesState::monthlyScrollsOncePerRequestBurst()
     QCOMPARE(spy.at(0).at(0).toInt(), 4);
     state.requestScrollToBottom(4);
     QTRY_COMPARE(spy.count(), 2);
+}
+
+// A fix that arrives while a table is shown redraws every row, so the
+// table never mixes two positions.
+void TestTimetablesState::rowsFollowANewPosition()
+{
+    setRamadan(u"18-2-2026"_s, u"20-3-2026"_s);
+    MonthlyPrayerTimingsState monthly;
+    monthly.start();
+    RamadanTimingsState ramadan;
+    ramadan.start();
+    QSignalSpy monthlyRows(monthly.rows(), &QAbstractItemModel::dataChanged);
+    QSignalSpy ramadanRows(ramadan.days(), &QAbstractItemModel::dataChanged);
+    const QString before = cell(ramadan.days(), 0, "suhoor");
+    Prefs::instance().setString(u"UserLastLocation"_s, u"21.4225,39.8262"_s);
+    LocationService::locationChanged().bump();
+    QCOMPARE(monthlyRows.count(), 1);
+    QCOMPARE(monthlyRows.first().at(0).toModelIndex().row(), 0);
+    QCOMPARE(monthlyRows.first().at(1).toModelIndex().row(), 30);
+    QCOMPARE(ramadanRows.count(), 1);
+    QVERIFY(cell(ramadan.days(), 0, "suhoor") != before);
+    PrayerSettings::storeSettingData();
+    QCOMPARE(monthlyRows.count(), 2);
+    QCOMPARE(ramadanRows.count(), 2);
 }
 
 void TestTimetablesState::ramadanRowsFollowTheDates()
