@@ -49,35 +49,41 @@ Rectangle {
             color: "black"
             elide: Text.ElideRight
         }
-        Row {
+        Item {
             id: months
             anchors.right: parent.right; anchors.rightMargin: 12
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 10
-            LayoutMirroring.enabled: false
-            LayoutMirroring.childrenInherit: true
-            AppImage {
-                objectName: "previousMonth"
-                anchors.verticalCenter: parent.verticalCenter
-                width: 20; height: 20
-                name: "icon_GoBack"
-                color: page.theme
-                TapHandler { margin: 10; onTapped: monthly.changeMonth(-1) }
-            }
-            Text {
-                objectName: "monthTitle"
-                anchors.verticalCenter: parent.verticalCenter
-                text: monthly.title
-                font: AppFont.medium(16)
-                color: page.theme
-            }
-            AppImage {
-                objectName: "nextMonth"
-                anchors.verticalCenter: parent.verticalCenter
-                width: 20; height: 20
-                name: "icon_GoRight"
-                color: page.theme
-                TapHandler { margin: 10; onTapped: monthly.changeMonth(1) }
+            width: monthRow.implicitWidth
+            height: monthRow.implicitHeight
+            Row {
+                id: monthRow
+                // Left to right in every language: earlier month on the left.
+                LayoutMirroring.enabled: false
+                LayoutMirroring.childrenInherit: true
+                spacing: 10
+                AppImage {
+                    objectName: "previousMonth"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 20; height: 20
+                    name: "icon_GoBack"
+                    color: page.theme
+                    TapHandler { margin: 10; onTapped: monthly.changeMonth(-1) }
+                }
+                Text {
+                    objectName: "monthTitle"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: monthly.title
+                    font: AppFont.medium(16)
+                    color: page.theme
+                }
+                AppImage {
+                    objectName: "nextMonth"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 20; height: 20
+                    name: "icon_GoRight"
+                    color: page.theme
+                    TapHandler { margin: 10; onTapped: monthly.changeMonth(1) }
+                }
             }
         }
     }
@@ -104,7 +110,7 @@ Rectangle {
                     verticalAlignment: Text.AlignVCenter
                     text: L10n.tr(modelData)
                     color: "white"
-                    font: AppFont.bold(15)
+                    font: AppFont.bold(14)
                     elide: modelData === "sunrise" ? Text.ElideNone : Text.ElideRight
                     fontSizeMode: modelData === "sunrise" ? Text.HorizontalFit : Text.FixedSize
                     minimumPixelSize: 8

@@ -1,6 +1,7 @@
 #include "ramadan_pdf.h"
 
 #include "build_settings.h"
+#include "core/app_fonts.h"
 #include "platform/app_directories.h"
 
 #include <QDebug>
@@ -23,10 +24,14 @@ constexpr double kNameTop = 789.8, kNameBottom = 801.8;
 constexpr double kLinkTop = 803.8, kLinkBottom = 819.8;
 constexpr double kCellInset = 4;
 
-// The platform's default family at a size in points of the page.
+// The app's bundled Roboto (the same metrics on every machine; scripts it
+// lacks fall back to the families the app substitutes for the language) at
+// a size in points of the page.
 QFont pageFont(int size, bool bold = false, bool italic = false, bool underline = false)
 {
-    QFont font;
+    static const bool loaded = (AppFonts::loadBundled(), true);
+    Q_UNUSED(loaded);
+    QFont font(QStringLiteral("Roboto"));
     font.setPixelSize(size);
     font.setWeight(bold ? QFont::Bold : QFont::Normal);
     font.setItalic(italic);
