@@ -91,6 +91,11 @@ BENCHMARK(calendarMonth)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportA
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A fixed device zone, as on a phone: with TZ unset glibc stats
+    // /etc/localtime on every local-time conversion, which would be measured
+    // instead of the timetables.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", "Europe/London");
     QGuiApplication app(argc, argv);
     BenchDirs dirs;
     AppDirectories::setInstance(&dirs);
