@@ -30,7 +30,7 @@ Rectangle {
 
         AppImage {
             id: back
-            objectName: "monthlyBack"
+            objectName: "backButton"
             anchors.left: parent.left; anchors.leftMargin: 12
             anchors.verticalCenter: parent.verticalCenter
             width: 22; height: 22

@@ -109,7 +109,7 @@ void TestTimetableScreensQml::monthlyShowsTodaysMonth()
     QTRY_COMPARE(text(u"monthTitle"_s), u"Feb 2026"_s);
     QTRY_COMPARE(list->property("count").toInt(), 28);
 
-    tap(item(u"monthlyBack"_s));
+    tap(item(u"backButton"_s));
     QTRY_VERIFY(!item(u"monthlyPrayerTimingsScreen"_s));
     QTRY_COMPARE(AppOrientation::allowed(), int(AppOrientation::PortraitUp));
 }
