@@ -513,7 +513,7 @@ void TestAppScreens::quickActionsAtLaunchAndWhileRunning()
     AppRoot::instance().setHomeShown(true);
     load();
     QVERIFY(waitUntil([&] { return depth(u"rootNavigator"_s) == 2; }));
-    QCOMPARE(top(u"rootNavigator"_s)->property("name").toString(), u"ramadanTimings"_s);
+    QCOMPARE(top(u"rootNavigator"_s)->objectName(), u"ramadanTimingsScreen"_s);
     QVERIFY(!PendingRoute::pending().value());
     back(u"rootNavigator"_s);
     // One used while the app runs opens at once.
