@@ -10,6 +10,7 @@
 #include "core/location_service.h"
 #include "core/prayer_settings.h"
 #include "core/prefs.h"
+#include "core/signal_wait.h"
 #include "core/remote_config_service.h"
 #include "features/tools/tools_startup.h"
 #include "platform/app_lifecycle.h"
@@ -26,7 +27,6 @@
 #include <QQuickImageProvider>
 #include <QQuickView>
 #include <QTimer>
-#include <qcoro/qcorosignal.h>
 
 namespace {
 
@@ -55,8 +55,11 @@ public:
 
     QCoro::Task<void> waitFinished()
     {
+        // The wait, not this provider, is the context of the time-out and of
+        // the signal, so a decoding that ends in the same pass as the
+        // time-out leaves nothing behind that could resume a finished wait.
         if (!m_done)
-            co_await qCoro(this, &SplashLogo::finished, std::chrono::seconds(3));
+            co_await SignalWait<>(this, &SplashLogo::finished, std::chrono::seconds(3));
     }
 
     QImage requestImage(const QString &, QSize *size, const QSize &) override
