@@ -104,11 +104,17 @@ QCoro::Task<void> runQueue()
         NotificationService::Job job = std::move(q.jobs.front());
         q.jobs.pop_front();
         std::exception_ptr failure;
+        // A job's changes reach the facility's store together (a rebuild
+        // is one write of the pending list, not one per request).
+        const QPointer<LocalNotifications> notifications(&LocalNotifications::instance());
+        notifications->beginChanges();
         try {
             co_await job();
         } catch (...) {
             failure = std::current_exception();
         }
+        if (notifications)
+            notifications->endChanges();
         if (failure)
             qWarning().noquote() << u"NotificationService: "_s + errorText(failure);
         ++q.done;
