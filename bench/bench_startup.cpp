@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <sys/resource.h>
 
 namespace {
 
@@ -16,6 +17,16 @@ qint64 steadyNanoseconds()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// Processor time of the finished children so far (user and system), in ms:
+// a figure that a busy machine disturbs less than the wall clock.
+double childrenCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 // One start in dataDir; the milliseconds to the first frame, or a negative
@@ -49,6 +60,7 @@ void run(benchmark::State &state, bool firstLaunch)
         return;
     }
     int n = 0;
+    const double cpuBefore = childrenCpuMs();
     for (auto _ : state) {
         const QString dataDir = firstLaunch ? dir.path() + QStringLiteral("/run") + QString::number(n++) : dir.path();
         const double ms = startOnce(dataDir, &output);
@@ -58,6 +70,7 @@ void run(benchmark::State &state, bool firstLaunch)
         }
         state.SetIterationTime(ms / 1000.0);
     }
+    state.counters["host cpu ms"] = (childrenCpuMs() - cpuBefore) / double(state.iterations());
 }
 
 // An empty data folder: defaults, the content database copied, the stores
