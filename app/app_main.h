@@ -18,6 +18,8 @@ public:
     // Opens a screen by its route name above the home shell; false when no
     // route of that name exists.
     static bool openRoute(const QString &name);
+    // The longest the notification queue waits for the first frame.
+    static constexpr int kQueueHoldCapMs = 2000;
     // The QML file of the root application.
     static const char *rootUrl();
 };

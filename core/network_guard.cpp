@@ -10,7 +10,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <qcoro/qcorosignal.h>
+#include "signal_wait.h"
 
 namespace {
 
@@ -170,7 +170,7 @@ QCoro::Task<bool> NetworkGuard::_resolve(QString host, std::chrono::milliseconds
         co_return false;
     HostLookup lookup;
     // Listen first, then start, so an answer given at once is not missed.
-    auto answer = qCoro(&lookup, &HostLookup::finished, timeout);
+    SignalWait<bool> answer(&lookup, &HostLookup::finished, timeout);
     lookup.start(host);
     const std::optional<bool> reachable = co_await answer;
     co_return reachable.value_or(false);

@@ -20,6 +20,7 @@ target_sources(App PRIVATE
 target_sources(App PRIVATE
     core/remote_config_service.h core/remote_config_service.cpp
     core/network_guard.h core/network_guard.cpp
+    core/signal_wait.h
 )
 qt_target_qml_sources(App QML_FILES
     core/NoInternetNotice.qml

@@ -20,6 +20,7 @@
 #include <QQuickView>
 #include <QSaveFile>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -96,6 +97,22 @@ int main(int argc, char *argv[])
     view.resize(390, 844);
     view.setColor(Qt::white);
 
+    // The start-up benchmark (bench/bench_startup.cpp) sets this to the
+    // moment it started the process (steady clock, ns): the first frame is
+    // reported in milliseconds since then, and the host quits.
+    if (const qint64 started = qgetenv("SUMAVEL_STARTUP_PROBE").toLongLong(); started > 0) {
+        QObject::connect(
+            &view, &QQuickWindow::frameSwapped, &app,
+            [started] {
+                const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                       std::chrono::steady_clock::now().time_since_epoch())
+                                       .count();
+                std::printf("host: first frame after %.1f ms\n", double(now - started) / 1e6);
+                std::fflush(stdout);
+                QCoreApplication::exit(0);
+            },
+            Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
+    }
     QCoro::connect(AppMain::main(&view), &app, [&] {
         view.show();
         if (!options.route.isEmpty() && !AppMain::openRoute(options.route)) {
