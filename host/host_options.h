@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -19,6 +21,8 @@ struct HostOptions
     QString shortcut;
     QString tapNotification;
     QString dumpTexts;
+    // --setting NAME=VALUE: address settings replaced for this run, in order.
+    QList<QPair<QString, QString>> settings;
     bool help = false;
 
     // Parses the arguments (without the program name). On a bad or unknown

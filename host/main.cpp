@@ -2,15 +2,18 @@
 // answers App's platform channels, and runs App's start-up sequence.
 #include "host_options.h"
 #include "host_services.h"
+#include "map_view_host.h"
 #include "text_dump.h"
 #include "watch_server.h"
 
 #include "app/app_main.h"
+#include "platform/address_settings.h"
 #include "platform/app_directories.h"
 #include "platform/clock.h"
 #include "platform/desktop/desktop_host_channels.h"
 #include "platform/local_notifications.h"
 #include "platform/location_provider.h"
+#include "platform/platform_views.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,6 +85,8 @@ int main(int argc, char *argv[])
     if (options.latitude)
         static_cast<DesktopLocationProvider &>(LocationProvider::instance())
             .setPosition({*options.latitude, *options.longitude});
+    for (const auto &[name, value] : options.settings)
+        AddressSettings::setOverride(name, value);
     if (!options.tapNotification.isEmpty())
         static_cast<DesktopLocalNotifications &>(LocalNotifications::instance()).setLaunchTap(options.tapNotification);
 
@@ -90,6 +95,7 @@ int main(int argc, char *argv[])
     services.setPendingShortcut(options.shortcut);
     services.setHeading(options.heading);
     services.install(&channels);
+    MapViewHost::install(&static_cast<DesktopPlatformViews &>(PlatformViews::instance()), &channels);
     WatchServer watch(&services);
     watch.listen(WatchServer::socketName(dirs.root()));
 
