@@ -23,6 +23,7 @@
 #include <QQuickView>
 #include <QSaveFile>
 #include <QTimer>
+#include <QtWebView/QtWebView>
 #include <cstdio>
 
 namespace {
@@ -57,6 +58,7 @@ int main(int argc, char *argv[])
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
 
+    QtWebView::initialize();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Sumavel"));
     QGuiApplication::setOrganizationName(QStringLiteral("Sumavel"));

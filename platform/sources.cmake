@@ -15,6 +15,7 @@ target_sources(App PRIVATE
     platform/external_links.h platform/external_links.cpp
     platform/address_settings.h platform/address_settings.cpp
     platform/platform_views.h platform/platform_views.cpp
+    platform/web_view.h platform/web_view.cpp
     platform/desktop/tile_map_layout.h platform/desktop/tile_map_layout.cpp
     platform/desktop/tile_map_state.h platform/desktop/tile_map_state.cpp
     platform/remote_config_source.h platform/remote_config_source.cpp
