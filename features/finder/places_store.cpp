@@ -9,6 +9,7 @@
 
 #include <QDebug>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonParseError>
 #include <QLocale>
 #include <cmath>
@@ -84,7 +85,7 @@ QCoro::Task<PlacesStore::Fetched> PlacesStore::fetchDetailed(QUrl url)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(response.body, &error);
     if (error.error != QJsonParseError::NoError) {
-        qWarning().noquote() << "PlacesStore: the answer is not JSON (status" << response.status << ")";
+        qWarning().noquote() << QStringLiteral("PlacesStore: the answer is not JSON (status %1)").arg(response.status);
         co_return Fetched{Outcome::BadBody, {}};
     }
     co_return Fetched{Outcome::Answer, document.isObject() ? document.object().toVariantMap() : QVariantMap()};
