@@ -23,7 +23,6 @@
 #include <QQuickView>
 #include <QSaveFile>
 #include <QTimer>
-#include <QtWebView/QtWebView>
 #include <cstdio>
 
 namespace {
@@ -37,7 +36,7 @@ void finishScreenshot(QQuickView *view, const HostOptions &options)
     }
     if (!options.dumpTexts.isEmpty()) {
         QSaveFile file(options.dumpTexts);
-        const QByteArray texts = visibleTexts(view->rootObject()).join(QLatin1Char('\n')).toUtf8() + '\n';
+        const QByteArray texts = visibleTexts(view->contentItem()).join(QLatin1Char('\n')).toUtf8() + '\n';
         if (!file.open(QIODevice::WriteOnly) || file.write(texts) != texts.size() || !file.commit()) {
             std::fprintf(stderr, "host: cannot write %s\n", qPrintable(options.dumpTexts));
             QCoreApplication::exit(1);
@@ -58,7 +57,9 @@ int main(int argc, char *argv[])
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
 
-    QtWebView::initialize();
+    // The partner page's web view (QtWebEngine) shares the OpenGL contexts;
+    // it starts only when that page is opened.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Sumavel"));
     QGuiApplication::setOrganizationName(QStringLiteral("Sumavel"));

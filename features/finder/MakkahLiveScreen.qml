@@ -2,7 +2,8 @@ import QtQuick
 import Sumavel
 
 // The Makkah live page: a strip with the slide button and the title, then
-// white below.
+// white below. The strip takes the theme colour, so that its white title
+// can be read on the white page.
 AppScaffold {
     id: page
     objectName: "makkahLiveScreen"
@@ -17,6 +18,12 @@ AppScaffold {
         height: 50
         clip: true
 
+        Rectangle {
+            objectName: "makkahLiveStripBackground"
+            anchors.fill: parent
+            color: Prefs.themeColor
+        }
+
         Item {
             width: parent.width
             height: 70
@@ -24,8 +31,10 @@ AppScaffold {
 
             Item {
                 objectName: "makkahLiveSlideButton"
-                x: 15
-                y: parent.height - 10 - height
+                anchors.left: parent.left
+                anchors.leftMargin: 15
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 10
                 width: 35
                 height: 35
                 AppImage {
@@ -41,9 +50,12 @@ AppScaffold {
 
             Text {
                 objectName: "makkahLiveTitle"
-                x: 55
-                width: parent.width - 110
-                y: parent.height - 10 - height
+                anchors.left: parent.left
+                anchors.leftMargin: 55
+                anchors.right: parent.right
+                anchors.rightMargin: 55
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 10
                 height: 30
                 text: L10n.sb("Main", "WAA-6n-Te9", "text", "Makkah Live")
                 horizontalAlignment: Text.AlignHCenter

@@ -70,8 +70,10 @@ AppScaffold {
                 }
             }
 
+            // Positions from the leading edge, so right-to-left mirrors them.
             AppImage {
-                x: 30
+                anchors.left: parent.left
+                anchors.leftMargin: 30
                 anchors.verticalCenter: parent.verticalCenter
                 width: 50
                 height: 50
@@ -81,9 +83,12 @@ AppScaffold {
 
             Text {
                 objectName: "finderRowName"
-                x: 90
-                y: 15
-                width: cell.width - 90 - 79
+                anchors.left: parent.left
+                anchors.leftMargin: 90
+                anchors.top: parent.top
+                anchors.topMargin: 15
+                anchors.right: parent.right
+                anchors.rightMargin: 79
                 text: cell.name
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
@@ -93,9 +98,11 @@ AppScaffold {
             }
             Text {
                 objectName: "finderRowDistance"
-                x: 90
+                anchors.left: parent.left
+                anchors.leftMargin: 90
                 anchors.verticalCenter: parent.verticalCenter
-                width: cell.width - 90 - 79
+                anchors.right: parent.right
+                anchors.rightMargin: 79
                 text: cell.distance
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
@@ -105,10 +112,12 @@ AppScaffold {
             }
             Text {
                 objectName: "finderRowVicinity"
-                x: 90
+                anchors.left: parent.left
+                anchors.leftMargin: 90
                 anchors.bottom: parent.bottom
                 anchors.bottomMargin: 15
-                width: cell.width - 90 - 79
+                anchors.right: parent.right
+                anchors.rightMargin: 79
                 text: cell.vicinity
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
@@ -120,7 +129,8 @@ AppScaffold {
             // Turned by (offset·π/180 + bearing) / 2π full turns.
             AppImage {
                 objectName: "finderRowCompass"
-                x: cell.width - 30 - width
+                anchors.right: parent.right
+                anchors.rightMargin: 30
                 y: cell.height / 2 - 17
                 width: 34
                 height: 34

@@ -130,8 +130,9 @@ Item {
             spacing: 10
             Column {
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, map.width - 100)
+                width: Math.min(Math.max(calloutTitle.implicitWidth, calloutSubtitle.implicitWidth), map.width - 100)
                 Text {
+                    id: calloutTitle
                     objectName: "mapCalloutTitle"
                     width: parent.width
                     text: mapState.calloutTitle
@@ -141,6 +142,7 @@ Item {
                     color: "black"
                 }
                 Text {
+                    id: calloutSubtitle
                     objectName: "mapCalloutSubtitle"
                     width: parent.width
                     visible: mapState.hasCalloutSubtitle
