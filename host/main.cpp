@@ -24,6 +24,7 @@
 #include <QSaveFile>
 #include <QTimer>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 void finishScreenshot(QQuickView *view, const HostOptions &options)
@@ -58,8 +59,11 @@ int main(int argc, char *argv[])
         qputenv("QT_QUICK_BACKEND", "software");
 
     // The partner page's web view (QtWebEngine) shares the OpenGL contexts;
-    // it starts only when that page is opened.
+    // it starts only when that page is opened. Its renderer sandbox refuses
+    // to run as root (containers, CI), which would end the whole process.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Sumavel"));
     QGuiApplication::setOrganizationName(QStringLiteral("Sumavel"));
