@@ -3,7 +3,7 @@
 #include "host_options.h"
 #include "host_services.h"
 #include "map_view_host.h"
-#include "text_dump.h"
+#include "base/quick/snapshot.h"
 #include "watch_server.h"
 
 #include "app/app_main.h"
@@ -36,9 +36,8 @@ void finishScreenshot(QQuickView *view, const HostOptions &options)
         return;
     }
     if (!options.dumpTexts.isEmpty()) {
-        QSaveFile file(options.dumpTexts);
-        const QByteArray texts = visibleTexts(view->contentItem()).join(QLatin1Char('\n')).toUtf8() + '\n';
-        if (!file.open(QIODevice::WriteOnly) || file.write(texts) != texts.size() || !file.commit()) {
+        // The whole window: boxes and notices lie over the root item.
+        if (!harness::writeTexts(view->contentItem(), options.dumpTexts)) {
             std::fprintf(stderr, "host: cannot write %s\n", qPrintable(options.dumpTexts));
             QCoreApplication::exit(1);
             return;
