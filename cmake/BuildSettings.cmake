@@ -16,6 +16,17 @@ endif()
 if(NOT SUMAVEL_ENCYCLOPEDIA_BASE MATCHES "^https://[^/ ]+(/[!-~]*)?/wiki/$")
     message(FATAL_ERROR "SUMAVEL_ENCYCLOPEDIA_BASE must be an https:// address whose path ends in /wiki/")
 endif()
+# The mosque finder's services: the places search, the two map applications
+# that give directions (their path "/maps" is added by the app), the partner
+# page and the map tiles (XYZ templates with {z}, {x} and {y}; empty: the map
+# draws a plain grid).
+set(SUMAVEL_PLACES_BASE_URL "https://maps.googleapis.com" CACHE STRING "Base address of the places web service")
+set(SUMAVEL_APPLE_MAPS_URL "https://maps.apple.com" CACHE STRING "Base address of the Apple map application's directions")
+set(SUMAVEL_GOOGLE_MAPS_URL "https://maps.google.com" CACHE STRING "Base address of the Google map application's directions")
+set(SUMAVEL_PARTNER_URL "" CACHE STRING "HTTPS address of the partner page (Live Score)")
+set(SUMAVEL_TILES_STANDARD "" CACHE STRING "Tile address template of the standard map")
+set(SUMAVEL_TILES_SATELLITE "" CACHE STRING "Tile address template of the satellite map")
+set(SUMAVEL_TILES_HYBRID "" CACHE STRING "Tile address template of the hybrid map")
 
 configure_file(${CMAKE_SOURCE_DIR}/cmake/build_settings.h.in
                ${CMAKE_BINARY_DIR}/generated/build_settings.h @ONLY)

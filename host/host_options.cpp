@@ -1,5 +1,7 @@
 #include "host_options.h"
 
+#include "platform/address_settings.h"
+
 #include <QLocale>
 #include <QTimeZone>
 #include <cmath>
@@ -10,7 +12,8 @@ QString HostOptions::usage()
     return QStringLiteral(
         "usage: host [--data-dir DIR] [--screenshot FILE [--route NAME] [--after MS] [--dump-texts FILE]]\n"
         "            [--position LAT,LON] [--heading DEG] [--locale CODE] [--now ISO-8601]\n"
-        "            [--shortcut TYPE] [--tap-notification ID] [--help]");
+        "            [--shortcut TYPE] [--tap-notification ID] [--help]\n"
+        "            [--setting NAME=VALUE]  replaces an address setting for this run");
 }
 
 bool HostOptions::wantsOffscreen(int argc, char **argv)
@@ -41,7 +44,8 @@ std::optional<HostOptions> HostOptions::parse(const QStringList &args, QString *
 {
     HostOptions o;
     const QStringList valued = {"--data-dir", "--screenshot", "--route", "--after", "--position", "--heading",
-                                "--locale", "--now", "--shortcut", "--tap-notification", "--dump-texts"};
+                                "--locale", "--now", "--shortcut", "--tap-notification", "--dump-texts",
+                                "--setting"};
     auto fail = [error](const QString &message) {
         if (error)
             *error = message;
@@ -114,6 +118,15 @@ std::optional<HostOptions> HostOptions::parse(const QStringList &args, QString *
             o.tapNotification = value;
         } else if (flag == QLatin1String("--dump-texts")) {
             o.dumpTexts = value;
+        } else if (flag == QLatin1String("--setting")) {
+            const qsizetype eq = value.indexOf(QLatin1Char('='));
+            const QString name = value.left(eq);
+            if (eq <= 0)
+                return fail(QStringLiteral("--setting needs NAME=VALUE, got '%1'").arg(value));
+            QString reason;
+            if (!AddressSettings::isKnown(name, &reason))
+                return fail(QStringLiteral("--setting: %1").arg(reason));
+            o.settings.append({name, value.mid(eq + 1)});
         }
     }
     if (!o.dumpTexts.isEmpty() && o.screenshot.isEmpty() && !o.help)

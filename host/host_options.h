@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -20,6 +22,8 @@ struct HostOptions
     QString tapNotification;
     QString dumpTexts;
     QString openedLink; // the app's own link the host was started with
+    // --setting NAME=VALUE: address settings replaced for this run, in order.
+    QList<QPair<QString, QString>> settings;
     bool help = false;
 
     // Parses the arguments (without the program name). On a bad or unknown

@@ -2,15 +2,18 @@
 // answers App's platform channels, and runs App's start-up sequence.
 #include "host_options.h"
 #include "host_services.h"
+#include "map_view_host.h"
 #include "base/quick/snapshot.h"
 #include "watch_server.h"
 
 #include "app/app_main.h"
+#include "platform/address_settings.h"
 #include "platform/app_directories.h"
 #include "platform/clock.h"
 #include "platform/desktop/desktop_host_channels.h"
 #include "platform/local_notifications.h"
 #include "platform/location_provider.h"
+#include "platform/platform_views.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +25,7 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 void finishScreenshot(QQuickView *view, const HostOptions &options)
@@ -33,7 +37,8 @@ void finishScreenshot(QQuickView *view, const HostOptions &options)
         return;
     }
     if (!options.dumpTexts.isEmpty()) {
-        if (!harness::writeTexts(view->rootObject(), options.dumpTexts)) {
+        // The whole window: boxes and notices lie over the root item.
+        if (!harness::writeTexts(view->contentItem(), options.dumpTexts)) {
             std::fprintf(stderr, "host: cannot write %s\n", qPrintable(options.dumpTexts));
             QCoreApplication::exit(1);
             return;
@@ -53,6 +58,12 @@ int main(int argc, char *argv[])
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
 
+    // The partner page's web view (QtWebEngine) shares the OpenGL contexts;
+    // it starts only when that page is opened. Its renderer sandbox refuses
+    // to run as root (containers, CI), which would end the whole process.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Sumavel"));
     QGuiApplication::setOrganizationName(QStringLiteral("Sumavel"));
@@ -81,6 +92,8 @@ int main(int argc, char *argv[])
     if (options.latitude)
         static_cast<DesktopLocationProvider &>(LocationProvider::instance())
             .setPosition({*options.latitude, *options.longitude});
+    for (const auto &[name, value] : options.settings)
+        AddressSettings::setOverride(name, value);
     if (!options.tapNotification.isEmpty())
         static_cast<DesktopLocalNotifications &>(LocalNotifications::instance()).setLaunchTap(options.tapNotification);
 
@@ -89,6 +102,7 @@ int main(int argc, char *argv[])
     services.setPendingShortcut(options.shortcut);
     services.setHeading(options.heading);
     services.install(&channels);
+    MapViewHost::install(&static_cast<DesktopPlatformViews &>(PlatformViews::instance()), &channels);
     WatchServer watch(&services);
     watch.listen(WatchServer::socketName(dirs.root()));
 

@@ -1,5 +1,5 @@
 # Headers of QML types are included by file name from the generated registration.
-target_include_directories(App PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_include_directories(App PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/desktop)
 target_sources(App PRIVATE
     platform/platform_slot.h
     platform/clock.h platform/clock.cpp
@@ -13,12 +13,18 @@ target_sources(App PRIVATE
     platform/app_directories.h platform/app_directories.cpp
     platform/app_lifecycle.h platform/app_lifecycle.cpp
     platform/external_links.h platform/external_links.cpp
+    platform/address_settings.h platform/address_settings.cpp
+    platform/platform_views.h platform/platform_views.cpp
+    platform/web_view.h platform/web_view.cpp
+    platform/desktop/tile_map_layout.h platform/desktop/tile_map_layout.cpp
+    platform/desktop/tile_map_state.h platform/desktop/tile_map_state.cpp
     platform/remote_config_source.h platform/remote_config_source.cpp
     platform/analytics_sink.h platform/analytics_sink.cpp
     platform/cloud/cloud_backend.h platform/cloud/cloud_backend.cpp
 )
 qt_target_qml_sources(App QML_FILES
     platform/NotificationBanner.qml
+    platform/desktop/TileMapView.qml
 )
 # Desktop notifications go to the notification server over D-Bus.
 find_package(Qt6 REQUIRED COMPONENTS DBus)

@@ -2,6 +2,9 @@
 // tabs with their own stacks, notification taps and quick actions. Any
 // warning in the log fails the test that caused it.
 #include "fakes/fake_host_channels.h"
+#include "fakes/fake_platform.h"
+#include "fakes/fake_platform_views.h"
+#include "fakes/fake_web_views.h"
 #include "fakes/test_support.h"
 #include "fakes/quick_support.h"
 
@@ -90,6 +93,10 @@ private:
 
     std::unique_ptr<TestDataDir> m_data;
     std::unique_ptr<FakeHostChannels> m_host;
+    // The mosque finder's search and the map's view, without network or host.
+    std::unique_ptr<FakeHttpClient> m_http;
+    std::unique_ptr<FakePlatformViews> m_views;
+    std::unique_ptr<FakeWebViews> m_web;
     std::unique_ptr<QQuickView> m_view;
 };
 
@@ -105,6 +112,12 @@ void TestAppScreens::init()
     m_host = std::make_unique<FakeHostChannels>();
     m_host->answer(u"sumavel/widgets"_s, u"setThemeColor"_s, true);
     m_host->answer(u"sumavel/widgets"_s, u"updateLocation"_s, true); // the dashboard's place name
+    m_http = std::make_unique<FakeHttpClient>();
+    m_http->handler = [](const HttpRequest &) {
+        return HttpResponse{200, R"({"results": [{"name": "M", "geometry": {"location": {"lat": 21.5, "lng": 39.9}}}]})", {}};
+    };
+    m_views = std::make_unique<FakePlatformViews>();
+    m_web = std::make_unique<FakeWebViews>();
     AppRoot::instance().setHomeShown(false);
     NotificationTap::tapped().take();
     PendingRoute::pending().take();
@@ -116,6 +129,9 @@ void TestAppScreens::cleanup()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_data.reset();
     m_host.reset();
+    m_http.reset();
+    m_views.reset();
+    m_web.reset();
     L10n::instance().setLanguage(u"en"_s);
     const QStringList warnings = g_warnings;
     g_warnings.clear();

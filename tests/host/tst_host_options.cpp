@@ -9,6 +9,7 @@ private slots:
     void accepted();
     void refused_data();
     void refused();
+    void settingsForOneRun();
 };
 
 void TestHostOptions::accepted()
@@ -54,6 +55,9 @@ void TestHostOptions::refused_data()
     QTest::newRow("bad time") << QStringList{"--now", "tomorrow"} << "--now";
     QTest::newRow("bad after") << QStringList{"--after", "-5"} << "--after";
     QTest::newRow("dump without screenshot") << QStringList{"--dump-texts", "x"} << "--screenshot";
+    QTest::newRow("setting without value") << QStringList{"--setting", "SUMAVEL_PLACES_BASE_URL"} << "NAME=VALUE";
+    QTest::newRow("setting unknown") << QStringList{"--setting", "SUMAVEL_NOPE=1"} << "unknown setting 'SUMAVEL_NOPE'";
+    QTest::newRow("setting a key") << QStringList{"--setting=SUMAVEL_PLACES_API_KEY=K"} << "is a key";
 }
 
 void TestHostOptions::refused()
@@ -63,6 +67,23 @@ void TestHostOptions::refused()
     QString error;
     QVERIFY(!HostOptions::parse(args, &error).has_value());
     QVERIFY2(error.contains(message), qPrintable(error));
+}
+
+// Address settings are kept in order, with the value after the first "=".
+void TestHostOptions::settingsForOneRun()
+{
+    QString error;
+    const auto o = HostOptions::parse({"--setting", "SUMAVEL_PLACES_BASE_URL=http://127.0.0.1:8765",
+                                       "--setting=SUMAVEL_TILES_STANDARD=http://t/{z}/{x}/{y}.png?a=b",
+                                       "--setting", "SUMAVEL_REACHABILITY_HOST="},
+                                      &error);
+    QVERIFY2(o.has_value(), qPrintable(error));
+    const QList<QPair<QString, QString>> expected = {
+        {"SUMAVEL_PLACES_BASE_URL", "http://127.0.0.1:8765"},
+        {"SUMAVEL_TILES_STANDARD", "http://t/{z}/{x}/{y}.png?a=b"},
+        {"SUMAVEL_REACHABILITY_HOST", ""},
+    };
+    QCOMPARE(o->settings, expected);
 }
 
 QTEST_GUILESS_MAIN(TestHostOptions)

@@ -1,4 +1,8 @@
+#include "fakes/fixture_server.h"
+#include "fakes/test_support.h"
+
 #include <QImage>
+#include <QTcpServer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -11,6 +15,7 @@ class TestHostRun : public QObject
 private slots:
     void screenshotOfRunningApp();
     void unknownFlagIsAnErrorWithUsage();
+    void finderAgainstTheFixtureServer();
 };
 
 void TestHostRun::screenshotOfRunningApp()
@@ -46,6 +51,50 @@ void TestHostRun::unknownFlagIsAnErrorWithUsage()
     const QString err = QString::fromUtf8(host.readAllStandardError());
     QVERIFY(err.contains(QStringLiteral("unknown option '--frobnicate'")));
     QVERIFY(err.contains(QStringLiteral("usage: host")));
+}
+
+// --setting points the places search at a local server: the fixture's
+// first names in order, each with its distance. A refused search is logged
+// without the request's address.
+void TestHostRun::finderAgainstTheFixtureServer()
+{
+    FixtureServer server(FixtureServer::defaultRoot());
+    QVERIFY(server.listen());
+    QTemporaryDir dir;
+    auto run = [&](const QString &base, QString *log) {
+        QProcess host;
+        host.start(QStringLiteral(HOST_BINARY),
+                   {"--data-dir", dir.filePath("data"), "--screenshot", dir.filePath("shot.png"), "--after", "2500",
+                    "--dump-texts", dir.filePath("texts.txt"), "--position", "21.42667,39.82611", "--heading", "90",
+                    "--route", "mosquesFinder", "--setting", "SUMAVEL_PLACES_BASE_URL=" + base});
+        // The server answers from this process's event loop.
+        QVERIFY(waitUntil([&] { return host.state() == QProcess::NotRunning; }, 60000));
+        *log = QString::fromUtf8(host.readAllStandardError() + host.readAllStandardOutput());
+        QVERIFY2(host.exitCode() == 0, qPrintable(*log));
+    };
+    QString log;
+    run(server.baseUrl(), &log);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(!server.requests().isEmpty());
+    QVERIFY(server.requests().first().startsWith(QStringLiteral("/maps/api/place/search/json?location=21.426670,39.826110")));
+    QFile texts(dir.filePath("texts.txt"));
+    QVERIFY(texts.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(texts.readAll()).split('\n');
+    const qsizetype first = lines.indexOf(QStringLiteral("Masjid al-Haram North Gate"));
+    const qsizetype second = lines.indexOf(QStringLiteral("Masjid Bilal"));
+    QVERIFY2(first >= 0 && second > first, qPrintable(lines.join('|')));
+    QVERIFY(lines.mid(first, second - first).filter(QRegularExpression(QStringLiteral("^\\d+\\.\\d\\d km$"))).size() == 1);
+
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    const QString closed = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
+    probe.close();
+    run(closed, &log);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(log.contains(QStringLiteral("PlacesStore: the search request failed")), qPrintable(log));
+    QVERIFY2(!log.contains(QStringLiteral("key=")), qPrintable(log));
 }
 
 QTEST_GUILESS_MAIN(TestHostRun)
