@@ -19,6 +19,7 @@ struct HostOptions
     QString shortcut;
     QString tapNotification;
     QString dumpTexts;
+    QString cloudStore;  // the embedded cloud backend's file, shared by several hosts
     bool help = false;
 
     // Parses the arguments (without the program name). On a bad or unknown
