@@ -20,6 +20,7 @@ struct HostOptions
     QString tapNotification;
     QString dumpTexts;
     QString cloudStore;  // the embedded cloud backend's file, shared by several hosts
+    QString openedLink; // the app's own link the host was started with
     bool help = false;
 
     // Parses the arguments (without the program name). On a bad or unknown
