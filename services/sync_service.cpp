@@ -51,7 +51,13 @@ QVariantMap SyncService::anonymousUserDoc(const QString &uid)
 
 void SyncService::appDidFinishLaunching()
 {
-    if (!Cloud::isReady() || Cloud::currentUid().isEmpty())
+    if (!Cloud::isReady())
+        return;
+    // The synced stores exist from launch on: they import an earlier
+    // version's data and the first-launch seed, and hear every sign-in.
+    TasbihManager::shared();
+    QuranFavoritesManager::shared();
+    if (Cloud::currentUid().isEmpty())
         return;
     []() -> QCoro::Task<void> {
         const bool result = co_await syncData();

@@ -13,8 +13,8 @@
 class SyncService
 {
 public:
-    // Starts syncData in the background when the backend is ready and a user
-    // is signed in; returns at once.
+    // Creates the synced stores when the backend is ready, and starts
+    // syncData in the background when a user is signed in; returns at once.
     static void appDidFinishLaunching();
     static QCoro::Task<bool> syncData();
     static bool uploadLocalData() { return true; }
