@@ -17,6 +17,7 @@
 #include "platform/app_lifecycle.h"
 #include "services/notification_service.h"
 #include "services/startup_steps.h"
+#include "services/sync_service.h"
 #include "services/widget_bridge.h"
 #include "services/maps_key_service.h"
 

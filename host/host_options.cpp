@@ -12,7 +12,7 @@ QString HostOptions::usage()
     return QStringLiteral(
         "usage: host [--data-dir DIR] [--screenshot FILE [--route NAME] [--after MS] [--dump-texts FILE]]\n"
         "            [--position LAT,LON] [--heading DEG] [--locale CODE] [--now ISO-8601]\n"
-        "            [--shortcut TYPE] [--tap-notification ID] [--help]\n"
+        "            [--shortcut TYPE] [--tap-notification ID] [--cloud-store FILE] [--help]\n"
         "            [--setting NAME=VALUE]  replaces an address setting for this run");
 }
 
@@ -45,7 +45,7 @@ std::optional<HostOptions> HostOptions::parse(const QStringList &args, QString *
     HostOptions o;
     const QStringList valued = {"--data-dir", "--screenshot", "--route", "--after", "--position", "--heading",
                                 "--locale", "--now", "--shortcut", "--tap-notification", "--dump-texts",
-                                "--setting"};
+                                "--setting", "--cloud-store"};
     auto fail = [error](const QString &message) {
         if (error)
             *error = message;
@@ -116,6 +116,8 @@ std::optional<HostOptions> HostOptions::parse(const QStringList &args, QString *
             o.shortcut = value;
         } else if (flag == QLatin1String("--tap-notification")) {
             o.tapNotification = value;
+        } else if (flag == QLatin1String("--cloud-store")) {
+            o.cloudStore = value;
         } else if (flag == QLatin1String("--dump-texts")) {
             o.dumpTexts = value;
         } else if (flag == QLatin1String("--setting")) {

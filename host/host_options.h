@@ -21,6 +21,7 @@ struct HostOptions
     QString shortcut;
     QString tapNotification;
     QString dumpTexts;
+    QString cloudStore;  // the embedded cloud backend's file, shared by several hosts
     QString openedLink; // the app's own link the host was started with
     // --setting NAME=VALUE: address settings replaced for this run, in order.
     QList<QPair<QString, QString>> settings;

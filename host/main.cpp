@@ -9,6 +9,7 @@
 #include "app/app_main.h"
 #include "platform/address_settings.h"
 #include "platform/app_directories.h"
+#include "platform/cloud/cloud_backend.h"
 #include "platform/clock.h"
 #include "platform/desktop/desktop_host_channels.h"
 #include "platform/local_notifications.h"
@@ -16,6 +17,7 @@
 #include "platform/platform_views.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLocale>
@@ -84,6 +86,8 @@ int main(int argc, char *argv[])
     auto &dirs = static_cast<DesktopAppDirectories &>(AppDirectories::instance());
     if (!options.dataDir.isEmpty())
         dirs.setRoot(QDir(options.dataDir).absolutePath());
+    if (!options.cloudStore.isEmpty())
+        CloudBackend::setStorePath(QFileInfo(options.cloudStore).absoluteFilePath());
     QDir().mkpath(dirs.root());
     if (!options.locale.isEmpty())
         QLocale::setDefault(QLocale(options.locale));

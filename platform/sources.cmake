@@ -21,6 +21,18 @@ target_sources(App PRIVATE
     platform/remote_config_source.h platform/remote_config_source.cpp
     platform/analytics_sink.h platform/analytics_sink.cpp
     platform/cloud/cloud_backend.h platform/cloud/cloud_backend.cpp
+    platform/cloud/cloud_value.h platform/cloud/cloud_value.cpp
+    platform/cloud/cloud_auth.h
+    platform/cloud/cloud_documents.h platform/cloud/cloud_documents.cpp
+    platform/cloud/cloud_files.h platform/cloud/cloud_files.cpp
+    platform/cloud/cloud.h platform/cloud/cloud.cpp
+    platform/cloud/cloud_access_rules.h platform/cloud/cloud_access_rules.cpp
+    platform/cloud/embedded_cloud_auth.h platform/cloud/embedded_cloud_auth.cpp
+    platform/cloud/embedded_cloud_documents.h platform/cloud/embedded_cloud_documents.cpp
+    platform/cloud/embedded_cloud_files.h platform/cloud/embedded_cloud_files.cpp
+    platform/cloud/rest_cloud_auth.h platform/cloud/rest_cloud_auth.cpp
+    platform/cloud/rest_cloud_documents.h platform/cloud/rest_cloud_documents.cpp
+    platform/cloud/rest_cloud_files.h platform/cloud/rest_cloud_files.cpp
 )
 qt_target_qml_sources(App QML_FILES
     platform/NotificationBanner.qml

@@ -18,7 +18,7 @@ void TestHostOptions::accepted()
     const auto o = HostOptions::parse({"--data-dir", "/tmp/x", "--screenshot=shot.png", "--route", "qibla", "--after",
                                        "1200", "--position", "51.5,-0.12", "--heading", "-90", "--locale", "ar",
                                        "--now", "2026-03-05T15:08:30", "--shortcut", "qibla", "--tap-notification",
-                                       "PRAYERTIMES_LASTREMINDER", "--dump-texts", "t.txt"},
+                                       "PRAYERTIMES_LASTREMINDER", "--dump-texts", "t.txt", "--cloud-store", "/tmp/shared.sqlite"},
                                       &error);
     QVERIFY2(o.has_value(), qPrintable(error));
     QCOMPARE(o->dataDir, QStringLiteral("/tmp/x"));
@@ -34,6 +34,7 @@ void TestHostOptions::accepted()
     QCOMPARE(o->shortcut, QStringLiteral("qibla"));
     QCOMPARE(o->tapNotification, QStringLiteral("PRAYERTIMES_LASTREMINDER"));
     QCOMPARE(o->dumpTexts, QStringLiteral("t.txt"));
+    QCOMPARE(o->cloudStore, QStringLiteral("/tmp/shared.sqlite"));
     // The widget's link, as the desktop session passes it on.
     const auto link = HostOptions::parse({"openvelquormini://"}, &error);
     QVERIFY2(link.has_value(), qPrintable(error));
