@@ -15,6 +15,8 @@ target_sources(App PRIVATE
     platform/external_links.h platform/external_links.cpp
     platform/remote_config_source.h platform/remote_config_source.cpp
     platform/analytics_sink.h platform/analytics_sink.cpp
+    platform/audio_player.h platform/audio_player.cpp
+    platform/app_info.h platform/app_info.cpp
     platform/cloud/cloud_backend.h platform/cloud/cloud_backend.cpp
 )
 qt_target_qml_sources(App QML_FILES
