@@ -32,7 +32,7 @@ QString AudioPlayer::sourceUrl(const QString &source)
         return QStringLiteral("qrc") + source;
     if (source.startsWith(QLatin1String("qrc:")) || source.startsWith(QLatin1String("file:")))
         return source;
-    return QUrl::fromLocalFile(QFileInfo(source).absoluteFilePath()).toString();
+    return QUrl::fromLocalFile(QFileInfo(source).absoluteFilePath()).toString(QUrl::FullyEncoded);
 }
 
 void DesktopAudioPlayer::selectBackend()
