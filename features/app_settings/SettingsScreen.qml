@@ -345,19 +345,20 @@ AppScaffold {
         }
     }
 
-    // The verse time pop-up and the sound overlay, over the whole page.
+    // The verse time pop-up over the whole screen (above the tab bar), the
+    // sound overlay over the whole page.
     readonly property Item verseTimeLayer: Loader {
-        parent: page
+        parent: Navigator.overlayFor(page)
         z: 3
         anchors.fill: parent
         active: settings.verseTimePopupShown
-        sourceComponent: VerseTimePopup { settings: settings }
+        sourceComponent: VerseTimePopup { screenState: settings }
     }
     readonly property Item soundLayer: Loader {
         parent: page
         z: 3
         anchors.fill: parent
         active: settings.soundOverlayShown
-        sourceComponent: SoundOverlay { settings: settings }
+        sourceComponent: SoundOverlay { screenState: settings }
     }
 }

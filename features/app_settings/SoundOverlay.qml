@@ -8,7 +8,7 @@ Item {
     id: overlay
     objectName: "soundOverlay"
 
-    required property var settings
+    required property var screenState
     readonly property color theme: Prefs.themeColor
 
     Rectangle {
@@ -49,7 +49,7 @@ Item {
                 font: AppFont.system(17)
                 color: "white"
                 verticalAlignment: Text.AlignVCenter
-                MouseArea { anchors.fill: parent; onClicked: overlay.settings.soundDone() }
+                MouseArea { anchors.fill: parent; onClicked: overlay.screenState.soundDone() }
             }
             Text {
                 objectName: "soundCancel"
@@ -63,7 +63,7 @@ Item {
                 font: AppFont.system(17)
                 color: "white"
                 verticalAlignment: Text.AlignVCenter
-                MouseArea { anchors.fill: parent; onClicked: overlay.settings.soundCancel() }
+                MouseArea { anchors.fill: parent; onClicked: overlay.screenState.soundCancel() }
             }
         }
 
@@ -75,7 +75,7 @@ Item {
             anchors.rightMargin: 1
 
             Repeater {
-                model: overlay.settings.sounds
+                model: overlay.screenState.sounds
                 delegate: Item {
                     id: soundRow
                     required property string displayName
@@ -115,7 +115,7 @@ Item {
                     }
                     MouseArea {
                         anchors.fill: parent
-                        onClicked: overlay.settings.tapSound(soundRow.index)
+                        onClicked: overlay.screenState.tapSound(soundRow.index)
                     }
                 }
             }

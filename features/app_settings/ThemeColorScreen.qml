@@ -65,21 +65,21 @@ Item {
                 id: grid
                 objectName: "themeColorGrid"
                 width: gridArea.width
-                columns: ThemeColorState.columnsFor(gridArea.width)
-                columnSpacing: ThemeColorState.spacingFor(gridArea.width)
+                columns: themeState.columnsFor(gridArea.width)
+                columnSpacing: themeState.spacingFor(gridArea.width)
                 rowSpacing: 10
                 Repeater {
                     model: themeState.colors
                     delegate: Rectangle {
                         id: circle
                         required property int index
-                        required property color color
+                        required property color swatch
                         required property bool selected
                         objectName: "themeColorCircle" + index
                         width: 48
                         height: 48
                         radius: 24
-                        color: circle.color
+                        color: circle.swatch
                         AppImage {
                             objectName: circle.objectName + "_check"
                             visible: circle.selected

@@ -9,14 +9,14 @@ Item {
     id: popup
     objectName: "verseTimePopup"
 
-    required property var settings
+    required property var screenState
     // Set once both wheels stand at the stored time.
     property bool ready: false
 
     MouseArea {
         objectName: "verseTimeOutside"
         anchors.fill: parent
-        onClicked: popup.settings.closeVerseTime()
+        onClicked: popup.screenState.closeVerseTime()
         Rectangle { anchors.fill: parent; color: "#33000000" }
     }
 
@@ -41,11 +41,11 @@ Item {
                 height: parent.height
                 width: 80
                 model: 24
-                currentIndex: popup.settings.verseHour
+                currentIndex: popup.screenState.verseHour
                 visibleItemCount: 5
                 delegate: wheelText
-                onMovingChanged: if (!moving && popup.ready) popup.settings.setVerseTime(hours.currentIndex, minutes.currentIndex)
-                onCurrentIndexChanged: if (!moving && popup.ready) popup.settings.setVerseTime(hours.currentIndex, minutes.currentIndex)
+                onMovingChanged: if (!moving && popup.ready) popup.screenState.setVerseTime(hours.currentIndex, minutes.currentIndex)
+                onCurrentIndexChanged: if (!moving && popup.ready) popup.screenState.setVerseTime(hours.currentIndex, minutes.currentIndex)
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
@@ -59,11 +59,11 @@ Item {
                 height: parent.height
                 width: 80
                 model: 60
-                currentIndex: popup.settings.verseMinute
+                currentIndex: popup.screenState.verseMinute
                 visibleItemCount: 5
                 delegate: wheelText
-                onMovingChanged: if (!moving && popup.ready) popup.settings.setVerseTime(hours.currentIndex, minutes.currentIndex)
-                onCurrentIndexChanged: if (!moving && popup.ready) popup.settings.setVerseTime(hours.currentIndex, minutes.currentIndex)
+                onMovingChanged: if (!moving && popup.ready) popup.screenState.setVerseTime(hours.currentIndex, minutes.currentIndex)
+                onCurrentIndexChanged: if (!moving && popup.ready) popup.screenState.setVerseTime(hours.currentIndex, minutes.currentIndex)
             }
         }
     }

@@ -41,7 +41,7 @@ QVariant ThemeColorListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> ThemeColorListModel::roleNames() const
 {
-    return {{NameRole, "name"}, {ColorRole, "color"}, {SelectedRole, "selected"}};
+    return {{NameRole, "name"}, {ColorRole, "swatch"}, {SelectedRole, "selected"}};
 }
 
 void ThemeColorListModel::setSelected(int index)
@@ -144,11 +144,14 @@ void ThemeColorState::apply(const QString &name, bool logFirst)
 void ThemeColorState::reNew()
 {
     // Back to the first page of the root stack, the sheet included.
-    if (QQuickItem *root = AppRoutes::instance().rootStack()) {
-        QVariant result;
-        QMetaObject::invokeMethod(root, "pop", Q_RETURN_ARG(QVariant, result),
-                                  Q_ARG(QVariant, QVariant::fromValue<QObject *>(nullptr)),
-                                  Q_ARG(QVariant, 0 /* StackView.Immediate */));
+    QQuickItem *root = AppRoutes::instance().rootStack();
+    if (QQmlContext *context = root ? qmlContext(root) : nullptr) {
+        if (root->property("depth").toInt() > 1) {
+            QQmlExpression pop(context, root, QStringLiteral("pop(null, StackView.Immediate)"));
+            pop.evaluate();
+            if (pop.hasError())
+                qWarning().noquote() << "ThemeColorScreen: " + pop.error().toString();
+        }
     }
     emit closeRequested();
 }
