@@ -16,6 +16,13 @@ struct GeoPosition
 // geocoder does not know it.
 struct Placemark
 {
+    Placemark() = default;
+    // A town: what the offline gazetteer knows.
+    Placemark(QString locality, QString country, QString isoCountryCode)
+        : locality(std::move(locality)), country(std::move(country)), isoCountryCode(std::move(isoCountryCode))
+    {
+    }
+
     QString locality;       // city or town
     QString country;        // country name
     QString isoCountryCode; // two letters

@@ -348,7 +348,8 @@ AppScaffold {
     // The verse time pop-up over the whole screen (above the tab bar), the
     // sound overlay over the whole page.
     readonly property Item verseTimeLayer: Loader {
-        parent: Navigator.overlayFor(page)
+        // Looked up when it opens: the overlay exists by then.
+        parent: settings.verseTimePopupShown ? Navigator.overlayFor(page) : page
         z: 3
         anchors.fill: parent
         active: settings.verseTimePopupShown

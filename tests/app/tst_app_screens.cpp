@@ -22,6 +22,8 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QQmlEngine>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
@@ -105,6 +107,9 @@ void TestAppScreens::init()
     m_host = std::make_unique<FakeHostChannels>();
     m_host->answer(u"sumavel/widgets"_s, u"setThemeColor"_s, true);
     m_host->answer(u"sumavel/widgets"_s, u"updateLocation"_s, true); // the dashboard's place name
+    // The settings page writes its log, with the device's region and calendar, when it closes.
+    m_host->answer(u"sumavel/device_info"_s, u"region"_s, QVariantMap{{u"code"_s, u"GB"_s}});
+    m_host->answer(u"sumavel/device_info"_s, u"calendar"_s, QVariantMap{{u"calendar"_s, u"gregorian"_s}});
     AppRoot::instance().setHomeShown(false);
     NotificationTap::tapped().take();
     PendingRoute::pending().take();
@@ -341,7 +346,15 @@ void TestAppScreens::everyRouteOpensAndCloses()
             collect(page, u"barTitle"_s, &titles);
             QCOMPARE(titles.value(0)->property("text").toString(), name);
         }
-        back(stack);
+        if (route == AppRoute::themeColor) {
+            // The theme sheet has no back button: it closes through its own buttons.
+            QQmlExpression close(qmlContext(page), page, u"Navigator.closeScreen(this)"_s);
+            close.evaluate();
+            QVERIFY2(!close.hasError(), qPrintable(close.error().toString()));
+            QVERIFY(waitUntil([&] { return depth(stack) == 1; }));
+        } else {
+            back(stack);
+        }
         QCOMPARE(depth(stack), 1);
         QVERIFY2(g_warnings.isEmpty(), qPrintable(name + u": "_s + g_warnings.join(u'\n')));
     }
