@@ -549,6 +549,12 @@ void TestAppScreens::hostOpensARouteByName()
     QTest::qWait(2300);
     QCOMPARE(depth(u"rootNavigator"_s), 1);
     QVERIFY(find(u"homeShell"_s));
+    // A route's argument (the host's --route-args) travels with it and is used once.
+    const QVariantMap args{{u"title"_s, u"Privacy"_s}, {u"url"_s, u"https://example.org"_s}};
+    QVERIFY(AppMain::openRoute(u"webView"_s, args));
+    QVERIFY(waitUntil([&] { return depth(u"rootNavigator"_s) == 2; }));
+    QCOMPARE(top(u"rootNavigator"_s)->property("name").toString(), u"webView"_s);
+    QVERIFY(!PendingRoute::pendingArgs().isValid());
 }
 
 void TestAppScreens::languageChangeRestartsOnTheHomeShell()
