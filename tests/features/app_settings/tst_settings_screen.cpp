@@ -632,6 +632,25 @@ void TestSettingsScreen::urduComesBackRightToLeft()
     QQuickItem *first = waitFor(u"tab0"_s);
     QQuickItem *last = waitFor(u"tab3"_s);
     QVERIFY(first->mapToScene({0, 0}).x() > last->mapToScene({0, 0}).x());
+
+    // The switches keep the knob at the right end when on, right to left too.
+    QVERIFY(waitUntil([&] {
+        QQuickItem *tab = find(u"tabButton3"_s);
+        return tab && tab->mapToScene({0, 0}).y() < m_view->height();
+    }));
+    click(find(u"tabButton3"_s));
+    QVERIFY(waitFor(u"settingsScreen"_s));
+    QVERIFY(reveal(u"settingsRow_4_0"_s));
+    QQuickItem *prayerSwitch = waitFor(u"settingsRow_4_0_switch"_s);
+    QQuickItem *knob = waitFor(u"settingsRow_4_0_switch_knob"_s);
+    QVERIFY(prayerSwitch && knob);
+    QCOMPARE(knob->x(), prayerSwitch->width() - knob->width() - 2);
+    QVERIFY2(knob->mapToScene({knob->width() / 2, 0}).x() > prayerSwitch->mapToScene({prayerSwitch->width() / 2, 0}).x(),
+             qPrintable(u"knob at %1, switch at %2 wide %3"_s.arg(knob->mapToScene({0, 0}).x())
+                            .arg(prayerSwitch->mapToScene({0, 0}).x()).arg(prayerSwitch->width())));
+    QVERIFY(reveal(u"settingsRow_5_0"_s));
+    QTest::qWait(200);
+    shoot(u"settings_notifications_urdu"_s);
 }
 
 void TestSettingsScreen::manualPlaceThroughTheSearchPage()
