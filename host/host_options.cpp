@@ -44,6 +44,11 @@ std::optional<QVariant> parseJsonValue(const QString &text)
         return std::nullopt;
     return doc.array().first().toVariant();
 }
+
+bool isOwnLink(const QString &arg)
+{
+    return arg.startsWith(QLatin1String("openvelquormini:"), Qt::CaseInsensitive);
+}
 } // namespace
 
 std::optional<HostOptions> HostOptions::parse(const QStringList &args, QString *error)
@@ -67,6 +72,12 @@ std::optional<HostOptions> HostOptions::parse(const QStringList &args, QString *
         }
         if (flag == QLatin1String("--help") || flag == QLatin1String("-h")) {
             o.help = true;
+            continue;
+        }
+        // The desktop session starts the host with the link of the scheme it
+        // registered (the widget's "OpenVelquorMini://"): the app just comes up.
+        if (!hasValue && isOwnLink(flag)) {
+            o.openedLink = flag;
             continue;
         }
         if (!valued.contains(flag))

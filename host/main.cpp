@@ -2,7 +2,7 @@
 // answers App's platform channels, and runs App's start-up sequence.
 #include "host_options.h"
 #include "host_services.h"
-#include "text_dump.h"
+#include "base/quick/snapshot.h"
 #include "watch_server.h"
 
 #include "app/app_main.h"
@@ -32,9 +32,7 @@ void finishScreenshot(QQuickView *view, const HostOptions &options)
         return;
     }
     if (!options.dumpTexts.isEmpty()) {
-        QSaveFile file(options.dumpTexts);
-        const QByteArray texts = visibleTexts(view->rootObject()).join(QLatin1Char('\n')).toUtf8() + '\n';
-        if (!file.open(QIODevice::WriteOnly) || file.write(texts) != texts.size() || !file.commit()) {
+        if (!harness::writeTexts(view->rootObject(), options.dumpTexts)) {
             std::fprintf(stderr, "host: cannot write %s\n", qPrintable(options.dumpTexts));
             QCoreApplication::exit(1);
             return;

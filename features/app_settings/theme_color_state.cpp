@@ -2,12 +2,14 @@
 
 #include "core/app_colors.h"
 #include "core/navigation/app_routes.h"
+#include "core/navigation/navigator.h"
 #include "core/prefs.h"
 #include "services/fir_analytics.h"
 
 #include <QDebug>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QJSValue>
 #include <QQmlExpression>
 #include <QTimer>
 #include <cmath>
@@ -184,25 +186,16 @@ ThemeColorSheet *ThemeColorSheet::create(QQmlEngine *, QJSEngine *)
 
 QObject *ThemeColorSheet::presentThemeColor(QQuickItem *context)
 {
-    QQmlContext *qml = context ? qmlContext(context) : nullptr;
-    if (!qml) {
+    QQmlEngine *engine = context ? qmlEngine(context) : nullptr;
+    if (!engine) {
         qWarning().noquote() << "ThemeColorSheet: no page to present on";
         return nullptr;
     }
-    QQmlExpression expression(qml, context, QStringLiteral("Sheets"));
-    QObject *sheets = expression.evaluate().value<QObject *>();
-    if (!sheets) {
-        qWarning().noquote() << "ThemeColorSheet: the sheets are not reachable";
-        return nullptr;
-    }
     const RoutePage page = AppRoutes::build(AppRoute::themeColor);
-    const QVariantMap options{{QStringLiteral("transparent"), true}};
-    QVariant result;
-    QMetaObject::invokeMethod(sheets, "presentPageSheet", Q_RETURN_ARG(QVariant, result),
-                              Q_ARG(QVariant, QVariant::fromValue<QObject *>(context)), Q_ARG(QVariant, page.source()),
-                              Q_ARG(QVariant, options),
-                              Q_ARG(QVariant, page.properties));
-    return result.value<QObject *>();
+    return Navigator::instance().presentPageSheet(
+        context, QJSValue(page.source().toString()),
+        engine->toScriptValue(QVariantMap{{QStringLiteral("transparent"), true}}),
+        engine->toScriptValue(page.properties));
 }
 
 void ThemeColorSheet::showThemePopupIfNeeded(QQuickItem *context)
