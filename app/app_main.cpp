@@ -89,7 +89,7 @@ void listen(CounterNotifier &notifier, QCoro::Task<void> (*send)())
 
 } // namespace
 
-bool AppMain::openRoute(const QString &name)
+bool AppMain::openRoute(const QString &name, const QVariant &args)
 {
     const auto route = appRouteFromName(name);
     if (!route)
@@ -98,6 +98,7 @@ bool AppMain::openRoute(const QString &name)
     // opens the route above its tabs once it is on screen.
     if (!AppRoot::instance().homeShown())
         AppRoutes::instance().replaceRoot(ScreenPages::homeShell());
+    PendingRoute::pendingArgs() = args;
     PendingRoute::pending().setValue(*route);
     return true;
 }

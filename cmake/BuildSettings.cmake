@@ -5,6 +5,12 @@ set(SUMAVEL_PLACES_API_KEY "" CACHE STRING "Built-in key of the places web servi
 set(SUMAVEL_REACHABILITY_HOST "dns.google" CACHE STRING
     "Host name whose lookup tells that the internet is reachable (empty: the system's connectivity state alone)")
 set(SUMAVEL_STORE_SHORT_LINK "" CACHE STRING "Short link to the application's store page, shared with Ramadan wishes")
+set(SUMAVEL_BUILD_NUMBER "1" CACHE STRING "Build number reported with the application's version")
+set(SUMAVEL_BUNDLE_ID "app.sumavel.Sumavel" CACHE STRING "The application's package identifier")
+set(SUMAVEL_PLACES_NEW_BASE_URL "" CACHE STRING
+    "Base address (scheme and host) of the newer places interface, e.g. https://places.example.com (empty: place search is off)")
+set(SUMAVEL_PLACES_CLASSIC_BASE_URL "" CACHE STRING
+    "Base address (scheme and host) of the classic places JSON interface, e.g. https://maps.example.com (empty: not used)")
 set(SUMAVEL_FEEDBACK_EMAIL "support@sumavel.app" CACHE STRING "Recipient of feedback mail")
 set(SUMAVEL_STORE_PAGE "https://apps.apple.com/app/sumavel" CACHE STRING
     "HTTPS address of the application's store page (the Ramadan PDF's footer link, the update page)")

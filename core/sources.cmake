@@ -15,6 +15,7 @@ target_sources(App PRIVATE
 target_sources(App PRIVATE
     core/app_database.h core/app_database.cpp
     core/device.h core/device.cpp
+    core/device_info.h core/device_info.cpp
     core/quran_ai_switch.h core/quran_ai_switch.cpp
 )
 target_sources(App PRIVATE

@@ -5,6 +5,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <optional>
 
 // The host's command line.
@@ -13,6 +14,7 @@ struct HostOptions
     QString dataDir;
     QString screenshot;  // render offscreen to this PNG, then quit
     QString route;       // open this route before the screenshot
+    QVariant routeArgs;  // the route's argument (--route-args JSON); invalid when none
     int afterMs = 3500;  // wait this long after the root is shown
     std::optional<double> latitude, longitude;
     std::optional<double> heading;

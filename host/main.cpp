@@ -133,7 +133,7 @@ int main(int argc, char *argv[])
     }
     QCoro::connect(AppMain::main(&view), &app, [&] {
         view.show();
-        if (!options.route.isEmpty() && !AppMain::openRoute(options.route)) {
+        if (!options.route.isEmpty() && !AppMain::openRoute(options.route, options.routeArgs)) {
             std::fprintf(stderr, "host: unknown route '%s'\n%s\n", qPrintable(options.route),
                          qPrintable(HostOptions::usage()));
             QCoreApplication::exit(2);

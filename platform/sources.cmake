@@ -20,6 +20,8 @@ target_sources(App PRIVATE
     platform/desktop/tile_map_state.h platform/desktop/tile_map_state.cpp
     platform/remote_config_source.h platform/remote_config_source.cpp
     platform/analytics_sink.h platform/analytics_sink.cpp
+    platform/audio_player.h platform/audio_player.cpp
+    platform/app_info.h platform/app_info.cpp
     platform/cloud/cloud_backend.h platform/cloud/cloud_backend.cpp
     platform/cloud/cloud_value.h platform/cloud/cloud_value.cpp
     platform/cloud/cloud_auth.h

@@ -25,6 +25,8 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QQmlEngine>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
@@ -118,6 +120,9 @@ void TestAppScreens::init()
     };
     m_views = std::make_unique<FakePlatformViews>();
     m_web = std::make_unique<FakeWebViews>();
+    // The settings page writes its log, with the device's region and calendar, when it closes.
+    m_host->answer(u"sumavel/device_info"_s, u"region"_s, QVariantMap{{u"code"_s, u"GB"_s}});
+    m_host->answer(u"sumavel/device_info"_s, u"calendar"_s, QVariantMap{{u"calendar"_s, u"gregorian"_s}});
     AppRoot::instance().setHomeShown(false);
     NotificationTap::tapped().take();
     PendingRoute::pending().take();
@@ -357,7 +362,15 @@ void TestAppScreens::everyRouteOpensAndCloses()
             collect(page, u"barTitle"_s, &titles);
             QCOMPARE(titles.value(0)->property("text").toString(), name);
         }
-        back(stack);
+        if (route == AppRoute::themeColor) {
+            // The theme sheet has no back button: it closes through its own buttons.
+            QQmlExpression close(qmlContext(page), page, u"Navigator.closeScreen(this)"_s);
+            close.evaluate();
+            QVERIFY2(!close.hasError(), qPrintable(close.error().toString()));
+            QVERIFY(waitUntil([&] { return depth(stack) == 1; }));
+        } else {
+            back(stack);
+        }
         QCOMPARE(depth(stack), 1);
         QVERIFY2(g_warnings.isEmpty(), qPrintable(name + u": "_s + g_warnings.join(u'\n')));
     }
@@ -552,6 +565,12 @@ void TestAppScreens::hostOpensARouteByName()
     QTest::qWait(2300);
     QCOMPARE(depth(u"rootNavigator"_s), 1);
     QVERIFY(find(u"homeShell"_s));
+    // A route's argument (the host's --route-args) travels with it and is used once.
+    const QVariantMap args{{u"title"_s, u"Privacy"_s}, {u"url"_s, u"https://example.org"_s}};
+    QVERIFY(AppMain::openRoute(u"webView"_s, args));
+    QVERIFY(waitUntil([&] { return depth(u"rootNavigator"_s) == 2; }));
+    QCOMPARE(top(u"rootNavigator"_s)->property("name").toString(), u"webView"_s);
+    QVERIFY(!PendingRoute::pendingArgs().isValid());
 }
 
 void TestAppScreens::languageChangeRestartsOnTheHomeShell()

@@ -7,6 +7,8 @@ class TestHostOptions : public QObject
     Q_OBJECT
 private slots:
     void accepted();
+    void routeArgs_data();
+    void routeArgs();
     void refused_data();
     void refused();
     void settingsForOneRun();
@@ -41,6 +43,29 @@ void TestHostOptions::accepted()
     QCOMPARE(link->openedLink, QStringLiteral("openvelquormini://"));
 }
 
+void TestHostOptions::routeArgs_data()
+{
+    QTest::addColumn<QString>("json");
+    QTest::addColumn<QVariant>("expected");
+    QTest::newRow("number") << "12" << QVariant(12.0);
+    QTest::newRow("text") << "\"London\"" << QVariant(QStringLiteral("London"));
+    QTest::newRow("object") << R"({"title": "Privacy", "url": "https://example.org/p?a=1&b=2"})"
+                            << QVariant(QVariantMap{{"title", "Privacy"}, {"url", "https://example.org/p?a=1&b=2"}});
+    QTest::newRow("list") << "[1, 2]" << QVariant(QVariantList{1.0, 2.0});
+}
+
+void TestHostOptions::routeArgs()
+{
+    QFETCH(QString, json);
+    QFETCH(QVariant, expected);
+    QString error;
+    const auto o = HostOptions::parse({"--route", "webView", "--route-args", json}, &error);
+    QVERIFY2(o.has_value(), qPrintable(error));
+    QCOMPARE(o->routeArgs, expected);
+    // Without the flag the route gets no argument at all.
+    QVERIFY(!HostOptions::parse({"--route", "webView"}, &error)->routeArgs.isValid());
+}
+
 void TestHostOptions::refused_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -59,6 +84,10 @@ void TestHostOptions::refused_data()
     QTest::newRow("setting without value") << QStringList{"--setting", "SUMAVEL_PLACES_BASE_URL"} << "NAME=VALUE";
     QTest::newRow("setting unknown") << QStringList{"--setting", "SUMAVEL_NOPE=1"} << "unknown setting 'SUMAVEL_NOPE'";
     QTest::newRow("setting a key") << QStringList{"--setting=SUMAVEL_PLACES_API_KEY=K"} << "is a key";
+    QTest::newRow("route args malformed") << QStringList{"--route", "quran", "--route-args", "{title: 1}"} << "--route-args";
+    QTest::newRow("route args two values") << QStringList{"--route", "quran", "--route-args", "1, 2"} << "--route-args";
+    QTest::newRow("route args empty") << QStringList{"--route", "quran", "--route-args", ""} << "--route-args";
+    QTest::newRow("route args without route") << QStringList{"--route-args", "3"} << "--route";
 }
 
 void TestHostOptions::refused()

@@ -16,6 +16,8 @@ private slots:
     void screenshotOfRunningApp();
     void unknownFlagIsAnErrorWithUsage();
     void finderAgainstTheFixtureServer();
+    void malformedRouteArgsIsAUsageError();
+    void settingsPageShowsTheAddressAndLeavesItsLog();
 };
 
 void TestHostRun::screenshotOfRunningApp()
@@ -95,6 +97,47 @@ void TestHostRun::finderAgainstTheFixtureServer()
         return;
     QVERIFY2(log.contains(QStringLiteral("PlacesStore: the search request failed")), qPrintable(log));
     QVERIFY2(!log.contains(QStringLiteral("key=")), qPrintable(log));
+}
+
+void TestHostRun::malformedRouteArgsIsAUsageError()
+{
+    QProcess host;
+    host.start(QStringLiteral(HOST_BINARY), {"--route", "webView", "--route-args", "{\"title\": }"});
+    QVERIFY(host.waitForFinished(30000));
+    QCOMPARE(host.exitCode(), 2);
+    const QString err = QString::fromUtf8(host.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("--route-args")), qPrintable(err));
+    QVERIFY(err.contains(QStringLiteral("usage: host")));
+}
+
+// The settings page of a first launch in London: the address from the
+// gazetteer on the page, and its log written when the page closed with the
+// process.
+void TestHostRun::settingsPageShowsTheAddressAndLeavesItsLog()
+{
+    QTemporaryDir dir;
+    QProcess host;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TZ"), QStringLiteral("Europe/London"));
+    host.setProcessEnvironment(env);
+    host.start(QStringLiteral(HOST_BINARY),
+               {"--data-dir", dir.filePath("data"), "--screenshot", dir.filePath("shot.png"), "--after", "2000",
+                "--dump-texts", dir.filePath("texts.txt"), "--route", "settings", "--position", "51.5,-0.12",
+                "--locale", "en_GB"});
+    QVERIFY(host.waitForFinished(60000));
+    QVERIFY2(host.exitCode() == 0, host.readAllStandardError().constData());
+    QFile texts(dir.filePath("texts.txt"));
+    QVERIFY(texts.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(texts.readAll()).split('\n').contains(QStringLiteral("London, United Kingdom")));
+    QFile log(dir.filePath("data/Documents/log.txt"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    QVERIFY2(text.startsWith(QStringLiteral("App Language = English\nHijri Adjustment = 0\n"
+                                            "preferred Address = London, United Kingdom\n")),
+             qPrintable(text));
+    QVERIFY2(text.endsWith(QStringLiteral("Prayer Notification is on\nDevice TimeZone = Europe/London \n"
+                                          " Device region = GB-United Kingdom\n Device calendar = gregorian (en_GB)")),
+             qPrintable(text));
 }
 
 QTEST_GUILESS_MAIN(TestHostRun)
