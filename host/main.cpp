@@ -6,6 +6,7 @@
 #include "watch_server.h"
 
 #include "app/app_main.h"
+#include "base/atomic_file.h"
 #include "platform/app_directories.h"
 #include "platform/clock.h"
 #include "platform/desktop/desktop_host_channels.h"
@@ -18,7 +19,6 @@
 #include <QLocale>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QSaveFile>
 #include <QTimer>
 #include <cstdio>
 
@@ -32,10 +32,10 @@ void finishScreenshot(QQuickView *view, const HostOptions &options)
         return;
     }
     if (!options.dumpTexts.isEmpty()) {
-        QSaveFile file(options.dumpTexts);
         const QByteArray texts = visibleTexts(view->rootObject()).join(QLatin1Char('\n')).toUtf8() + '\n';
-        if (!file.open(QIODevice::WriteOnly) || file.write(texts) != texts.size() || !file.commit()) {
-            std::fprintf(stderr, "host: cannot write %s\n", qPrintable(options.dumpTexts));
+        QString error;
+        if (!AtomicFile::write(options.dumpTexts, texts, &error)) {
+            std::fprintf(stderr, "host: %s\n", qPrintable(error));
             QCoreApplication::exit(1);
             return;
         }
@@ -74,7 +74,11 @@ int main(int argc, char *argv[])
     auto &dirs = static_cast<DesktopAppDirectories &>(AppDirectories::instance());
     if (!options.dataDir.isEmpty())
         dirs.setRoot(QDir(options.dataDir).absolutePath());
-    QDir().mkpath(dirs.root());
+    // One clear error now instead of a failed write at every step.
+    if (const QString problem = dirs.checkUsable(); !problem.isEmpty()) {
+        std::fprintf(stderr, "host: %s\n", qPrintable(problem));
+        return 1;
+    }
     if (!options.locale.isEmpty())
         QLocale::setDefault(QLocale(options.locale));
     if (options.now)
