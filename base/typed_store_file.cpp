@@ -196,21 +196,29 @@ bool TypedStoreFile::save(const QString &path, const QVariantHash &values, QStri
     return AtomicFile::write(path, serialize(values), error, AtomicFile::Access::Private);
 }
 
-std::optional<int> TypedStoreFile::toInt(const QVariant &value)
+std::optional<qint64> TypedStoreFile::toInteger(const QVariant &value)
 {
     switch (value.metaType().id()) {
     case QMetaType::Int:
-        return value.toInt();
+    case QMetaType::LongLong:
+        return value.toLongLong();
     case QMetaType::Double: {
         const double d = value.toDouble();
-        if (std::isfinite(d) && std::floor(d) == d && d >= double(std::numeric_limits<int>::min())
-            && d <= double(std::numeric_limits<int>::max()))
-            return int(d);
+        if (std::isfinite(d) && std::floor(d) == d && std::fabs(d) <= double(kMaxExactInt))
+            return qint64(d);
         return std::nullopt;
     }
     default:
         return std::nullopt;
     }
+}
+
+std::optional<int> TypedStoreFile::toInt(const QVariant &value)
+{
+    const std::optional<qint64> i = toInteger(value);
+    if (i && *i >= std::numeric_limits<int>::min() && *i <= std::numeric_limits<int>::max())
+        return int(*i);
+    return std::nullopt;
 }
 
 std::optional<double> TypedStoreFile::toReal(const QVariant &value)

@@ -43,6 +43,8 @@ public:
     // real (5 is 5.0): stores written by other versions (and the legacy
     // import) keep numbers as reals.
     static std::optional<int> toInt(const QVariant &value);
+    // The same for integers beyond int (up to 2^53, exact in a real).
+    static std::optional<qint64> toInteger(const QVariant &value);
     static std::optional<double> toReal(const QVariant &value);
     static std::optional<bool> toBool(const QVariant &value);
     static std::optional<QString> toText(const QVariant &value);

@@ -31,6 +31,10 @@ bool parseReal(const QString &text, double *out)
     *out = v;
     return true;
 }
+bool isOwnLink(const QString &arg)
+{
+    return arg.startsWith(QLatin1String("openvelquormini:"), Qt::CaseInsensitive);
+}
 } // namespace
 
 std::optional<HostOptions> HostOptions::parse(const QStringList &args, QString *error)
@@ -54,6 +58,12 @@ std::optional<HostOptions> HostOptions::parse(const QStringList &args, QString *
         }
         if (flag == QLatin1String("--help") || flag == QLatin1String("-h")) {
             o.help = true;
+            continue;
+        }
+        // The desktop session starts the host with the link of the scheme it
+        // registered (the widget's "OpenVelquorMini://"): the app just comes up.
+        if (!hasValue && isOwnLink(flag)) {
+            o.openedLink = flag;
             continue;
         }
         if (!valued.contains(flag))

@@ -19,6 +19,7 @@ struct HostOptions
     QString shortcut;
     QString tapNotification;
     QString dumpTexts;
+    QString openedLink; // the app's own link the host was started with
     bool help = false;
 
     // Parses the arguments (without the program name). On a bad or unknown

@@ -9,6 +9,7 @@
 #include "base/typed_store_file.h"
 
 #include <QBuffer>
+#include <cmath>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -140,6 +141,31 @@ void HostServices::mirrorPrayerSettings()
         else
             m_group.remove(key);
     }
+    mirrorManualLocation();
+}
+
+void HostServices::mirrorManualLocation()
+{
+    // The app's manual place ("lat,lng" text) goes to the widget as compact
+    // JSON {"lat", "long"}; with automatic location there is none.
+    const QString key = QStringLiteral("Manual_Location");
+    const Prefs &prefs = Prefs::instance();
+    if (prefs.getBool(QStringLiteral("isAutolocation")).value_or(true) || !prefs.contains(key)) {
+        m_group.remove(key);
+        return;
+    }
+    const QStringList parts = prefs.getString(key).value_or(QString()).split(QLatin1Char(','));
+    bool okLat = false;
+    bool okLng = false;
+    const double lat = parts.size() == 2 ? parts[0].trimmed().toDouble(&okLat) : 0.0;
+    const double lng = parts.size() == 2 ? parts[1].trimmed().toDouble(&okLng) : 0.0;
+    if (!okLat || !okLng || !std::isfinite(lat) || !std::isfinite(lng) || std::fabs(lat) > 90 || std::fabs(lng) > 180) {
+        qWarning().noquote() << "HostServices: unreadable Manual_Location, not given to the widget";
+        m_group.remove(key);
+        return;
+    }
+    const OrderedJsonObject place{{QStringLiteral("lat"), lat}, {QStringLiteral("long"), lng}};
+    setGroup(key, QString::fromUtf8(place.toJson()));
 }
 
 QByteArray HostServices::watchSettingsJson() const

@@ -36,10 +36,12 @@ public:
     // The last settings dictionary for the watch, as JSON (keys in order).
     QByteArray watchSettingsJson() const;
 
-    // The prayer-setting keys glance reads, copied from the app's store.
+    // The prayer-setting keys glance reads, copied from the app's store,
+    // and the app's manual place as Manual_Location {"lat", "long"}.
     void mirrorPrayerSettings();
 
 private:
+    void mirrorManualLocation();
     void setGroup(const QString &key, const QVariant &value);
     void saveGroup();
     bool writeFile(const QString &name, const QByteArray &bytes);

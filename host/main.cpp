@@ -2,11 +2,10 @@
 // answers App's platform channels, and runs App's start-up sequence.
 #include "host_options.h"
 #include "host_services.h"
-#include "text_dump.h"
+#include "base/quick/snapshot.h"
 #include "watch_server.h"
 
 #include "app/app_main.h"
-#include "base/atomic_file.h"
 #include "platform/app_directories.h"
 #include "platform/clock.h"
 #include "platform/desktop/desktop_host_channels.h"
@@ -32,10 +31,8 @@ void finishScreenshot(QQuickView *view, const HostOptions &options)
         return;
     }
     if (!options.dumpTexts.isEmpty()) {
-        const QByteArray texts = visibleTexts(view->rootObject()).join(QLatin1Char('\n')).toUtf8() + '\n';
-        QString error;
-        if (!AtomicFile::write(options.dumpTexts, texts, &error)) {
-            std::fprintf(stderr, "host: %s\n", qPrintable(error));
+        if (!harness::writeTexts(view->rootObject(), options.dumpTexts)) {
+            std::fprintf(stderr, "host: cannot write %s\n", qPrintable(options.dumpTexts));
             QCoreApplication::exit(1);
             return;
         }

@@ -33,6 +33,10 @@ void TestHostOptions::accepted()
     QCOMPARE(o->shortcut, QStringLiteral("qibla"));
     QCOMPARE(o->tapNotification, QStringLiteral("PRAYERTIMES_LASTREMINDER"));
     QCOMPARE(o->dumpTexts, QStringLiteral("t.txt"));
+    // The widget's link, as the desktop session passes it on.
+    const auto link = HostOptions::parse({"openvelquormini://"}, &error);
+    QVERIFY2(link.has_value(), qPrintable(error));
+    QCOMPARE(link->openedLink, QStringLiteral("openvelquormini://"));
 }
 
 void TestHostOptions::refused_data()
@@ -41,6 +45,7 @@ void TestHostOptions::refused_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("unknown flag") << QStringList{"--fullscreen"} << "unknown option '--fullscreen'";
     QTest::newRow("positional") << QStringList{"extra"} << "unknown option 'extra'";
+    QTest::newRow("another scheme's link") << QStringList{"https://example.org"} << "unknown option";
     QTest::newRow("missing value") << QStringList{"--data-dir"} << "needs a value";
     QTest::newRow("position one number") << QStringList{"--position", "51.5"} << "--position";
     QTest::newRow("position out of range") << QStringList{"--position", "95,10"} << "--position";

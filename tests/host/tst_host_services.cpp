@@ -22,6 +22,8 @@ private slots:
     void init();
     void cleanup();
     void widgetDataGoesToTheAppGroup();
+    void manualPlaceGoesToTheAppGroup_data();
+    void manualPlaceGoesToTheAppGroup();
     void emptyCityKeepsTheLastCity();
     void shortcutIsTakenOnce();
     void legacyExport_data();
@@ -90,6 +92,37 @@ void TestHostServices::widgetDataGoesToTheAppGroup()
     // The prayer settings glance reads are mirrored with their types.
     QCOMPARE(group.values.value("Selected_Calculation_Method"), QVariant(5));
     QCOMPARE(group.values.value("Dhuhr"), QVariant(false));
+}
+
+void TestHostServices::manualPlaceGoesToTheAppGroup_data()
+{
+    QTest::addColumn<QVariant>("isAutolocation"); // invalid: absent
+    QTest::addColumn<QString>("manual");          // empty: absent
+    QTest::addColumn<QVariant>("expected");       // invalid: no entry
+    QTest::newRow("manual place") << QVariant(false) << "48.85,2.35" << QVariant(R"({"lat":48.85,"long":2.35})");
+    QTest::newRow("automatic") << QVariant(true) << "48.85,2.35" << QVariant();
+    QTest::newRow("automatic by default") << QVariant() << "48.85,2.35" << QVariant();
+    QTest::newRow("no manual place") << QVariant(false) << "" << QVariant();
+    QTest::newRow("unreadable") << QVariant(false) << "48,85;2,35" << QVariant();
+    QTest::newRow("out of range") << QVariant(false) << "95,2.35" << QVariant();
+}
+
+void TestHostServices::manualPlaceGoesToTheAppGroup()
+{
+    QFETCH(QVariant, isAutolocation);
+    QFETCH(QString, manual);
+    QFETCH(QVariant, expected);
+    // A stale entry from an earlier run is replaced or removed.
+    QVERIFY(TypedStoreFile::save(m_services->appGroupStorePath(), {{"Manual_Location", R"({"lat":1,"long":2})"}}));
+    m_services = std::make_unique<HostServices>(m_dir->root());
+    m_services->install(m_channels.get());
+    if (isAutolocation.isValid())
+        Prefs::instance().setBool(QStringLiteral("isAutolocation"), isAutolocation.toBool());
+    if (!manual.isEmpty())
+        Prefs::instance().setString(QStringLiteral("Manual_Location"), manual);
+    QVERIFY(call("sumavel/widgets", "updateWidgetData", QVariantMap{}).ok());
+    const auto group = TypedStoreFile::load(m_services->appGroupStorePath());
+    QCOMPARE(group.values.value("Manual_Location"), expected);
 }
 
 void TestHostServices::emptyCityKeepsTheLastCity()

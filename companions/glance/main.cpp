@@ -1,0 +1,82 @@
+// glance: the home-screen widget on the desktop, in its own small window or
+// rendered to a PNG snapshot. It reads the prayer settings the host keeps in
+// the app group of the data folder and computes today's times itself.
+#include "desktop_position_source.h"
+#include "device_time.h"
+#include "glance_store.h"
+#include "harness_options.h"
+#include "base/quick/snapshot.h"
+#include "today_view_controller.h"
+#include "url_opener.h"
+#include "widget_host.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTimeZone>
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    const bool offscreen = harness::prepareOffscreen(argc, argv);
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("glance"));
+    QGuiApplication::setOrganizationName(QStringLiteral("Sumavel"));
+
+    HarnessParser parser(QStringLiteral("glance"));
+    parser.addValueFlag(QStringLiteral("--position"), QStringLiteral("LAT,LON"), harness::checkPosition);
+    parser.addSwitch(QStringLiteral("--touch"));
+    QString error;
+    const auto parsed = parser.parse(app.arguments().mid(1), &error);
+    if (!parsed) {
+        std::fprintf(stderr, "glance: %s\n%s\n", qPrintable(error), qPrintable(parser.usage()));
+        return 2;
+    }
+    const HarnessOptions &options = *parsed;
+    if (options.help) {
+        std::printf("%s\n", qPrintable(parser.usage()));
+        return 0;
+    }
+
+    GlanceStore::setDataDir(QDir(options.dataDir.isEmpty() ? harness::defaultDataDir() : options.dataDir).absolutePath());
+    if (!options.locale.isEmpty())
+        QLocale::setDefault(QLocale(options.locale));
+    if (options.now)
+        companion::DeviceTime::fix(*options.now, QTimeZone::systemTimeZone());
+
+    // The device's position: the fix given, with the permission granted.
+    std::optional<QGeoPositionInfo> fix;
+    if (const auto position = harness::parsePosition(options.value(QStringLiteral("--position"))))
+        fix = QGeoPositionInfo(QGeoCoordinate(position->first, position->second), companion::DeviceTime::now());
+    DesktopPositionSource positions(fix);
+    PositionSource::setInstance(&positions);
+
+    DesktopUrlOpener opener;
+    TodayViewController widget(GlanceStore::appGroup(), GlanceStore::own(), &opener);
+
+    QQuickView view;
+    view.setTitle(QStringLiteral("Sumavel"));
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.setInitialProperties({{QStringLiteral("widget"), QVariant::fromValue(static_cast<QObject *>(&widget))}});
+    view.setSource(QUrl(QStringLiteral("qrc:/glance/GlanceView.qml")));
+    if (view.status() != QQuickView::Ready || !view.rootObject()) {
+        std::fprintf(stderr, "glance: the widget's view cannot be loaded\n");
+        return 1;
+    }
+    view.resize(360, 180);
+
+    WidgetHost host(&view, &widget);
+    host.start();
+    view.show();
+    if (options.has(QStringLiteral("--touch")))
+        host.touchAfterFirstFrame();
+    if (!options.screenshot.isEmpty())
+        harness::takeSnapshot(&view, view.rootObject(), QStringLiteral("glance"), options.screenshot,
+                              options.dumpTexts, options.afterMs);
+    else if (offscreen)
+        std::printf("glance: running offscreen (no display). Take a screenshot with:\n"
+                    "  build/bin/glance --screenshot glance.png [--position LAT,LON]\n");
+    return app.exec();
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+// What a companion's desktop run was asked for on its command line. The
+// flags every companion shares are fields; a companion's own flags are kept
+// by name in values (flags with a value) and switches (flags without one).
+struct HarnessOptions
+{
+    QString dataDir;                 // the host's data folder
+    std::optional<QDateTime> now;    // the device clock, fixed
+    QString locale;
+    QString screenshot;              // render offscreen to this PNG, then quit
+    int afterMs = 1000;              // wait this long after the window is shown
+    QString dumpTexts;               // with --screenshot: the visible texts
+    bool help = false;
+    QHash<QString, QString> values;
+    QSet<QString> switches;
+
+    QString value(const QString &flag) const { return values.value(flag); }
+    bool has(const QString &flag) const { return values.contains(flag) || switches.contains(flag); }
+};
+
+// The command line shared by the companions' desktop runs: --data-dir DIR,
+// --now ISO-8601, --locale CODE, --screenshot FILE, --after MS,
+// --dump-texts FILE and --help, plus the flags a companion adds. An unknown
+// flag or a bad value is an error.
+class HarnessParser
+{
+public:
+    // Checks a flag's value; returns an error text, empty when the value is good.
+    using Check = std::function<QString(const QString &value)>;
+
+    explicit HarnessParser(const QString &program);
+
+    void addValueFlag(const QString &flag, const QString &valueName, const Check &check = {});
+    void addSwitch(const QString &flag);
+
+    std::optional<HarnessOptions> parse(const QStringList &args, QString *error) const;
+    QString usage() const;
+    QString program() const { return m_program; }
+
+private:
+    struct Extra
+    {
+        QString flag;
+        QString valueName; // empty for a switch
+        Check check;
+    };
+    const Extra *extra(const QString &flag) const;
+
+    QString m_program;
+    QList<Extra> m_extras;
+};
+
+namespace harness {
+
+// A position "LAT,LON" in degrees, C locale, latitude within ±90 and
+// longitude within ±180; nothing otherwise.
+std::optional<std::pair<double, double>> parsePosition(const QString &text);
+// Check for a --position flag.
+QString checkPosition(const QString &value);
+
+// The data folder the host uses when none is given.
+QString defaultDataDir();
+
+// Before the application object exists: runs offscreen (software drawing)
+// when a screenshot is asked for or no display is there.
+bool prepareOffscreen(int argc, char **argv);
+
+} // namespace harness
