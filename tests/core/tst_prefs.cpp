@@ -1,3 +1,4 @@
+#include "core/prayer_settings.h"
 #include "core/prefs.h"
 #include "fakes/fake_host_channels.h"
 #include "fakes/file_size_limit.h"
@@ -22,6 +23,7 @@ private slots:
     void readOfAnotherTypeGivesNothing();
     void numbersReadAcrossIntegerAndReal_data();
     void numbersReadAcrossIntegerAndReal();
+    void prayerSettingsStoredAsOtherNumberTypes();
     void failedSaveKeepsTheStoredFile();
     void storeFileIsReadableByTheUserOnly();
     void writeIsVisibleAtOnceAndSavedOnNextTurn();
@@ -128,6 +130,20 @@ void TestPrefs::numbersReadAcrossIntegerAndReal()
     const QVariant stored = TypedStoreFile::load(path).values.value(QStringLiteral("n"));
     QCOMPARE(TypedStoreFile::toInt(stored), asInt);
     QCOMPARE(TypedStoreFile::toReal(stored), asReal);
+}
+
+void TestPrefs::prayerSettingsStoredAsOtherNumberTypes()
+{
+    TestDataDir dir;
+    const QString path = Prefs::instance().path();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({"format": "sumavel-store", "version": 1, "values": {)"
+               R"("Selected_Calculation_Method": {"real": 4.0}, "TimeZoneHourDifference": {"int": 5}}})");
+    file.close();
+    Prefs::instance().init(path);
+    QCOMPARE(PrayerSettings::calculationMethod(), 4); // not the default 3
+    QCOMPARE(PrayerSettings::timeZoneHourDiff(), 5.0); // not the default 0
 }
 
 void TestPrefs::failedSaveKeepsTheStoredFile()
