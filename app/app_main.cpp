@@ -5,6 +5,7 @@
 #include "core/navigation/app_routes.h"
 #include "core/app_fonts.h"
 #include "screens/screen_pages.h"
+#include "screens/splash_state.h"
 #include "services/pending_route.h"
 #include "core/l10n.h"
 #include "core/location_service.h"
@@ -196,7 +197,7 @@ QCoro::Task<void> AppMain::main(QQuickView *view)
     // 2. Decode the splash logo (not awaited).
     auto *splash = new SplashLogo;
     view->engine()->addImageProvider(QStringLiteral("splash"), splash); // the engine owns it
-    AppRoot::instance().setSplashLogo(QUrl(QStringLiteral("image://splash/logo")));
+    SplashState::setLogo(QUrl(QStringLiteral("image://splash/logo")));
     splash->start(view->screen() ? view->devicePixelRatio() : 3.0);
 
     co_await startServices();

@@ -24,7 +24,6 @@ class AppRoot : public QObject
     Q_PROPERTY(bool isRTL READ isRTL NOTIFY rootKeyChanged)
     Q_PROPERTY(bool homeShown READ homeShown WRITE setHomeShown NOTIFY homeShownChanged)
     Q_PROPERTY(QVariantMap homePage READ homePage NOTIFY rootKeyChanged)
-    Q_PROPERTY(QUrl splashLogo READ splashLogo CONSTANT)
 
 public:
     static AppRoot &instance();
@@ -37,10 +36,6 @@ public:
     // The page the root shows after a (re)build: the home shell once it has
     // been shown, else the splash screen ({"source", "properties"}).
     QVariantMap homePage() const;
-    // The splash logo: the picture start-up decoded ahead of the first
-    // frame when there is one, else the asset itself.
-    QUrl splashLogo() const { return m_splashLogo; }
-    void setSplashLogo(const QUrl &url) { m_splashLogo = url; }
 
 signals:
     void rootKeyChanged();
@@ -48,5 +43,4 @@ signals:
 
 private:
     AppRoot();
-    QUrl m_splashLogo = QUrl(QStringLiteral("qrc:/assets/images/splash_logo.png"));
 };

@@ -40,10 +40,9 @@ target_sources(App PRIVATE
     core/segmented_control_state.h core/segmented_control_state.cpp
     core/smooth_rotation_state.h core/smooth_rotation_state.cpp
 )
-set_source_files_properties(core/ui/Navigator.qml core/ui/Sheets.qml
+set_source_files_properties(core/ui/Sheets.qml
     PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
 qt_target_qml_sources(App QML_FILES
-    core/ui/Navigator.qml
     core/ui/Sheets.qml
     core/ui/AppImage.qml
     core/ui/AppBarButton.qml
@@ -67,6 +66,7 @@ target_sources(App PRIVATE
     core/navigation/route_args.h core/navigation/route_args.cpp
     core/navigation/route_map.h core/navigation/route_map.cpp
     core/navigation/app_routes.h core/navigation/app_routes.cpp
+    core/navigation/navigator.h core/navigation/navigator.cpp
     core/navigation/app_orientation.h core/navigation/app_orientation.cpp
 )
 qt_target_qml_sources(App QML_FILES

@@ -21,7 +21,7 @@ Rectangle {
         width: 140
         height: 140
         fillMode: Image.PreserveAspectFit
-        source: AppRoot.splashLogo
+        source: splashState.logo
         sourceSize: Qt.size(420, 420)
     }
 

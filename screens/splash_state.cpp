@@ -92,3 +92,21 @@ void SplashState::goOn()
         return; // no longer shown
     AppRoutes::instance().replaceRoot(Prefs::instance().isIntroShown() ? ScreenPages::homeShell() : ScreenPages::intro());
 }
+
+namespace {
+QUrl &logoUrl()
+{
+    static QUrl url(QStringLiteral("qrc:/assets/images/splash_logo.png"));
+    return url;
+}
+} // namespace
+
+QUrl SplashState::logo()
+{
+    return logoUrl();
+}
+
+void SplashState::setLogo(const QUrl &url)
+{
+    logoUrl() = url;
+}

@@ -21,6 +21,9 @@ class SplashState : public QObject
     // The splash page: the state goes on only while it is the top page of
     // the root navigator.
     Q_PROPERTY(QQuickItem *page MEMBER m_page)
+    // The logo: the picture start-up decoded ahead of the first frame when
+    // there is one, else the asset itself.
+    Q_PROPERTY(QUrl logo READ logo CONSTANT)
 
 public:
     static constexpr int kMinimumMs = 2000;
@@ -31,6 +34,9 @@ public:
     // The intro's pictures on a first start, else the home shell's icons.
     static QList<QUrl> imagesFor(bool introShown);
     QList<QUrl> imagesToDecode() const { return m_images; }
+    static QUrl logo();
+    // Start-up hands over the decoded logo.
+    static void setLogo(const QUrl &url);
     bool decoded() const { return m_decoded; }
 
     // The splash is on screen: the decoding starts (the view loads

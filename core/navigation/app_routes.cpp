@@ -1,10 +1,11 @@
 #include "app_routes.h"
 
+#include "navigator.h"
+#include "screen_result.h"
+
 #include <QDebug>
 #include <QJSValue>
-#include <QQmlContext>
 #include <QQmlEngine>
-#include <QQmlExpression>
 
 namespace {
 QVariant plainArgs(const QVariant &args)
@@ -70,57 +71,12 @@ bool AppRoutes::hidesBottomBar(AppRoute route)
     return route != AppRoute::moreOptions && route != AppRoute::settings;
 }
 
-QObject *AppRoutes::navigator() const
-{
-    // The root stack's QML context imports the module, so the singleton is
-    // reached there by its name.
-    QQmlContext *context = m_root ? qmlContext(m_root) : nullptr;
-    if (!context)
-        return nullptr;
-    QQmlExpression expression(context, m_root, QStringLiteral("Navigator"));
-    return expression.evaluate().value<QObject *>();
-}
-
-QObject *AppRoutes::callNavigator(const char *function, const QVariantList &args)
-{
-    QObject *nav = navigator();
-    if (!nav) {
-        qWarning().noquote() << "AppRoutes: no root navigator for" << function;
-        return nullptr;
-    }
-    QVariant result;
-    bool called = false;
-    switch (args.size()) {
-    case 3:
-        called = QMetaObject::invokeMethod(nav, function, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, args[0]),
-                                           Q_ARG(QVariant, args[1]), Q_ARG(QVariant, args[2]));
-        break;
-    case 4:
-        called = QMetaObject::invokeMethod(nav, function, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, args[0]),
-                                           Q_ARG(QVariant, args[1]), Q_ARG(QVariant, args[2]),
-                                           Q_ARG(QVariant, args[3]));
-        break;
-    default:
-        break;
-    }
-    if (!called)
-        qWarning().noquote() << QStringLiteral("AppRoutes: Navigator.%1 failed").arg(QString::fromLatin1(function));
-    return result.value<QObject *>();
-}
-
-namespace {
-QVariant itemArg(QQuickItem *item)
-{
-    return QVariant::fromValue<QObject *>(item);
-}
-} // namespace
-
 QObject *AppRoutes::open(QQuickItem *context, AppRoute route, bool animated, const QVariant &args)
 {
     const RoutePage page = build(route, args);
     if (hidesBottomBar(route) || !context)
         return pushOnRoot(page, animated);
-    return callNavigator("pushScreen", {itemArg(context), page.source(), animated, page.properties});
+    return Navigator::instance().pushPage(context, page.source(), page.properties, animated);
 }
 
 QObject *AppRoutes::present(QQuickItem *context, AppRoute route, const QVariant &args)
@@ -130,12 +86,12 @@ QObject *AppRoutes::present(QQuickItem *context, AppRoute route, const QVariant 
 
 QObject *AppRoutes::presentPage(const RoutePage &page, QQuickItem *context)
 {
-    return callNavigator("presentScreen", {itemArg(context ? context : m_root.data()), page.source(), page.properties});
+    return Navigator::instance().presentPage(context ? context : m_root.data(), page.source(), page.properties);
 }
 
 QObject *AppRoutes::pushOnRoot(const RoutePage &page, bool animated)
 {
-    return callNavigator("pushOnRoot", {page.source(), animated, page.properties});
+    return Navigator::instance().pushPageOnRoot(page.source(), page.properties, animated);
 }
 
 void AppRoutes::replaceRoot(const RoutePage &page)

@@ -13,8 +13,8 @@ class QJSEngine;
 
 // The route registry: the merged route table of every feature, and the
 // operations that build, open (push) and present (slide up) the page of a
-// route. Opening and presenting go through the UI kit's Navigator (its
-// root stack and overlay are set by the root application) and return the
+// route. Opening and presenting go through the Navigator (its root stack
+// and overlay are set by the root application) and return the
 // page's pending result (a ScreenResult).
 class AppRoutes : public QObject
 {
@@ -79,9 +79,6 @@ signals:
 private:
     AppRoutes() = default;
     std::optional<AppRoute> routeNamed(const QString &name) const;
-    // The UI kit's Navigator singleton of the root's engine.
-    QObject *navigator() const;
-    QObject *callNavigator(const char *function, const QVariantList &args);
 
     QPointer<QQuickItem> m_root;
     bool m_homeShown = false;

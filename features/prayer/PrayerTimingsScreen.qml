@@ -116,11 +116,11 @@ AppScaffold {
                 AppImage {
                     anchors.verticalCenter: parent.verticalCenter
                     width: 18; height: 18
-                    name: index === timings.nextIndex ? "icon_pray_next" : (index < timings.nextIndex ? "icon_pray_completed" : "icon_pray_remain")
+                    name: timings.rowIcons[index]
                     color: page.theme
                 }
                 Text { anchors.verticalCenter: parent.verticalCenter; text: timings.prayerLabels[index] || ""; color: ink; font: rowFont }
-                AppImage { anchors.verticalCenter: parent.verticalCenter; width: 26; height: 26; name: "img" + ["Fajr", "Dhuhr", "Asr", "Maghrib", "Isha"][index] }
+                AppImage { anchors.verticalCenter: parent.verticalCenter; width: 26; height: 26; name: timings.rowArts[index] }
             }
             Text {
                 objectName: "prayerTime" + index
@@ -138,7 +138,7 @@ AppScaffold {
                 anchors.right: parent.right; anchors.rightMargin: 14
                 anchors.verticalCenter: parent.verticalCenter
                 width: 24; height: 24
-                name: timings.soundOn[index] ? "icon_Sound_On" : "icon_Sound_Off"
+                name: timings.soundIcons[index]
                 color: parent.isNext ? page.theme : "#3D3D3D"
                 TapHandler { onTapped: timings.clickSound(index) }
             }
@@ -146,9 +146,8 @@ AppScaffold {
     }
 
     // Back from the monthly timetable: times and visit again.
-    property bool leftForMonthly: false
-    StackView.onDeactivated: leftForMonthly = true
-    StackView.onActivated: if (leftForMonthly) { leftForMonthly = false; timings.viewWillAppear() }
+    StackView.onDeactivated: timings.pageDeactivated()
+    StackView.onActivated: timings.pageActivated()
 
     Component.onCompleted: timings.start()
 }

@@ -17,23 +17,6 @@
 namespace {
 const QString kMasterKey = QStringLiteral("Selected_Prayer_Notification_On_or_Off");
 
-qint64 secondsOfDay(const QDateTime &now)
-{
-    return now.time().hour() * 3600 + now.time().minute() * 60 + now.time().second();
-}
-
-// The index the screen counts to: the first readable time that is not
-// before the current minute; 5 when none is left (after Isha). An
-// uncomputable time is skipped instead of holding the countdown.
-int nextIndexOf(const QStringList &five, int minuteOfDay)
-{
-    for (int i = 0; i < five.size(); ++i) {
-        const std::optional<int> minutes = hhmmMinutes(five.at(i));
-        if (minutes && *minutes >= minuteOfDay)
-            return i;
-    }
-    return 5;
-}
 } // namespace
 
 PrayerTimingsState::PrayerTimingsState(QObject *parent)
@@ -53,7 +36,7 @@ void PrayerTimingsState::start()
         getPayerTime(m_shownDay);
         comparePrayer();
     });
-    connect(&PrayerSettings::settingsStored(), &CounterNotifier::changed, this, &PrayerTimingsState::changed);
+    connect(&PrayerSettings::settingsStored(), &CounterNotifier::changed, this, &PrayerTimingsState::soundChanged);
     viewWillAppear();
 }
 
@@ -67,6 +50,13 @@ void PrayerTimingsState::viewWillAppear()
     FirAnalytics::logEvent(QStringLiteral("prayer_page_visit"));
 }
 
+void PrayerTimingsState::pageActivated()
+{
+    if (!std::exchange(m_covered, false))
+        return;
+    viewWillAppear();
+}
+
 void PrayerTimingsState::getPayerTime(const QDateTime &date)
 {
     const QDateTime now = Clock::instance().now();
@@ -77,36 +67,34 @@ void PrayerTimingsState::getPayerTime(const QDateTime &date)
                + PrayerCalc::hijriMonthNames().value(hijri.month - 1) + QLatin1Char(' ')
                + QStringLiteral("%1").arg(hijri.year, 4, 10, QLatin1Char('0'));
     m_shownDayIsToday = utcDayString(now) == utcDayString(date);
-    emit changed();
+    emit tableChanged();
 }
 
 void PrayerTimingsState::comparePrayer()
 {
-    const QDateTime now = Clock::instance().now();
-    const int minuteOfDay = now.time().hour() * 60 + now.time().minute();
-    const QStringList today = PrayerCalc::fivePrayers(PrayerCalc::times24(now));
-    const int format = PrayerSettings::timeFormatMethod();
-    const int next = nextIndexOf(today, minuteOfDay);
     m_timer.stop();
-    if (next < 5) {
-        m_afterIsha = false;
-        m_nextIndex = next;
-        const QString name = PrayerCalc::prayerNames().at(next).toLower();
-        m_banner = QStringLiteral("banner_") + name;
-        m_nextLabel = L10n::instance().tr(name);
-        m_nextTime = (format >= 1 && format <= 3) ? m_table.value(next) : today.value(next);
-        m_countList = today;
-    } else {
-        m_afterIsha = true;
-        const QDateTime tomorrow = now.addDays(1);
-        m_banner = QStringLiteral("banner_fajr");
-        m_countList = PrayerCalc::fivePrayers(PrayerCalc::times24(tomorrow));
-        m_nextIndex = 0;
-        m_nextLabel = L10n::instance().tr(QStringLiteral("fajr"));
-        m_nextTime = PrayerCalc::timesFormatted(tomorrow, format).value(0);
-    }
+    m_next = NextPrayer::at(Clock::instance().now());
+    m_afterIsha = m_next.afterIsha();
+    m_nextIndex = m_next.index();
+    const QString name = m_next.name().toLower();
+    m_banner = QStringLiteral("banner_") + name;
+    m_nextLabel = L10n::instance().tr(name);
+    // The same text as the dashboard's for the same prayer.
+    m_nextTime = m_next.timeText();
+    updateCountdown();
     m_timer.start();
-    emit changed();
+    emit nextChanged();
+}
+
+bool PrayerTimingsState::updateCountdown()
+{
+    const std::optional<qint64> left = m_next.secondsLeft(Clock::instance().now());
+    if (!left)
+        return true; // an uncomputable time: the last text stays
+    const bool ahead = *left > 0;
+    m_countdown = ahead ? PrayerCalc::countdownText(*left) : L10n::instance().tr(QStringLiteral("Now"));
+    emit countdownChanged();
+    return ahead;
 }
 
 void PrayerTimingsState::tick()
@@ -119,39 +107,26 @@ void PrayerTimingsState::tick()
 
 void PrayerTimingsState::remainingTimeForNextPrayer()
 {
-    const std::optional<int> target = hhmmMinutes(m_countList.value(m_nextIndex));
-    if (!target)
+    if (updateCountdown())
         return;
-    const QDateTime now = Clock::instance().now();
-    const qint64 r = qint64(*target) * 60 - secondsOfDay(now);
-    const qint64 h = r / 3600;
-    const qint64 m = (r - h * 3600) / 60;
-    const qint64 s = r - (r / 60) * 60;
-    if (h <= 0 && m <= 0 && s <= 0) {
-        comparePrayer();
-        m_countdown = L10n::instance().tr(QStringLiteral("Now"));
-    } else {
-        m_countdown = PrayerCalc::countdownText(r);
-    }
-    emit changed();
+    // The prayer's minute: "Now" stays while the next prayer is found again.
+    comparePrayer();
+    m_countdown = L10n::instance().tr(QStringLiteral("Now"));
+    emit countdownChanged();
 }
 
 void PrayerTimingsState::remainingTimeForNextPrayerForNextDay()
 {
-    const std::optional<int> fajr = hhmmMinutes(m_countList.value(m_nextIndex));
     const QDateTime now = Clock::instance().now();
-    if (fajr)
-        m_countdown = PrayerCalc::countdownText(qint64(*fajr) * 60 - secondsOfDay(now) + 86'400);
+    updateCountdown();
     comparePrayer();
     if (m_afterIsha) {
         m_shownDay = now.addSecs(86'400);
         getPayerTime(m_shownDay);
-        m_nextTime = PrayerCalc::timesFormatted(m_shownDay, PrayerSettings::timeFormatMethod()).value(0);
     } else {
         m_shownDay = now;
         getPayerTime(now);
     }
-    emit changed();
 }
 
 QCoro::Task<void> PrayerTimingsState::updateAddress()
@@ -162,7 +137,7 @@ QCoro::Task<void> PrayerTimingsState::updateAddress()
         const QString manual = Prefs::instance().getString(QStringLiteral("ManualLocationAddress")).value_or(QString());
         if (!manual.isEmpty()) {
             m_address = L10n::instance().tr(manual);
-            emit changed();
+            emit addressChanged();
             co_return;
         }
     }
@@ -171,7 +146,7 @@ QCoro::Task<void> PrayerTimingsState::updateAddress()
     if (!self)
         co_return;
     m_address = L10n::instance().tr(place.value_or(QString()));
-    emit changed();
+    emit addressChanged();
 }
 
 QStringList PrayerTimingsState::prayerLabels() const
@@ -191,6 +166,33 @@ QList<bool> PrayerTimingsState::soundOn() const
     return out;
 }
 
+QStringList PrayerTimingsState::soundIcons() const
+{
+    QStringList out;
+    for (bool on : soundOn())
+        out << (on ? QStringLiteral("icon_Sound_On") : QStringLiteral("icon_Sound_Off"));
+    return out;
+}
+
+QStringList PrayerTimingsState::rowIcons() const
+{
+    QStringList out;
+    for (int row = 0; row < 5; ++row) {
+        out << (row < m_nextIndex    ? QStringLiteral("icon_pray_completed")
+                : row == m_nextIndex ? QStringLiteral("icon_pray_next")
+                                     : QStringLiteral("icon_pray_remain"));
+    }
+    return out;
+}
+
+QStringList PrayerTimingsState::rowArts()
+{
+    QStringList out;
+    for (const QString &name : PrayerCalc::prayerNames())
+        out << QStringLiteral("img") + name;
+    return out;
+}
+
 void PrayerTimingsState::clickSound(int index)
 {
     if (index < 0 || index >= PrayerCalc::prayerNames().size())
@@ -203,7 +205,7 @@ void PrayerTimingsState::clickSound(int index)
         PrayerSettings::storeSettingData();
     }
     Prefs::instance().setBool(PrayerCalc::prayerNames().at(index), !shown);
-    emit changed();
+    emit soundChanged();
     // The reminders take the new sound choice.
     NotificationService::reschedulePrayerNotifications();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "next_prayer.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QStringList>
@@ -16,17 +18,24 @@ class PrayerTimingsState : public QObject
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(QStringList table READ table NOTIFY changed)
-    Q_PROPERTY(int nextIndex READ nextIndex NOTIFY changed)
-    Q_PROPERTY(bool shownDayIsToday READ shownDayIsToday NOTIFY changed)
-    Q_PROPERTY(QString nextLabel READ nextLabel NOTIFY changed)
-    Q_PROPERTY(QString nextTime READ nextTime NOTIFY changed)
-    Q_PROPERTY(QString countdown READ countdown NOTIFY changed)
-    Q_PROPERTY(QString banner READ banner NOTIFY changed)
-    Q_PROPERTY(QString header READ header NOTIFY changed)
-    Q_PROPERTY(QString address READ address NOTIFY changed)
-    Q_PROPERTY(QStringList prayerLabels READ prayerLabels NOTIFY changed)
-    Q_PROPERTY(QList<bool> soundOn READ soundOn NOTIFY changed)
+    // The shown day: its five times, date header and whether it is today.
+    Q_PROPERTY(QStringList table READ table NOTIFY tableChanged)
+    Q_PROPERTY(bool shownDayIsToday READ shownDayIsToday NOTIFY tableChanged)
+    Q_PROPERTY(QString header READ header NOTIFY tableChanged)
+    Q_PROPERTY(QStringList prayerLabels READ prayerLabels NOTIFY tableChanged)
+    // The next prayer: its row, banner, label and time, and the rows' pictures.
+    Q_PROPERTY(int nextIndex READ nextIndex NOTIFY nextChanged)
+    Q_PROPERTY(QString nextLabel READ nextLabel NOTIFY nextChanged)
+    Q_PROPERTY(QString nextTime READ nextTime NOTIFY nextChanged)
+    Q_PROPERTY(QString banner READ banner NOTIFY nextChanged)
+    Q_PROPERTY(QStringList rowIcons READ rowIcons NOTIFY nextChanged)
+    Q_PROPERTY(QStringList rowArts READ rowArts CONSTANT)
+    // The countdown, every second.
+    Q_PROPERTY(QString countdown READ countdown NOTIFY countdownChanged)
+    Q_PROPERTY(QString address READ address NOTIFY addressChanged)
+    // The athan sound switch of each row and its picture.
+    Q_PROPERTY(QList<bool> soundOn READ soundOn NOTIFY soundChanged)
+    Q_PROPERTY(QStringList soundIcons READ soundIcons NOTIFY soundChanged)
 
 public:
     explicit PrayerTimingsState(QObject *parent = nullptr);
@@ -35,6 +44,10 @@ public:
     Q_INVOKABLE void start();
     // Refreshes address, table and next prayer; logs the page visit.
     Q_INVOKABLE void viewWillAppear();
+    // The page was covered (by the monthly timetable) and shown again:
+    // back on top it refreshes as in viewWillAppear.
+    Q_INVOKABLE void pageDeactivated() { m_covered = true; }
+    Q_INVOKABLE void pageActivated();
     // The tap on a row's sound button.
     Q_INVOKABLE void clickSound(int index);
 
@@ -49,6 +62,11 @@ public:
     QString address() const { return m_address; }
     QStringList prayerLabels() const;
     QList<bool> soundOn() const;
+    QStringList soundIcons() const;
+    // "icon_pray_completed" before the next prayer, "icon_pray_next", then "icon_pray_remain".
+    QStringList rowIcons() const;
+    // "imgFajr" ... "imgIsha".
+    static QStringList rowArts();
     QDateTime shownDay() const { return m_shownDay; }
 
     void getPayerTime(const QDateTime &date);
@@ -57,14 +75,20 @@ public:
     QCoro::Task<void> updateAddress();
 
 signals:
-    void changed();
+    void tableChanged();
+    void nextChanged();
+    void countdownChanged();
+    void addressChanged();
+    void soundChanged();
 
 private:
     void remainingTimeForNextPrayer();
     void remainingTimeForNextPrayerForNextDay();
+    // Sets the countdown for now; false when the prayer's minute has come.
+    bool updateCountdown();
 
     QStringList m_table;
-    QStringList m_countList; // 24-hour five-prayer list the timer counts to
+    NextPrayer m_next;
     int m_nextIndex = 0;
     bool m_afterIsha = false;
     bool m_shownDayIsToday = false;
@@ -77,4 +101,5 @@ private:
     QString m_address;
     QTimer m_timer;
     bool m_started = false;
+    bool m_covered = false;
 };

@@ -2,6 +2,7 @@
 target_include_directories(App PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_sources(App PRIVATE
     features/prayer/prayer_calc.h features/prayer/prayer_calc.cpp
+    features/prayer/next_prayer.h features/prayer/next_prayer.cpp
     features/prayer/prayer_timings_state.h features/prayer/prayer_timings_state.cpp
 )
 qt_target_qml_sources(App QML_FILES

@@ -12,23 +12,22 @@ Rectangle {
     LayoutMirroring.childrenInherit: true
 
     readonly property color theme: Prefs.themeColor
-    readonly property bool boardMode: dash.homeScreenType === "1"
 
     DashboardState {
         id: dash
         objectName: "dashboardState"
-        onLocationAlertRequested: locationAlert.visible = true
+        viewSize: Qt.size(screen.width, screen.height)
     }
 
-    function open(route, args, animated) {
-        AppRoutes.open(screen, route, animated === true, args)
-    }
+    function open(route, args, animated) { AppRoutes.open(screen, route, animated === true, args) }
 
     Loader {
         id: modeLoader
         objectName: "dashboardMode"
         anchors.fill: parent
-        sourceComponent: screen.boardMode ? boardComponent : ramadanComponent
+        // Taps on a dialog do not reach the cards' handlers below it.
+        enabled: !dash.modeDialogShown && !dash.locationAlertShown
+        sourceComponent: dash.boardMode ? boardComponent : ramadanComponent
     }
 
     Component {
@@ -37,7 +36,7 @@ Rectangle {
             id: board
             objectName: "dashboardBoard"
             contentWidth: width
-            readonly property var m: dash.metrics(Qt.size(screen.width, screen.height))
+            readonly property var m: dash.layout
             contentHeight: m.boardH
             boundsBehavior: Flickable.StopAtBounds
             clip: true
@@ -48,7 +47,7 @@ Rectangle {
                 objectName: "dashboardHeaderArt"
                 x: 0; y: 0; width: board.width; height: board.m.headerImageH
                 fit: TintedImage.Cover
-                name: board.m.isPad ? dash.artName + "Ipad" : dash.artName
+                name: dash.headerArt
             }
 
             // location pill
@@ -80,7 +79,7 @@ Rectangle {
                 objectName: "assistantButton"
                 visible: !QuranAISwitch.isDisabled()
                 x: board.width - 25 - width; y: board.m.aiTop; width: board.m.aiW; height: board.m.aiH
-                name: board.m.isPad ? "QuranAiWhiteIpad" : "quran_ai_dashboard"
+                name: dash.assistantArt
                 TapHandler { onTapped: screen.open("quranAI") }
             }
 
@@ -143,7 +142,7 @@ Rectangle {
                                 anchors.left: parent.left
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: 14; height: 14
-                                name: dash.rowStates[index] || "icon_remain_pray"
+                                name: dash.rowStates[index]
                                 color: screen.theme
                             }
                             Text {
@@ -192,14 +191,14 @@ Rectangle {
                         AppImage { name: "icon_sunrise"; width: 16; height: 16; color: "white" }
                         Text {
                             objectName: "sunriseText"
-                            text: L10n.isRTL ? dash.sunriseText + " = Sunrise" : "Sunrise = " + dash.sunriseText
+                            text: dash.sunriseLine
                             color: "white"; font: AppFont.regular(13)
                         }
                         Rectangle { width: 1; height: 16; color: "white" }
                         AppImage { name: "icon_sunset"; width: 16; height: 16; color: "white" }
                         Text {
                             objectName: "sunsetText"
-                            text: L10n.isRTL ? dash.sunsetText + " = Sunset" : "Sunset = " + dash.sunsetText
+                            text: dash.sunsetLine
                             color: "white"; font: AppFont.regular(13)
                         }
                     }
@@ -253,8 +252,7 @@ Rectangle {
                                     Text {
                                         width: parent.width
                                         horizontalAlignment: Text.AlignHCenter
-                                        readonly property string unit: L10n.tr(["days", "hours", "mins", "secs"][index])
-                                        text: unit.charAt(0).toUpperCase() + unit.slice(1)
+                                        text: dash.ramadanUnits[index]
                                         color: "grey"; font: AppFont.regular(12)
                                     }
                                 }
@@ -284,7 +282,7 @@ Rectangle {
                     radius: 16
                     color: Qt.rgba(screen.theme.r, screen.theme.g, screen.theme.b, 0.05)
                     TapHandler { onTapped: screen.open(modelData.route) }
-                    AppImage { anchors.centerIn: parent; anchors.verticalCenterOffset: -14; name: modelData.image; width: 56; height: 56; color: Prefs.isDefaultTheme ? undefined : screen.theme }
+                    AppImage { anchors.centerIn: parent; anchors.verticalCenterOffset: -14; name: modelData.image; width: 56; height: 56; color: dash.iconTint }
                     Text { anchors.horizontalCenter: parent.horizontalCenter; anchors.bottom: parent.bottom; anchors.bottomMargin: 14; text: L10n.tr(modelData.label); font: AppFont.medium(16) }
                 }
             }
@@ -341,7 +339,7 @@ Rectangle {
                     Row {
                         anchors.centerIn: parent
                         spacing: 10
-                        AppImage { name: modelData.image; width: 40; height: 40; color: Prefs.isDefaultTheme ? undefined : screen.theme }
+                        AppImage { name: modelData.image; width: 40; height: 40; color: dash.iconTint }
                         Text { anchors.verticalCenter: parent.verticalCenter; text: L10n.tr(modelData.label); font: AppFont.medium(16) }
                     }
                 }
@@ -370,7 +368,7 @@ Rectangle {
                     radius: 14
                     color: Qt.rgba(screen.theme.r, screen.theme.g, screen.theme.b, 0.05)
                     TapHandler { onTapped: screen.open("pillars", index, true) }
-                    AppImage { anchors.horizontalCenter: parent.horizontalCenter; y: 12; width: 54; height: 54; name: modelData.image; color: Prefs.isDefaultTheme ? undefined : screen.theme }
+                    AppImage { anchors.horizontalCenter: parent.horizontalCenter; y: 12; width: 54; height: 54; name: modelData.image; color: dash.iconTint }
                     Text { anchors.horizontalCenter: parent.horizontalCenter; anchors.bottom: parent.bottom; anchors.bottomMargin: 8; width: parent.width - 8; horizontalAlignment: Text.AlignHCenter; elide: Text.ElideRight; text: L10n.tr(modelData.label); font: AppFont.medium(13) }
                 }
             }
@@ -388,8 +386,8 @@ Rectangle {
                 AppBarButton {
                     visible: !QuranAISwitch.isDisabled()
                     size: 30
-                    name: (Prefs.themeColorName === "ThemeColor14" || Prefs.themeColorName === "") ? "QuranAI" : "BoldQuranAI"
-                    color: Prefs.isDefaultTheme ? undefined : screen.theme
+                    name: dash.assistantBarIcon
+                    color: dash.iconTint
                     onPressed: screen.open("quranAI")
                 },
                 AppBarButton {
@@ -397,7 +395,7 @@ Rectangle {
                     size: 30
                     name: "exchangeView_icon"
                     color: screen.theme
-                    onPressed: modeDialog.openWith(dash.homeScreenType)
+                    onPressed: dash.openModeDialog()
                 }
             ]
             Column {
@@ -415,7 +413,7 @@ Rectangle {
                 }
                 DashboardBannerCell {
                     title: L10n.tr("ramadan_wishes")
-                    text: dash.wishes.length > 0 ? dash.randomWish() : ""
+                    text: dash.wishText
                     onTap: screen.open("ramadanWishes")
                     onShare: dash.shareWish(text)
                 }
@@ -438,17 +436,15 @@ Rectangle {
     }
 
     DisplayModeDialog {
-        id: modeDialog
         anchors.fill: parent
-        onChosen: function(value) { dash.switchHomeScreenType(value) }
+        dashboard: dash
     }
 
     // Location access refused: the system-style alert (texts not translated).
     Rectangle {
-        id: locationAlert
         objectName: "locationAlert"
         anchors.fill: parent
-        visible: false
+        visible: dash.locationAlertShown
         color: Qt.rgba(0, 0, 0, 0.4)
         z: 10
         MouseArea { anchors.fill: parent }
@@ -476,22 +472,19 @@ Rectangle {
                         width: parent.width / 2; height: 44
                         horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
                         text: "Ok"; color: "#007AFF"; font: AppFont.semiBold(17)
-                        TapHandler { onTapped: { locationAlert.visible = false; dash.openAppSettings() } }
+                        TapHandler { onTapped: dash.closeLocationAlert(true) }
                     }
                     Text {
                         objectName: "locationAlertCancel"
                         width: parent.width / 2; height: 44
                         horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
                         text: "Cancel"; color: "#007AFF"; font: AppFont.regular(17)
-                        TapHandler { onTapped: locationAlert.visible = false }
+                        TapHandler { onTapped: dash.closeLocationAlert(false) }
                     }
                 }
             }
         }
     }
 
-    Component.onCompleted: {
-        dash.start()
-        Qt.callLater(dash.viewDidLoadPopups)
-    }
+    Component.onCompleted: dash.viewLoaded()
 }

@@ -1,26 +1,20 @@
 import QtQuick
 import Sumavel
 
-// The choice between the card board ("1") and the Ramadan mode ("0").
-// A tap outside the card closes it without a choice; "Switch Mode" closes
-// it and hands the selection to chosen().
+// The choice between the card board ("1") and the Ramadan mode ("0"),
+// drawn from the dashboard's state: a tap outside the card closes it without
+// a choice; "Switch Mode" closes it and stores the selection.
 Item {
     id: dialog
     objectName: "displayModeDialog"
-    visible: false
+    required property DashboardState dashboard
+    visible: dashboard.modeDialogShown
     z: 20
-    property string selection
-    signal chosen(string value)
-
-    function openWith(current) {
-        selection = current
-        visible = true
-    }
 
     Rectangle {
         anchors.fill: parent
         color: Qt.rgba(1, 1, 1, 0.3)
-        TapHandler { onTapped: dialog.visible = false }
+        MouseArea { anchors.fill: parent; onClicked: dialog.dashboard.closeModeDialog() }
     }
     Rectangle {
         anchors.centerIn: parent
@@ -28,24 +22,24 @@ Item {
         radius: 18
         color: "white"
         border.color: "#DDDDDD"
-        TapHandler {} // keeps taps on the card from closing the dialog
+        MouseArea { anchors.fill: parent } // keeps taps on the card from closing the dialog
         Column {
             id: content
             x: 20; y: 20; width: parent.width - 40
             spacing: 14
             Text { text: L10n.tr("Choose Display Mode"); font: AppFont.bold(18) }
             Repeater {
-                model: [{ value: "1", label: "Default Mode" }, { value: "0", label: "Ramadan Mode" }]
+                model: dialog.dashboard.modeChoices
                 delegate: Row {
                     objectName: "modeRow" + modelData.value
                     spacing: 10
                     AppImage {
                         width: 22; height: 22
-                        name: dialog.selection === modelData.value ? "selected_icon" : "unselected_icon"
+                        name: dialog.dashboard.modeIcons[index]
                         color: Prefs.themeColor
                     }
-                    Text { text: L10n.tr(modelData.label); font: AppFont.regular(16) }
-                    TapHandler { onTapped: dialog.selection = modelData.value }
+                    Text { text: modelData.label; font: AppFont.regular(16) }
+                    TapHandler { onTapped: dialog.dashboard.selectMode(modelData.value) }
                 }
             }
             Rectangle {
@@ -54,12 +48,7 @@ Item {
                 radius: 12
                 color: Prefs.themeColor
                 Text { anchors.centerIn: parent; text: L10n.tr("Switch Mode"); color: "white"; font: AppFont.semiBold(16) }
-                TapHandler {
-                    onTapped: {
-                        dialog.visible = false
-                        dialog.chosen(dialog.selection)
-                    }
-                }
+                TapHandler { onTapped: dialog.dashboard.confirmModeDialog() }
             }
         }
     }

@@ -27,15 +27,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr qint64 kDaySeconds = 86'400;
-constexpr int kSunriseIndex = 1;
-
-qint64 secondsOfDay(const QDateTime &now)
-{
-    const QTime t = now.time();
-    return t.hour() * 3600 + t.minute() * 60 + t.second();
-}
-
 bool isAutoLocation()
 {
     return Prefs::instance().getBool(QStringLiteral("isAutolocation")).value_or(true);
@@ -74,11 +65,18 @@ void DashboardState::start()
             &DashboardState::onLocationChanged);
     connect(&AppLifecycle::instance(), &AppLifecycle::resumed, this, [this] { recheckAuthorization(); });
     connect(&PrayerSettings::settingsStored(), &CounterNotifier::changed, this, &DashboardState::comparePrayer);
-    connect(&L10n::instance(), &L10n::languageChanged, this, &DashboardState::changed);
+    connect(&L10n::instance(), &L10n::languageChanged, this, &DashboardState::languageChanged);
+    connect(&Prefs::instance(), &Prefs::themeColorChanged, this, &DashboardState::themeChanged);
     comparePrayer();
     startRamadanCountDown();
     updateLocationLabel();
     loadWishes();
+}
+
+void DashboardState::viewLoaded()
+{
+    start();
+    QTimer::singleShot(0, this, &DashboardState::viewDidLoadPopups);
 }
 
 void DashboardState::viewDidLoadPopups()
@@ -96,107 +94,59 @@ const QStringList &DashboardState::sixNames()
     return names;
 }
 
-QStringList DashboardState::timesFor(const QDate &date) const
-{
-    const GeoPosition at = LocationService::instance().currentLocation();
-    QStringList times = PrayerSettings::timesFor(date, at.latitude, at.longitude);
-    if (times.size() > 4)
-        times.removeAt(4); // Sunset: the dashboard shows Maghrib in its place
-    return times;
-}
-
-QString DashboardState::formatTime(const QString &text, bool nextDay)
-{
-    if (!hhmmMinutes(text))
-        return text;
-    const int format = PrayerSettings::timeFormatMethod();
-    if (format == 3)
-        return PrayerCalc::decimalHours(text);
-    if ((format == 1 || format == 2) && !nextDay)
-        return PrayerCalc::formatTime(text, format);
-    return text;
-}
-
 void DashboardState::comparePrayer()
 {
     const QDateTime now = Clock::instance().now();
-    const int minuteOfDay = now.time().hour() * 60 + now.time().minute();
-    const QStringList times = timesFor(now.date());
     m_prayerTimer.stop();
     m_computedAt = now;
-
-    // The next prayer: the first readable time (Sunrise aside) that is not
-    // before the current minute, so a prayer stays next through its own
-    // minute and an uncomputable time never holds the countdown.
-    int next = -1;
-    for (int i = 0; i < times.size(); ++i) {
-        if (i == kSunriseIndex)
-            continue;
-        const std::optional<int> minutes = hhmmMinutes(times.at(i));
-        if (minutes && *minutes >= minuteOfDay) {
-            next = i;
-            break;
-        }
-    }
-
-    if (next >= 0) {
-        m_nextDay = false;
-        m_times = times;
-        m_target = next;
-        m_nextName = sixNames().value(next);
-        m_nextTime = formatTime(times.at(next));
-        dataUpdateForHome1(times, now);
-    } else {
-        // After Isha: tomorrow's times, counting to tomorrow's Fajr.
-        const QDateTime tomorrow = now.addSecs(kDaySeconds);
-        m_nextDay = true;
-        m_times = timesFor(tomorrow.date());
-        m_target = 0;
-        m_nextName = QStringLiteral("Fajr");
-        m_nextTime = formatTime(m_times.value(0), true);
-        dataUpdateForHome1(m_times, tomorrow);
-    }
+    m_next = NextPrayer::at(now);
+    m_nextDay = m_next.afterIsha();
+    m_times = m_next.dayTimes24();
+    if (m_times.size() > 4)
+        m_times.removeAt(4); // Sunset: the dashboard shows Maghrib in its place
+    m_nextName = m_next.name();
+    // After Isha the 12-hour formats show tomorrow's Fajr as the engine gives it.
+    const int format = m_next.timeFormat();
+    m_nextTime = m_nextDay && (format == 1 || format == 2) ? m_next.time24() : m_next.timeText();
+    dataUpdateForHome1(m_next);
+    // The countdown is there from the first frame, not only from the first tick.
+    updateCountdown();
     m_prayerTimer.start();
-    emit changed();
+    emit prayerChanged();
 }
 
-void DashboardState::dataUpdateForHome1(const QStringList &times, const QDateTime &date)
+void DashboardState::dataUpdateForHome1(const NextPrayer &next)
 {
-    QStringList formatted;
-    for (const QString &text : times)
-        formatted << formatTime(text);
-    if (formatted.size() >= 6) {
-        m_rowTexts = {formatted[0], formatted[2], formatted[3], formatted[4], formatted[5]};
+    const QStringList &formatted = next.dayTexts();
+    if (formatted.size() >= 7) {
+        m_rowTexts = {formatted[0], formatted[2], formatted[3], formatted[5], formatted[6]};
         m_sunrise = formatted[1];
-        m_sunset = formatted[4];
+        m_sunset = formatted[5];
     }
-    const QDate day = date.date();
+    const QDate day = next.day().date();
     m_dateText = fmt02(day.day()) + QLatin1Char('/') + fmt02(day.month()) + QLatin1Char('/')
                  + QString::number(day.year());
     const HijriDate hijri = HijriDate::fromGregorian(day.addDays(PrayerSettings::hijriAdjustDay()));
     m_hijriText = QString::number(hijri.day) + QLatin1Char(' ') + PrayerCalc::hijriMonthNames().value(hijri.month - 1);
 
-    using S = RowState;
-    struct Art
-    {
-        const char *name;
-        QList<S> states;
-        int row;
-    };
-    static const QHash<QString, Art> arts{
-        {QStringLiteral("Fajr"), {"Fajr", {S::next, S::remain, S::remain, S::remain, S::remain}, 0}},
-        {QStringLiteral("Sunrise"), {"Dhuhr", {S::complete, S::next, S::remain, S::remain, S::remain}, 1}},
-        {QStringLiteral("Dhuhr"), {"Dhuhr", {S::complete, S::next, S::remain, S::remain, S::remain}, 1}},
-        {QStringLiteral("Asr"), {"Asr", {S::complete, S::complete, S::next, S::remain, S::remain}, 2}},
-        {QStringLiteral("Maghrib"), {"Maghrib", {S::complete, S::complete, S::complete, S::next, S::remain}, 3}},
-        {QStringLiteral("Isha"), {"Isha", {S::complete, S::complete, S::complete, S::complete, S::next}, 4}},
-    };
-    const auto art = arts.constFind(m_nextName);
-    if (art != arts.constEnd()) {
-        m_rowStates = art->states;
-        m_artName = QString::fromLatin1(art->name);
-        m_nextRow = art->row;
-    }
+    // The next prayer's row is highlighted, those before it are complete.
+    m_nextRow = next.index();
+    m_artName = next.name();
+    m_rowStates.clear();
+    for (int row = 0; row < 5; ++row)
+        m_rowStates << (row < m_nextRow ? RowState::complete : row == m_nextRow ? RowState::next : RowState::remain);
+}
+
+bool DashboardState::updateCountdown()
+{
+    const std::optional<qint64> left = m_next.secondsLeft(Clock::instance().now());
+    if (!left)
+        return true; // an uncomputable time: the last text stays
+    const bool ahead = *left > 0 || m_nextDay;
+    m_countdown = ahead ? PrayerCalc::countdownText(*left)
+                        : L10n::instance().tr(QStringLiteral("Now")) + QLatin1Char(' ') + prayerLabel(m_nextName);
+    emit countdownChanged();
+    return ahead;
 }
 
 void DashboardState::tick()
@@ -214,22 +164,14 @@ void DashboardState::remainingTimeForNextPrayer()
         comparePrayer(); // the day changed under a running countdown
         return;
     }
-    const std::optional<int> minutes = m_target < m_times.size() ? hhmmMinutes(m_times.at(m_target))
-                                                                   : std::nullopt;
-    if (!minutes)
+    if (updateCountdown())
         return;
-    const qint64 remaining = qint64(*minutes) * 60 - secondsOfDay(now);
-    const qint64 h = remaining / 3600;
-    const qint64 m = (remaining - h * 3600) / 60;
-    const qint64 s = remaining - 60 * (remaining / 60);
-    if (h <= 0 && m <= 0 && s <= 0) {
-        m_countdown = L10n::instance().tr(QStringLiteral("Now")) + QLatin1Char(' ')
-                      + prayerLabel(sixNames().value(m_target));
-        comparePrayer();
-        return;
-    }
-    m_countdown = PrayerCalc::countdownText(remaining);
-    emit changed();
+    // The prayer's minute: the "Now" text stays while the next prayer is
+    // computed again (it moves on once the minute is over).
+    const QString nowText = m_countdown;
+    comparePrayer();
+    m_countdown = nowText;
+    emit countdownChanged();
 }
 
 void DashboardState::remainingTimeForNextDay()
@@ -240,16 +182,13 @@ void DashboardState::remainingTimeForNextDay()
         comparePrayer();
         return;
     }
-    const std::optional<int> fajr = hhmmMinutes(m_times.value(0));
-    if (!fajr) {
+    if (!m_next.secondsLeft(now)) {
         // Tomorrow's Fajr cannot be computed: look again at every new minute.
         if (now.time().minute() != m_computedAt.time().minute() || now.time().hour() != m_computedAt.time().hour())
             comparePrayer();
         return;
     }
-    m_countdown = PrayerCalc::countdownText(qint64(*fajr) * 60 - secondsOfDay(now) + kDaySeconds);
-    m_nextTime = formatTime(m_times.value(0), true);
-    emit changed();
+    updateCountdown();
 }
 
 QString DashboardState::swiftCapitalized(const QString &text)
@@ -335,7 +274,7 @@ void DashboardState::startRamadanCountDown()
     } else {
         m_inRamadan = true;
     }
-    emit changed();
+    emit ramadanChanged();
 }
 
 void DashboardState::updateRamadanTimer()
@@ -353,7 +292,7 @@ void DashboardState::updateRamadanTimer()
         m_ramadanTimer.stop();
         m_inRamadan = true;
     }
-    emit changed();
+    emit ramadanChanged();
 }
 
 QString DashboardState::ramadanTitle() const
@@ -390,13 +329,13 @@ QCoro::Task<void> DashboardState::updateLocationLabel()
         if (!self)
             co_return;
         m_locationLabel = *place;
-        emit changed();
+        emit placeChanged();
         co_return;
     }
     const QString address = Prefs::instance().getString(QStringLiteral("ManualLocationAddress")).value_or(QString());
     if (address.isEmpty()) {
         m_locationLabel = QStringLiteral("No Location");
-        emit changed();
+        emit placeChanged();
         co_return;
     }
     const std::optional<QString> place =
@@ -404,7 +343,7 @@ QCoro::Task<void> DashboardState::updateLocationLabel()
     if (!self)
         co_return;
     m_locationLabel = place && !place->isEmpty() ? *place : address;
-    emit changed();
+    emit placeChanged();
 }
 
 QCoro::Task<void> DashboardState::handleAuthorizationStatus()
@@ -419,7 +358,11 @@ QCoro::Task<void> DashboardState::handleAuthorizationStatus()
     if (permission == LocationPermission::Always || permission == LocationPermission::WhileInUse)
         co_await onAuthorized();
     else
+    {
+        m_locationAlertShown = true;
+        emit locationAlertShownChanged();
         emit locationAlertRequested();
+    }
 }
 
 QCoro::Task<void> DashboardState::onAuthorized()
@@ -433,10 +376,10 @@ QCoro::Task<void> DashboardState::onAuthorized()
     if (!m_compass) {
         m_compass = CompassService::instance().events(this, [this](const CompassEvent &event) {
             m_heading = event.heading;
-            emit changed();
+            emit headingChanged();
         });
     }
-    emit changed();
+    emit placeChanged();
 }
 
 QCoro::Task<void> DashboardState::manageCurrentLocation()
@@ -445,14 +388,14 @@ QCoro::Task<void> DashboardState::manageCurrentLocation()
     const GeoPosition at = LocationService::instance().deviceLocation();
     const double km = LocationService::distanceToKaaba(at.latitude, at.longitude) / 1000.0;
     m_qiblaBearing = LocationService::qiblaBearing(at.latitude, at.longitude);
-    emit changed();
+    emit placeChanged();
     const std::optional<QString> place =
         co_await LocationService::instance().addressCityCountry(at.latitude, at.longitude);
     if (!self || !place)
         co_return;
     m_qiblaText = QStringLiteral("Your Distance to Kaaba ") + QString::number(km, 'f', 2)
                   + QStringLiteral(" km \n") + *place;
-    emit changed();
+    emit placeChanged();
 }
 
 QCoro::Task<void> DashboardState::recheckAuthorization()
@@ -479,6 +422,65 @@ double DashboardState::qiblaAngle() const
 void DashboardState::openAppSettings() const
 {
     LocationProvider::instance().openAppSettings();
+}
+
+void DashboardState::closeLocationAlert(bool openSettings)
+{
+    m_locationAlertShown = false;
+    emit locationAlertShownChanged();
+    if (openSettings)
+        openAppSettings();
+}
+
+// ---- texts and pictures -------------------------------------------------------
+
+void DashboardState::languageChanged()
+{
+    emit prayerChanged();
+    emit countdownChanged();
+    emit ramadanChanged();
+    emit displayModeChanged();
+    emit languageTextsChanged();
+}
+
+QString DashboardState::sunriseLine() const
+{
+    return L10n::instance().isRTL() ? m_sunrise + u" = Sunrise"_s : u"Sunrise = "_s + m_sunrise;
+}
+
+QString DashboardState::sunsetLine() const
+{
+    return L10n::instance().isRTL() ? m_sunset + u" = Sunset"_s : u"Sunset = "_s + m_sunset;
+}
+
+QStringList DashboardState::ramadanUnits() const
+{
+    QStringList out;
+    for (const QString &key : {u"days"_s, u"hours"_s, u"mins"_s, u"secs"_s}) {
+        const QString unit = L10n::instance().tr(key);
+        out << unit.left(1).toUpper() + unit.mid(1);
+    }
+    return out;
+}
+
+void DashboardState::setViewSize(const QSizeF &size)
+{
+    if (size == m_viewSize)
+        return;
+    m_viewSize = size;
+    m_layout = metrics(size);
+    emit layoutChanged();
+    emit prayerChanged(); // the header picture has a tablet form
+}
+
+QString DashboardState::headerArt() const
+{
+    return m_layout.value(u"isPad"_s).toBool() ? m_artName + u"Ipad"_s : m_artName;
+}
+
+QString DashboardState::assistantArt() const
+{
+    return m_layout.value(u"isPad"_s).toBool() ? u"QuranAiWhiteIpad"_s : u"quran_ai_dashboard"_s;
 }
 
 // ---- board layout -------------------------------------------------------------
@@ -547,7 +549,64 @@ void DashboardState::switchHomeScreenType(const QString &value)
     if (value == homeScreenType())
         return;
     Prefs::instance().setString(QStringLiteral("HomeScreenType"), value);
-    emit changed();
+    emit displayModeChanged();
+}
+
+namespace {
+const QStringList kModes{QStringLiteral("1"), QStringLiteral("0")};
+} // namespace
+
+QVariantList DashboardState::modeChoices() const
+{
+    const QStringList labels{u"Default Mode"_s, u"Ramadan Mode"_s};
+    QVariantList out;
+    for (int i = 0; i < kModes.size(); ++i)
+        out << QVariantMap{{u"value"_s, kModes.at(i)}, {u"label"_s, L10n::instance().tr(labels.at(i))}};
+    return out;
+}
+
+QStringList DashboardState::modeIcons() const
+{
+    QStringList out;
+    for (const QString &mode : kModes)
+        out << (mode == m_modeSelection ? u"selected_icon"_s : u"unselected_icon"_s);
+    return out;
+}
+
+void DashboardState::openModeDialog()
+{
+    m_modeSelection = homeScreenType();
+    m_modeDialogShown = true;
+    emit displayModeChanged();
+}
+
+void DashboardState::selectMode(const QString &value)
+{
+    m_modeSelection = value;
+    emit displayModeChanged();
+}
+
+void DashboardState::closeModeDialog()
+{
+    m_modeDialogShown = false;
+    emit displayModeChanged();
+}
+
+void DashboardState::confirmModeDialog()
+{
+    closeModeDialog();
+    switchHomeScreenType(m_modeSelection);
+}
+
+QVariant DashboardState::iconTint() const
+{
+    return Prefs::instance().isDefaultTheme() ? QVariant() : QVariant(Prefs::instance().themeColor());
+}
+
+QString DashboardState::assistantBarIcon() const
+{
+    const QString theme = Prefs::instance().themeColorName();
+    return theme == QLatin1String("ThemeColor14") || theme.isEmpty() ? u"QuranAI"_s : u"BoldQuranAI"_s;
 }
 
 void DashboardState::loadWishes()
@@ -569,7 +628,8 @@ void DashboardState::loadWishes()
             wishes << value.toString();
     }
     m_wishes = wishes;
-    emit changed();
+    m_wishText = randomWish();
+    emit wishesChanged();
 }
 
 QString DashboardState::randomWish() const

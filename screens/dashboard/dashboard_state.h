@@ -1,6 +1,10 @@
 #pragma once
 
+#include "features/prayer/next_prayer.h"
+
 #include <QDateTime>
+#include <QSizeF>
+#include <QVariantList>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -21,32 +25,64 @@ class DashboardState : public QObject
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(QString nextPrayerName READ nextPrayerName NOTIFY changed)
-    Q_PROPERTY(QString nextPrayerLabel READ nextPrayerLabel NOTIFY changed)
-    Q_PROPERTY(QString nextTimeText READ nextTimeText NOTIFY changed)
-    Q_PROPERTY(QString countdownText READ countdownText NOTIFY changed)
-    Q_PROPERTY(QStringList rowTexts READ rowTexts NOTIFY changed)
-    Q_PROPERTY(QStringList rowStates READ rowStates NOTIFY changed)
-    Q_PROPERTY(QStringList rowLabels READ rowLabels NOTIFY changed)
-    Q_PROPERTY(int nextRow READ nextRow NOTIFY changed)
-    Q_PROPERTY(QString artName READ artName NOTIFY changed)
-    Q_PROPERTY(QString dateText READ dateText NOTIFY changed)
-    Q_PROPERTY(QString hijriText READ hijriText NOTIFY changed)
-    Q_PROPERTY(QString sunriseText READ sunriseText NOTIFY changed)
-    Q_PROPERTY(QString sunsetText READ sunsetText NOTIFY changed)
-    Q_PROPERTY(bool nextDayMode READ nextDayMode NOTIFY changed)
+    // The next prayer, its row and the day's figures (with each new computation).
+    Q_PROPERTY(QString nextPrayerName READ nextPrayerName NOTIFY prayerChanged)
+    Q_PROPERTY(QString nextPrayerLabel READ nextPrayerLabel NOTIFY prayerChanged)
+    Q_PROPERTY(QString nextTimeText READ nextTimeText NOTIFY prayerChanged)
+    Q_PROPERTY(QStringList rowTexts READ rowTexts NOTIFY prayerChanged)
+    Q_PROPERTY(QStringList rowStates READ rowStates NOTIFY prayerChanged)
+    Q_PROPERTY(QStringList rowLabels READ rowLabels NOTIFY prayerChanged)
+    Q_PROPERTY(int nextRow READ nextRow NOTIFY prayerChanged)
+    Q_PROPERTY(QString artName READ artName NOTIFY prayerChanged)
+    Q_PROPERTY(QString dateText READ dateText NOTIFY prayerChanged)
+    Q_PROPERTY(QString hijriText READ hijriText NOTIFY prayerChanged)
+    Q_PROPERTY(QString sunriseText READ sunriseText NOTIFY prayerChanged)
+    Q_PROPERTY(QString sunsetText READ sunsetText NOTIFY prayerChanged)
+    Q_PROPERTY(QString sunriseLine READ sunriseLine NOTIFY prayerChanged)
+    Q_PROPERTY(QString sunsetLine READ sunsetLine NOTIFY prayerChanged)
+    Q_PROPERTY(bool nextDayMode READ nextDayMode NOTIFY prayerChanged)
+    // The countdown, every second.
+    Q_PROPERTY(QString countdownText READ countdownText NOTIFY countdownChanged)
 
-    Q_PROPERTY(bool inRamadan READ inRamadan NOTIFY changed)
-    Q_PROPERTY(QStringList ramadanCounts READ ramadanCounts NOTIFY changed)
-    Q_PROPERTY(QString ramadanTitle READ ramadanTitle NOTIFY changed)
+    // The Ramadan countdown, every second before Ramadan.
+    Q_PROPERTY(bool inRamadan READ inRamadan NOTIFY ramadanChanged)
+    Q_PROPERTY(QStringList ramadanCounts READ ramadanCounts NOTIFY ramadanChanged)
+    Q_PROPERTY(QString ramadanTitle READ ramadanTitle NOTIFY ramadanChanged)
+    Q_PROPERTY(QStringList ramadanUnits READ ramadanUnits NOTIFY ramadanChanged)
 
-    Q_PROPERTY(QString locationLabel READ locationLabel NOTIFY changed)
-    Q_PROPERTY(QString qiblaText READ qiblaText NOTIFY changed)
-    Q_PROPERTY(double qiblaAngle READ qiblaAngle NOTIFY changed)
-    Q_PROPERTY(bool accessGranted READ accessGranted NOTIFY changed)
+    // The place and the Qibla figures; the arrow's angle follows the compass.
+    Q_PROPERTY(QString locationLabel READ locationLabel NOTIFY placeChanged)
+    Q_PROPERTY(QString qiblaText READ qiblaText NOTIFY placeChanged)
+    Q_PROPERTY(bool accessGranted READ accessGranted NOTIFY placeChanged)
+    Q_PROPERTY(double qiblaAngle READ qiblaAngle NOTIFY headingChanged)
+    // Access was refused: the location alert is shown.
+    Q_PROPERTY(bool locationAlertShown READ locationAlertShown NOTIFY locationAlertShownChanged)
 
-    Q_PROPERTY(QString homeScreenType READ homeScreenType NOTIFY changed)
-    Q_PROPERTY(QStringList wishes READ wishes NOTIFY changed)
+    // The display mode: the card board ("1") or the Ramadan mode ("0"),
+    // and the choice dialog.
+    Q_PROPERTY(QString homeScreenType READ homeScreenType NOTIFY displayModeChanged)
+    Q_PROPERTY(bool boardMode READ boardMode NOTIFY displayModeChanged)
+    Q_PROPERTY(bool modeDialogShown READ modeDialogShown NOTIFY displayModeChanged)
+    Q_PROPERTY(QString modeSelection READ modeSelection NOTIFY displayModeChanged)
+    // The dialog's choices {value, label} in order, and their pictures
+    // (the selected one marked).
+    Q_PROPERTY(QVariantList modeChoices READ modeChoices NOTIFY languageTextsChanged)
+    Q_PROPERTY(QStringList modeIcons READ modeIcons NOTIFY displayModeChanged)
+    // The Ramadan mode's assistant button picture, and the tint of the
+    // cards' icons (none with the default theme: they keep their colours).
+    Q_PROPERTY(QString assistantBarIcon READ assistantBarIcon NOTIFY themeChanged)
+    Q_PROPERTY(QVariant iconTint READ iconTint NOTIFY themeChanged)
+
+    Q_PROPERTY(QStringList wishes READ wishes NOTIFY wishesChanged)
+    // The wish the Ramadan mode shows, drawn once when the wishes are read.
+    Q_PROPERTY(QString wishText READ wishText NOTIFY wishesChanged)
+
+    // The size the board is laid out for (set by the view), its layout
+    // (see metrics()) and the pictures that depend on it.
+    Q_PROPERTY(QSizeF viewSize READ viewSize WRITE setViewSize NOTIFY layoutChanged)
+    Q_PROPERTY(QVariantMap layout READ layout NOTIFY layoutChanged)
+    Q_PROPERTY(QString headerArt READ headerArt NOTIFY prayerChanged)
+    Q_PROPERTY(QString assistantArt READ assistantArt NOTIFY layoutChanged)
 
 public:
     enum class RowState { next, remain, complete };
@@ -57,6 +93,8 @@ public:
 
     // Subscribes to the notifiers and computes everything once.
     Q_INVOKABLE void start();
+    // The view is built: start(), then the launch pop-ups after its first frame.
+    Q_INVOKABLE void viewLoaded();
     // The permission step of the launch pop-ups; the view runs it once
     // after its first frame.
     Q_INVOKABLE void viewDidLoadPopups();
@@ -92,14 +130,43 @@ public:
     // Radians to turn the arrow: 0 without a heading, else bearing - heading.
     double qiblaAngle() const;
     bool accessGranted() const { return m_accessGranted; }
+    bool locationAlertShown() const { return m_locationAlertShown; }
+    // The alert's buttons: "Ok" opens the system settings, "Cancel" only closes.
+    Q_INVOKABLE void closeLocationAlert(bool openSettings);
 
     // HomeScreenType, "1" when absent.
     QString homeScreenType() const;
     // Stores a different display mode and rebuilds; the same one stores nothing.
     Q_INVOKABLE void switchHomeScreenType(const QString &value);
+    bool boardMode() const { return homeScreenType() == QLatin1String("1"); }
+    bool modeDialogShown() const { return m_modeDialogShown; }
+    QString modeSelection() const { return m_modeSelection; }
+    QVariantList modeChoices() const;
+    QStringList modeIcons() const;
+    // The dialog opens with the current mode selected; a tap outside closes
+    // it without a choice; "Switch Mode" closes it and stores the selection.
+    Q_INVOKABLE void openModeDialog();
+    Q_INVOKABLE void selectMode(const QString &value);
+    Q_INVOKABLE void closeModeDialog();
+    Q_INVOKABLE void confirmModeDialog();
+    QString assistantBarIcon() const;
+    QVariant iconTint() const;
+
     QStringList wishes() const { return m_wishes; }
+    QString wishText() const { return m_wishText; }
     // A wish drawn at random, empty when there are none.
     Q_INVOKABLE QString randomWish() const;
+
+    QSizeF viewSize() const { return m_viewSize; }
+    void setViewSize(const QSizeF &size);
+    QVariantMap layout() const { return m_layout; }
+    QString headerArt() const;
+    QString assistantArt() const;
+    // "Sunrise = 06:37", the other way round in right-to-left languages.
+    QString sunriseLine() const;
+    QString sunsetLine() const;
+    // "Days", "Hours", "Mins", "Secs" in the current language.
+    QStringList ramadanUnits() const;
     // Shares a text with the product lines and the store link.
     Q_INVOKABLE bool shareWish(const QString &text) const;
     // Opens the application's page in the system settings (the location alert's "Ok").
@@ -117,8 +184,6 @@ public:
     // each word capitalised).
     static QString prayerLabel(const QString &name);
     static QString swiftCapitalized(const QString &text);
-    // One engine time as the dashboard shows it in the stored time format.
-    static QString formatTime(const QString &text, bool nextDay = false);
     // "d-m-y" by calendar arithmetic (no range check), or nothing.
     static std::optional<QDate> parseDdMmYyyy(const std::optional<QString> &text);
     static const QStringList &sixNames();
@@ -134,22 +199,34 @@ public:
     QCoro::Task<void> manageCurrentLocation();
 
 signals:
-    void changed();
-    // Access was refused: the view shows the location alert.
+    void prayerChanged();
+    void countdownChanged();
+    void ramadanChanged();
+    void placeChanged();
+    void headingChanged();
+    void locationAlertShownChanged();
+    void displayModeChanged();
+    void wishesChanged();
+    void layoutChanged();
+    void themeChanged();
+    void languageTextsChanged();
+    // Access was refused: the location alert is shown.
     void locationAlertRequested();
 
 private:
-    QStringList timesFor(const QDate &date) const;
-    void dataUpdateForHome1(const QStringList &times, const QDateTime &date);
+    void dataUpdateForHome1(const NextPrayer &next);
     void remainingTimeForNextPrayer();
     void remainingTimeForNextDay();
+    // Sets the countdown for now; false when the prayer's minute has come.
+    bool updateCountdown();
+    void languageChanged();
     QCoro::Task<void> onAuthorized();
     void onLocationChanged();
     void loadWishes();
 
     bool m_started = false;
+    NextPrayer m_next;
     QStringList m_times;
-    int m_target = 0; // index into m_times the countdown aims at
     bool m_nextDay = false;
     QDateTime m_computedAt;
     QString m_nextName = QStringLiteral("-");
@@ -177,5 +254,14 @@ private:
     bool m_accessGranted = false;
     QPointer<CompassSubscription> m_compass;
 
+    bool m_locationAlertShown = false;
+
+    bool m_modeDialogShown = false;
+    QString m_modeSelection;
+
     QStringList m_wishes;
+    QString m_wishText;
+
+    QSizeF m_viewSize;
+    QVariantMap m_layout;
 };

@@ -83,6 +83,7 @@ void TestDashboardState::nextPrayerAndCountdown()
     QCOMPARE(state.sunsetText(), u"17:48"_s); // the Maghrib time
     QCOMPARE(state.dateText(), u"05/03/2026"_s);
     QVERIFY(state.prayerTimerActive());
+    QCOMPARE(state.countdownText(), u"00:00:30"_s); // at once, before the first tick
 
     // The countdown follows the clock, one tick a second.
     f.clock.advance(1);
@@ -233,7 +234,8 @@ void TestDashboardState::timeFormats_data()
     QTest::newRow("24-hour") << 0 << u"04:46"_s << u"15:09"_s;
     QTest::newRow("12-hour") << 1 << u"04:46 AM"_s << u"03:09 PM"_s;
     QTest::newRow("12-hour plain") << 2 << u"04:46"_s << u"03:09"_s;
-    QTest::newRow("decimal") << 3 << u"4.77"_s << u"15.15"_s;
+    // The engine's decimal hours, as on the daily timetable (Asr falls at 15:08:36).
+    QTest::newRow("decimal") << 3 << u"4.77"_s << u"15.14"_s;
 }
 
 void TestDashboardState::timeFormats()
@@ -384,6 +386,19 @@ void TestDashboardState::permissionGrantedFeedsQibla()
     emit stream->event(QVariantMap{{u"magneticHeading"_s, 90.0}});
     QCOMPARE(*state.heading(), 90.0);
     QVERIFY(qAbs(state.qiblaAngle() - (bearing - M_PI / 2)) < 1e-12);
+
+    // A sweep of compass events moves the arrow and nothing else.
+    QSignalSpy heading(&state, &DashboardState::headingChanged);
+    QSignalSpy others[] = {QSignalSpy(&state, &DashboardState::prayerChanged),
+                           QSignalSpy(&state, &DashboardState::countdownChanged),
+                           QSignalSpy(&state, &DashboardState::placeChanged),
+                           QSignalSpy(&state, &DashboardState::ramadanChanged),
+                           QSignalSpy(&state, &DashboardState::displayModeChanged)};
+    for (int i = 0; i < 10; ++i)
+        emit stream->event(QVariantMap{{u"magneticHeading"_s, 90.0 + i}});
+    QCOMPARE(heading.count(), 10);
+    for (const QSignalSpy &spy : others)
+        QCOMPARE(spy.count(), 0);
 }
 
 void TestDashboardState::lateGrantOnResume()
@@ -406,7 +421,7 @@ void TestDashboardState::displayMode()
 {
     Fixture f;
     DashboardState state;
-    QSignalSpy changed(&state, &DashboardState::changed);
+    QSignalSpy changed(&state, &DashboardState::displayModeChanged);
     QCOMPARE(state.homeScreenType(), u"1"_s);
     state.switchHomeScreenType(u"1"_s);
     QVERIFY(!Prefs::instance().contains(u"HomeScreenType"_s)); // same mode: nothing stored

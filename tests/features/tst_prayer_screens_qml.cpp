@@ -30,6 +30,8 @@ private slots:
     void prayerCardOpensTheDailyScreen();
     void rightToLeft();
     void refusedLocationShowsTheAlert();
+    void decimalTimesMatchOnBothScreens();
+    void displayModeDialog();
 
 private:
     void load();
@@ -152,6 +154,45 @@ void TestPrayerScreensQml::refusedLocationShowsTheAlert()
     QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
     QTRY_VERIFY(!alert->isVisible());
     QCOMPARE(m_location->settingsOpened, 1);
+}
+
+void TestPrayerScreensQml::decimalTimesMatchOnBothScreens()
+{
+    PrayerSettings::setTimeFormatMethod(3);
+    load();
+    QQuickItem *card = waitFor(u"prayerTimesCard"_s);
+    QVERIFY(card);
+    QCOMPARE(text(u"nextPrayerTime"_s), u"15.14"_s);
+    QCOMPARE(text(u"prayerRowTime2"_s), u"15.14"_s);
+    const QPointF centre = card->mapToScene(QPointF(card->width() / 2, card->height() / 2));
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
+    QVERIFY(waitFor(u"prayerTimingsScreen"_s));
+    QTRY_COMPARE(text(u"bannerNextTime"_s), u"15.14"_s);
+    QCOMPARE(text(u"prayerTime2"_s), u"15.14"_s);
+}
+
+void TestPrayerScreensQml::displayModeDialog()
+{
+    Prefs::instance().setString(u"HomeScreenType"_s, u"0"_s);
+    load();
+    QQuickItem *button = waitFor(u"displayModeButton"_s);
+    QVERIFY(button);
+    const auto click = [this](QQuickItem *item) {
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
+    };
+    click(button);
+    QQuickItem *dialog = waitFor(u"displayModeDialog"_s);
+    QVERIFY(dialog);
+    QQuickItem *board = findItem(dialog, u"modeRow1"_s);
+    QVERIFY(board);
+    click(board);
+    QVERIFY(dialog->isVisible()); // a choice alone does not close it
+    QCOMPARE(findItem(m_view->rootObject(), u"rootNavigator"_s)->property("depth").toInt(), 1); // nor reaches the cards below
+    click(findItem(dialog, u"switchModeButton"_s));
+    QTRY_VERIFY(!dialog->isVisible());
+    QCOMPARE(Prefs::instance().getString(u"HomeScreenType"_s), u"1"_s);
+    QVERIFY(waitFor(u"dashboardBoard"_s));
 }
 
 QTEST_MAIN(TestPrayerScreensQml)
