@@ -29,6 +29,7 @@
 #include <QQuickImageProvider>
 #include <QQuickView>
 #include <QTimer>
+#include <limits>
 
 namespace {
 
@@ -141,7 +142,9 @@ void AppMain::_appDidFinishLaunching()
     if (!prefs.contains(QStringLiteral("place_api_key_ios")) && !placesKey.isEmpty())
         prefs.setString(QStringLiteral("place_api_key_ios"), placesKey);
 
-    prefs.setInt(QStringLiteral("App_Open_Count"), prefs.getInt(QStringLiteral("App_Open_Count")).value_or(0) + 1);
+    // Counts up to the integer maximum and stays there.
+    const int opened = prefs.getInt(QStringLiteral("App_Open_Count")).value_or(0);
+    prefs.setInt(QStringLiteral("App_Open_Count"), opened < std::numeric_limits<int>::max() ? opened + 1 : opened);
     prefs.setBool(QStringLiteral("Show_Update_Popup"), true);
 }
 

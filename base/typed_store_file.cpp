@@ -1,5 +1,7 @@
 #include "typed_store_file.h"
 
+#include "atomic_file.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -7,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <cmath>
 #include <limits>
 
@@ -192,26 +193,65 @@ TypedStoreFile::LoadResult TypedStoreFile::load(const QString &path)
 
 bool TypedStoreFile::save(const QString &path, const QVariantHash &values, QString *error)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
+    return AtomicFile::write(path, serialize(values), error, AtomicFile::Access::Private);
+}
+
+std::optional<qint64> TypedStoreFile::toInteger(const QVariant &value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return value.toLongLong();
+    case QMetaType::Double: {
+        const double d = value.toDouble();
+        if (std::isfinite(d) && std::floor(d) == d && std::fabs(d) <= double(kMaxExactInt))
+            return qint64(d);
+        return std::nullopt;
     }
-    const QByteArray bytes = serialize(values);
-    if (file.write(bytes) != bytes.size()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
+    default:
+        return std::nullopt;
     }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
+}
+
+std::optional<int> TypedStoreFile::toInt(const QVariant &value)
+{
+    const std::optional<qint64> i = toInteger(value);
+    if (i && *i >= std::numeric_limits<int>::min() && *i <= std::numeric_limits<int>::max())
+        return int(*i);
+    return std::nullopt;
+}
+
+std::optional<double> TypedStoreFile::toReal(const QVariant &value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return value.toDouble();
+    default:
+        return std::nullopt;
     }
-    return true;
+}
+
+std::optional<bool> TypedStoreFile::toBool(const QVariant &value)
+{
+    if (value.metaType().id() == QMetaType::Bool)
+        return value.toBool();
+    return std::nullopt;
+}
+
+std::optional<QString> TypedStoreFile::toText(const QVariant &value)
+{
+    if (value.metaType().id() == QMetaType::QString)
+        return value.toString();
+    return std::nullopt;
+}
+
+std::optional<QStringList> TypedStoreFile::toTextList(const QVariant &value)
+{
+    if (value.metaType().id() == QMetaType::QStringList)
+        return value.toStringList();
+    return std::nullopt;
 }
 
 QString TypedStoreFile::moveAside(const QString &path)

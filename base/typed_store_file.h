@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariantHash>
+#include <optional>
 
 // A key-value file that keeps the type of every value across restarts:
 // an int stays an int, a bool a bool, a real a real, a text a text and a
@@ -11,7 +13,9 @@
 // On disk it is a JSON object {"format": "sumavel-store", "version": 1,
 // "values": {key: {type: value}}}, where type is one of "int", "bool",
 // "real", "text", "list". Saving writes a temporary file beside the target
-// and renames it into place, so a crash never leaves a half-written store.
+// and renames it into place, so a crash never leaves a half-written store;
+// every write is checked, so a full disk never replaces it with a short one.
+// The file is readable by its owner only (the stores hold keys and tokens).
 class TypedStoreFile
 {
 public:
@@ -32,6 +36,19 @@ public:
     // Writes atomically. Returns false and fills error when it fails; the
     // previous file is then left as it was.
     static bool save(const QString &path, const QVariantHash &values, QString *error = nullptr);
+
+    // Typed reads of a stored value; nothing when it is absent or cannot be
+    // read as that type. A number stored as a real reads as an integer when
+    // it is a whole number in range (4.0 is 4), and an integer reads as a
+    // real (5 is 5.0): stores written by other versions (and the legacy
+    // import) keep numbers as reals.
+    static std::optional<int> toInt(const QVariant &value);
+    // The same for integers beyond int (up to 2^53, exact in a real).
+    static std::optional<qint64> toInteger(const QVariant &value);
+    static std::optional<double> toReal(const QVariant &value);
+    static std::optional<bool> toBool(const QVariant &value);
+    static std::optional<QString> toText(const QVariant &value);
+    static std::optional<QStringList> toTextList(const QVariant &value);
 
     // Moves an unreadable file aside under a new name and returns that name
     // (empty when the move failed).

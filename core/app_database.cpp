@@ -1,5 +1,6 @@
 #include "app_database.h"
 
+#include "base/atomic_file.h"
 #include "platform/app_directories.h"
 
 #include <QDebug>
@@ -7,7 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QDateTime>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -102,24 +103,36 @@ void copyAsset(const QString &path)
     const QByteArray bytes = asset.readAll();
     if (bytes.isEmpty())
         fail(QStringLiteral("the asset %1 is empty").arg(asset.fileName()));
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        fail(QStringLiteral("cannot write %1: %2").arg(path, out.errorString()));
+    QString error;
+    if (!AtomicFile::write(path, bytes, &error))
+        fail(error);
     // Files read from resources report themselves read-only; the copy holds
     // the user's records and must stay writable.
     makeWritable(path);
 }
 
 // Moves an unreadable copy, with any journal of it, out of the way so that
-// a fresh copy never meets the old file's journal.
-void moveAside(const QString &path)
+// a fresh copy never meets the old file's journal. Each copy moved aside
+// keeps its own name with the time it was found, so a later damaged copy
+// never replaces an earlier one; returns that name.
+QString moveAside(const QString &path)
 {
-    const QString aside = path + QStringLiteral(".unreadable");
-    for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
-        QFile::remove(aside + suffix);
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QStringList suffixes = {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
+    auto taken = [&](const QString &aside) {
+        for (const QString &suffix : suffixes)
+            if (QFile::exists(aside + suffix))
+                return true;
+        return false;
+    };
+    QString aside = path + QStringLiteral(".unreadable-") + stamp;
+    for (int n = 2; taken(aside); ++n)
+        aside = path + QStringLiteral(".unreadable-") + stamp + QLatin1Char('-') + QString::number(n);
+    for (const QString &suffix : suffixes) {
         if (QFile::exists(path + suffix) && !QFile::rename(path + suffix, aside + suffix) && !QFile::remove(path + suffix))
             fail(QStringLiteral("cannot move the unreadable copy %1 aside").arg(path + suffix));
     }
+    return aside;
 }
 
 void closeConnection()
@@ -227,9 +240,9 @@ QCoro::Task<AppDatabase *> AppDatabase::instance()
     if (openChecked(path, db, problem) == OpenResult::Damaged) {
         if (copiedNow)
             fail(QStringLiteral("the asset copy %1 is unreadable: %2").arg(path, problem));
+        const QString aside = moveAside(path);
         qWarning().noquote() << "AppDatabase: unreadable copy" << path << "(" + problem + ")"
-                             << "moved aside, copying the asset again";
-        moveAside(path);
+                             << "moved aside to" << aside + QStringLiteral(", copying the asset again");
         copyAsset(path);
         if (openChecked(path, db, problem) == OpenResult::Damaged)
             fail(QStringLiteral("the asset copy %1 is unreadable: %2").arg(path, problem));

@@ -25,8 +25,9 @@ public:
 // The copy is written to a temporary name and renamed into place only when
 // complete, and is writable by the user. A copy that is truncated or not a
 // database (an interrupted copy of an earlier version, a damaged disk) is
-// moved aside as "nuravel.sqlite3.unreadable" and copied again from the
-// asset, instead of failing on every start. A readable copy is never
+// moved aside as "nuravel.sqlite3.unreadable-<UTC time>" (each damaged copy
+// under its own name) and copied again from the asset, instead of failing
+// on every start. A readable copy is never
 // replaced, so the zakat records survive updates of the asset.
 //
 // Every statement is prepared and takes its values as bound arguments;

@@ -12,6 +12,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 constexpr double kCivilEpoch = 1948439.5; // Julian day of 1 Muharram 1 AH
+// The days the conversions cover: about a million years either side of the
+// epoch. A day outside (from a huge year, month or day value) is clamped to
+// the nearest end, so every year stays far within the range of int.
+constexpr double kFirstDay = -364000000.5;
+constexpr double kLastDay = 367000000.5;
+
+double clampDay(double jd)
+{
+    return std::clamp(jd, kFirstDay, kLastDay);
+}
 
 long long floorDiv(long long a, long long b)
 {
@@ -79,7 +89,7 @@ HijriDate HijriDate::fromGregorian(QDate date)
 {
     // QDate counts 1 BC as -1; the day formula wants astronomical years.
     const int gy = date.year() < 0 ? date.year() + 1 : date.year();
-    const double jd = IslamicCivil::_gregorianToJd(gy, date.month(), date.day());
+    const double jd = clampDay(IslamicCivil::_gregorianToJd(gy, date.month(), date.day()));
     const long long year = (long long)std::floor(((jd - kCivilEpoch) * 30 + 10646) / 10631);
     int month = int(std::ceil((jd - (monthStart(year, 1) + 29)) / 29.5)) + 1;
     month = std::clamp(month, 1, 12);
@@ -90,7 +100,7 @@ HijriDate HijriDate::fromGregorian(QDate date)
 QDate IslamicCivil::toGregorianDate(int year, int month, int day)
 {
     const YearMonth ym = normalise(year, month);
-    const double z = monthStart(ym.year, ym.monthIndex + 1) + (day - 1) + 0.5;
+    const double z = clampDay(monthStart(ym.year, ym.monthIndex + 1) + (double(day) - 1)) + 0.5;
     return dateOfDayNumber(z);
 }
 

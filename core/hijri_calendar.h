@@ -32,7 +32,9 @@ public:
     // Local (device zone) midnight of the Gregorian day that the Hijri date
     // names. Months outside 1..12 carry into neighbouring years, days beyond
     // the month's length into the following days. Day numbers up to the
-    // Gregorian reform (JD 2299160) come out in the Julian calendar.
+    // Gregorian reform (JD 2299160) come out in the Julian calendar. Days
+    // more than about a million years from the epoch are clamped to that
+    // range (also in fromGregorian).
     static QDateTime toGregorian(int year, int month, int day);
     // The same day as a date, without a zone.
     static QDate toGregorianDate(int year, int month, int day);

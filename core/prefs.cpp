@@ -4,13 +4,16 @@
 #include "platform/app_directories.h"
 #include "base/typed_store_file.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QQmlEngine>
 
 Prefs &Prefs::instance()
 {
-    static Prefs *prefs = new Prefs; // lives for the process
-    return *prefs;
+    // Destroyed at exit, after the event loop: its destructor saves what
+    // is still pending.
+    static Prefs prefs;
+    return prefs;
 }
 
 Prefs *Prefs::create(QQmlEngine *, QJSEngine *)
@@ -27,9 +30,25 @@ Prefs::Prefs()
     connect(&themeChanged, &CounterNotifier::changed, this, &Prefs::themeColorChanged);
 }
 
+Prefs::~Prefs()
+{
+    flushPending();
+}
+
+void Prefs::flushPending()
+{
+    if (m_dirty)
+        flush();
+}
+
 void Prefs::init(const QString &path)
 {
     m_path = path.isEmpty() ? AppDirectories::instance().supportDir() + QStringLiteral("/preferences.json") : path;
+    m_dirty = false;
+    m_saveTimer.stop(); // the values are read anew: nothing is pending
+    // Quitting leaves the event loop before the save timer fires.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &Prefs::flushPending, Qt::UniqueConnection);
     m_values.clear();
     const TypedStoreFile::LoadResult loaded = TypedStoreFile::load(m_path);
     switch (loaded.status) {
@@ -53,42 +72,27 @@ void Prefs::init(const QString &path)
 
 std::optional<int> Prefs::getInt(const QString &key) const
 {
-    const QVariant v = m_values.value(key);
-    if (v.metaType().id() == QMetaType::Int)
-        return v.toInt();
-    return std::nullopt;
+    return TypedStoreFile::toInt(m_values.value(key));
 }
 
 std::optional<bool> Prefs::getBool(const QString &key) const
 {
-    const QVariant v = m_values.value(key);
-    if (v.metaType().id() == QMetaType::Bool)
-        return v.toBool();
-    return std::nullopt;
+    return TypedStoreFile::toBool(m_values.value(key));
 }
 
 std::optional<double> Prefs::getDouble(const QString &key) const
 {
-    const QVariant v = m_values.value(key);
-    if (v.metaType().id() == QMetaType::Double)
-        return v.toDouble();
-    return std::nullopt;
+    return TypedStoreFile::toReal(m_values.value(key));
 }
 
 std::optional<QString> Prefs::getString(const QString &key) const
 {
-    const QVariant v = m_values.value(key);
-    if (v.metaType().id() == QMetaType::QString)
-        return v.toString();
-    return std::nullopt;
+    return TypedStoreFile::toText(m_values.value(key));
 }
 
 std::optional<QStringList> Prefs::getStringList(const QString &key) const
 {
-    const QVariant v = m_values.value(key);
-    if (v.metaType().id() == QMetaType::QStringList)
-        return v.toStringList();
-    return std::nullopt;
+    return TypedStoreFile::toTextList(m_values.value(key));
 }
 
 bool Prefs::setValue(const QString &key, const QVariant &value)
@@ -117,6 +121,7 @@ void Prefs::clear()
 
 void Prefs::scheduleSave()
 {
+    m_dirty = true;
     if (!m_path.isEmpty() && !m_saveTimer.isActive())
         m_saveTimer.start();
 }
@@ -128,9 +133,16 @@ bool Prefs::flush()
         return false;
     QString error;
     if (!TypedStoreFile::save(m_path, m_values, &error)) {
-        qWarning().noquote() << "Prefs: save failed:" << error;
+        // The file on disk keeps its last good content; the values stay
+        // pending and are tried again with the next write. The same
+        // failure is logged once, not at every write.
+        if (error != m_saveError)
+            qWarning().noquote() << "Prefs: save failed, the stored file is kept:" << error;
+        m_saveError = error;
         return false;
     }
+    m_saveError.clear();
+    m_dirty = false;
     return true;
 }
 

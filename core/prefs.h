@@ -16,8 +16,11 @@ class QJSEngine;
 // The process-wide preference store. Reads come from an in-memory copy
 // loaded at start-up; a write changes that copy at once and is saved to
 // disk on the next turn of the event loop (several writes in one turn are
-// saved together). The file keeps every value's type, and is replaced
-// atomically, so a crash never leaves a half-written store.
+// saved together). Pending writes are also saved when the application is
+// about to quit and when the store is destroyed, so a write made in the
+// same turn as quitting is kept. The file keeps every value's type, is
+// replaced atomically, so a crash never leaves a half-written store, and
+// is readable by the user only.
 class Prefs : public QObject
 {
     Q_OBJECT
@@ -43,7 +46,8 @@ public:
     QVariant value(const QString &key) const { return m_values.value(key); }
     QStringList keys() const { return m_values.keys(); }
 
-    // Typed readers: nothing when absent or stored with another type.
+    // Typed readers: nothing when absent or stored with another type. A
+    // whole real reads as an integer and an integer as a real.
     std::optional<int> getInt(const QString &key) const;
     std::optional<bool> getBool(const QString &key) const;
     std::optional<double> getDouble(const QString &key) const;
@@ -85,9 +89,13 @@ signals:
 
 private:
     Prefs();
+    ~Prefs() override;
     void scheduleSave();
+    void flushPending();
 
     QString m_path;
     QVariantHash m_values;
     QTimer m_saveTimer;
+    bool m_dirty = false;
+    QString m_saveError; // the last failure, logged once
 };

@@ -3,10 +3,12 @@
 #include <QMetaMethod>
 
 namespace {
-// isSignalConnected() is protected; it also sees QML signal handlers.
+// isSignalConnected() is protected; it also sees QML signal handlers. The
+// pointer to the member is taken through a subclass and called on the
+// object itself, so no object is cast to a class it is not.
 struct SignalPeek : QObject
 {
-    using QObject::isSignalConnected;
+    static constexpr auto isConnected = &SignalPeek::isSignalConnected;
 };
 } // namespace
 
@@ -18,7 +20,7 @@ bool QmlSignals::hasHandler(QObject *object, const QString &name)
     for (int i = meta->methodCount() - 1; i >= 0; --i) {
         const QMetaMethod method = meta->method(i);
         if (method.methodType() == QMetaMethod::Signal && method.name() == name.toLatin1())
-            return static_cast<SignalPeek *>(object)->isSignalConnected(method);
+            return (object->*SignalPeek::isConnected)(method);
     }
     return false;
 }

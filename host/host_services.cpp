@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/desktop/desktop_host_channels.h"
 #include "services/widget_bridge.h"
+#include "base/atomic_file.h"
 #include "base/typed_store_file.h"
 
 #include <QBuffer>
@@ -18,7 +19,7 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QPdfDocument>
-#include <QSaveFile>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QUuid>
 
@@ -44,14 +45,47 @@ QByteArray base64Lines(const QByteArray &data)
     return out;
 }
 
+// A header value as one line: plain ASCII as it is, anything else as an
+// encoded word. Line breaks are never written raw, so a value cannot add
+// headers of its own.
 QByteArray encodedHeader(const QString &text)
 {
-    bool ascii = true;
+    bool plain = true;
     for (const QChar c : text)
-        ascii = ascii && c.unicode() < 128 && c != QLatin1Char('\r') && c != QLatin1Char('\n');
-    if (ascii)
+        plain = plain && c.unicode() >= 0x20 && c.unicode() < 0x7f;
+    if (plain)
         return text.toLatin1();
     return "=?UTF-8?B?" + text.toUtf8().toBase64() + "?=";
+}
+
+// An address header: only a plain address (no line breaks, controls,
+// spaces or more than one address) is accepted; empty when refused.
+QByteArray addressHeader(const QString &text)
+{
+    static const QRegularExpression address(QStringLiteral("^[^\\s@,;:<>()\\[\\]\"\\\\]+@[^\\s@,;:<>()\\[\\]\"\\\\]+$"));
+    const QString trimmed = text.trimmed();
+    for (const QChar c : trimmed)
+        if (c.unicode() < 0x20 || c.unicode() >= 0x7f)
+            return {};
+    return address.match(trimmed).hasMatch() ? trimmed.toLatin1() : QByteArray();
+}
+
+// A file name inside a quoted header parameter: quotes, backslashes and
+// controls become "_".
+QByteArray quotedParameter(const QString &text)
+{
+    QString safe = text;
+    for (QChar &c : safe)
+        if (c.unicode() < 0x20 || c == QLatin1Char('"') || c == QLatin1Char('\\') || c.unicode() == 0x7f)
+            c = QLatin1Char('_');
+    return encodedHeader(safe);
+}
+
+// A MIME type token (type "/" subtype); text/plain for anything else.
+QByteArray mimeTypeHeader(const QString &text)
+{
+    static const QRegularExpression token(QStringLiteral("^[A-Za-z0-9!#$&^_.+-]+/[A-Za-z0-9!#$&^_.+-]+$"));
+    return token.match(text).hasMatch() ? text.toLatin1() : QByteArrayLiteral("text/plain");
 }
 } // namespace
 
@@ -91,9 +125,11 @@ void HostServices::saveGroup()
 
 bool HostServices::writeFile(const QString &name, const QByteArray &bytes)
 {
-    QDir().mkpath(appGroupDir());
-    QSaveFile file(appGroupDir() + QLatin1Char('/') + name);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    QString error;
+    if (AtomicFile::write(appGroupDir() + QLatin1Char('/') + name, bytes, &error, AtomicFile::Access::Private))
+        return true;
+    qWarning().noquote() << "HostServices: cannot save" << name + QStringLiteral(", the last copy is kept:") << error;
+    return false;
 }
 
 void HostServices::mirrorPrayerSettings()
@@ -251,9 +287,14 @@ void HostServices::install(DesktopHostChannels *channels)
         const QVariantMap m = args.toMap();
         const QString outbox = m_dataDir + QStringLiteral("/outbox");
         QDir().mkpath(outbox);
+        const QByteArray to = addressHeader(m.value(QStringLiteral("to")).toString());
+        if (to.isEmpty()) {
+            qWarning().noquote() << "HostServices: mail refused, not a plain recipient address";
+            return ChannelReply::failure(QStringLiteral("HostServices: the recipient is not a plain address"));
+        }
         const QByteArray boundary = "sumavel-" + QUuid::createUuid().toByteArray(QUuid::Id128);
         QByteArray eml;
-        eml += "To: " + m.value(QStringLiteral("to")).toString().toUtf8() + "\r\n";
+        eml += "To: " + to + "\r\n";
         eml += "Subject: " + encodedHeader(m.value(QStringLiteral("subject")).toString()) + "\r\n";
         eml += "Date: " + QLocale::c().toString(Clock::instance().now(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss t")).toUtf8() + "\r\n";
         eml += "X-Unsent: 1\r\nMIME-Version: 1.0\r\n";
@@ -265,8 +306,8 @@ void HostServices::install(DesktopHostChannels *channels)
             QFile file(attachment);
             if (file.open(QIODevice::ReadOnly)) {
                 const QString name = m.value(QStringLiteral("attachmentName"), QFileInfo(attachment).fileName()).toString();
-                eml += "--" + boundary + "\r\nContent-Type: " + m.value(QStringLiteral("mimeType")).toString().toUtf8()
-                    + "\r\nContent-Disposition: attachment; filename=\"" + name.toUtf8()
+                eml += "--" + boundary + "\r\nContent-Type: " + mimeTypeHeader(m.value(QStringLiteral("mimeType")).toString())
+                    + "\r\nContent-Disposition: attachment; filename=\"" + quotedParameter(name)
                     + "\"\r\nContent-Transfer-Encoding: base64\r\n\r\n";
                 eml += base64Lines(file.readAll());
             }
@@ -274,9 +315,11 @@ void HostServices::install(DesktopHostChannels *channels)
         eml += "--" + boundary + "--\r\n";
         const QString path = outbox + QStringLiteral("/mail-")
             + Clock::instance().now().toString(QStringLiteral("yyyyMMdd-HHmmsszzz")) + QStringLiteral(".eml");
-        QSaveFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(eml) != eml.size() || !out.commit())
-            return ChannelReply::failure(out.errorString());
+        QString error;
+        if (!AtomicFile::write(path, eml, &error)) {
+            qWarning().noquote() << "HostServices: mail not written:" << error;
+            return ChannelReply::failure(error);
+        }
         qInfo().noquote() << "HostServices: mail written to" << path;
         return answer(true);
     });

@@ -23,7 +23,6 @@
 #include <QLocale>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QSaveFile>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
@@ -88,7 +87,11 @@ int main(int argc, char *argv[])
         dirs.setRoot(QDir(options.dataDir).absolutePath());
     if (!options.cloudStore.isEmpty())
         CloudBackend::setStorePath(QFileInfo(options.cloudStore).absoluteFilePath());
-    QDir().mkpath(dirs.root());
+    // One clear error now instead of a failed write at every step.
+    if (const QString problem = dirs.checkUsable(); !problem.isEmpty()) {
+        std::fprintf(stderr, "host: %s\n", qPrintable(problem));
+        return 1;
+    }
     if (!options.locale.isEmpty())
         QLocale::setDefault(QLocale(options.locale));
     if (options.now)

@@ -2,6 +2,8 @@
 #include "platform_slot.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 using Slot = PlatformSlot<AppDirectories, DesktopAppDirectories>;
@@ -26,4 +28,26 @@ QString DesktopAppDirectories::root() const
     if (!m_root.isEmpty())
         return m_root;
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Sumavel");
+}
+
+QString AppDirectories::checkUsable() const
+{
+    const QString base = root();
+    for (const QString &folder : {base, base + QStringLiteral("/Documents"), base + QStringLiteral("/Library"),
+                                  base + QStringLiteral("/tmp")}) {
+        const QFileInfo info(folder);
+        if (info.exists() && !info.isDir())
+            return QStringLiteral("the data folder %1 cannot be used: %2 is not a folder").arg(base, folder);
+        if (!QDir().mkpath(folder))
+            return QStringLiteral("the data folder %1 cannot be used: cannot create %2").arg(base, folder);
+        QFile probe(folder + QStringLiteral("/.write-check"));
+        if (!probe.open(QIODevice::WriteOnly) || probe.write("ok", 2) != 2 || !probe.flush()) {
+            const QString reason = probe.errorString();
+            probe.remove();
+            return QStringLiteral("the data folder %1 cannot be used: cannot write in %2 (%3)").arg(base, folder, reason);
+        }
+        probe.close();
+        probe.remove();
+    }
+    return {};
 }

@@ -14,6 +14,11 @@ public:
     QString supportDir() const;
     QString temporaryDir() const;
 
+    // Creates the root and its folders and checks that files can be
+    // written there. Empty when the data folder is usable, else one line
+    // that says what is wrong (the path and the reason).
+    QString checkUsable() const;
+
     static AppDirectories &instance();
     static void setInstance(AppDirectories *dirs);
 };

@@ -1,4 +1,6 @@
 #include "external_links.h"
+
+#include "base/atomic_file.h"
 #include "app_directories.h"
 #include "clock.h"
 #include "platform_slot.h"
@@ -9,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 
 using LinksSlot = PlatformSlot<ExternalLinks, DesktopExternalLinks>;
 using ShareSlot = PlatformSlot<ShareSheet, DesktopShareSheet>;
@@ -41,12 +42,13 @@ bool DesktopShareSheet::share(const QString &text, const QStringList &filePaths,
     const QString dir = AppDirectories::instance().root() + QStringLiteral("/outbox/share-") + stamp;
     if (!QDir().mkpath(dir))
         return false;
-    QSaveFile note(dir + QStringLiteral("/share.txt"));
-    if (!note.open(QIODevice::WriteOnly))
+    QString error;
+    if (!AtomicFile::write(dir + QStringLiteral("/share.txt"),
+                           (subject.isEmpty() ? QString() : subject + QStringLiteral("\n\n")).toUtf8() + text.toUtf8(),
+                           &error)) {
+        qWarning().noquote() << "ShareSheet:" << error;
         return false;
-    note.write((subject.isEmpty() ? QString() : subject + QStringLiteral("\n\n")).toUtf8() + text.toUtf8());
-    if (!note.commit())
-        return false;
+    }
     for (const QString &path : filePaths) {
         if (!QFile::copy(path, dir + QLatin1Char('/') + QFileInfo(path).fileName())) {
             qWarning().noquote() << "ShareSheet: could not copy" << path;

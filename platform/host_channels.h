@@ -4,15 +4,31 @@
 #include <QVariant>
 #include <qcoro/qcorotask.h>
 
+// Why a channel call failed.
+enum class HostChannelError {
+    None,
+    Failed,        // the host's handler failed
+    MissingMethod, // the host does not answer this channel or method
+};
+
 // One answer of the host shell to a method call. A failed call carries an
-// error text; a null value means the host gave no answer.
+// error text and its kind; a null value means the host gave no answer.
 struct ChannelReply
 {
     QVariant value;
     QString error;
+    HostChannelError kind = HostChannelError::None;
 
     bool ok() const { return error.isEmpty(); }
-    static ChannelReply failure(const QString &error) { return {QVariant(), error}; }
+    bool isMissingMethod() const { return kind == HostChannelError::MissingMethod; }
+    static ChannelReply failure(const QString &error) { return {QVariant(), error, HostChannelError::Failed}; }
+    // "HostChannelError::MissingMethod: no method <method> on channel <channel>"
+    static ChannelReply missingMethod(const QString &channel, const QString &method)
+    {
+        return {QVariant(),
+                QStringLiteral("HostChannelError::MissingMethod: no method %1 on channel %2").arg(method, channel),
+                HostChannelError::MissingMethod};
+    }
 };
 
 // The event stream of one channel (headings on "sumavel/compass"). Events

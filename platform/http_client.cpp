@@ -1,12 +1,12 @@
 #include "http_client.h"
 #include "platform_slot.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include "base/atomic_file.h"
+
+#include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <qcoro/qcoronetworkreply.h>
 
 using Slot = PlatformSlot<HttpClient, DesktopHttpClient>;
@@ -21,22 +21,70 @@ bool HttpClient::isAllowedUrl(const QUrl &url)
         && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
-QCoro::Task<QString> HttpClient::download(QUrl url, QString destination)
+QString HttpClient::logAddress(const QUrl &url)
+{
+    return url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+}
+
+QString HttpClient::tooLargeError(qint64 maxBytes)
+{
+    return QStringLiteral("body over %1 bytes").arg(maxBytes);
+}
+
+namespace {
+QString statusError(const HttpResponse &response)
+{
+    return response.error.isEmpty() ? QStringLiteral("HTTP %1").arg(response.status) : response.error;
+}
+
+QString failedDownload(const QUrl &url, const QString &error)
+{
+    qWarning().noquote() << "HttpClient: download of" << HttpClient::logAddress(url) << "failed:" << error;
+    return error;
+}
+
+// Stops and releases a reply when the call ends, also when the awaiting
+// coroutine is destroyed midway: nothing may reach the call's locals after.
+struct ReplyGuard
+{
+    QNetworkReply *reply;
+    ~ReplyGuard()
+    {
+        QObject::disconnect(reply, nullptr, nullptr, nullptr);
+        if (reply->isRunning())
+            reply->abort();
+        reply->deleteLater();
+    }
+};
+
+// True when the reply announces a body larger than the limit.
+bool announcesTooMuch(QNetworkReply *reply, qint64 maxBytes)
+{
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    return length.isValid() && length.toLongLong() > maxBytes;
+}
+
+bool isSuccess(QNetworkReply *reply)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return status >= 200 && status < 300;
+}
+} // namespace
+
+QCoro::Task<QString> HttpClient::download(QUrl url, QString destination, qint64 maxBytes)
 {
     HttpRequest request;
     request.url = url;
     request.timeoutMs = 120000;
+    request.maxBodyBytes = maxBytes;
     const HttpResponse response = co_await send(request);
     if (!response.ok())
-        co_return response.error.isEmpty() ? QStringLiteral("HTTP %1").arg(response.status) : response.error;
-    QDir().mkpath(QFileInfo(destination).absolutePath());
-    QSaveFile file(destination);
-    if (!file.open(QIODevice::WriteOnly) || file.write(response.body) != response.body.size()) {
-        file.cancelWriting();
-        co_return file.errorString();
-    }
-    if (!file.commit())
-        co_return file.errorString();
+        co_return failedDownload(url, statusError(response));
+    if (response.body.size() > maxBytes)
+        co_return failedDownload(url, tooLargeError(maxBytes));
+    QString error;
+    if (!AtomicFile::write(destination, response.body, &error))
+        co_return failedDownload(url, error);
     co_return QString();
 }
 
@@ -60,12 +108,99 @@ QCoro::Task<HttpResponse> DesktopHttpClient::send(HttpRequest request)
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     for (const auto &[name, value] : request.headers)
         req.setRawHeader(name, value);
+    const qint64 maxBytes = request.maxBodyBytes;
+    bool tooLarge = false;
+    QByteArray body;
     QNetworkReply *reply = d->manager.sendCustomRequest(req, request.method, request.body);
-    co_await qCoro(reply).waitForFinished();
+    const ReplyGuard guard{reply};
+    // The body is read as it arrives, so a reply is never held in memory
+    // beyond the limit (a compressed body is counted after decompression).
+    auto refuse = [&] {
+        tooLarge = true;
+        body.clear();
+        reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
+        if (!tooLarge && announcesTooMuch(reply, maxBytes))
+            refuse();
+    });
+    QObject::connect(reply, &QIODevice::readyRead, reply, [&] {
+        if (tooLarge)
+            return;
+        body += reply->read(maxBytes - body.size() + 1);
+        if (body.size() > maxBytes)
+            refuse();
+    });
+    if (reply->isRunning())
+        co_await qCoro(reply).waitForFinished();
     response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    response.body = reply->readAll();
-    if (reply->error() != QNetworkReply::NoError && response.status == 0)
-        response.error = reply->errorString();
-    reply->deleteLater();
+    if (!tooLarge) {
+        body += reply->read(maxBytes - body.size() + 1);
+        if (body.size() > maxBytes)
+            refuse();
+    }
+    if (tooLarge) {
+        response.error = tooLargeError(maxBytes);
+        qWarning().noquote() << "HttpClient: reply from" << logAddress(request.url) << "refused:" << response.error;
+    } else {
+        response.body = body;
+        if (reply->error() != QNetworkReply::NoError && response.status == 0)
+            response.error = reply->errorString();
+    }
     co_return response;
+}
+
+QCoro::Task<QString> DesktopHttpClient::download(QUrl url, QString destination, qint64 maxBytes)
+{
+    if (!isAllowedUrl(url))
+        co_return failedDownload(url, QStringLiteral("refused address scheme: ") + url.scheme());
+    AtomicFile file(destination);
+    if (!file.open())
+        co_return failedDownload(url, file.errorString());
+    QNetworkRequest req(url);
+    req.setTransferTimeout(120000);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QString error;
+    qint64 received = 0;
+    QNetworkReply *reply = d->manager.get(req);
+    const ReplyGuard guard{reply};
+    auto stop = [&](const QString &why) {
+        if (error.isEmpty())
+            error = why;
+        reply->abort();
+    };
+    // Written as it arrives: a large file never sits in memory, and the
+    // temporary file is removed when anything goes wrong.
+    auto take = [&] {
+        if (!error.isEmpty() || !isSuccess(reply))
+            return;
+        const QByteArray chunk = reply->read(maxBytes - received + 1);
+        received += chunk.size();
+        if (received > maxBytes)
+            stop(tooLargeError(maxBytes));
+        else if (!file.write(chunk))
+            stop(file.errorString());
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
+        if (error.isEmpty() && isSuccess(reply) && announcesTooMuch(reply, maxBytes))
+            stop(tooLargeError(maxBytes));
+    });
+    QObject::connect(reply, &QIODevice::readyRead, reply, take);
+    if (reply->isRunning())
+        co_await qCoro(reply).waitForFinished();
+    while (error.isEmpty() && isSuccess(reply) && reply->bytesAvailable() > 0)
+        take();
+    if (error.isEmpty() && reply->error() != QNetworkReply::NoError)
+        error = isSuccess(reply) || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 0
+            ? reply->errorString()
+            : QStringLiteral("HTTP %1").arg(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+    if (error.isEmpty() && !isSuccess(reply))
+        error = QStringLiteral("HTTP %1").arg(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+    if (error.isEmpty() && !file.commit())
+        error = file.errorString();
+    if (!error.isEmpty()) {
+        file.cancel();
+        co_return failedDownload(url, error);
+    }
+    co_return QString();
 }

@@ -9,18 +9,24 @@
 
 struct HttpRequest
 {
+    // The largest reply body a call takes unless it says otherwise.
+    static constexpr qint64 kDefaultMaxBodyBytes = 16 * 1024 * 1024;
+
     QUrl url;
     QByteArray method = "GET";
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     int timeoutMs = 30000;
+    // A reply body larger than this is refused: the transfer is stopped,
+    // the body is dropped and the failure logged.
+    qint64 maxBodyBytes = kDefaultMaxBodyBytes;
 };
 
 struct HttpResponse
 {
     int status = 0;          // 0 when no answer arrived
     QByteArray body;         // also for 4xx/5xx answers
-    QString error;           // transport failure or refused address
+    QString error;           // transport failure, refused address or body too large
     bool ok() const { return error.isEmpty() && status >= 200 && status < 300; }
 };
 
@@ -29,15 +35,25 @@ struct HttpResponse
 class HttpClient
 {
 public:
+    // The largest file a download takes unless the call says otherwise.
+    static constexpr qint64 kDefaultMaxDownloadBytes = 256 * 1024 * 1024;
+
     virtual ~HttpClient() = default;
     virtual QCoro::Task<HttpResponse> send(HttpRequest request) = 0;
     // Downloads to a file: written under a temporary name and renamed into
-    // place only when complete. Returns an error text, empty on success.
-    virtual QCoro::Task<QString> download(QUrl url, QString destination);
+    // place only when complete. A body larger than maxBytes, a failed
+    // transfer or a failed write leaves no partial file and keeps the file
+    // that was there. Returns an error text (also logged), empty on success.
+    virtual QCoro::Task<QString> download(QUrl url, QString destination, qint64 maxBytes = kDefaultMaxDownloadBytes);
 
     static HttpClient &instance();
     static void setInstance(HttpClient *client);
     static bool isAllowedUrl(const QUrl &url);
+    // The address without query, fragment and credentials, for log lines
+    // (a query may carry a key).
+    static QString logAddress(const QUrl &url);
+    // "body over N bytes": the error text of a refused body.
+    static QString tooLargeError(qint64 maxBytes);
 };
 
 class DesktopHttpClient : public HttpClient
@@ -46,6 +62,8 @@ public:
     DesktopHttpClient();
     ~DesktopHttpClient() override;
     QCoro::Task<HttpResponse> send(HttpRequest request) override;
+    // Streams the body to the file as it arrives.
+    QCoro::Task<QString> download(QUrl url, QString destination, qint64 maxBytes = kDefaultMaxDownloadBytes) override;
 
 private:
     struct Private;

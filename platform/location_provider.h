@@ -66,7 +66,11 @@ signals:
 };
 
 // Desktop: the position comes from the host (--position); without one the
-// device has no position and the permission reads as denied.
+// device has no position and the permission reads as denied. Like a
+// device's facility it delivers each position once: the position given as
+// the last known one is not sent again when updates start, and a move
+// closer than the distance filter to the last delivered position is
+// dropped.
 class DesktopLocationProvider : public LocationProvider
 {
     Q_OBJECT
@@ -86,6 +90,12 @@ public:
     void setPosition(const GeoPosition &position);
 
 private:
+    // Sends the position when it is at least the filter's distance from the
+    // last one delivered (always when none was).
+    void deliver(const GeoPosition &position);
+
     std::optional<GeoPosition> m_position;
+    std::optional<GeoPosition> m_delivered;
+    double m_distanceFilter = 0;
     bool m_updating = false;
 };

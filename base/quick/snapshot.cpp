@@ -2,12 +2,13 @@
 
 #include "text_dump.h"
 
+#include "base/atomic_file.h"
+
 #include <QCoreApplication>
 #include <QImage>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSaveFile>
 #include <QTimer>
 #include <cstdio>
 
@@ -15,9 +16,12 @@ namespace harness {
 
 bool writeTexts(QQuickItem *root, const QString &path)
 {
-    QSaveFile file(path);
     const QByteArray texts = visibleTexts(root).join(QLatin1Char('\n')).toUtf8() + '\n';
-    return file.open(QIODevice::WriteOnly) && file.write(texts) == texts.size() && file.commit();
+    QString error;
+    if (AtomicFile::write(path, texts, &error))
+        return true;
+    std::fprintf(stderr, "%s\n", qPrintable(error));
+    return false;
 }
 
 void takeSnapshot(QQuickWindow *window, QQuickItem *root, const QString &program, const QString &screenshot,

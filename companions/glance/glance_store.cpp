@@ -69,6 +69,10 @@ GlanceStore::Values GlanceStore::read() const
 qint64 GlanceStore::Values::integer(const QString &key) const
 {
     const QVariant v = value(key);
+    // A whole real (as an earlier version or the legacy import wrote it)
+    // reads as that integer, as in App's own store.
+    if (const std::optional<qint64> i = TypedStoreFile::toInteger(v))
+        return *i;
     return isIntegerType(v) ? v.toLongLong() : 0;
 }
 

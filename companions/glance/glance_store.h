@@ -41,7 +41,8 @@ public:
         explicit Values(QVariantHash values = {}) : m_values(std::move(values)) {}
         bool contains(const QString &key) const { return m_values.contains(key); }
         QVariant value(const QString &key) const { return m_values.value(key); }
-        // An integer entry; absent or of another type reads 0.
+        // An integer entry (a whole real counts); absent or of another type
+        // reads 0.
         qint64 integer(const QString &key) const;
         // A flag; absent or of another type reads false.
         bool flag(const QString &key) const;

@@ -2,6 +2,8 @@
 
 #include "cloud_value.h"
 #include "platform/app_directories.h"
+#include "base/atomic_file.h"
+#include <QDebug>
 
 #include <QDir>
 #include <QFileInfo>
@@ -136,6 +138,10 @@ bool CloudBackend::open(const QString &path, QString *error)
         *error = QStringLiteral("cannot create the folder %1").arg(dir);
         return false;
     }
+    // The file holds password hashes and session tokens: readable by the
+    // user only (SQLite gives its journals the same permissions).
+    if (!AtomicFile::makePrivate(path))
+        qWarning().noquote() << "CloudBackend: cannot restrict" << path << "to the user";
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName());

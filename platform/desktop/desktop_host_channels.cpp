@@ -5,12 +5,6 @@ QString keyOf(const QString &channel, const QString &method)
 {
     return channel + QLatin1Char('#') + method;
 }
-
-ChannelReply missing(const QString &channel, const QString &method)
-{
-    return ChannelReply::failure(QStringLiteral("MissingPluginException(No implementation found for method %1 on channel %2)")
-                                     .arg(method, channel));
-}
 } // namespace
 
 QCoro::Task<ChannelReply> DesktopHostChannels::invokeMethod(QString channel, QString method,
@@ -18,7 +12,7 @@ QCoro::Task<ChannelReply> DesktopHostChannels::invokeMethod(QString channel, QSt
 {
     const auto it = m_handlers.constFind(keyOf(channel, method));
     if (it == m_handlers.cend())
-        co_return missing(channel, method);
+        co_return ChannelReply::missingMethod(channel, method);
     co_return (*it)(arguments);
 }
 

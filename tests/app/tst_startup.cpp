@@ -76,6 +76,8 @@ private slots:
     void secondLaunchOnlyCountsTheLaunch();
     void storedFalseFirstTimeAppliesDefaultsAgain();
     void storedPlacesKeyStaysEvenWhenEmpty();
+    void launchCount_data();
+    void launchCount();
     void seedNeverOverwritesExistingTasbihs_data();
     void seedNeverOverwritesExistingTasbihs();
     void startupSurvivesRestartAndKeepsTypes();
@@ -117,6 +119,27 @@ void TestStartup::storedFalseFirstTimeAppliesDefaultsAgain()
     QCOMPARE(*p.getBool(QStringLiteral("Launch_App_First_Time")), true);
     QCOMPARE(*p.getBool(QStringLiteral("isAutolocation")), false); // guarded by isFirstLaunchVersion
     QCOMPARE(*p.getInt(QStringLiteral("App_Open_Count")), 7);
+}
+
+void TestStartup::launchCount_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<int>("after");
+    QTest::newRow("integer") << QVariant(41) << 42;
+    QTest::newRow("whole real of an earlier version") << QVariant(41.0) << 42;
+    QTest::newRow("one below the maximum") << QVariant(std::numeric_limits<int>::max() - 1)
+                                           << std::numeric_limits<int>::max();
+    QTest::newRow("at the maximum") << QVariant(std::numeric_limits<int>::max()) << std::numeric_limits<int>::max();
+}
+
+void TestStartup::launchCount()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(int, after);
+    TestDataDir dir;
+    QVERIFY(Prefs::instance().setValue(QStringLiteral("App_Open_Count"), stored));
+    AppMain::_appDidFinishLaunching();
+    QCOMPARE(Prefs::instance().getInt(QStringLiteral("App_Open_Count")), std::optional<int>(after));
 }
 
 void TestStartup::storedPlacesKeyStaysEvenWhenEmpty()

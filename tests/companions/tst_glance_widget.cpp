@@ -66,6 +66,7 @@ private slots:
     void noPositionShowsNothing();
     void manualPlaceAtEveryRefresh();
     void appGroupIsReadAtEveryRefresh();
+    void wholeRealsReadAsIntegers();
     void touchOpensTheApp();
     void widgetHostStandIn();
     void viewShowsTheRows();
@@ -133,6 +134,20 @@ void TestGlanceWidget::showsTodaysTimesWithTheNextPrayer()
     for (int i = 0; i < 5; ++i)
         QCOMPARE(m_widget->rows()->row(i).next, i == 2);
     QCOMPARE(m_widget->themeColor(), QColor::fromRgba(0xFF00A36C));
+}
+
+// An app group written by an earlier version (or the legacy import) keeps
+// numbers as reals: the widget reads them as App does.
+void TestGlanceWidget::wholeRealsReadAsIntegers()
+{
+    QVariantHash group = firstRunGroup();
+    group.insert("Selected_Calculation_Method", 4.0);
+    group.insert("Selected_Time_Format_Method", 1.5);
+    QVERIFY(m_stores->writeGroup(group));
+    const GlanceStore::Values values = m_stores->group.read();
+    QCOMPARE(values.integer("Selected_Calculation_Method"), qint64(4));
+    QCOMPARE(values.integer("Selected_Juristic_Method"), qint64(0));
+    QCOMPARE(values.integer("Selected_Time_Format_Method"), qint64(0)); // not a whole number
 }
 
 void TestGlanceWidget::nextPrayer_data()

@@ -1,17 +1,35 @@
-// Saves preferences in a tight loop until it is killed: the crash test
-// kills it at random moments and checks the store on disk.
+// A separate process that writes preferences.
+//   prefs_writer PATH        saves in a tight loop until it is killed: the
+//                            crash test kills it at random moments;
+//   prefs_writer PATH quit   writes, then quits the event loop in the same
+//                            turn (as a window closing does);
+//   prefs_writer PATH return writes and leaves main at once, without an
+//                            event loop.
 #include "core/prefs.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <cstdio>
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    if (argc != 2)
+    if (argc < 2)
         return 2;
     Prefs &prefs = Prefs::instance();
     prefs.init(QString::fromLocal8Bit(argv[1]));
+    const QByteArray mode = argc > 2 ? QByteArray(argv[2]) : QByteArray();
+    if (mode == "quit") {
+        QTimer::singleShot(0, &app, [&] {
+            prefs.setInt(QStringLiteral("written_before_quit"), 1);
+            QCoreApplication::quit();
+        });
+        return app.exec();
+    }
+    if (mode == "return") {
+        prefs.setInt(QStringLiteral("written_before_return"), 1);
+        return 0;
+    }
     const int start = prefs.getInt(QStringLiteral("counter")).value_or(0);
     // A large value makes each save take long enough to be caught midway.
     const QString padding(200000, QLatin1Char('x'));

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -92,6 +93,7 @@ private slots:
     void readOnlyCopyIsMadeWritable();
     void damagedCopyIsReplacedAndKeptAside_data();
     void damagedCopyIsReplacedAndKeptAside();
+    void secondDamagedCopyKeepsTheFirst();
     void failureIsNotCachedAndNextCallRetries();
 
     void tablesHoldTheWholeText();
@@ -108,6 +110,16 @@ private slots:
 
 private:
     QString dbPath() const { return QDir(m_dir->documentsDir()).filePath(AppDatabase::fileName()); }
+    // The damaged copies moved aside (without their journals).
+    QStringList keptAside() const
+    {
+        QStringList paths;
+        const QDir dir(m_dir->documentsDir());
+        for (const QString &name : dir.entryList({AppDatabase::fileName() + QStringLiteral(".unreadable*")}, QDir::Files))
+            if (!name.endsWith(QLatin1String("-journal")) && !name.endsWith(QLatin1String("-wal")))
+                paths << dir.filePath(name);
+        return paths;
+    }
     std::unique_ptr<TestDataDir> m_dir;
 };
 
@@ -168,7 +180,7 @@ void TestAppDatabase::existingCopyIsKeptWithUserRows()
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0].value(QStringLiteral("zakat_amount")).toString(), QStringLiteral("25.00"));
     QCOMPARE(rows[0].value(QStringLiteral("nisab_type")).toInt(), 0);
-    QVERIFY(!QFile::exists(dbPath() + QStringLiteral(".unreadable")));
+    QVERIFY(keptAside().isEmpty());
 }
 
 void TestAppDatabase::readOnlyCopyIsMadeWritable()
@@ -213,7 +225,39 @@ void TestAppDatabase::damagedCopyIsReplacedAndKeptAside()
     QCOMPARE(readFile(dbPath()), assetBytes());
     QVERIFY(QFileInfo(dbPath()).isWritable());
     // The damaged file is kept for recovery, not deleted.
-    QCOMPARE(readFile(dbPath() + QStringLiteral(".unreadable")), bytes);
+    const QStringList aside = keptAside();
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(readFile(aside.first()), bytes);
+}
+
+void TestAppDatabase::secondDamagedCopyKeepsTheFirst()
+{
+    const QByteArray first("first damaged copy");
+    const QByteArray second("second damaged copy, also with a journal");
+    QVERIFY(writeFile(dbPath(), first));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^AppDatabase: unreadable copy .* moved aside")));
+    openDb();
+    AppDatabase::closeInstance();
+    QVERIFY(writeFile(dbPath(), second));
+    QVERIFY(writeFile(dbPath() + QStringLiteral("-journal"), "journal"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^AppDatabase: unreadable copy .* moved aside")));
+    openDb();
+
+    // Both are kept, each under its own time-stamped name.
+    const QStringList aside = keptAside();
+    QCOMPARE(aside.size(), 2);
+    QByteArrayList kept;
+    for (const QString &path : aside) {
+        QVERIFY2(QFileInfo(path).fileName().contains(QRegularExpression(QStringLiteral("\\.unreadable-\\d{8}-\\d{6}"))),
+                 qPrintable(path));
+        kept << readFile(path);
+    }
+    std::sort(kept.begin(), kept.end());
+    QCOMPARE(kept, (QByteArrayList{first, second}));
+    // The journal went with its own copy.
+    QStringList journals = QDir(m_dir->documentsDir()).entryList({QStringLiteral("*.unreadable-*-journal")}, QDir::Files);
+    QCOMPARE(journals.size(), 1);
+    QVERIFY(!QFile::exists(dbPath() + QStringLiteral("-journal")));
 }
 
 void TestAppDatabase::failureIsNotCachedAndNextCallRetries()

@@ -3,6 +3,7 @@
 
 #include <QCalendar>
 #include <QTest>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -24,7 +25,52 @@ private slots:
     void fullStyle();
     void parseDayMonthYear_data();
     void parseDayMonthYear();
+    void extremeValuesAreClamped_data();
+    void extremeValuesAreClamped();
 };
+
+// Values far outside any calendar (found by fuzzing) give the nearest end
+// of the covered range, never a wrapped or invalid date.
+void TestHijriCalendar::extremeValuesAreClamped_data()
+{
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    QTest::addColumn<int>("year");
+    QTest::addColumn<int>("month");
+    QTest::addColumn<int>("day");
+    QTest::addColumn<bool>("late"); // clamped to the last day, else the first
+    QTest::newRow("largest year and month") << kMax << kMax << 1 << true;
+    QTest::newRow("largest everything") << kMax << kMax << kMax << true;
+    QTest::newRow("largest year, smallest day") << kMax << 12 << kMin << true;
+    QTest::newRow("smallest year and month") << kMin << kMin << 1 << false;
+    QTest::newRow("smallest everything") << kMin << kMin << kMin << false;
+    QTest::newRow("smallest day") << 1 << 1 << kMin << false;
+}
+
+void TestHijriCalendar::extremeValuesAreClamped()
+{
+    QFETCH(int, year);
+    QFETCH(int, month);
+    QFETCH(int, day);
+    QFETCH(bool, late);
+    const QDate date = IslamicCivil::toGregorianDate(year, month, day);
+    QVERIFY(date.isValid());
+    const QDate end = late ? IslamicCivil::toGregorianDate(1000000000, 1, 1) : IslamicCivil::toGregorianDate(-1000000000, 1, 1);
+    QCOMPARE(date, end);
+    if (late)
+        QVERIFY(date.year() > 900000 && date.year() < 1100000);
+    else
+        QVERIFY(date.year() < -900000 && date.year() > -1100000);
+    // And back: the Hijri date of the far end is a real date, its year of
+    // the same sign and size.
+    const HijriDate back = HijriDate::fromGregorian(date);
+    QVERIFY(back.month >= 1 && back.month <= 12);
+    QVERIFY(back.day >= 1 && back.day <= 30);
+    QVERIFY(late ? back.year > 900000 : back.year < -900000);
+    // Gregorian dates at QDate's own ends are clamped the same way.
+    const HijriDate far = HijriDate::fromGregorian(QDate::fromJulianDay(late ? 700000000000 : -700000000000));
+    QCOMPARE(far, HijriDate::fromGregorian(late ? QDate(1200000, 1, 1) : QDate(-1200000, 1, 1)));
+}
 
 void TestHijriCalendar::referenceDates_data()
 {

@@ -1,5 +1,8 @@
+#include "core/prayer_settings.h"
 #include "core/prefs.h"
 #include "fakes/fake_host_channels.h"
+#include "fakes/file_size_limit.h"
+#include "fakes/log_capture.h"
 #include "fakes/test_support.h"
 #include "services/widget_bridge.h"
 #include "base/typed_store_file.h"
@@ -18,6 +21,11 @@ private slots:
     void valuesKeepTheirTypeAcrossRestart();
     void absentDiffersFromFalse();
     void readOfAnotherTypeGivesNothing();
+    void numbersReadAcrossIntegerAndReal_data();
+    void numbersReadAcrossIntegerAndReal();
+    void prayerSettingsStoredAsOtherNumberTypes();
+    void failedSaveKeepsTheStoredFile();
+    void storeFileIsReadableByTheUserOnly();
     void writeIsVisibleAtOnceAndSavedOnNextTurn();
     void refusesValuesTheStoreCannotKeep();
     void corruptFileIsMovedAsideAndStoreStartsEmpty_data();
@@ -78,9 +86,112 @@ void TestPrefs::readOfAnotherTypeGivesNothing()
     p.setString(QStringLiteral("n"), QStringLiteral("3"));
     QVERIFY(!p.getInt(QStringLiteral("n")).has_value());
     p.setInt(QStringLiteral("n"), 3);
-    QVERIFY(!p.getDouble(QStringLiteral("n")).has_value());
     QVERIFY(!p.getBool(QStringLiteral("n")).has_value());
+    QVERIFY(!p.getString(QStringLiteral("n")).has_value());
     QCOMPARE(*p.getInt(QStringLiteral("n")), 3);
+    p.setBool(QStringLiteral("n"), true);
+    QVERIFY(!p.getInt(QStringLiteral("n")).has_value());
+    QVERIFY(!p.getDouble(QStringLiteral("n")).has_value());
+}
+
+// Stores written elsewhere (another version, the legacy import) keep
+// numbers as reals: a whole real reads as an integer, an integer as a real.
+void TestPrefs::numbersReadAcrossIntegerAndReal_data()
+{
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<std::optional<int>>("asInt");
+    QTest::addColumn<std::optional<double>>("asReal");
+    QTest::newRow("whole real") << QByteArray(R"({"real": 4.0})") << std::optional<int>(4) << std::optional<double>(4.0);
+    QTest::newRow("negative whole real") << QByteArray(R"({"real": -2.0})") << std::optional<int>(-2) << std::optional<double>(-2.0);
+    QTest::newRow("integer") << QByteArray(R"({"int": 5})") << std::optional<int>(5) << std::optional<double>(5.0);
+    QTest::newRow("fraction") << QByteArray(R"({"real": 4.5})") << std::optional<int>() << std::optional<double>(4.5);
+    QTest::newRow("real beyond int") << QByteArray(R"({"real": 3000000000.0})") << std::optional<int>()
+                                     << std::optional<double>(3e9);
+    QTest::newRow("large integer") << QByteArray(R"({"int": 3000000000})") << std::optional<int>()
+                                   << std::optional<double>(3e9);
+    QTest::newRow("text") << QByteArray(R"({"text": "4"})") << std::optional<int>() << std::optional<double>();
+}
+
+void TestPrefs::numbersReadAcrossIntegerAndReal()
+{
+    QFETCH(QByteArray, entry);
+    QFETCH(std::optional<int>, asInt);
+    QFETCH(std::optional<double>, asReal);
+    TestDataDir dir;
+    const QString path = Prefs::instance().path();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({"format": "sumavel-store", "version": 1, "values": {"n": )" + entry + "}}");
+    file.close();
+    Prefs::instance().init(path); // a new launch reads what another version wrote
+    QCOMPARE(Prefs::instance().getInt(QStringLiteral("n")), asInt);
+    QCOMPARE(Prefs::instance().getDouble(QStringLiteral("n")), asReal);
+    // The same rule in the shared store, which the companions read with.
+    const QVariant stored = TypedStoreFile::load(path).values.value(QStringLiteral("n"));
+    QCOMPARE(TypedStoreFile::toInt(stored), asInt);
+    QCOMPARE(TypedStoreFile::toReal(stored), asReal);
+}
+
+void TestPrefs::prayerSettingsStoredAsOtherNumberTypes()
+{
+    TestDataDir dir;
+    const QString path = Prefs::instance().path();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({"format": "sumavel-store", "version": 1, "values": {)"
+               R"("Selected_Calculation_Method": {"real": 4.0}, "TimeZoneHourDifference": {"int": 5}}})");
+    file.close();
+    Prefs::instance().init(path);
+    QCOMPARE(PrayerSettings::calculationMethod(), 4); // not the default 3
+    QCOMPARE(PrayerSettings::timeZoneHourDiff(), 5.0); // not the default 0
+}
+
+void TestPrefs::failedSaveKeepsTheStoredFile()
+{
+    TestDataDir dir;
+    Prefs &p = Prefs::instance();
+    p.setString(QStringLiteral("kept"), QStringLiteral("good"));
+    QVERIFY(p.flush());
+    QFile file(p.path());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    LogCapture log;
+    {
+        // A full disk: no file may grow beyond the size of the good one.
+        FileSizeLimit limit(before.size());
+        QVERIFY(limit.isActive());
+        p.setString(QStringLiteral("big"), QString(20000, QLatin1Char('x')));
+        QVERIFY(!p.flush());
+        p.setString(QStringLiteral("big"), QString(20001, QLatin1Char('x')));
+        QVERIFY(!p.flush());
+    }
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    file.close();
+    // No temporary file is left behind, and the failure is logged once.
+    QCOMPARE(QDir(QFileInfo(p.path()).absolutePath()).entryList(QDir::Files), QStringList{QStringLiteral("preferences.json")});
+    QCOMPARE(log.lines().filter(QStringLiteral("Prefs: save failed")).size(), 1);
+    // With room again the pending values are saved.
+    QVERIFY(p.flush());
+    QCOMPARE(TypedStoreFile::load(p.path()).values.value(QStringLiteral("big")).toString().size(), 20001);
+}
+
+void TestPrefs::storeFileIsReadableByTheUserOnly()
+{
+    TestDataDir dir;
+    Prefs &p = Prefs::instance();
+    p.setString(QStringLiteral("place_api_key_ios"), QStringLiteral("secret"));
+    QVERIFY(p.flush());
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+        | QFileDevice::WriteOther;
+    QCOMPARE(QFile::permissions(p.path()) & others, QFileDevice::Permissions());
+    // Also a file that an earlier version left readable by everyone.
+    QVERIFY(QFile::setPermissions(p.path(), QFile::permissions(p.path()) | QFileDevice::ReadOther));
+    p.setInt(QStringLiteral("n"), 1);
+    QVERIFY(p.flush());
+    QCOMPARE(QFile::permissions(p.path()) & others, QFileDevice::Permissions());
 }
 
 void TestPrefs::writeIsVisibleAtOnceAndSavedOnNextTurn()

@@ -6,13 +6,38 @@
 #include <QtTest>
 
 // Kills a process in the middle of saving preferences, again and again:
-// the store on disk must always be complete and consistent.
+// the store on disk must always be complete and consistent. Also: a write
+// made just before the process ends is saved.
 class TestPrefsCrash : public QObject
 {
     Q_OBJECT
 private slots:
     void killedWriterLeavesCompleteStore();
+    void writeJustBeforeTheEndIsSaved_data();
+    void writeJustBeforeTheEndIsSaved();
 };
+
+void TestPrefsCrash::writeJustBeforeTheEndIsSaved_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("quit in the same turn") << QStringLiteral("quit") << QStringLiteral("written_before_quit");
+    QTest::newRow("leaving main") << QStringLiteral("return") << QStringLiteral("written_before_return");
+}
+
+void TestPrefsCrash::writeJustBeforeTheEndIsSaved()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, key);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("preferences.json"));
+    QProcess writer;
+    writer.start(QStringLiteral(PREFS_WRITER), {path, mode});
+    QVERIFY(writer.waitForFinished(20000));
+    QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(writer.exitCode(), 0);
+    QCOMPARE(TypedStoreFile::load(path).values.value(key), QVariant(1));
+}
 
 void TestPrefsCrash::killedWriterLeavesCompleteStore()
 {

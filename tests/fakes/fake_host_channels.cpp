@@ -2,7 +2,6 @@
 
 namespace {
 QString keyOf(const QString &channel, const QString &method) { return channel + QLatin1Char('#') + method; }
-ChannelReply missingReply() { return ChannelReply::failure(QStringLiteral("MissingPluginException")); }
 } // namespace
 
 QCoro::Task<ChannelReply> FakeHostChannels::invokeMethod(QString channel, QString method, QVariant arguments)
@@ -10,7 +9,7 @@ QCoro::Task<ChannelReply> FakeHostChannels::invokeMethod(QString channel, QStrin
     calls.append({channel, method, arguments});
     const auto it = m_handlers.constFind(keyOf(channel, method));
     if (it == m_handlers.cend())
-        co_return missingReply();
+        co_return ChannelReply::missingMethod(channel, method);
     co_return (*it)(arguments);
 }
 

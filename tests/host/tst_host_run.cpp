@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <unistd.h>
 
 // The host as a user runs it: a screenshot of the running app, the texts on
 // screen, and a usage line for a flag it does not know.
@@ -18,6 +19,8 @@ private slots:
     void finderAgainstTheFixtureServer();
     void malformedRouteArgsIsAUsageError();
     void settingsPageShowsTheAddressAndLeavesItsLog();
+    void unusableDataFolderIsOneClearError_data();
+    void unusableDataFolderIsOneClearError();
 };
 
 void TestHostRun::screenshotOfRunningApp()
@@ -138,6 +141,46 @@ void TestHostRun::settingsPageShowsTheAddressAndLeavesItsLog()
     QVERIFY2(text.endsWith(QStringLiteral("Prayer Notification is on\nDevice TimeZone = Europe/London \n"
                                           " Device region = GB-United Kingdom\n Device calendar = gregorian (en_GB)")),
              qPrintable(text));
+}
+
+void TestHostRun::unusableDataFolderIsOneClearError_data()
+{
+    QTest::addColumn<QString>("blocked"); // what is made unusable, below the temporary folder
+    QTest::addColumn<QString>("dataDir");
+    QTest::newRow("the data folder is a file") << "data" << "data";
+    QTest::newRow("a file where a folder goes") << "data/Library" << "data";
+    QTest::newRow("a folder without write access") << "data" << "data";
+}
+
+void TestHostRun::unusableDataFolderIsOneClearError()
+{
+    QFETCH(QString, blocked);
+    QFETCH(QString, dataDir);
+    QTemporaryDir dir;
+    const bool readOnly = QString::fromLatin1(QTest::currentDataTag()).contains("write access");
+    if (readOnly) {
+        if (geteuid() == 0)
+            QSKIP("root writes into read-only folders");
+        QVERIFY(QDir().mkpath(dir.filePath(blocked)));
+        QVERIFY(QFile::setPermissions(dir.filePath(blocked), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    } else {
+        QVERIFY(QDir().mkpath(QFileInfo(dir.filePath(blocked)).absolutePath()));
+        QFile file(dir.filePath(blocked));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QProcess host;
+    host.start(QStringLiteral(HOST_BINARY), {"--data-dir", dir.filePath(dataDir), "--screenshot",
+                                             dir.filePath("shot.png"), "--after", "100"});
+    QVERIFY(host.waitForFinished(60000));
+    if (readOnly)
+        QFile::setPermissions(dir.filePath(blocked), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QCOMPARE(host.exitCode(), 1);
+    QStringList lines = QString::fromUtf8(host.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+    lines.removeIf([](const QString &line) { return line.startsWith(QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR")); });
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().startsWith(QStringLiteral("host: the data folder ")), qPrintable(lines.first()));
+    QVERIFY2(lines.first().contains(QStringLiteral("cannot be used")), qPrintable(lines.first()));
+    QVERIFY(!QFile::exists(dir.filePath("shot.png")));
 }
 
 QTEST_GUILESS_MAIN(TestHostRun)

@@ -1,6 +1,8 @@
 #include "host_services.h"
 
 #include "core/prefs.h"
+#include "fakes/file_size_limit.h"
+#include "fakes/log_capture.h"
 #include "fakes/test_support.h"
 #include "platform/desktop/desktop_host_channels.h"
 #include "base/typed_store_file.h"
@@ -28,6 +30,9 @@ private slots:
     void legacyExport();
     void deviceInfoFollowsTheLocale();
     void mailIsWrittenToTheOutbox();
+    void mailHeadersCannotBeInjected_data();
+    void mailHeadersCannotBeInjected();
+    void appGroupFilesArePrivateAndKeptWhenAWriteFails();
     void pdfPagesAreCountedAndRendered();
     void compassStreamsTheGivenHeading();
     void unknownMethodFails();
@@ -204,6 +209,84 @@ void TestHostServices::mailIsWrittenToTheOutbox()
     QVERIFY(call("sumavel/mail", "deviceModel").value.toString().startsWith("Desktop"));
 }
 
+void TestHostServices::mailHeadersCannotBeInjected_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("recipient with a line break") << "to" << "support@example.org\r\nBcc: victim@example.org" << true;
+    QTest::newRow("recipient with a bare LF") << "to" << "support@example.org\nBcc: victim@example.org" << true;
+    QTest::newRow("two recipients") << "to" << "support@example.org, victim@example.org" << true;
+    QTest::newRow("subject with CR LF") << "subject" << "Hi\r\nBcc: victim@example.org" << false;
+    QTest::newRow("subject with a bare CR") << "subject" << "Hi\rBcc: victim@example.org" << false;
+    QTest::newRow("attachment name") << "attachmentName" << "log.txt\"\r\nBcc: victim@example.org" << false;
+    QTest::newRow("mime type") << "mimeType" << "text/plain\r\nBcc: victim@example.org" << false;
+}
+
+void TestHostServices::mailHeadersCannotBeInjected()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(bool, refused);
+    const QString log = m_dir->documentsDir() + "/log.txt";
+    {
+        QFile f(log);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("log\n");
+    }
+    QVariantMap args{{"to", "support@example.org"}, {"subject", "Feedback"}, {"body", "Salam"},
+                     {"attachmentPath", log}, {"attachmentName", "log.txt"}, {"mimeType", "text/plain"}};
+    args[field] = value;
+    if (refused)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^HostServices: mail refused"));
+    const ChannelReply reply = call("sumavel/mail", "compose", args);
+    const QStringList mails = QDir(m_dir->root() + "/outbox").entryList({"*.eml"});
+    if (refused) {
+        QVERIFY(!reply.ok());
+        QVERIFY(mails.isEmpty());
+        return;
+    }
+    QVERIFY(reply.ok());
+    QCOMPARE(mails.size(), 1);
+    const QByteArray eml = readFile(m_dir->root() + "/outbox/" + mails.first());
+    // Every line ends in CR LF, and no line is a header the caller made up.
+    QVERIFY(!eml.contains("\r\r"));
+    for (const QByteArray &line : eml.split('\n')) {
+        QVERIFY2(line.isEmpty() || line.endsWith('\r'), line.constData());
+        QVERIFY2(!line.startsWith("Bcc:"), line.constData());
+    }
+}
+
+void TestHostServices::appGroupFilesArePrivateAndKeptWhenAWriteFails()
+{
+    const QVariantMap times{{"dates", QStringList{"2026-03-05"}},
+                            {"times", QVariantList{QStringList{"05:01", "06:30", "12:14", "15:09", "17:48", "19:32"}}},
+                            {"city", "London,United Kingdom"}};
+    QVERIFY(call("sumavel/widgets", "savePrayerTimes", times).ok());
+    const QString timesPath = m_services->appGroupDir() + "/prayer_times.json";
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    for (const QString &path : {timesPath, m_services->appGroupStorePath()})
+        QCOMPARE(QFile::permissions(path) & others, QFileDevice::Permissions());
+
+    const QByteArray good = readFile(timesPath);
+    const QByteArray goodStore = readFile(m_services->appGroupStorePath());
+    QVariantMap longer = times;
+    longer["city"] = QString(50000, QLatin1Char('x'));
+    LogCapture log;
+    {
+        FileSizeLimit full(good.size());
+        QVERIFY(full.isActive());
+        QVERIFY(call("sumavel/widgets", "savePrayerTimes", longer).ok());
+    }
+    QCOMPARE(readFile(timesPath), good);
+    QCOMPARE(readFile(m_services->appGroupStorePath()), goodStore);
+    QCOMPARE(log.lines().filter("HostServices: cannot save prayer_times.json").size(), 1);
+    QCOMPARE(log.lines().filter("HostServices: cannot save app-group store").size(), 1);
+    QCOMPARE(QDir(m_services->appGroupDir()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"prayer_times.json", "preferences.json"}));
+}
+
 void TestHostServices::pdfPagesAreCountedAndRendered()
 {
     const QString path = m_dir->documentsDir() + "/book.pdf";
@@ -245,7 +328,9 @@ void TestHostServices::unknownMethodFails()
 {
     const ChannelReply reply = call("sumavel/widgets", "explode");
     QVERIFY(!reply.ok());
-    QVERIFY(reply.error.contains("MissingPluginException"));
+    // Our own error type, with the channel and method it concerns.
+    QVERIFY(reply.isMissingMethod());
+    QCOMPARE(reply.error, QStringLiteral("HostChannelError::MissingMethod: no method explode on channel sumavel/widgets"));
 }
 
 QTEST_MAIN(TestHostServices)

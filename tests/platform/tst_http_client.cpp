@@ -1,0 +1,157 @@
+#include "fakes/file_size_limit.h"
+#include "fakes/log_capture.h"
+#include "fakes/test_support.h"
+#include "platform/http_client.h"
+
+#include <QDir>
+#include <QHttpServer>
+#include <QHttpServerResponse>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+// The HTTP client's limits: a body larger than the call allows is refused
+// and logged, a partial download leaves nothing behind, and a download that
+// cannot be written keeps the file that was there.
+class TestHttpClient : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void replyOverTheLimitIsRefused_data();
+    void replyOverTheLimitIsRefused();
+    void downloadOverTheLimitLeavesNothing_data();
+    void downloadOverTheLimitLeavesNothing();
+    void failedDownloadWriteKeepsTheOldFile();
+
+private:
+    QString url(const QString &path) const { return m_base + path; }
+    QString rawUrl() const { return QStringLiteral("http://127.0.0.1:%1/raw").arg(m_raw.serverPort()); }
+
+    QHttpServer m_server;
+    QTcpServer m_raw; // answers without a Content-Length, closing at the end
+    QString m_base;
+};
+
+namespace {
+constexpr qint64 kBig = 3 * 1024 * 1024;
+const QByteArray &bigBody()
+{
+    static const QByteArray body(kBig, 'a');
+    return body;
+}
+
+QStringList filesIn(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden);
+}
+} // namespace
+
+void TestHttpClient::initTestCase()
+{
+    m_server.route(QStringLiteral("/small"), [] { return QHttpServerResponse("text/plain", QByteArray("hello")); });
+    m_server.route(QStringLiteral("/big"), [] { return QHttpServerResponse("application/octet-stream", bigBody()); });
+    const quint16 port = m_server.listen(QHostAddress::LocalHost);
+    QVERIFY(port != 0);
+    m_base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+
+    QVERIFY(m_raw.listen(QHostAddress::LocalHost));
+    connect(&m_raw, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket *socket = m_raw.nextPendingConnection()) {
+            connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                if (!socket->readAll().contains("\r\n\r\n") || socket->property("answered").toBool())
+                    return;
+                socket->setProperty("answered", true);
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n");
+                socket->write(bigBody());
+                socket->disconnectFromHost();
+            });
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+}
+
+void TestHttpClient::replyOverTheLimitIsRefused_data()
+{
+    QTest::addColumn<bool>("raw");
+    QTest::newRow("announced length") << false;
+    QTest::newRow("no length announced") << true;
+}
+
+void TestHttpClient::replyOverTheLimitIsRefused()
+{
+    QFETCH(bool, raw);
+    DesktopHttpClient http;
+    HttpRequest request;
+    request.url = QUrl(raw ? rawUrl() : url(QStringLiteral("/big")));
+    request.maxBodyBytes = 1024 * 1024;
+    LogCapture log;
+    const HttpResponse refused = QCoro::waitFor(http.send(request));
+    QVERIFY(!refused.ok());
+    QVERIFY(refused.body.isEmpty());
+    QCOMPARE(refused.error, QStringLiteral("body over 1048576 bytes"));
+    QCOMPARE(log.lines().filter(QStringLiteral("HttpClient: reply from")).size(), 1);
+
+    // The same reply within a larger limit arrives whole.
+    request.maxBodyBytes = kBig;
+    const HttpResponse taken = QCoro::waitFor(http.send(request));
+    QVERIFY2(taken.ok(), qPrintable(taken.error));
+    QCOMPARE(taken.body.size(), kBig);
+
+    // A small reply under the default limit.
+    request.url = QUrl(url(QStringLiteral("/small")));
+    request.maxBodyBytes = HttpRequest::kDefaultMaxBodyBytes;
+    QCOMPARE(QCoro::waitFor(http.send(request)).body, QByteArray("hello"));
+}
+
+void TestHttpClient::downloadOverTheLimitLeavesNothing_data()
+{
+    QTest::addColumn<bool>("raw");
+    QTest::newRow("announced length") << false;
+    QTest::newRow("no length announced") << true;
+}
+
+void TestHttpClient::downloadOverTheLimitLeavesNothing()
+{
+    QFETCH(bool, raw);
+    TestDataDir dir;
+    DesktopHttpClient http;
+    const QString target = dir.documentsDir() + QStringLiteral("/book.bin");
+    const QUrl source(raw ? rawUrl() : url(QStringLiteral("/big")));
+    LogCapture log;
+    const QString error = QCoro::waitFor(http.download(source, target, 1024 * 1024));
+    QCOMPARE(error, QStringLiteral("body over 1048576 bytes"));
+    QCOMPARE(log.lines().filter(QStringLiteral("HttpClient: download of")).size(), 1);
+    QCOMPARE(filesIn(dir.documentsDir()), QStringList()); // no partial or temporary file
+
+    QCOMPARE(QCoro::waitFor(http.download(source, target, kBig)), QString());
+    QCOMPARE(QFileInfo(target).size(), kBig);
+    QCOMPARE(filesIn(dir.documentsDir()), QStringList{QStringLiteral("book.bin")});
+}
+
+void TestHttpClient::failedDownloadWriteKeepsTheOldFile()
+{
+    TestDataDir dir;
+    DesktopHttpClient http;
+    const QString target = dir.documentsDir() + QStringLiteral("/book.bin");
+    {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("the good copy");
+    }
+    QString error;
+    {
+        // A full disk: 64 KiB fit, the body does not.
+        FileSizeLimit limit(64 * 1024);
+        QVERIFY(limit.isActive());
+        error = QCoro::waitFor(http.download(QUrl(url(QStringLiteral("/big"))), target));
+    }
+    QVERIFY(!error.isEmpty());
+    QFile kept(target);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("the good copy"));
+    QCOMPARE(filesIn(dir.documentsDir()), QStringList{QStringLiteral("book.bin")});
+}
+
+QTEST_MAIN(TestHttpClient)
+#include "tst_http_client.moc"
