@@ -1,4 +1,6 @@
 #include "local_notifications.h"
+
+#include "base/atomic_file.h"
 #include "app_directories.h"
 #include "clock.h"
 #include "notification_banner_state.h"
@@ -19,7 +21,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QCoreApplication>
-#include <QSaveFile>
 #include <QDebug>
 
 using Slot = PlatformSlot<LocalNotifications, DesktopLocalNotifications>;
@@ -319,21 +320,10 @@ bool DesktopLocalNotifications::save()
 {
     m_dirty = false;
     ++m_saveCount;
-    // Unbuffered, so a short write (a full disk, a file size limit) shows
-    // in write() and the old file stays; a buffered write would report the
-    // whole size and leave the failure to a commit that does not see it.
-    const QByteArray json = toJson(m_requests);
-    QSaveFile file(m_path);
-    qint64 written = -1;
-    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        written = file.write(json);
-        if (written == json.size() && file.flush() && file.error() == QFileDevice::NoError && file.commit())
-            return true;
-    }
-    const QString error = written >= 0 && written < json.size()
-        ? QStringLiteral("wrote %1 of %2 bytes (%3)").arg(written).arg(json.size()).arg(file.errorString())
-        : file.errorString();
-    file.cancelWriting();
+    // A failed write (a full disk, a file size limit) keeps the old file.
+    QString error;
+    if (AtomicFile::write(m_path, toJson(m_requests), &error))
+        return true;
     qWarning().noquote() << "LocalNotifications: cannot save pending list:" << error;
     return false;
 }

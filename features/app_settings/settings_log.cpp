@@ -1,5 +1,7 @@
 #include "settings_log.h"
 
+#include "base/atomic_file.h"
+
 #include "settings_data.h"
 
 #include "core/device_info.h"
@@ -10,7 +12,6 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QSaveFile>
 
 QString SettingsLog::path()
 {
@@ -61,11 +62,10 @@ QCoro::Task<QString> SettingsLog::deviceTimeZoneAndRegion()
 bool SettingsLog::writeSettingsLog(const QString &text)
 {
     const QString file = path();
-    QSaveFile out(file);
-    const QByteArray bytes = text.toUtf8();
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+    QString error;
+    if (!AtomicFile::write(file, text.toUtf8(), &error)) {
         qWarning().noquote() << "writeTextToFile failed: " + QDir::toNativeSeparators(file) + QStringLiteral(": ")
-                + out.errorString();
+                + error;
         return false;
     }
     return true;

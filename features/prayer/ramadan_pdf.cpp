@@ -1,12 +1,13 @@
 #include "ramadan_pdf.h"
 
+#include "base/atomic_file.h"
+
 #include "build_settings.h"
 #include "core/app_fonts.h"
 #include "platform/app_directories.h"
 
 #include <QDebug>
 #include <QDir>
-#include <QSaveFile>
 #include <QTextOption>
 #include <chrono>
 #include <cmath>
@@ -221,9 +222,9 @@ QString RamadanPdf::writeFile(const QByteArray &bytes)
         return {};
     }
     const QString path = dir + QLatin1Char('/') + QLatin1String(kFileName);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        qWarning().noquote() << "RamadanPdf: could not write" << path + QStringLiteral(": ") + file.errorString();
+    QString error;
+    if (!AtomicFile::write(path, bytes, &error)) {
+        qWarning().noquote() << "RamadanPdf: could not write" << path + QStringLiteral(": ") + error;
         return {};
     }
     return path;

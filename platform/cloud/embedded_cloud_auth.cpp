@@ -1,5 +1,7 @@
 #include "embedded_cloud_auth.h"
 
+#include "base/atomic_file.h"
+
 #include "cloud_backend.h"
 #include "platform/app_directories.h"
 
@@ -13,7 +15,6 @@
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -131,16 +132,12 @@ CloudAuthResult EmbeddedCloudAuth::startSession(const QString &uid)
     if (!query.exec())
         return {std::nullopt, QStringLiteral("internal-error")};
 
-    QSaveFile file(sessionFilePath());
-    if (file.open(QIODevice::WriteOnly)) {
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        file.write(QJsonDocument(QJsonObject{{QStringLiteral("uid"), uid},
-                                             {QStringLiteral("secret"), QString::fromLatin1(secret.toBase64())}})
-                       .toJson(QJsonDocument::Compact));
-        if (!file.commit())
-            qWarning().noquote() << "CloudAuth: session not saved";
-        QFile::setPermissions(sessionFilePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
+    QString error;
+    const QByteArray session = QJsonDocument(QJsonObject{{QStringLiteral("uid"), uid},
+                                                         {QStringLiteral("secret"), QString::fromLatin1(secret.toBase64())}})
+                                   .toJson(QJsonDocument::Compact);
+    if (!AtomicFile::write(sessionFilePath(), session, &error, AtomicFile::Access::Private))
+        qWarning().noquote() << "CloudAuth: session not saved:" << error;
     m_secretHash = secretHash(secret);
     m_user = loadUser(uid);
     emit signInStateChanged();

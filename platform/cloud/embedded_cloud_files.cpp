@@ -1,5 +1,7 @@
 #include "embedded_cloud_files.h"
 
+#include "base/atomic_file.h"
+
 #include "cloud_access_rules.h"
 #include "cloud_backend.h"
 #include "platform/app_directories.h"
@@ -7,7 +9,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSqlQuery>
 #include <QUuid>
 
@@ -17,10 +18,9 @@ const QString kNotFound = QStringLiteral("object-not-found");
 // Writes bytes under a temporary name and renames them into place.
 QString writeFile(const QString &destination, const QByteArray &content)
 {
-    QDir().mkpath(QFileInfo(destination).absolutePath());
-    QSaveFile file(destination);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        return QStringLiteral("cannot write %1").arg(destination);
+    QString error;
+    if (!AtomicFile::write(destination, content, &error))
+        return QStringLiteral("cannot write %1: %2").arg(destination, error);
     return {};
 }
 

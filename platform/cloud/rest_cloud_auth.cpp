@@ -1,5 +1,7 @@
 #include "rest_cloud_auth.h"
 
+#include "base/atomic_file.h"
+
 #include "embedded_cloud_auth.h"
 #include "platform/http_client.h"
 
@@ -7,7 +9,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QUrlQuery>
 
 namespace {
@@ -229,19 +230,17 @@ void RestCloudAuth::saveSession() const
     if (!m_user)
         return;
     const QString path = EmbeddedCloudAuth::sessionFilePath();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(QJsonDocument(QJsonObject{{QStringLiteral("uid"), m_user->uid},
-                                         {QStringLiteral("anonymous"), m_user->anonymous},
-                                         {QStringLiteral("email"), m_user->email},
-                                         {QStringLiteral("emailVerified"), m_user->emailVerified},
-                                         {QStringLiteral("providers"), QJsonArray::fromStringList(m_user->providerIds)},
-                                         {QStringLiteral("refreshToken"), m_refreshToken}})
-                   .toJson(QJsonDocument::Compact));
-    if (file.commit())
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QByteArray session =
+        QJsonDocument(QJsonObject{{QStringLiteral("uid"), m_user->uid},
+                                  {QStringLiteral("anonymous"), m_user->anonymous},
+                                  {QStringLiteral("email"), m_user->email},
+                                  {QStringLiteral("emailVerified"), m_user->emailVerified},
+                                  {QStringLiteral("providers"), QJsonArray::fromStringList(m_user->providerIds)},
+                                  {QStringLiteral("refreshToken"), m_refreshToken}})
+            .toJson(QJsonDocument::Compact);
+    QString error;
+    if (!AtomicFile::write(path, session, &error, AtomicFile::Access::Private))
+        qWarning().noquote() << "CloudAuth: session not saved:" << error;
 }
 
 void RestCloudAuth::restoreSession()

@@ -1,5 +1,7 @@
 #include "rest_cloud_files.h"
 
+#include "base/atomic_file.h"
+
 #include "platform/http_client.h"
 #include "rest_cloud_auth.h"
 
@@ -7,7 +9,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QUrlQuery>
 
 RestCloudFiles::RestCloudFiles(RestCloudConfig config, RestCloudAuth *auth, QObject *parent)
@@ -75,9 +76,7 @@ QCoro::Task<QString> RestCloudFiles::download(QString path, QString destination)
     const HttpResponse response = co_await HttpClient::instance().send(request);
     if (!response.ok())
         co_return errorCode(response.status);
-    QDir().mkpath(QFileInfo(destination).absolutePath());
-    QSaveFile file(destination);
-    if (!file.open(QIODevice::WriteOnly) || file.write(response.body) != response.body.size() || !file.commit())
+    if (!AtomicFile::write(destination, response.body))
         co_return QStringLiteral("unknown");
     co_return QString();
 }

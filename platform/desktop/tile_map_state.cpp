@@ -1,5 +1,7 @@
 #include "tile_map_state.h"
 
+#include "base/atomic_file.h"
+
 #include "../address_settings.h"
 #include "../app_directories.h"
 #include "../http_client.h"
@@ -11,7 +13,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPointer>
-#include <QSaveFile>
 #include <QUrl>
 #include <cmath>
 
@@ -254,9 +255,7 @@ QCoro::Task<void> TileMapState::fetchTile(QString cacheKey, QUrl url)
         const HttpResponse response = co_await HttpClient::instance().send(request);
         const QImage image = response.ok() ? QImage::fromData(response.body) : QImage();
         if (!image.isNull()) {
-            QDir().mkpath(QFileInfo(path).absolutePath());
-            QSaveFile file(path); // complete files only
-            ok = file.open(QIODevice::WriteOnly) && file.write(response.body) == response.body.size() && file.commit();
+            ok = AtomicFile::write(path, response.body); // complete files only
         }
         if (!ok)
             qWarning().noquote() << "TileMapState: tile" << cacheKey.section(QLatin1Char('/'), 1)
