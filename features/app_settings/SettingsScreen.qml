@@ -277,6 +277,7 @@ AppScaffold {
                         width: 16
                         height: 16
                         name: "icon_arrow"
+                        directional: true
                     }
                 }
             }
