@@ -217,7 +217,7 @@ Rectangle {
                     visible: dash.inRamadan
                     anchors.centerIn: parent
                     spacing: 10
-                    AppImage { name: dash.art.ramdan_karim_dashboard.name; width: 60; height: 60; color: dash.art.ramdan_karim_dashboard.tint }
+                    AppImage { name: dash.art.ramdan_karim_dashboard.name; width: 125; height: 50; color: dash.art.ramdan_karim_dashboard.tint }
                     Text { text: "Ramadan Kareem"; anchors.verticalCenter: parent.verticalCenter; color: screen.theme; font: AppFont.bold(22) }
                 }
                 Column {

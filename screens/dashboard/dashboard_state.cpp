@@ -674,16 +674,25 @@ QString DashboardState::pictureFor(const QString &plain, bool defaultTheme, bool
     if (rtl && AppImage::exists(name + u"Right"_s))
         name += u"Right"_s;
     if (!defaultTheme && !alwaysThemed(plain)) {
-        // "Boldwudu", "icon_quranBold", "icon_tasbihBoldRight", "clock_bold", "bold_quran".
+        // The first "Bold" form that is a template, so that it takes the
+        // theme colour: "Boldwudu", "icon_tasbihBoldRight", "clock_bold",
+        // "bold_quran" (the black "icon_quranBold" drawings are colour
+        // pictures in the catalogue and would not take it).
         QStringList bold{u"Bold"_s + name, name + u"Bold"_s, name + u"_bold"_s};
         if (name.endsWith(u"Right"_s))
             bold.prepend(name.chopped(5) + u"BoldRight"_s);
+        else if (name.startsWith(u"icon_"_s))
+            bold << u"bold_"_s + name.mid(5);
+        bold.removeIf([](const QString &candidate) { return !AppImage::isTemplate(candidate); });
         name = firstInCatalogue(bold, name);
     }
     if (pad) {
         QStringList tablet{name + u"Ipad"_s, name + u"_Ipad"_s};
         if (name.endsWith(u"_bold"_s))
             tablet.prepend(name.chopped(5) + u"_Bold_Ipad"_s);
+        // A template keeps a template tablet form (it is tinted).
+        if (AppImage::isTemplate(name))
+            tablet.removeIf([](const QString &candidate) { return !AppImage::isTemplate(candidate); });
         name = firstInCatalogue(tablet, name);
     }
     return name;
