@@ -2,6 +2,7 @@
 // tabs with their own stacks, notification taps and quick actions. Any
 // warning in the log fails the test that caused it.
 #include "fakes/fake_host_channels.h"
+#include "fakes/fake_location_provider.h"
 #include "fakes/test_support.h"
 #include "fakes/quick_support.h"
 
@@ -90,6 +91,9 @@ private:
 
     std::unique_ptr<TestDataDir> m_data;
     std::unique_ptr<FakeHostChannels> m_host;
+    // Location access granted: the dashboard's location alert covers the
+    // whole window when access is refused.
+    std::unique_ptr<FakeLocationProvider> m_location;
     std::unique_ptr<QQuickView> m_view;
 };
 
@@ -105,6 +109,7 @@ void TestAppScreens::init()
     m_host = std::make_unique<FakeHostChannels>();
     m_host->answer(u"sumavel/widgets"_s, u"setThemeColor"_s, true);
     m_host->answer(u"sumavel/widgets"_s, u"updateLocation"_s, true); // the dashboard's place name
+    m_location = std::make_unique<FakeLocationProvider>();
     AppRoot::instance().setHomeShown(false);
     NotificationTap::tapped().take();
     PendingRoute::pending().take();
@@ -116,6 +121,7 @@ void TestAppScreens::cleanup()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_data.reset();
     m_host.reset();
+    m_location.reset();
     L10n::instance().setLanguage(u"en"_s);
     const QStringList warnings = g_warnings;
     g_warnings.clear();
