@@ -1,5 +1,6 @@
 #include "dashboard_state.h"
 
+#include "services/sync_service.h"
 #include "build_settings.h"
 #include "core/app_image.h"
 #include "core/device.h"
@@ -44,6 +45,8 @@ DashboardState::DashboardState(QObject *parent)
     m_ramadanTimer.setInterval(1000);
     connect(&m_prayerTimer, &QTimer::timeout, this, &DashboardState::tick);
     connect(&m_ramadanTimer, &QTimer::timeout, this, &DashboardState::updateRamadanTimer);
+    // Repeats whatever of the cloud user set-up is still missing.
+    SyncService::checkAndEnsureAuthentication();
 }
 
 DashboardState::~DashboardState()
