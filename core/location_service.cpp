@@ -127,6 +127,14 @@ GeoPosition LocationService::currentLocation()
     return kKaaba;
 }
 
+bool LocationService::isKaabaFallback() const
+{
+    const Prefs &prefs = Prefs::instance();
+    if (!prefs.getBool(kIsAutolocation).value_or(true))
+        return !_read(kManualLocation).has_value();
+    return !m_fix && !_read(kUserLastLocation).has_value();
+}
+
 GeoPosition LocationService::deviceLocation() const
 {
     if (m_fix)

@@ -33,6 +33,12 @@ public:
     // with a manual place Manual_Location, and when that is absent or
     // unreadable the Kaaba, switching back to automatic location.
     GeoPosition currentLocation();
+    // True while currentLocation() is the Kaaba for want of any position
+    // (automatic location with neither a fix nor a stored last position).
+    bool isKaabaFallback() const;
+    // Makkah's own zone, hours east of UTC: times of the fallback position
+    // are computed and shown in it.
+    static constexpr double kMakkahZoneHours = 3.0;
     // The device's own position: the live fix, else UserLastLocation, else
     // the Kaaba.
     GeoPosition deviceLocation() const;

@@ -114,6 +114,16 @@ QList<double> PrayerSettings::floatTimesFor(const QDateTime &date, double lat, d
     return floatTimesFor(date.date(), lat, lng);
 }
 
+QStringList PrayerSettings::timesInZone(const QDate &date, double lat, double lng, double zoneHours)
+{
+    return newPrayTime().prayerTimesDate(date, lat, lng, zoneHours);
+}
+
+QList<double> PrayerSettings::floatTimesInZone(const QDate &date, double lat, double lng, double zoneHours)
+{
+    return newPrayTime().prayerTimesFloat(date, lat, lng, zoneHours);
+}
+
 int PrayerSettings::hijriAdjustDay()
 {
     if (prefs().getBool(QStringLiteral("changeHijri")).value_or(false))

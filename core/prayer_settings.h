@@ -58,6 +58,9 @@ public:
     static QStringList timesFor(const QDateTime &date, double lat, double lng);
     static QList<double> floatTimesFor(const QDate &date, double lat, double lng);
     static QList<double> floatTimesFor(const QDateTime &date, double lat, double lng);
+    // The same in a fixed zone (hours east of UTC) instead of the device's.
+    static QStringList timesInZone(const QDate &date, double lat, double lng, double zoneHours);
+    static QList<double> floatTimesInZone(const QDate &date, double lat, double lng, double zoneHours);
 
     // Bumps settingsStored (listeners run at once, in registration order)
     // and returns the value it had before.

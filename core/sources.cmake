@@ -54,6 +54,7 @@ qt_target_qml_sources(App QML_FILES
     core/ui/PresentedScreen.qml
     core/ui/OverlayTransition.qml
     core/ui/RoundedClip.qml
+    core/ui/OverlayDialog.qml
     core/ui/ProgressHud.qml
     core/ui/HudBox.qml
     core/ui/AppWebView.qml

@@ -1092,7 +1092,7 @@ def define():
         ITEMS[n + "Ipad"] = Item(n + "Ipad", pattern_tile(motif), 240, 240)
     wide("RectangleIcon", pattern_band("star"), 160, 80)
     wide("rounded-rectangle", rounded_rectangle, 160, 80)
-    wide("dashboard_prayer", pattern_band("circle", 3), 390, 200, scale=2)
+    wide("dashboard_prayer", ramadan_lattice, 390, 200, scale=2)
 
     # prayer-time art
     arts = {
@@ -1680,13 +1680,61 @@ def header(draw, key):
     return d
 
 
+def ramadan_lattice(p):
+    """The Ramadan mode's backdrop: a lattice of eight-pointed stars joined
+    by a diamond grid, a crescent with a star in the upper corner and a row
+    of domes and minarets along the bottom, all within the picture."""
+    w, h = p.vb
+    step = 48.0
+    out = []
+    grid = []
+    y = step / 2
+    row = 0
+    while y < h:
+        x = step / 2 + (step / 2 if row % 2 else 0)
+        while x < w:
+            grid.append((x, y))
+            x += step
+        y += step / 2
+        row += 1
+    lines = []
+    for (x, y) in grid:
+        lines.append("M%s %sL%s %sL%s %sL%s %sz" % (fmt(x), fmt(y - step / 2 + 12), fmt(x + step / 2 - 12), fmt(y),
+                                                    fmt(x), fmt(y + step / 2 - 12), fmt(x - step / 2 + 12), fmt(y)))
+    out.append('<path d="%s" fill="none" stroke="#000000" stroke-opacity="0.35" stroke-width="1.2"/>' % "".join(lines))
+    stars = "".join(star_d(x, y, 9, 6.2, 8, -90) for (x, y) in grid)
+    out.append('<path d="%s" fill="#000000" fill-opacity="0.22" stroke="#000000" stroke-opacity="0.6" '
+               'stroke-width="1"/>' % stars)
+    out.append('<path d="%s" fill="#000000" fill-opacity="0.5"/>' % "".join(
+        "M%s %sm-2 0a2 2 0 1 0 4 0a2 2 0 1 0 -4 0" % (fmt(x), fmt(y)) for (x, y) in grid))
+    # crescent and star, kept clear of the edges
+    cx, cy, r = w - 46, 44, 24
+    out.append('<path d="M%s %sa%s %s 0 1 0 %s %sa%s %s 0 1 1 %s %sz" fill="#000000" fill-opacity="0.85"/>'
+               % (fmt(cx + r * 0.35), fmt(cy - r * 0.94), fmt(r), fmt(r), fmt(0), fmt(r * 1.88),
+                  fmt(r * 0.8), fmt(r * 0.8), fmt(0), fmt(-r * 1.88)))
+    out.append('<path d="%s" fill="#000000" fill-opacity="0.85"/>' % star_d(cx + r * 0.75, cy - r * 0.2, 7, 3, 5))
+    out.append(skyline(w, h, h, "#000000", 0.55, w / 300.0 * 0.8))
+    return out
+
+
 def ramadan_kareem(template):
+    """The greeting: a crescent holding a star, beside the two words set
+    large on two lines, sized to fill the picture's height."""
     def d(p):
         w, h = p.vb
         col = "#000000" if template else BLUE
-        return [g(m_crescent_star(Pen(template)), 0, h * 0.08, h * 0.84 / 100.0),
-                text("Ramadan", w * 0.64, h * 0.46, h * 0.3, col, "bold", "DejaVu Serif"),
-                text("Kareem", w * 0.64, h * 0.86, h * 0.28, col, "normal", "DejaVu Serif", op=0.7 if template else None)]
+        r = h * 0.42
+        cx, cy = r + h * 0.04, h / 2
+        moon = ('<path d="M%s %sa%s %s 0 1 0 %s %sa%s %s 0 1 1 %s %sz" fill="%s"/>'
+                % (fmt(cx + r * 0.3), fmt(cy - r * 0.95), fmt(r), fmt(r), fmt(0), fmt(r * 1.9),
+                   fmt(r * 0.78), fmt(r * 0.78), fmt(0), fmt(-r * 1.9), col))
+        star = '<path d="%s" fill="%s"/>' % (star_d(cx + r * 0.55, cy - r * 0.1, r * 0.32, r * 0.13, 5), col)
+        left = cx + r * 1.05
+        size = min(h * 0.34, (w - left) / 5.6)  # "Ramadan" fits beside the crescent
+        return [moon, star,
+                text("Ramadan", (left + w) / 2, h / 2 - size * 0.1, size, col, "bold", "DejaVu Serif"),
+                text("Kareem", (left + w) / 2, h / 2 + size * 1.0, size * 0.88, col, "normal", "DejaVu Serif",
+                     op=0.75 if template else None)]
     return d
 
 

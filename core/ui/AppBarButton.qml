@@ -5,7 +5,8 @@ import Sumavel
 // (fitted, centred, tinted with `color` when given) with 8 points of space
 // left and right, in a touch area of at least 44 x 44 points; the content
 // dims while pressed. Without an onPressed handler connected the button is
-// inert.
+// inert. `directional` (false by default) marks a picture that points the
+// reading way (back, chevrons): it is drawn mirrored right to left.
 //   AppBarButton { name: "icon_Add"; size: 24; onPressed: ... }
 Item {
     id: button
@@ -13,6 +14,7 @@ Item {
     property string name
     property var color: undefined
     property real size: 24
+    property bool directional: false
     readonly property bool down: touch.pressed
 
     signal pressed()
@@ -30,6 +32,7 @@ Item {
         height: button.size
         name: button.name
         color: button.color
+        directional: button.directional
         opacity: touch.pressed ? 0.4 : 1
     }
 

@@ -14,7 +14,9 @@ import Sumavel
 //    dismissible) and the sheet sliding up over 350 ms, 10 points below the
 //    top inset, with rounded top corners unless transparent.
 // dismiss() plays the closing transition and then destroys the presentation
-// with its page, which completes the page's ScreenResult.
+// with its page, which completes the page's ScreenResult. Every presentation
+// can be left: Escape, or a downward drag from its top (the bar area) of
+// more than 100 points, closes its top page (Navigator.closeScreen).
 Item {
     id: presentationRoot
     objectName: "presentedScreen"
@@ -70,6 +72,16 @@ Item {
         topRadius: presentationRoot.isSheet && !presentationRoot.transparent ? 10 : 0
         clipContent: !(presentationRoot.isSheet && presentationRoot.transparent)
 
+        // A downward pull that starts on the bar area closes the top page;
+        // controls and lists below keep their own gestures.
+        DragHandler {
+            objectName: "presentationPull"
+            target: null
+            xAxis.enabled: false
+            grabPermissions: PointerHandler.ApprovesTakeOverByAnything
+            onActiveChanged: if (!active && translation.y > 100 && centroid.pressPosition.y < ScreenInsets.top + 56) Navigator.closeScreen(stack.currentItem)
+        }
+
         StackView {
             id: stack
             objectName: "presentationStack"
@@ -89,10 +101,14 @@ Item {
         showEasing: presentationRoot.style === Navigator.slideUp ? Easing.OutQuad : Easing.OutCubic
     }
 
+    focus: true
+    Keys.onEscapePressed: Navigator.closeScreen(stack.currentItem)
+
     function dismiss() { transition.close() }
 
     Component.onCompleted: {
         page = stack.push(screen, screenProperties, StackView.Immediate)
         transition.start(animated)
+        presentationRoot.forceActiveFocus()
     }
 }

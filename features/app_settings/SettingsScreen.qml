@@ -256,6 +256,7 @@ AppScaffold {
                         width: 16
                         height: 16
                         name: "icon_arrow"
+                        directional: true
                     }
                 }
             }

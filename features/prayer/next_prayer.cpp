@@ -24,17 +24,22 @@ int firstAhead(const QStringList &five, int minuteOfDay)
 }
 } // namespace
 
-NextPrayer NextPrayer::at(const QDateTime &now)
+NextPrayer NextPrayer::at(const QDateTime &nowIn)
 {
+    // The times of the Kaaba fallback are Makkah's: compare in its zone.
+    const QDateTime now = PrayerCalc::inTimesZone(nowIn);
     NextPrayer next;
     next.m_format = PrayerSettings::timeFormatMethod();
     next.m_day = now;
     next.m_day24 = PrayerCalc::times24(now);
-    const int index = firstAhead(PrayerCalc::fivePrayers(next.m_day24), now.time().hour() * 60 + now.time().minute());
+    int index = firstAhead(PrayerCalc::fivePrayers(next.m_day24), now.time().hour() * 60 + now.time().minute());
     if (index < 0) {
+        // Every readable prayer of today has passed: the first readable
+        // one of tomorrow (Fajr, or later on a day without Fajr).
         next.m_afterIsha = true;
         next.m_day = now.addDays(1);
         next.m_day24 = PrayerCalc::times24(next.m_day);
+        index = firstAhead(PrayerCalc::fivePrayers(next.m_day24), 0);
     }
     next.m_index = qMax(index, 0);
     // Format 3 renders the engine's unrounded hours, so it is computed
@@ -63,10 +68,16 @@ QStringList NextPrayer::fiveTexts() const
     return PrayerCalc::fivePrayers(m_dayTexts);
 }
 
-std::optional<qint64> NextPrayer::secondsLeft(const QDateTime &now) const
+std::optional<qint64> NextPrayer::secondsLeft(const QDateTime &nowIn) const
 {
+    const QDateTime now = PrayerCalc::inTimesZone(nowIn);
     const std::optional<int> minutes = hhmmMinutes(time24());
     if (!minutes)
         return std::nullopt;
     return qint64(*minutes) * 60 - secondsOfDay(now) + (m_afterIsha ? kDaySeconds : 0);
+}
+
+bool NextPrayer::rowPassed(int row) const
+{
+    return !m_afterIsha && row < m_index && hhmmMinutes(fiveTimes24().value(row)).has_value();
 }

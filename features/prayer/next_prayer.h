@@ -16,17 +16,20 @@ public:
     // The next prayer at `now` at the current position, in the stored time
     // format: the first of today's five prayers whose time is readable and
     // not before the current minute (a prayer stays next through its own
-    // minute; an uncomputable time never holds the countdown), else
-    // tomorrow's Fajr.
+    // minute; an uncomputable time never holds the countdown), else the
+    // first readable one of tomorrow (Fajr unless the engine cannot give
+    // it). A "-----" entry is never next. While the times are those of the
+    // Kaaba fallback, `now` is taken in Makkah's zone.
     static NextPrayer at(const QDateTime &now);
 
-    // True when Isha has passed and the next prayer is tomorrow's Fajr.
+    // True when today's last readable prayer has passed and the next one is tomorrow's.
     bool afterIsha() const { return m_afterIsha; }
     // 0 to 4 in the five-prayer list (Fajr, Dhuhr, Asr, Maghrib, Isha).
     int index() const { return m_index; }
     // "Fajr", "Dhuhr", "Asr", "Maghrib" or "Isha".
     QString name() const;
-    // The moment whose day the times belong to: now, or a day later.
+    // The moment whose day the times belong to: now, or a day later (in
+    // Makkah's zone for the Kaaba fallback).
     QDateTime day() const { return m_day; }
     int timeFormat() const { return m_format; }
 
@@ -37,6 +40,10 @@ public:
     const QStringList &dayTexts() const { return m_dayTexts; }
     QStringList fiveTimes24() const;
     QStringList fiveTexts() const;
+    // Whether the prayer at a row (0 to 4) of the shown day has passed:
+    // rows before the next one with a readable time; never a "-----" row,
+    // nor any row of tomorrow's list.
+    bool rowPassed(int row) const;
 
     // The next prayer's time, 24-hour and in the time format.
     QString time24() const { return fiveTimes24().value(m_index); }

@@ -1,6 +1,7 @@
 #include "prayer_calc.h"
 
 #include "core/location_service.h"
+#include "next_prayer.h"
 #include "core/prayer_settings.h"
 #include "core/prefs.h"
 #include "platform/clock.h"
@@ -13,16 +14,32 @@
 
 QStringList PrayerCalc::times24(const QDateTime &date)
 {
-    const GeoPosition at = LocationService::instance().currentLocation();
+    LocationService &location = LocationService::instance();
+    const GeoPosition at = location.currentLocation();
+    if (location.isKaabaFallback())
+        return PrayerSettings::timesInZone(date.date(), at.latitude, at.longitude, LocationService::kMakkahZoneHours);
     return PrayerSettings::timesFor(date, at.latitude, at.longitude);
+}
+
+QDateTime PrayerCalc::inTimesZone(const QDateTime &now)
+{
+    if (!LocationService::instance().isKaabaFallback())
+        return now;
+    return now.toOffsetFromUtc(int(LocationService::kMakkahZoneHours * 3600));
 }
 
 QStringList PrayerCalc::timesFormatted(const QDateTime &date, int format)
 {
     QStringList out;
     if (format == 3) {
-        const GeoPosition at = LocationService::instance().currentLocation();
-        for (double hours : PrayerSettings::floatTimesFor(date, at.latitude, at.longitude))
+        LocationService &location = LocationService::instance();
+        const GeoPosition at = location.currentLocation();
+        const QList<double> hours24 =
+            location.isKaabaFallback()
+                ? PrayerSettings::floatTimesInZone(date.date(), at.latitude, at.longitude,
+                                                   LocationService::kMakkahZoneHours)
+                : PrayerSettings::floatTimesFor(date, at.latitude, at.longitude);
+        for (double hours : hours24)
             out << objcPercent2f(hours);
         return out;
     }
@@ -262,11 +279,7 @@ std::optional<QDateTime> RamadanDates::end()
 
 QString PrayerBanners::current()
 {
-    const QDateTime now = Clock::instance().now();
-    const QStringList five = PrayerCalc::fivePrayers(PrayerCalc::times24(now));
-    const int passed = PrayerCalc::passedCount(five, now.time().hour() * 60 + now.time().minute());
-    const QString name = passed >= 5 ? QStringLiteral("fajr") : PrayerCalc::prayerNames().at(passed).toLower();
-    return QStringLiteral("banner_") + name;
+    return QStringLiteral("banner_") + NextPrayer::at(Clock::instance().now()).name().toLower();
 }
 
 QStringList PrayerBanners::all()

@@ -23,6 +23,9 @@ public:
     // hours with two decimals ("nan" for an uncomputable time); any other
     // format goes through formatTime.
     static QStringList timesFormatted(const QDateTime &date, int format);
+    // The moment in the zone the times are given in: unchanged, or in
+    // Makkah's zone while the times are those of the Kaaba fallback.
+    static QDateTime inTimesZone(const QDateTime &now);
     // One "HH:mm" text in a time format: 1 "hh:mm AM/PM", 2 "hh:mm", any
     // other the text unchanged. An unreadable text comes back unchanged.
     static QString formatTime(const QString &text, int format);
@@ -101,8 +104,7 @@ public:
 class PrayerBanners
 {
 public:
-    // "banner_" + the lower-case name of the next prayer now; after Isha
-    // "banner_fajr".
+    // "banner_" + the lower-case name of the next prayer now (NextPrayer).
     static QString current();
     static QStringList all();
 };

@@ -33,8 +33,12 @@ void PrayerTimingsState::start()
         return;
     m_started = true;
     connect(&LocationService::locationChanged(), &CounterNotifier::changed, this, [this] {
-        getPayerTime(m_shownDay);
+        // The first position replaces the Kaaba fallback's "Makkah".
+        if (m_addressIsFallback)
+            updateAddress();
         comparePrayer();
+        m_shownDay = m_next.day();
+        getPayerTime(m_shownDay);
     });
     connect(&PrayerSettings::settingsStored(), &CounterNotifier::changed, this, &PrayerTimingsState::soundChanged);
     viewWillAppear();
@@ -43,10 +47,11 @@ void PrayerTimingsState::start()
 void PrayerTimingsState::viewWillAppear()
 {
     updateAddress();
-    const QDateTime now = Clock::instance().now();
-    getPayerTime(now);
+    // The table shows the day of the next prayer: tomorrow once today's
+    // last prayer has passed.
     comparePrayer();
-    m_shownDay = now;
+    m_shownDay = m_next.day();
+    getPayerTime(m_shownDay);
     FirAnalytics::logEvent(QStringLiteral("prayer_page_visit"));
 }
 
@@ -62,11 +67,12 @@ void PrayerTimingsState::getPayerTime(const QDateTime &date)
     const QDateTime now = Clock::instance().now();
     m_table = PrayerCalc::fivePrayers(PrayerCalc::timesFormatted(date, PrayerSettings::timeFormatMethod()));
     const HijriDate hijri = HijriDate::fromGregorian(date.date().addDays(PrayerSettings::hijriAdjustDay()));
-    m_header = QLocale(QLocale::English, QLocale::UnitedStates).toString(now.date(), QStringLiteral("dddd MMMM dd, yyyy"))
+    // The header names the day whose times are shown.
+    m_header = QLocale(QLocale::English, QLocale::UnitedStates).toString(date.date(), QStringLiteral("dddd MMMM dd, yyyy"))
                + QLatin1Char('\n') + QString::number(hijri.day) + QLatin1Char(' ')
                + PrayerCalc::hijriMonthNames().value(hijri.month - 1) + QLatin1Char(' ')
                + QStringLiteral("%1").arg(hijri.year, 4, 10, QLatin1Char('0'));
-    m_shownDayIsToday = utcDayString(now) == utcDayString(date);
+    m_shownDayIsToday = PrayerCalc::inTimesZone(now).date() == date.date();
     emit tableChanged();
 }
 
@@ -75,7 +81,8 @@ void PrayerTimingsState::comparePrayer()
     m_timer.stop();
     m_next = NextPrayer::at(Clock::instance().now());
     m_afterIsha = m_next.afterIsha();
-    m_nextIndex = m_next.index();
+    // A next prayer without a readable time marks no row.
+    m_nextIndex = hhmmMinutes(m_next.time24()) ? m_next.index() : -1;
     const QString name = m_next.name().toLower();
     m_banner = QStringLiteral("banner_") + name;
     m_nextLabel = L10n::instance().tr(name);
@@ -117,22 +124,24 @@ void PrayerTimingsState::remainingTimeForNextPrayer()
 
 void PrayerTimingsState::remainingTimeForNextPrayerForNextDay()
 {
-    const QDateTime now = Clock::instance().now();
     updateCountdown();
     comparePrayer();
-    if (m_afterIsha) {
-        m_shownDay = now.addSecs(86'400);
-        getPayerTime(m_shownDay);
-    } else {
-        m_shownDay = now;
-        getPayerTime(now);
-    }
+    // Tomorrow while today's prayers are over; the new day after midnight.
+    m_shownDay = m_next.day();
+    getPayerTime(m_shownDay);
 }
 
 QCoro::Task<void> PrayerTimingsState::updateAddress()
 {
     QPointer<PrayerTimingsState> self(this);
     const GeoPosition at = LocationService::instance().currentLocation();
+    m_addressIsFallback = LocationService::instance().isKaabaFallback();
+    if (m_addressIsFallback) {
+        // No position yet: the times shown are Makkah's, and say so.
+        m_address = L10n::instance().tr(QStringLiteral("Makkah"));
+        emit addressChanged();
+        co_return;
+    }
     if (!Prefs::instance().getBool(QStringLiteral("isAutolocation")).value_or(true)) {
         const QString manual = Prefs::instance().getString(QStringLiteral("ManualLocationAddress")).value_or(QString());
         if (!manual.isEmpty()) {
@@ -178,9 +187,9 @@ QStringList PrayerTimingsState::rowIcons() const
 {
     QStringList out;
     for (int row = 0; row < 5; ++row) {
-        out << (row < m_nextIndex    ? QStringLiteral("icon_pray_completed")
-                : row == m_nextIndex ? QStringLiteral("icon_pray_next")
-                                     : QStringLiteral("icon_pray_remain"));
+        out << (row == m_nextIndex ? QStringLiteral("icon_pray_next")
+                : m_next.rowPassed(row)            ? QStringLiteral("icon_pray_completed")
+                                                   : QStringLiteral("icon_pray_remain"));
     }
     return out;
 }

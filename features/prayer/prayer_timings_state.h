@@ -102,4 +102,5 @@ private:
     QTimer m_timer;
     bool m_started = false;
     bool m_covered = false;
+    bool m_addressIsFallback = false;
 };

@@ -188,14 +188,14 @@ Rectangle {
                     Row {
                         spacing: 6
                         LayoutMirroring.enabled: false
-                        AppImage { name: "icon_sunrise"; width: 16; height: 16; color: "white" }
+                        AppImage { name: dash.art.icon_sunrise.name; width: 16; height: 16; color: dash.art.icon_sunrise.tint }
                         Text {
                             objectName: "sunriseText"
                             text: dash.sunriseLine
                             color: "white"; font: AppFont.regular(13)
                         }
                         Rectangle { width: 1; height: 16; color: "white" }
-                        AppImage { name: "icon_sunset"; width: 16; height: 16; color: "white" }
+                        AppImage { name: dash.art.icon_sunset.name; width: 16; height: 16; color: dash.art.icon_sunset.tint }
                         Text {
                             objectName: "sunsetText"
                             text: dash.sunsetLine
@@ -217,7 +217,7 @@ Rectangle {
                     visible: dash.inRamadan
                     anchors.centerIn: parent
                     spacing: 10
-                    AppImage { name: "ramdan_karim_dashboard"; width: 60; height: 60; color: screen.theme }
+                    AppImage { name: dash.art.ramdan_karim_dashboard.name; width: 125; height: 50; color: dash.art.ramdan_karim_dashboard.tint }
                     Text { text: "Ramadan Kareem"; anchors.verticalCenter: parent.verticalCenter; color: screen.theme; font: AppFont.bold(22) }
                 }
                 Column {
@@ -226,7 +226,7 @@ Rectangle {
                     spacing: 4
                     Row {
                         spacing: 6
-                        AppImage { name: "clock"; width: 18; height: 18; color: screen.theme }
+                        AppImage { name: dash.art.clock.name; width: 18; height: 18; color: dash.art.clock.tint }
                         Text { text: L10n.tr("ramadan_countdown"); color: screen.theme; font: AppFont.medium(15) }
                     }
                     Row {
@@ -282,7 +282,7 @@ Rectangle {
                     radius: 16
                     color: Qt.rgba(screen.theme.r, screen.theme.g, screen.theme.b, 0.05)
                     TapHandler { onTapped: screen.open(modelData.route) }
-                    AppImage { anchors.centerIn: parent; anchors.verticalCenterOffset: -14; name: modelData.image; width: 56; height: 56; color: dash.iconTint }
+                    AppImage { anchors.centerIn: parent; anchors.verticalCenterOffset: -14; name: dash.art[modelData.image].name; width: 56; height: 56; color: dash.art[modelData.image].tint }
                     Text { anchors.horizontalCenter: parent.horizontalCenter; anchors.bottom: parent.bottom; anchors.bottomMargin: 14; text: L10n.tr(modelData.label); font: AppFont.medium(16) }
                 }
             }
@@ -295,7 +295,7 @@ Rectangle {
                 color: Qt.rgba(screen.theme.r, screen.theme.g, screen.theme.b, 0.05)
                 TapHandler { onTapped: screen.open("qibla") }
                 Column {
-                    x: 16; y: 16; width: parent.width - 130
+                    anchors.left: parent.left; anchors.leftMargin: 16; y: 16; width: parent.width - 130
                     spacing: 6
                     Text { text: L10n.tr("Qibla Compass"); font: AppFont.bold(18); elide: Text.ElideRight; width: parent.width }
                     Text { objectName: "qiblaText"; text: dash.qiblaText; font: AppFont.regular(13); wrapMode: Text.WordWrap; width: parent.width; color: "#3D3D3D" }
@@ -306,7 +306,7 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     width: 90; height: 90
                     angle: dash.qiblaAngle
-                    AppImage { anchors.fill: parent; name: "icon_qibla" }
+                    AppImage { anchors.fill: parent; name: dash.art.icon_qibla.name }
                 }
             }
 
@@ -317,10 +317,9 @@ Rectangle {
                 radius: 16
                 color: Qt.rgba(screen.theme.r, screen.theme.g, screen.theme.b, 0.05)
                 TapHandler { onTapped: screen.open("tasbih") }
-                Text { x: 16; anchors.verticalCenter: parent.verticalCenter; text: L10n.tr("tasbih"); font: AppFont.bold(20) }
-                AppImage { anchors.centerIn: parent; width: 100; height: 100; name: "tasbih"
-                    transform: Scale { origin.x: 50; xScale: L10n.isRTL ? -1 : 1 } }
-                AppImage { anchors.right: parent.right; anchors.rightMargin: 16; anchors.verticalCenter: parent.verticalCenter; width: 18; height: 18; name: "icon_right"; color: screen.theme }
+                Text { anchors.left: parent.left; anchors.leftMargin: 16; anchors.verticalCenter: parent.verticalCenter; text: L10n.tr("tasbih"); font: AppFont.bold(20) }
+                AppImage { anchors.centerIn: parent; width: 100; height: 100; name: dash.art.icon_tasbih.name; color: dash.art.icon_tasbih.tint }
+                AppImage { objectName: "tasbihChevron"; anchors.right: parent.right; anchors.rightMargin: 16; anchors.verticalCenter: parent.verticalCenter; width: 18; height: 18; directional: true; name: dash.art.icon_right.name; color: dash.art.icon_right.tint }
             }
 
             // wudu and salah
@@ -339,7 +338,7 @@ Rectangle {
                     Row {
                         anchors.centerIn: parent
                         spacing: 10
-                        AppImage { name: modelData.image; width: 40; height: 40; color: dash.iconTint }
+                        AppImage { name: dash.art[modelData.image].name; width: 40; height: 40; color: dash.art[modelData.image].tint }
                         Text { anchors.verticalCenter: parent.verticalCenter; text: L10n.tr(modelData.label); font: AppFont.medium(16) }
                     }
                 }
@@ -368,7 +367,7 @@ Rectangle {
                     radius: 14
                     color: Qt.rgba(screen.theme.r, screen.theme.g, screen.theme.b, 0.05)
                     TapHandler { onTapped: screen.open("pillars", index, true) }
-                    AppImage { anchors.horizontalCenter: parent.horizontalCenter; y: 12; width: 54; height: 54; name: modelData.image; color: dash.iconTint }
+                    AppImage { anchors.horizontalCenter: parent.horizontalCenter; y: 12; width: 54; height: 54; name: dash.art[modelData.image].name; color: dash.art[modelData.image].tint }
                     Text { anchors.horizontalCenter: parent.horizontalCenter; anchors.bottom: parent.bottom; anchors.bottomMargin: 8; width: parent.width - 8; horizontalAlignment: Text.AlignHCenter; elide: Text.ElideRight; text: L10n.tr(modelData.label); font: AppFont.medium(13) }
                 }
             }
@@ -403,6 +402,7 @@ Rectangle {
                 spacing: 16
                 RamadanModeHeader {
                     width: parent.width
+                    pad: dash.layout.isPad === true
                     prayerName: dash.nextPrayerLabel
                     prayerTime: dash.nextTimeText
                     remaining: dash.countdownText
@@ -436,18 +436,15 @@ Rectangle {
     }
 
     DisplayModeDialog {
-        anchors.fill: parent
         dashboard: dash
     }
 
-    // Location access refused: the system-style alert (texts not translated).
-    Rectangle {
+    // Location access refused: the system-style alert (texts not translated),
+    // over the whole window.
+    OverlayDialog {
         objectName: "locationAlert"
-        anchors.fill: parent
-        visible: dash.locationAlertShown
-        color: Qt.rgba(0, 0, 0, 0.4)
-        z: 10
-        MouseArea { anchors.fill: parent }
+        shown: dash.locationAlertShown
+        veil: Qt.rgba(0, 0, 0, 0.4)
         Rectangle {
             anchors.centerIn: parent
             width: 270; height: alertColumn.height + 44

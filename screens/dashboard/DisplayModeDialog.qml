@@ -2,20 +2,16 @@ import QtQuick
 import Sumavel
 
 // The choice between the card board ("1") and the Ramadan mode ("0"),
-// drawn from the dashboard's state: a tap outside the card closes it without
-// a choice; "Switch Mode" closes it and stores the selection.
-Item {
+// drawn from the dashboard's state over the whole window (blurred beneath,
+// fading in and out): a tap outside the card closes it without a choice;
+// "Switch Mode" closes it and stores the selection.
+OverlayDialog {
     id: dialog
     objectName: "displayModeDialog"
     required property DashboardState dashboard
-    visible: dashboard.modeDialogShown
-    z: 20
+    shown: dashboard.modeDialogShown
+    onOutsideTapped: dashboard.closeModeDialog()
 
-    Rectangle {
-        anchors.fill: parent
-        color: Qt.rgba(1, 1, 1, 0.3)
-        MouseArea { anchors.fill: parent; onClicked: dialog.dashboard.closeModeDialog() }
-    }
     Rectangle {
         anchors.centerIn: parent
         width: parent.width - 60; height: content.height + 40

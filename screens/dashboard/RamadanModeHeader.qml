@@ -13,7 +13,8 @@ Column {
     signal prayerTap()
     signal countdownTap()
 
-    readonly property bool pad: Device.isPad(Qt.size(width, height))
+    // The screen's device class (set by the dashboard), not this header's size.
+    property bool pad: false
     readonly property real textScale: pad ? 2 : 1
     readonly property color theme: Prefs.themeColor
     spacing: 16
@@ -27,17 +28,19 @@ Column {
         clip: true
         AppImage { anchors.fill: parent; name: "dashboard_prayer"; fit: TintedImage.Cover; opacity: 0.3 }
         TapHandler { onTapped: header.prayerTap() }
+        // Name, time and countdown share one edge, mirrored with the page.
         Column {
+            objectName: "ramadanPrayerTexts"
             anchors.right: parent.right; anchors.rightMargin: 16
             anchors.top: parent.top; anchors.topMargin: 16
             Text { anchors.right: parent.right; text: header.prayerName; color: "white"; font: AppFont.medium(20 * header.textScale) }
-            Text { anchors.right: parent.right; text: header.prayerTime; color: "white"; font: AppFont.bold(32 * header.textScale); LayoutMirroring.enabled: false }
+            Text { anchors.right: parent.right; text: header.prayerTime; color: "white"; font: AppFont.bold(32 * header.textScale) }
         }
         Text {
+            objectName: "ramadanRemaining"
             anchors.right: parent.right; anchors.rightMargin: 16
             anchors.bottom: parent.bottom; anchors.bottomMargin: 14
             text: header.remaining; color: "white"; font: AppFont.medium(20 * header.textScale)
-            LayoutMirroring.enabled: false
         }
     }
 

@@ -2,6 +2,7 @@
 
 #include "services/sync_service.h"
 #include "build_settings.h"
+#include "core/app_image.h"
 #include "core/device.h"
 #include "core/hijri_calendar.h"
 #include "core/l10n.h"
@@ -70,6 +71,7 @@ void DashboardState::start()
     connect(&PrayerSettings::settingsStored(), &CounterNotifier::changed, this, &DashboardState::comparePrayer);
     connect(&L10n::instance(), &L10n::languageChanged, this, &DashboardState::languageChanged);
     connect(&Prefs::instance(), &Prefs::themeColorChanged, this, &DashboardState::themeChanged);
+    connect(&Prefs::instance(), &Prefs::themeColorChanged, this, &DashboardState::artChanged);
     comparePrayer();
     startRamadanCountDown();
     updateLocationLabel();
@@ -132,12 +134,17 @@ void DashboardState::dataUpdateForHome1(const NextPrayer &next)
     const HijriDate hijri = HijriDate::fromGregorian(day.addDays(PrayerSettings::hijriAdjustDay()));
     m_hijriText = QString::number(hijri.day) + QLatin1Char(' ') + PrayerCalc::hijriMonthNames().value(hijri.month - 1);
 
-    // The next prayer's row is highlighted, those before it are complete.
-    m_nextRow = next.index();
+    // The next prayer's row is highlighted, the readable ones before it are
+    // complete; a "-----" row is neither.
+    const bool nextReadable = hhmmMinutes(next.time24()).has_value();
+    m_nextRow = nextReadable ? next.index() : -1;
     m_artName = next.name();
     m_rowStates.clear();
-    for (int row = 0; row < 5; ++row)
-        m_rowStates << (row < m_nextRow ? RowState::complete : row == m_nextRow ? RowState::next : RowState::remain);
+    for (int row = 0; row < 5; ++row) {
+        m_rowStates << (row == m_nextRow ? RowState::next
+                        : next.rowPassed(row)            ? RowState::complete
+                                                         : RowState::remain);
+    }
 }
 
 bool DashboardState::updateCountdown()
@@ -261,8 +268,16 @@ std::optional<QDate> DashboardState::parseDdMmYyyy(const std::optional<QString> 
 void DashboardState::startRamadanCountDown()
 {
     const QTimeZone zone = Clock::instance().timeZone();
-    const std::optional<QDate> startDay = parseDdMmYyyy(RamadanDates::storedText(RamadanDates::startKey()));
-    const std::optional<QDate> endDay = parseDdMmYyyy(RamadanDates::storedText(RamadanDates::endKey()));
+    std::optional<QDate> startDay = parseDdMmYyyy(RamadanDates::storedText(RamadanDates::startKey()));
+    std::optional<QDate> endDay = parseDdMmYyyy(RamadanDates::storedText(RamadanDates::endKey()));
+    if (!startDay || !endDay) {
+        // No dates from the remote configuration: the civil Hijri
+        // calendar's 1 Ramadan and 1 Shawwal, of this Hijri year while its
+        // Ramadan is not over, else of the next.
+        const auto [start, end] = civilRamadan(Clock::instance().now().date());
+        startDay = start;
+        endDay = end;
+    }
     m_ramadanStart.reset();
     if (startDay)
         m_ramadanStart = QDateTime(*startDay, QTime(0, 0), zone).addSecs(1);
@@ -278,6 +293,16 @@ void DashboardState::startRamadanCountDown()
         m_inRamadan = true;
     }
     emit ramadanChanged();
+}
+
+std::pair<QDate, QDate> DashboardState::civilRamadan(const QDate &today)
+{
+    const QDate adjusted = today.addDays(PrayerSettings::hijriAdjustDay());
+    int year = HijriDate::fromGregorian(adjusted).year;
+    if (adjusted >= IslamicCivil::toGregorianDate(year, 10, 1))
+        ++year;
+    const int shift = -PrayerSettings::hijriAdjustDay();
+    return {IslamicCivil::toGregorianDate(year, 9, 1).addDays(shift), IslamicCivil::toGregorianDate(year, 10, 1).addDays(shift)};
 }
 
 void DashboardState::updateRamadanTimer()
@@ -301,7 +326,8 @@ void DashboardState::updateRamadanTimer()
 QString DashboardState::ramadanTitle() const
 {
     const std::optional<QString> stored = RamadanDates::storedText(QStringLiteral("Ramadan_Start_Date_India"));
-    QString year = QStringLiteral("2026");
+    // Without a stored date, the year of the Ramadan counted to.
+    QString year = QString::number(m_ramadanStart ? m_ramadanStart->date().year() : Clock::instance().now().date().year());
     if (stored) {
         const qsizetype dash = stored->lastIndexOf(QLatin1Char('-'));
         year = dash < 0 ? *stored : stored->mid(dash + 1);
@@ -323,6 +349,12 @@ QCoro::Task<void> DashboardState::updateLocationLabel()
 {
     QPointer<DashboardState> self(this);
     const GeoPosition at = LocationService::instance().currentLocation();
+    if (LocationService::instance().isKaabaFallback()) {
+        // No position yet: the times shown are Makkah's, and say so.
+        m_locationLabel = L10n::instance().tr(QStringLiteral("Makkah"));
+        emit placeChanged();
+        co_return;
+    }
     if (isAutoLocation()) {
         const std::optional<QString> place =
             co_await LocationService::instance().addressCityCountry(at.latitude, at.longitude);
@@ -444,6 +476,7 @@ void DashboardState::languageChanged()
     emit ramadanChanged();
     emit displayModeChanged();
     emit languageTextsChanged();
+    emit artChanged(); // the mirrored pictures
 }
 
 QString DashboardState::sunriseLine() const
@@ -474,6 +507,7 @@ void DashboardState::setViewSize(const QSizeF &size)
     m_layout = metrics(size);
     emit layoutChanged();
     emit prayerChanged(); // the header picture has a tablet form
+    emit artChanged();
 }
 
 QString DashboardState::headerArt() const
@@ -604,6 +638,91 @@ void DashboardState::confirmModeDialog()
 QVariant DashboardState::iconTint() const
 {
     return Prefs::instance().isDefaultTheme() ? QVariant() : QVariant(Prefs::instance().themeColor());
+}
+
+const QStringList &DashboardState::boardPictures()
+{
+    static const QStringList names{
+        u"icon_quran"_s,         u"icon_dua"_s,           u"icon_tasbih"_s,          u"icon_qibla"_s,
+        u"wudu"_s,               u"salah"_s,              u"faith"_s,                u"fasting"_s,
+        u"charity"_s,            u"hajj"_s,               u"clock"_s,                u"icon_sunrise"_s,
+        u"icon_sunset"_s,        u"icon_right"_s,         u"ramdan_karim_dashboard"_s, u"iconGrediantSquare"_s,
+        u"iconGrediantCalander"_s, u"iconGrediantQibla"_s, u"iconBgTasbih"_s,         u"iconBgWudu"_s,
+        u"icon_bg_square"_s};
+    return names;
+}
+
+namespace {
+// Pictures drawn in the theme colour in every theme: the card patterns,
+// the chevron and the greeting.
+bool alwaysThemed(const QString &plain)
+{
+    return plain.startsWith(u"iconGrediant"_s) || plain.startsWith(u"iconBg"_s) || plain == u"icon_bg_square"_s
+           || plain == u"icon_right"_s || plain == u"ramdan_karim_dashboard"_s;
+}
+
+QString firstInCatalogue(const QStringList &candidates, const QString &fallback)
+{
+    for (const QString &name : candidates) {
+        if (AppImage::exists(name))
+            return name;
+    }
+    return fallback;
+}
+} // namespace
+
+QString DashboardState::pictureFor(const QString &plain, bool defaultTheme, bool pad, bool rtl)
+{
+    QString name = plain;
+    if (rtl && AppImage::exists(name + u"Right"_s))
+        name += u"Right"_s;
+    if (!defaultTheme && !alwaysThemed(plain)) {
+        // The first "Bold" form that is a template, so that it takes the
+        // theme colour: "Boldwudu", "icon_tasbihBoldRight", "clock_bold",
+        // "bold_quran" (the black "icon_quranBold" drawings are colour
+        // pictures in the catalogue and would not take it).
+        QStringList bold{u"Bold"_s + name, name + u"Bold"_s, name + u"_bold"_s};
+        if (name.endsWith(u"Right"_s))
+            bold.prepend(name.chopped(5) + u"BoldRight"_s);
+        else if (name.startsWith(u"icon_"_s))
+            bold << u"bold_"_s + name.mid(5);
+        bold.removeIf([](const QString &candidate) { return !AppImage::isTemplate(candidate); });
+        name = firstInCatalogue(bold, name);
+    }
+    if (pad) {
+        QStringList tablet{name + u"Ipad"_s, name + u"_Ipad"_s};
+        if (name.endsWith(u"_bold"_s))
+            tablet.prepend(name.chopped(5) + u"_Bold_Ipad"_s);
+        // A template keeps a template tablet form (it is tinted).
+        if (AppImage::isTemplate(name))
+            tablet.removeIf([](const QString &candidate) { return !AppImage::isTemplate(candidate); });
+        name = firstInCatalogue(tablet, name);
+    }
+    return name;
+}
+
+QVariant DashboardState::tintFor(const QString &plain, const QString &drawn, bool defaultTheme, const QColor &theme)
+{
+    if (!AppImage::isTemplate(drawn))
+        return {};
+    if (defaultTheme && !alwaysThemed(plain))
+        return {};
+    return QVariant(theme);
+}
+
+QVariantMap DashboardState::art() const
+{
+    const Prefs &prefs = Prefs::instance();
+    const bool defaultTheme = prefs.isDefaultTheme();
+    const bool pad = m_layout.value(u"isPad"_s).toBool();
+    const bool rtl = L10n::instance().isRTL();
+    QVariantMap out;
+    for (const QString &plain : boardPictures()) {
+        const QString drawn = pictureFor(plain, defaultTheme, pad, rtl);
+        out.insert(plain, QVariantMap{{u"name"_s, drawn},
+                                      {u"tint"_s, tintFor(plain, drawn, defaultTheme, prefs.themeColor())}});
+    }
+    return out;
 }
 
 QString DashboardState::assistantBarIcon() const

@@ -72,6 +72,11 @@ class DashboardState : public QObject
     // cards' icons (none with the default theme: they keep their colours).
     Q_PROPERTY(QString assistantBarIcon READ assistantBarIcon NOTIFY themeChanged)
     Q_PROPERTY(QVariant iconTint READ iconTint NOTIFY themeChanged)
+    // The board's pictures by their plain name ("icon_quran", "wudu",
+    // "clock", "iconGrediantSquare", ...): {name, tint} of the variant to
+    // draw for the theme, the device class and the reading direction
+    // (see pictureFor and tintFor).
+    Q_PROPERTY(QVariantMap art READ art NOTIFY artChanged)
 
     Q_PROPERTY(QStringList wishes READ wishes NOTIFY wishesChanged)
     // The wish the Ramadan mode shows, drawn once when the wishes are read.
@@ -151,6 +156,19 @@ public:
     Q_INVOKABLE void confirmModeDialog();
     QString assistantBarIcon() const;
     QVariant iconTint() const;
+    QVariantMap art() const;
+    // The plain names the board draws.
+    static const QStringList &boardPictures();
+    // The catalogue variant of a plain picture: its mirrored "Right" form
+    // in right-to-left languages (the tasbih), its "Bold" template form
+    // with a theme other than the default, its "Ipad" form on tablets;
+    // each only when the catalogue has it.
+    static QString pictureFor(const QString &plain, bool defaultTheme, bool pad, bool rtl);
+    // The tint of a drawn picture: the theme colour for template pictures
+    // (with the default theme only the patterns, row marks and chevron,
+    // which are drawn in the theme colour in every theme), else none, so a
+    // coloured picture keeps its colours.
+    static QVariant tintFor(const QString &plain, const QString &drawn, bool defaultTheme, const QColor &theme);
 
     QStringList wishes() const { return m_wishes; }
     QString wishText() const { return m_wishText; }
@@ -186,6 +204,10 @@ public:
     static QString swiftCapitalized(const QString &text);
     // "d-m-y" by calendar arithmetic (no range check), or nothing.
     static std::optional<QDate> parseDdMmYyyy(const std::optional<QString> &text);
+    // The Gregorian days of 1 Ramadan and 1 Shawwal in the civil Hijri
+    // calendar (with the Hijri day adjustment), of the current Hijri year
+    // until its 1 Shawwal, then of the next.
+    static std::pair<QDate, QDate> civilRamadan(const QDate &today);
     static const QStringList &sixNames();
 
     // Entry points of the listeners and timers, public for tests.
@@ -210,6 +232,7 @@ signals:
     void layoutChanged();
     void themeChanged();
     void languageTextsChanged();
+    void artChanged();
     // Access was refused: the location alert is shown.
     void locationAlertRequested();
 

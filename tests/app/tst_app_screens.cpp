@@ -2,6 +2,7 @@
 // tabs with their own stacks, notification taps and quick actions. Any
 // warning in the log fails the test that caused it.
 #include "fakes/fake_host_channels.h"
+#include "fakes/fake_location_provider.h"
 #include "fakes/fake_platform.h"
 #include "fakes/fake_platform_views.h"
 #include "fakes/fake_web_views.h"
@@ -95,6 +96,9 @@ private:
 
     std::unique_ptr<TestDataDir> m_data;
     std::unique_ptr<FakeHostChannels> m_host;
+    // Location access granted: the dashboard's location alert covers the
+    // whole window when access is refused.
+    std::unique_ptr<FakeLocationProvider> m_location;
     // The mosque finder's search and the map's view, without network or host.
     std::unique_ptr<FakeHttpClient> m_http;
     std::unique_ptr<FakePlatformViews> m_views;
@@ -114,6 +118,7 @@ void TestAppScreens::init()
     m_host = std::make_unique<FakeHostChannels>();
     m_host->answer(u"sumavel/widgets"_s, u"setThemeColor"_s, true);
     m_host->answer(u"sumavel/widgets"_s, u"updateLocation"_s, true); // the dashboard's place name
+    m_location = std::make_unique<FakeLocationProvider>();
     m_http = std::make_unique<FakeHttpClient>();
     m_http->handler = [](const HttpRequest &) {
         return HttpResponse{200, R"({"results": [{"name": "M", "geometry": {"location": {"lat": 21.5, "lng": 39.9}}}]})", {}};
@@ -134,6 +139,7 @@ void TestAppScreens::cleanup()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_data.reset();
     m_host.reset();
+    m_location.reset();
     m_http.reset();
     m_views.reset();
     m_web.reset();

@@ -1,3 +1,4 @@
+#include "core/app_image.h"
 #include "core/l10n.h"
 #include "core/location_service.h"
 #include "core/prayer_settings.h"
@@ -32,6 +33,9 @@ class TestDashboardState : public QObject
 {
     Q_OBJECT
 private slots:
+    void pictureVariants_data();
+    void pictureVariants();
+    void onlyTemplatesAreTinted();
     void initialValues();
     void nextPrayerAndCountdown();
     void nowMomentAndHandOver();
@@ -180,14 +184,17 @@ void TestDashboardState::unreadableTimesAreSkipped()
     DashboardState state;
     state.start();
     // Fajr, Sunrise, Maghrib and Isha cannot be computed here: after Asr
-    // the dashboard turns to tomorrow, whose Fajr cannot be counted to.
+    // the dashboard turns to tomorrow's first readable prayer (not its
+    // "-----" Fajr) and counts to it.
     QCOMPARE(state.currentTimes().at(0), u"-----"_s);
     QCOMPARE(state.currentTimes().at(5), u"-----"_s);
     QVERIFY(state.nextDayMode());
-    QCOMPARE(state.nextTimeText(), u"-----"_s);
+    QVERIFY2(state.nextTimeText() != u"-----"_s && state.nextPrayerName() != u"Fajr"_s,
+             qPrintable(state.nextPrayerName()));
     QCOMPARE(state.rowTexts().at(3), u"-----"_s);
+    QCOMPARE(state.rowStates().at(0), u"icon_remain_pray"_s);
     state.tick();
-    QCOMPARE(state.countdownText(), u"-"_s);
+    QVERIFY(state.countdownText() != u"-"_s);
     QVERIFY(state.prayerTimerActive());
 
     // The next day recomputes and counts to its first readable prayer.
@@ -270,9 +277,9 @@ void TestDashboardState::ramadanCountdown()
     {
         DashboardState state;
         state.start();
-        QCOMPARE(state.ramadanCounts(), QStringList(4, u"00"_s)); // no dates stored
-        QVERIFY(!state.inRamadan());
-        QVERIFY(state.ramadanTimerActive());
+        // No dates stored: the civil calendar's Ramadan 1447 runs on 5 March.
+        QVERIFY(state.inRamadan());
+        QVERIFY(!state.ramadanTimerActive());
     }
     Prefs::instance().setString(u"Ramadan_Start_Date"_s, u"1-3-2026"_s);
     Prefs::instance().setString(u"Ramadan_End_Date"_s, u"30-3-2026"_s);
@@ -464,6 +471,61 @@ void TestDashboardState::boardMetrics()
     QCOMPARE(v("wuduTop"), v("tasbihTop") + v("cardH") + 30);
     QVERIFY(v("pillarsTop") + v("pillarsH") <= headerH);
     QCOMPARE(v("aiW"), 0.08 * 1366 * 50 / 53);
+}
+
+void TestDashboardState::pictureVariants_data()
+{
+    QTest::addColumn<QString>("plain");
+    QTest::addColumn<bool>("defaultTheme");
+    QTest::addColumn<bool>("pad");
+    QTest::addColumn<bool>("rtl");
+    QTest::addColumn<QString>("drawn");
+    QTest::addColumn<bool>("tinted");
+    QTest::newRow("plain Quran") << "icon_quran" << true << false << false << "icon_quran" << false;
+    QTest::newRow("themed Quran") << "icon_quran" << false << false << false << "bold_quran" << true;
+    QTest::newRow("themed wudu") << "wudu" << false << false << false << "Boldwudu" << true;
+    QTest::newRow("themed pillar") << "faith" << false << false << false << "Boldfaith" << true;
+    QTest::newRow("plain clock keeps colours") << "clock" << true << false << false << "clock" << false;
+    QTest::newRow("themed clock") << "clock" << false << false << false << "clock_bold" << true;
+    QTest::newRow("themed clock, tablet") << "clock" << false << true << false << "clock_Bold_Ipad" << true;
+    QTest::newRow("sunrise keeps colours") << "icon_sunrise" << false << false << false << "icon_sunrise" << false;
+    QTest::newRow("tasbih, right to left") << "icon_tasbih" << true << false << true << "icon_tasbihRight" << false;
+    QTest::newRow("themed tasbih, right to left") << "icon_tasbih" << false << false << true << "icon_tasbihBoldRight" << true;
+    QTest::newRow("plain Quran, tablet") << "icon_quran" << true << true << false << "icon_quranIpad" << false;
+    QTest::newRow("pattern, default theme") << "iconGrediantSquare" << true << false << false << "iconGrediantSquare" << true;
+    QTest::newRow("pattern, tablet") << "iconBgTasbih" << false << true << false << "iconBgTasbihIpad" << true;
+    QTest::newRow("chevron") << "icon_right" << true << false << true << "icon_right" << true;
+}
+
+void TestDashboardState::pictureVariants()
+{
+    QFETCH(QString, plain);
+    QFETCH(bool, defaultTheme);
+    QFETCH(bool, pad);
+    QFETCH(bool, rtl);
+    QFETCH(QString, drawn);
+    QFETCH(bool, tinted);
+    QCOMPARE(DashboardState::pictureFor(plain, defaultTheme, pad, rtl), drawn);
+    QCOMPARE(DashboardState::tintFor(plain, drawn, defaultTheme, Qt::red).isValid(), tinted);
+}
+
+void TestDashboardState::onlyTemplatesAreTinted()
+{
+    // Over every picture of the board in every theme kind, device class and
+    // direction: the drawn picture is in the catalogue, and a tinted one is
+    // a template (a coloured picture would turn into a solid shape).
+    for (const QString &plain : DashboardState::boardPictures()) {
+        for (int mask = 0; mask < 8; ++mask) {
+            const bool defaultTheme = mask & 1, pad = mask & 2, rtl = mask & 4;
+            const QString drawn = DashboardState::pictureFor(plain, defaultTheme, pad, rtl);
+            QVERIFY2(AppImage::exists(drawn), qPrintable(drawn));
+            if (DashboardState::tintFor(plain, drawn, defaultTheme, Qt::red).isValid())
+                QVERIFY2(AppImage::isTemplate(drawn), qPrintable(drawn));
+            if (!defaultTheme && !plain.startsWith(u"icon_sun"_s) && plain != u"icon_qibla"_s)
+                QVERIFY2(DashboardState::tintFor(plain, drawn, defaultTheme, Qt::red).isValid(),
+                         qPrintable(plain + u" takes no theme colour as "_s + drawn));
+        }
+    }
 }
 
 QTEST_MAIN(TestDashboardState)

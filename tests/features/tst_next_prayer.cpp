@@ -1,5 +1,7 @@
 // The next-prayer model and the two screens that show it: the dashboard and
 // the daily timetable read the same prayer, time text and countdown.
+#include "core/hijri_calendar.h"
+#include "core/location_service.h"
 #include "core/prayer_settings.h"
 #include "fakes/fake_platform.h"
 #include "features/prayer/next_prayer.h"
@@ -30,6 +32,12 @@ private slots:
     void bothScreensShowTheSameTime_data();
     void bothScreensShowTheSameTime();
     void countdownFromTheFirstFrame();
+    void neverAnUnreadableTime_data();
+    void neverAnUnreadableTime();
+    void dailyHeaderNamesTheShownDay();
+    void kaabaFallbackIsMakkahsOwnTime();
+    void ramadanFallsBackToTheCivilCalendar_data();
+    void ramadanFallsBackToTheCivilCalendar();
 };
 
 void TestNextPrayer::model_data()
@@ -131,6 +139,121 @@ void TestNextPrayer::countdownFromTheFirstFrame()
     PrayerTimingsState laterDaily;
     laterDaily.start();
     QCOMPARE(laterDaily.countdown(), u"Now"_s);
+}
+
+void TestNextPrayer::neverAnUnreadableTime_data()
+{
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QDate>("day");
+    const QTimeZone oslo("Europe/Oslo");
+    // Midnight sun: no Fajr, Maghrib or Isha; after the last readable prayer
+    // the next is tomorrow's first readable one, not tomorrow's "-----" Fajr.
+    QTest::newRow("Tromsø, 21 June 23:30") << QDateTime(QDate(2026, 6, 21), QTime(23, 30), oslo) << QDate(2026, 6, 22);
+    // Polar night: no sunrise nor sunset.
+    QTest::newRow("Tromsø, 15 December noon") << QDateTime(QDate(2026, 12, 15), QTime(12, 0), oslo) << QDate(2026, 12, 15);
+}
+
+void TestNextPrayer::neverAnUnreadableTime()
+{
+    QFETCH(QDateTime, now);
+    QFETCH(QDate, day);
+    Fixture f;
+    FakeClock tromso(now, now.timeZone());
+    Prefs::instance().setString(u"UserLastLocation"_s, u"69.65,18.96"_s);
+    const NextPrayer next = NextPrayer::at(now);
+    QVERIFY2(hhmmMinutes(next.time24()), qPrintable(next.name() + u' ' + next.time24()));
+    QCOMPARE(next.day().date(), day);
+    const std::optional<qint64> left = next.secondsLeft(now);
+    QVERIFY(left && *left > 0 && *left < 2 * 86'400);
+
+    DashboardState dashboard;
+    dashboard.start();
+    PrayerTimingsState daily;
+    daily.start();
+    QVERIFY(dashboard.nextTimeText() != u"-----"_s);
+    QCOMPARE(dashboard.nextTimeText(), next.timeText());
+    QCOMPARE(daily.nextTime(), next.timeText());
+    QVERIFY(dashboard.countdownText() != u"-"_s);
+    // "-----" rows are neither passed nor next.
+    const QStringList five = next.fiveTimes24();
+    for (int row = 0; row < 5; ++row) {
+        if (hhmmMinutes(five.at(row)))
+            continue;
+        QCOMPARE(dashboard.rowStates().at(row), u"icon_remain_pray"_s);
+        QCOMPARE(daily.rowIcons().at(row), u"icon_pray_remain"_s);
+    }
+    QCOMPARE(dashboard.rowStates().count(u"icon_next_pray"_s), 1);
+    QCOMPARE(daily.rowIcons().count(u"icon_pray_next"_s), 1);
+}
+
+void TestNextPrayer::dailyHeaderNamesTheShownDay()
+{
+    // After Isha the table shows tomorrow at once, under tomorrow's date.
+    Fixture f;
+    f.setNow(5, QTime(19, 40));
+    PrayerTimingsState daily;
+    daily.start();
+    QVERIFY2(daily.header().startsWith(u"Friday March 06, 2026\n"_s), qPrintable(daily.header()));
+    QCOMPARE(daily.table().value(0), u"04:44"_s);
+    QCOMPARE(daily.nextIndex(), 0);
+    QVERIFY(!daily.shownDayIsToday());
+    QCOMPARE(daily.rowIcons(), QStringList({u"icon_pray_next"_s, u"icon_pray_remain"_s, u"icon_pray_remain"_s,
+                                            u"icon_pray_remain"_s, u"icon_pray_remain"_s}));
+}
+
+void TestNextPrayer::kaabaFallbackIsMakkahsOwnTime()
+{
+    Fixture f;
+    Prefs::instance().remove(u"UserLastLocation"_s);
+    QVERIFY(LocationService::instance().isKaabaFallback());
+    // The engine's Makkah times in Makkah's zone, whatever the device's zone.
+    QCOMPARE(PrayerCalc::fivePrayers(PrayerCalc::times24(at(5, QTime(15, 8, 30)))).value(1), u"12:32"_s);
+    // 15:08:30 in London is 18:08:30 in Makkah: Maghrib is next, there.
+    const NextPrayer next = NextPrayer::at(at(5, QTime(15, 8, 30)));
+    QCOMPARE(next.name(), u"Maghrib"_s);
+    QVERIFY(next.secondsLeft(at(5, QTime(15, 8, 30))).value_or(-1) > 0);
+    DashboardState dashboard;
+    dashboard.start();
+    QTRY_COMPARE(dashboard.locationLabel(), u"Makkah"_s);
+    PrayerTimingsState daily;
+    daily.start();
+    QTRY_COMPARE(daily.address(), u"Makkah"_s);
+
+    // A position ends the fallback.
+    Prefs::instance().setString(u"UserLastLocation"_s, u"51.5,-0.12"_s);
+    QVERIFY(!LocationService::instance().isKaabaFallback());
+    QCOMPARE(PrayerCalc::fivePrayers(PrayerCalc::times24(at(5, QTime(15, 8, 30)))).value(1), u"12:12"_s);
+}
+
+void TestNextPrayer::ramadanFallsBackToTheCivilCalendar_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<bool>("inRamadan");
+    QTest::newRow("inside Ramadan 1447") << QDate(2026, 3, 5) << true;
+    QTest::newRow("before Ramadan 1448") << QDate(2026, 6, 21) << false;
+}
+
+void TestNextPrayer::ramadanFallsBackToTheCivilCalendar()
+{
+    QFETCH(QDate, today);
+    QFETCH(bool, inRamadan);
+    Fixture f;
+    f.clock.set(QDateTime(today, QTime(15, 8, 30), kLondon));
+    const auto [start, end] = DashboardState::civilRamadan(today);
+    QCOMPARE(HijriDate::fromGregorian(start).month, 9);
+    QCOMPARE(HijriDate::fromGregorian(start).day, 1);
+    QCOMPARE(HijriDate::fromGregorian(end).month, 10);
+    QVERIFY(today < end);
+    QVERIFY(start.daysTo(end) == 29 || start.daysTo(end) == 30);
+    DashboardState dashboard;
+    dashboard.start();
+    QCOMPARE(dashboard.inRamadan(), inRamadan);
+    if (!inRamadan)
+        QVERIFY(dashboard.ramadanCounts() != QStringList({u"00"_s, u"00"_s, u"00"_s, u"00"_s}));
+    // The day after Ramadan counts to the next one.
+    const auto [nextStart, nextEnd] = DashboardState::civilRamadan(end);
+    QVERIFY(nextStart > end);
+    QVERIFY(start.daysTo(nextStart) >= 354 && start.daysTo(nextStart) <= 355);
 }
 
 QTEST_MAIN(TestNextPrayer)

@@ -76,11 +76,14 @@ void TestPrayerTimingsState::afterIshaShowsTomorrow()
     state.start();
     QCOMPARE(state.banner(), u"banner_fajr"_s);
     QCOMPARE(state.nextIndex(), 0);
-    QVERIFY(state.shownDayIsToday()); // before the first tick
-    state.tick();
+    // Tomorrow from the first frame, under tomorrow's date.
     QVERIFY(!state.shownDayIsToday());
     QCOMPARE(state.table().at(0), u"04:44"_s); // 6 March
-    QVERIFY(state.header().startsWith(u"Thursday March 05, 2026\n17 Ramadan"_s)); // Gregorian line: today
+    QVERIFY(state.header().startsWith(u"Friday March 06, 2026\n17 Ramadan"_s));
+    state.tick();
+    QVERIFY(!state.shownDayIsToday());
+    QCOMPARE(state.table().at(0), u"04:44"_s);
+    QVERIFY(state.header().startsWith(u"Friday March 06, 2026\n17 Ramadan"_s));
     QCOMPARE(state.countdown(), u"06:44:00"_s);
 
     // The first tick of the new day shows that day with Fajr next.

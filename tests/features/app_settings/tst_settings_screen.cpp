@@ -4,6 +4,7 @@
 // shows its value again after a restart. Any warning fails the test.
 #include "fakes/fake_clock.h"
 #include "fakes/fake_host_channels.h"
+#include "fakes/fake_location_provider.h"
 #include "fakes/fake_platform.h"
 #include "fakes/quick_support.h"
 #include "fakes/test_support.h"
@@ -100,6 +101,9 @@ private:
     std::unique_ptr<TestDataDir> m_data;
     std::unique_ptr<FakeClock> m_clock;
     std::unique_ptr<FakeHostChannels> m_host;
+    // Location access granted: a refusal puts the dashboard's alert over
+    // the whole window.
+    std::unique_ptr<FakeLocationProvider> m_location;
     std::unique_ptr<RecordingAnalytics> m_analytics;
     std::unique_ptr<CountingNotifications> m_notes;
     std::unique_ptr<QQuickView> m_view;
@@ -134,6 +138,7 @@ void TestSettingsScreen::init()
     m_analytics = std::make_unique<RecordingAnalytics>();
     m_notes = std::make_unique<CountingNotifications>();
     m_notes->zoneName = u"Asia/Riyadh"_s;
+    m_location = std::make_unique<FakeLocationProvider>();
     // A place chosen by hand: Makkah, UTC+3.
     Prefs::instance().setBool(u"isAutolocation"_s, false);
     Prefs::instance().setString(u"Manual_Location"_s, u"21.4225,39.8262"_s);
@@ -148,6 +153,7 @@ void TestSettingsScreen::init()
 void TestSettingsScreen::cleanup()
 {
     m_view.reset();
+    m_location.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (L10n::instance().currentCode() != u"en"_s)
         L10n::instance().setLanguage(u"en"_s);

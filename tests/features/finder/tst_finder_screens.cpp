@@ -3,6 +3,7 @@
 // arrows, directions from a row and from a map callout, and the new search
 // on return from the map when the list was emptied.
 #include "fakes/fake_host_channels.h"
+#include "fakes/fake_location_provider.h"
 #include "fakes/fake_platform.h"
 #include "fakes/fake_platform_views.h"
 #include "fakes/fake_web_views.h"
@@ -64,6 +65,8 @@ private:
     FixtureServer m_server{FixtureServer::defaultRoot()};
     std::unique_ptr<TestDataDir> m_data;
     std::unique_ptr<FakeHostChannels> m_host;
+    // Location access granted: a refusal puts the dashboard's alert over the whole window.
+    std::unique_ptr<FakeLocationProvider> m_location;
     std::unique_ptr<FakeExternalLinks> m_links;
     std::unique_ptr<FakePlatformViews> m_views;
     std::unique_ptr<RecordingAnalytics> m_analytics;
@@ -80,6 +83,7 @@ void TestFinderScreens::init()
 {
     m_data = std::make_unique<TestDataDir>();
     m_host = std::make_unique<FakeHostChannels>();
+    m_location = std::make_unique<FakeLocationProvider>();
     m_host->answer(u"sumavel/widgets"_s, u"setThemeColor"_s, true);
     m_host->answer(u"sumavel/widgets"_s, u"updateLocation"_s, true);
     m_links = std::make_unique<FakeExternalLinks>();
@@ -105,6 +109,7 @@ void TestFinderScreens::cleanup()
     m_views.reset();
     m_links.reset();
     m_host.reset();
+    m_location.reset();
     m_data.reset();
 }
 

@@ -1,0 +1,53 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Sumavel
+
+// A dialog layer over the whole window: it moves itself onto the root
+// overlay (Navigator.overlay), so it covers the tab bar too, blurs what lies
+// beneath, and fades in and out in 200 ms. A tap outside the content runs
+// outsideTapped (nothing else happens: the page beneath takes no taps).
+//   OverlayDialog { shown: state.dialogShown; onOutsideTapped: state.closeDialog(); Rectangle { ... } }
+// Under the software scene graph (headless runs) the blur is left out and
+// only the veil is drawn.
+Item {
+    id: layer
+
+    property bool shown: false
+    property color veil: Qt.rgba(1, 1, 1, 0.3)
+    readonly property bool blurred: GraphicsInfo.api !== GraphicsInfo.Software
+    default property alias content: box.data
+    signal outsideTapped()
+
+    anchors.fill: parent
+    z: 20
+    opacity: shown ? 1 : 0
+    visible: opacity > 0
+    Behavior on opacity { NumberAnimation { duration: 200 } }
+
+    Component.onCompleted: if (Navigator.overlay) layer.parent = Navigator.overlay
+
+    ShaderEffectSource {
+        id: beneath
+        anchors.fill: parent
+        sourceItem: layer.blurred && layer.visible ? Navigator.rootStack : null
+        visible: false
+    }
+    FastBlur {
+        anchors.fill: parent
+        visible: layer.blurred
+        source: beneath
+        radius: 32
+    }
+    Rectangle {
+        anchors.fill: parent
+        color: layer.veil
+    }
+    MouseArea {
+        anchors.fill: parent
+        onClicked: layer.outsideTapped()
+    }
+    Item {
+        id: box
+        anchors.fill: parent
+    }
+}

@@ -1,0 +1,271 @@
+// Right to left as an Arabic reader sees it: the home shell's dashboard,
+// the daily timetable and the settings tab, walked item by item. No two
+// shown texts or small pictures may overlap, and no picture that points the
+// reading way (back, chevrons, arrows) may still point to the right.
+#include "fakes/fake_clock.h"
+#include "fakes/fake_host_channels.h"
+#include "fakes/fake_location_provider.h"
+#include "fakes/quick_support.h"
+#include "fakes/test_support.h"
+
+#include "app/app_root.h"
+#include "core/l10n.h"
+#include "core/navigation/app_route.h"
+#include "core/navigation/app_routes.h"
+#include "core/prefs.h"
+
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// Pictures that point the reading way: drawn mirrored right to left.
+const QStringList kDirectional{u"icon_GoBack"_s, u"icon_right"_s, u"icon_rightIpad"_s, u"icon_arrow"_s,
+                               u"icon_GoRight"_s, u"arrow_right"_s};
+
+struct Drawn
+{
+    QQuickItem *item;
+    QRectF rect; // in the scene, clipped to what can be seen
+    QString what;
+};
+
+bool isText(const QQuickItem *item)
+{
+    return item->inherits("QQuickText");
+}
+
+bool isPicture(const QQuickItem *item)
+{
+    return item->inherits("TintedImage");
+}
+
+// The part of the item's box that is painted: a text's own lines, aligned
+// in its box; a picture's whole box.
+QRectF paintedRect(QQuickItem *item)
+{
+    QRectF local(0, 0, item->width(), item->height());
+    if (isText(item)) {
+        const qreal w = std::min(item->property("contentWidth").toReal(), item->width());
+        const qreal h = std::min(item->property("contentHeight").toReal(), item->height());
+        const int align = item->property("effectiveHorizontalAlignment").toInt();
+        qreal x = 0;
+        if (align & Qt::AlignRight)
+            x = item->width() - w;
+        else if (align & Qt::AlignHCenter)
+            x = (item->width() - w) / 2;
+        const int valign = item->property("verticalAlignment").toInt();
+        qreal y = 0;
+        if (valign & Qt::AlignBottom)
+            y = item->height() - h;
+        else if (valign & Qt::AlignVCenter)
+            y = (item->height() - h) / 2;
+        local = QRectF(x, y, w, h);
+    }
+    return item->mapRectToScene(local);
+}
+
+// Shown texts and pictures up to 100 points (not the backdrops) below root, clipped by their clipping
+// parents and the window.
+void gather(QQuickItem *item, const QRectF &clip, QList<Drawn> *out)
+{
+    if (!item->isVisible() || item->opacity() < 0.01)
+        return;
+    QRectF visible = clip;
+    if (item->clip())
+        visible = visible.intersected(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())));
+    if (visible.isEmpty())
+        return;
+    const bool text = isText(item) && !item->property("text").toString().trimmed().isEmpty();
+    const bool picture = isPicture(item) && item->width() <= 100 && item->height() <= 100 && item->width() > 2
+                         && item->height() > 2 && item->property("source").toUrl().isValid()
+                         && !item->property("source").toUrl().isEmpty();
+    if (text || picture) {
+        const QRectF rect = paintedRect(item).intersected(visible);
+        if (rect.width() > 1 && rect.height() > 1) {
+            const QString what = text ? u"text \""_s + item->property("text").toString() + u'"'
+                                      : u"picture "_s + item->property("name").toString();
+            out->append({item, rect, what});
+        }
+    }
+    for (QQuickItem *child : item->childItems())
+        gather(child, visible, out);
+}
+
+bool related(QQuickItem *a, QQuickItem *b)
+{
+    for (QQuickItem *it = a->parentItem(); it; it = it->parentItem())
+        if (it == b)
+            return true;
+    for (QQuickItem *it = b->parentItem(); it; it = it->parentItem())
+        if (it == a)
+            return true;
+    return false;
+}
+
+// What is wrong on the screen under root, one line per fault.
+QStringList faults(QQuickItem *root, const QSizeF &window)
+{
+    QList<Drawn> drawn;
+    gather(root, QRectF(QPointF(0, 0), window), &drawn);
+    QStringList out;
+    for (int i = 0; i < drawn.size(); ++i) {
+        for (int j = i + 1; j < drawn.size(); ++j) {
+            const QRectF both = drawn[i].rect.intersected(drawn[j].rect);
+            if (both.width() > 2 && both.height() > 2 && !related(drawn[i].item, drawn[j].item))
+                out << drawn[i].what + u" overlaps "_s + drawn[j].what;
+        }
+        const Drawn &d = drawn[i];
+        if (L10n::instance().isRTL() && isPicture(d.item) && kDirectional.contains(d.item->property("name").toString())
+            && !d.item->property("mirrored").toBool())
+            out << d.what + u" points to the right"_s;
+    }
+    return out;
+}
+} // namespace
+
+class TestRightToLeft : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void homeTimetableAndSettings_data();
+    void homeTimetableAndSettings();
+    void theWalkFindsFaults();
+
+private:
+    QQuickItem *tabPage(int tab) const;
+
+    std::unique_ptr<TestDataDir> m_data;
+    std::unique_ptr<FakeClock> m_clock;
+    std::unique_ptr<FakeHostChannels> m_host;
+    std::unique_ptr<FakeLocationProvider> m_location;
+    std::unique_ptr<QQuickView> m_view;
+};
+
+void TestRightToLeft::init()
+{
+    m_data = std::make_unique<TestDataDir>();
+    m_clock = std::make_unique<FakeClock>(QDateTime(QDate(2026, 3, 5), QTime(15, 8, 30), QTimeZone("Europe/London")));
+    m_host = std::make_unique<FakeHostChannels>();
+    m_host->answer(u"sumavel/widgets"_s, u"setThemeColor"_s, true);
+    m_host->answer(u"sumavel/widgets"_s, u"updateLocation"_s, true);
+    m_location = std::make_unique<FakeLocationProvider>();
+    m_location->geocoder = [](double, double) {
+        FakeLocationProvider::GeocodeAnswer answer;
+        answer.marks = {Placemark{u"London"_s, u"United Kingdom"_s, u"GB"_s}};
+        return answer;
+    };
+    Prefs::instance().setString(u"UserLastLocation"_s, u"51.5074,-0.1278"_s);
+    Prefs::instance().setIntroShown();
+    AppRoot::instance().setHomeShown(true);
+}
+
+void TestRightToLeft::cleanup()
+{
+    m_view.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_location.reset();
+    m_host.reset();
+    m_clock.reset();
+    m_data.reset();
+    L10n::instance().setLanguage(u"en"_s);
+}
+
+QQuickItem *TestRightToLeft::tabPage(int tab) const
+{
+    QList<QQuickItem *> stacks;
+    collect(m_view->rootObject(), u"tabNavigator"_s + QString::number(tab), &stacks);
+    return stacks.isEmpty() ? nullptr : stacks.first()->property("currentItem").value<QQuickItem *>();
+}
+
+void TestRightToLeft::homeTimetableAndSettings_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<int>("timeFormat");
+    QTest::newRow("Arabic") << u"ar"_s << u"ThemeColor1"_s << 0;
+    QTest::newRow("Urdu, 12-hour") << u"ur"_s << u"ThemeColor5"_s << 1;
+    QTest::newRow("English, 12-hour") << u"en"_s << u"ThemeColor5"_s << 1;
+}
+
+void TestRightToLeft::homeTimetableAndSettings()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, theme);
+    QFETCH(int, timeFormat);
+    L10n::instance().setLanguage(language);
+    Prefs::instance().setThemeColorName(theme);
+    Prefs::instance().setInt(u"Selected_Time_Format_Method"_s, timeFormat);
+    m_view = std::make_unique<QQuickView>();
+    const QString error = showRootApp(*m_view);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QQuickItem *root = m_view->rootObject();
+    const QSizeF window(m_view->width(), m_view->height());
+
+    QVERIFY(waitForShown(root, u"prayerRow4"_s));
+    QTest::qWait(300);
+    QList<Drawn> walked;
+    gather(root, QRectF(QPointF(0, 0), window), &walked);
+    QVERIFY2(walked.size() > 30, "the walk sees the dashboard's texts and pictures");
+    QStringList found = faults(root, window);
+    QVERIFY2(found.isEmpty(), qPrintable(u"dashboard:\n"_s + found.join(u'\n')));
+
+    AppRoutes::instance().open(tabPage(0), AppRoute::prayerTimings, false);
+    QVERIFY(waitForShown(root, u"soundButton4"_s));
+    QTest::qWait(300);
+    found = faults(root, window);
+    QVERIFY2(found.isEmpty(), qPrintable(u"daily timetable:\n"_s + found.join(u'\n')));
+
+    // The settings tab, from a fresh shell.
+    QQuickItem *settingsTab = findShown(root, u"tabButton3"_s);
+    if (!settingsTab) {
+        QList<QQuickItem *> backs;
+        collect(root, u"backButton"_s, &backs);
+        for (QQuickItem *back : backs) {
+            if (shown(back)) {
+                const QPointF c = back->mapToScene({back->width() / 2, back->height() / 2});
+                QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, c.toPoint());
+                break;
+            }
+        }
+        settingsTab = waitForShown(root, u"tabButton3"_s);
+    }
+    QVERIFY(settingsTab);
+    const QPointF c = settingsTab->mapToScene({settingsTab->width() / 2, settingsTab->height() / 2});
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, c.toPoint());
+    QVERIFY(waitUntil([&] { return tabPage(3) && shown(tabPage(3)); }));
+    QTest::qWait(300);
+    found = faults(root, window);
+    QVERIFY2(found.isEmpty(), qPrintable(u"settings:\n"_s + found.join(u'\n')));
+}
+
+void TestRightToLeft::theWalkFindsFaults()
+{
+    // The walk itself: two texts on one spot, and a chevron not mirrored.
+    L10n::instance().setLanguage(u"ar"_s);
+    m_view = std::make_unique<QQuickView>();
+    m_view->engine()->addImportPath(u"qrc:/qt/qml"_s);
+    m_view->setSource(QUrl(u"data:text/plain,"_s));
+    QQmlComponent component(m_view->engine());
+    component.setData("import QtQuick\nimport Sumavel\nItem { width: 390; height: 200\n"
+                      "  Text { x: 10; y: 10; text: \"one\" }\n"
+                      "  Text { x: 14; y: 12; text: \"two\" }\n"
+                      "  AppImage { x: 200; y: 10; width: 18; height: 18; name: \"icon_right\" } }",
+                      QUrl(u"qrc:/qt/qml/Sumavel/probe.qml"_s));
+    std::unique_ptr<QObject> object(component.create());
+    QVERIFY2(object, qPrintable(component.errorString()));
+    auto *item = qobject_cast<QQuickItem *>(object.get());
+    const QStringList found = faults(item, QSizeF(390, 200));
+    QVERIFY2(found.size() == 2, qPrintable(found.join(u'\n')));
+    QVERIFY(found.at(0).contains(u"overlaps"_s));
+    QVERIFY(found.at(1).contains(u"points to the right"_s));
+}
+
+QTEST_MAIN(TestRightToLeft)
+#include "tst_right_to_left.moc"
