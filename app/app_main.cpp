@@ -11,11 +11,13 @@
 #include "core/location_service.h"
 #include "core/prayer_settings.h"
 #include "core/prefs.h"
+#include "core/signal_wait.h"
 #include "core/remote_config_service.h"
 #include "features/tools/tools_startup.h"
 #include "platform/app_lifecycle.h"
 #include "services/notification_service.h"
 #include "services/startup_steps.h"
+#include "services/sync_service.h"
 #include "services/widget_bridge.h"
 #include "services/maps_key_service.h"
 
@@ -28,7 +30,6 @@
 #include <QQuickView>
 #include <QTimer>
 #include <limits>
-#include <qcoro/qcorosignal.h>
 
 namespace {
 
@@ -45,7 +46,10 @@ public:
     void start(qreal devicePixelRatio)
     {
         QTimer::singleShot(0, this, [this, devicePixelRatio] {
-            QImageReader reader(QString::fromLatin1(kAsset));
+            // The format named and not probed: probing would load every image
+            // plugin (PDF and WebP among them) before the first frame.
+            QImageReader reader(QString::fromLatin1(kAsset), "png");
+            reader.setAutoDetectImageFormat(false);
             const QSize size = reader.size();
             if (size.isValid())
                 reader.setScaledSize(size * std::min<qreal>(devicePixelRatio, 3.0) / 3.0);
@@ -57,8 +61,11 @@ public:
 
     QCoro::Task<void> waitFinished()
     {
+        // The wait, not this provider, is the context of the time-out and of
+        // the signal, so a decoding that ends in the same pass as the
+        // time-out leaves nothing behind that could resume a finished wait.
         if (!m_done)
-            co_await qCoro(this, &SplashLogo::finished, std::chrono::seconds(3));
+            co_await SignalWait<>(this, &SplashLogo::finished, std::chrono::seconds(3));
     }
 
     QImage requestImage(const QString &, QSize *size, const QSize &) override
@@ -83,7 +90,7 @@ void listen(CounterNotifier &notifier, QCoro::Task<void> (*send)())
 
 } // namespace
 
-bool AppMain::openRoute(const QString &name)
+bool AppMain::openRoute(const QString &name, const QVariant &args)
 {
     const auto route = appRouteFromName(name);
     if (!route)
@@ -92,6 +99,7 @@ bool AppMain::openRoute(const QString &name)
     // opens the route above its tabs once it is on screen.
     if (!AppRoot::instance().homeShown())
         AppRoutes::instance().replaceRoot(ScreenPages::homeShell());
+    PendingRoute::pendingArgs() = args;
     PendingRoute::pending().setValue(*route);
     return true;
 }
@@ -200,13 +208,17 @@ QCoro::Task<void> AppMain::main(QQuickView *view)
     SplashState::setLogo(QUrl(QStringLiteral("image://splash/logo")));
     splash->start(view->screen() ? view->devicePixelRatio() : 3.0);
 
+    // The notification jobs that start-up queues run after the first frame.
+    NotificationService::_holdQueue();
     co_await startServices();
 
     // 17. Wait for the splash logo (three seconds at most).
     co_await splash->waitFinished();
     // 18. The root application.
-    if (!window)
+    if (!window) {
+        NotificationService::_releaseQueue();
         co_return;
+    }
     window->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     window->setResizeMode(QQuickView::SizeRootObjectToView);
     window->setSource(QUrl(QString::fromLatin1(rootUrl())));
@@ -215,6 +227,12 @@ QCoro::Task<void> AppMain::main(QQuickView *view)
     QObject::connect(window, &QWindow::widthChanged, window, follow);
     QObject::connect(window, &QWindow::heightChanged, window, follow);
     follow();
+    // The first frame releases the notification queue (queued to this
+    // thread when a render thread draws it); a window that is never shown
+    // releases it after a short while.
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [] { NotificationService::_releaseQueue(); },
+                     Qt::SingleShotConnection);
+    QTimer::singleShot(kQueueHoldCapMs, [] { NotificationService::_releaseQueue(); });
     for (const QQmlError &error : window->errors())
         qWarning().noquote() << "AppMain:" << error.toString();
 }

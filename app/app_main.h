@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 #include <qcoro/qcorotask.h>
 
 class QQuickView;
@@ -15,9 +16,12 @@ public:
     static void _appDidFinishLaunching();
     // Start-up sequence up to, not including, showing the root (for tests).
     static QCoro::Task<void> startServices();
-    // Opens a screen by its route name above the home shell; false when no
-    // route of that name exists.
-    static bool openRoute(const QString &name);
+    // Opens a screen by its route name above the home shell, its builder
+    // given args (invalid: no argument); false when no route of that name
+    // exists.
+    static bool openRoute(const QString &name, const QVariant &args = {});
+    // The longest the notification queue waits for the first frame.
+    static constexpr int kQueueHoldCapMs = 2000;
     // The QML file of the root application.
     static const char *rootUrl();
 };

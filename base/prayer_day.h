@@ -99,6 +99,12 @@ inline double julianDate(int year, int month, int day)
 // into 0..24: one pass from the start hours, zone and longitude correction,
 // minute-based Maghrib and Isha, then the high-latitude limits, which every
 // rule applies. NaN where the sun never reaches the angle.
+//
+// The start hours 5, 6, 12, 13 and 18 (Sunset, Maghrib and Isha share 18)
+// need five sun positions, each computed once together with the terms its
+// times share; a time that the minute rules replace is not computed at all.
+// Every value is the same expression, evaluated in the same order, as the
+// formula it comes from, so the results are the same to the last bit.
 class DayComputation
 {
 public:
@@ -108,80 +114,65 @@ public:
     }
 
     // jDate: the Julian day of the date less longitude/360.
-    DayTimes compute(double jDate, double lat, double lng, double zone)
+    DayTimes compute(double jDate, double lat, double lng, double zone) const
     {
-        m_jDate = jDate;
-        m_lat = lat;
-        DayTimes times{5, 6, 12, 13, 18, 18, 18};
-        for (double &t : times)
-            t = t / 24.0;
-        times = computeTimes(times);
-        adjustTimes(times, lng, zone);
+        const double sinLat = dsin(lat);
+        const double cosLat = dcos(lat);
+        const SunAt fajr = sunAt(jDate, 5.0 / 24.0, sinLat, cosLat);
+        const SunAt sunrise = sunAt(jDate, 6.0 / 24.0, sinLat, cosLat);
+        const SunAt dhuhr = sunAt(jDate, 12.0 / 24.0, sinLat, cosLat);
+        const SunAt asr = sunAt(jDate, 13.0 / 24.0, sinLat, cosLat);
+        const SunAt evening = sunAt(jDate, 18.0 / 24.0, sinLat, cosLat);
+
+        DayTimes times;
+        times[Fajr] = timeAt(fajr, 180 - m_row.fajrAngle);
+        times[Sunrise] = timeAt(sunrise, 179.167);
+        times[Dhuhr] = dhuhr.noon;
+        times[Asr] = timeAt(asr, -darccot(m_asrFactor + dtan(std::fabs(lat - asr.declination))));
+        times[Sunset] = timeAt(evening, 0.833);
+
+        const double shift = zone - lng / 15.0;
+        for (int i = Fajr; i <= Sunset; ++i)
+            times[i] += shift;
+        times[Maghrib] = m_row.maghribSelector == 1 ? times[Sunset] + m_row.maghribValue / 60.0
+                                                    : timeAt(evening, m_row.maghribValue) + shift;
+        times[Isha] = m_row.ishaSelector == 1 ? times[Maghrib] + m_row.ishaValue / 60.0
+                                              : timeAt(evening, m_row.ishaValue) + shift;
         adjustHighLatTimes(times);
         return times;
     }
 
 private:
-    struct SunPosition
+    // The sun at one start hour: its declination, the local noon it gives
+    // and the two products of the hour-angle formula.
+    struct SunAt
     {
         double declination;
-        double equation;
+        double noon;
+        double sinProduct; // sin D * sin lat
+        double cosProduct; // cos D * cos lat
     };
 
-    static SunPosition sunPosition(double jd)
+    static SunAt sunAt(double jDate, double t, double sinLat, double cosLat)
     {
-        const double d = jd - 2451545.0;
+        const double d = jDate + t - 2451545.0;
         const double g = fixAngle(357.529 + 0.98560028 * d);
         const double q = fixAngle(280.459 + 0.98564736 * d);
         const double l = fixAngle(q + 1.915 * dsin(g) + 0.020 * dsin(2 * g));
         const double e = 23.439 - 0.00000036 * d;
-        const double declination = darcsin(dsin(e) * dsin(l));
-        const double ra = fixHour(darctan2(dcos(e) * dsin(l), dcos(l)) / 15.0);
-        return {declination, q / 15.0 - ra};
+        const double sinL = dsin(l);
+        const double declination = darcsin(dsin(e) * sinL);
+        const double ra = fixHour(darctan2(dcos(e) * sinL, dcos(l)) / 15.0);
+        const double equation = q / 15.0 - ra;
+        return {declination, fixHour(12 - equation), dsin(declination) * sinLat, dcos(declination) * cosLat};
     }
 
-    double computeMidDay(double t) const
+    // The time the sun stands at the angle below the horizon (more than 90:
+    // before noon).
+    static double timeAt(const SunAt &sun, double angle)
     {
-        return fixHour(12 - sunPosition(m_jDate + t).equation);
-    }
-
-    double computeTime(double t, double angle) const
-    {
-        const double decl = sunPosition(m_jDate + t).declination;
-        const double noon = computeMidDay(t);
-        const double v = darccos((-dsin(angle) - dsin(decl) * dsin(m_lat)) / (dcos(decl) * dcos(m_lat))) / 15.0;
-        return angle > 90 ? noon - v : noon + v;
-    }
-
-    double computeAsr(int step, double t) const
-    {
-        const double decl = sunPosition(m_jDate + t).declination;
-        const double angle = -darccot(step + dtan(std::fabs(m_lat - decl)));
-        return computeTime(t, angle);
-    }
-
-    DayTimes computeTimes(const DayTimes &t) const
-    {
-        return {
-            computeTime(t[Fajr], 180 - m_row.fajrAngle),
-            computeTime(t[Sunrise], 179.167),
-            computeMidDay(t[Dhuhr]),
-            computeAsr(m_asrFactor, t[Asr]),
-            computeTime(t[Sunset], 0.833),
-            computeTime(t[Maghrib], m_row.maghribValue),
-            computeTime(t[Isha], m_row.ishaValue),
-        };
-    }
-
-    void adjustTimes(DayTimes &times, double lng, double zone) const
-    {
-        const double shift = zone - lng / 15.0;
-        for (double &t : times)
-            t += shift;
-        if (m_row.maghribSelector == 1)
-            times[Maghrib] = times[Sunset] + m_row.maghribValue / 60.0;
-        if (m_row.ishaSelector == 1)
-            times[Isha] = times[Maghrib] + m_row.ishaValue / 60.0;
+        const double v = darccos((-dsin(angle) - sun.sinProduct) / sun.cosProduct) / 15.0;
+        return angle > 90 ? sun.noon - v : sun.noon + v;
     }
 
     double nightPortion(double angle) const
@@ -218,8 +209,6 @@ private:
     MethodRow m_row;
     int m_asrFactor;
     int m_rule;
-    double m_jDate = 0;
-    double m_lat = 0;
 };
 
 // A time rounded to the nearest minute on the 24-hour clock: half a minute
@@ -243,11 +232,18 @@ inline std::optional<ClockTime> roundedClockTime(double h)
     return ClockTime{static_cast<int>(hours), static_cast<int>(minutes)};
 }
 
-// "HH:mm" with two-digit hours and minutes.
+// "HH:mm" with two-digit hours and minutes, written straight into the
+// one allocation of the text.
 inline QString clockText(const ClockTime &time)
 {
-    const auto twoDigits = [](int n) { return QString::number(n).rightJustified(2, QLatin1Char('0')); };
-    return twoDigits(time.hours) + QLatin1Char(':') + twoDigits(time.minutes);
+    QString text(5, Qt::Uninitialized);
+    QChar *out = text.data();
+    out[0] = QChar(u'0' + time.hours / 10 % 10);
+    out[1] = QChar(u'0' + time.hours % 10);
+    out[2] = QLatin1Char(':');
+    out[3] = QChar(u'0' + time.minutes / 10 % 10);
+    out[4] = QChar(u'0' + time.minutes % 10);
+    return text;
 }
 
 } // namespace prayer_day

@@ -1,5 +1,6 @@
 #include "bench_places.h"
 #include "core/pray_time/pray_time.h"
+#include "plain_pray_time.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,26 @@ void oneDayTexts(benchmark::State &state)
     state.SetLabel(place.name);
 }
 BENCHMARK(oneDayTexts)->DenseRange(0, 5);
+
+// The yardstick: the same day by the plain port (the engine's figure above
+// is to stay at or below this one). It first checks that both give the same
+// texts, so the two figures compare like with like.
+void plainPortDayTexts(benchmark::State &state)
+{
+    static constexpr double mwl[5] = {18, 1, 0, 0, 17};
+    const PrayTime engine(CalculationMethod::mwl, JuristicMethod::shafii, AdjustMethodHigherLatitude::angleBased);
+    const BenchPlace &place = benchPlaces[state.range(0)];
+    const QDate day(2026, 4, 30);
+    if (plain_pray_time::dayTexts(2026, 4, 30, place.lat, place.lng, place.zone, mwl, 1, 2)
+        != engine.prayerTimesDate(day, place.lat, place.lng, place.zone)) {
+        state.SkipWithError("the plain port and the engine disagree");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plain_pray_time::dayTexts(2026, 4, 30, place.lat, place.lng, place.zone, mwl, 1, 2));
+    state.SetLabel(place.name);
+}
+BENCHMARK(plainPortDayTexts)->DenseRange(0, 5);
 
 void oneDayDecimal(benchmark::State &state)
 {

@@ -5,7 +5,46 @@ set(SUMAVEL_PLACES_API_KEY "" CACHE STRING "Built-in key of the places web servi
 set(SUMAVEL_REACHABILITY_HOST "dns.google" CACHE STRING
     "Host name whose lookup tells that the internet is reachable (empty: the system's connectivity state alone)")
 set(SUMAVEL_STORE_SHORT_LINK "" CACHE STRING "Short link to the application's store page, shared with Ramadan wishes")
+set(SUMAVEL_BUILD_NUMBER "1" CACHE STRING "Build number reported with the application's version")
+set(SUMAVEL_BUNDLE_ID "app.sumavel.Sumavel" CACHE STRING "The application's package identifier")
+set(SUMAVEL_PLACES_NEW_BASE_URL "" CACHE STRING
+    "Base address (scheme and host) of the newer places interface, e.g. https://places.example.com (empty: place search is off)")
+set(SUMAVEL_PLACES_CLASSIC_BASE_URL "" CACHE STRING
+    "Base address (scheme and host) of the classic places JSON interface, e.g. https://maps.example.com (empty: not used)")
 set(SUMAVEL_FEEDBACK_EMAIL "support@sumavel.app" CACHE STRING "Recipient of feedback mail")
+set(SUMAVEL_STORE_PAGE "https://apps.apple.com/app/sumavel" CACHE STRING
+    "HTTPS address of the application's store page (the Ramadan PDF's footer link, the update page)")
+set(SUMAVEL_ENCYCLOPEDIA_BASE "https://en.wikipedia.org/wiki/" CACHE STRING
+    "HTTPS address of the encyclopedia's articles, ending in /wiki/ (the Hijri calendar's holiday pages)")
+if(NOT SUMAVEL_STORE_PAGE STREQUAL "" AND NOT SUMAVEL_STORE_PAGE MATCHES "^https://[!-~]+$")
+    message(FATAL_ERROR "SUMAVEL_STORE_PAGE must be an ASCII https:// address without blanks")
+endif()
+if(NOT SUMAVEL_ENCYCLOPEDIA_BASE MATCHES "^https://[^/ ]+(/[!-~]*)?/wiki/$")
+    message(FATAL_ERROR "SUMAVEL_ENCYCLOPEDIA_BASE must be an https:// address whose path ends in /wiki/")
+endif()
+# The mosque finder's services: the places search, the two map applications
+# that give directions (their path "/maps" is added by the app), the partner
+# page and the map tiles (XYZ templates with {z}, {x} and {y}; empty: the map
+# draws a plain grid).
+set(SUMAVEL_PLACES_BASE_URL "https://maps.googleapis.com" CACHE STRING "Base address of the places web service")
+set(SUMAVEL_APPLE_MAPS_URL "https://maps.apple.com" CACHE STRING "Base address of the Apple map application's directions")
+set(SUMAVEL_GOOGLE_MAPS_URL "https://maps.google.com" CACHE STRING "Base address of the Google map application's directions")
+set(SUMAVEL_PARTNER_URL "" CACHE STRING "HTTPS address of the partner page (Live Score)")
+set(SUMAVEL_TILES_STANDARD "" CACHE STRING "Tile address template of the standard map")
+set(SUMAVEL_TILES_SATELLITE "" CACHE STRING "Tile address template of the satellite map")
+set(SUMAVEL_TILES_HYBRID "" CACHE STRING "Tile address template of the hybrid map")
+# The hosted cloud backend. When all six are set the app speaks its REST
+# protocols; otherwise it keeps accounts, documents and files in an embedded
+# file under the data directory. The hosted service's addresses are
+# https://identitytoolkit.googleapis.com/v1 (tokens are refreshed at the same
+# address with securetoken.googleapis.com as host), https://firestore.googleapis.com/v1
+# and https://firebasestorage.googleapis.com/v0.
+set(SUMAVEL_CLOUD_PROJECT "" CACHE STRING "Project id of the hosted cloud backend")
+set(SUMAVEL_CLOUD_API_KEY "" CACHE STRING "API key of the hosted cloud backend")
+set(SUMAVEL_STORAGE_BUCKET "" CACHE STRING "File bucket of the hosted cloud backend")
+set(SUMAVEL_CLOUD_AUTH_URL "" CACHE STRING "Base address of the hosted accounts service (Identity Toolkit v1)")
+set(SUMAVEL_CLOUD_FIRESTORE_URL "" CACHE STRING "Base address of the hosted document service (Firestore v1)")
+set(SUMAVEL_CLOUD_STORAGE_URL "" CACHE STRING "Base address of the hosted file service (Storage v0)")
 
 configure_file(${CMAKE_SOURCE_DIR}/cmake/build_settings.h.in
                ${CMAKE_BINARY_DIR}/generated/build_settings.h @ONLY)

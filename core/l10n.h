@@ -36,7 +36,7 @@ public:
     Q_INVOKABLE void setLanguage(const QString &code);
 
     Q_INVOKABLE QString tr(const QString &key) const;
-    QString sb(const QString &a, const QString &b, const QString &c, const QString &fallback) const;
+    Q_INVOKABLE QString sb(const QString &a, const QString &b, const QString &c, const QString &fallback) const;
 
     QString currentCode() const { return m_code; }
     int currentIndex() const { return int(codes().indexOf(m_code)); }

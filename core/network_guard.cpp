@@ -1,7 +1,8 @@
 #include "network_guard.h"
 #include "l10n.h"
+#include "window_overlay.h"
 
-#include "build_settings.h"
+#include "platform/address_settings.h"
 
 #include <QDebug>
 #include <QHostInfo>
@@ -10,7 +11,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <qcoro/qcorosignal.h>
+#include "signal_wait.h"
 
 namespace {
 
@@ -106,34 +107,9 @@ QCoro::Task<bool> NetworkGuard::ensureOnline(QQuickItem *context)
 void NetworkGuard::showNoInternet(QQuickItem *context)
 {
     dismiss();
-    QQuickWindow *window = context ? context->window() : nullptr;
-    // The engine that built the screen, or the nearest item above it that
-    // came from QML.
-    QQmlEngine *engine = nullptr;
-    for (QQuickItem *item = context; item && !engine; item = item->parentItem())
-        engine = qmlEngine(item);
-    if (!window || !engine)
-        return; // no overlay layer to show it in
-
-    // The notice imports the app's module, which lives under qrc:/qt/qml.
-    const QString modules = QStringLiteral("qrc:/qt/qml");
-    if (!engine->importPathList().contains(modules))
-        engine->addImportPath(modules);
-    QQmlComponent component(engine, QUrl(QString::fromLatin1(kNoticeUrl)));
-    QObject *created = component.beginCreate(engine->rootContext());
-    auto *item = qobject_cast<QQuickItem *>(created);
-    if (!item) {
-        qWarning().noquote() << "NetworkGuard: the notice cannot be shown:" << component.errorString().trimmed();
-        if (created) {
-            component.completeCreate();
-            delete created;
-        }
+    QQuickItem *item = createWindowOverlay(context, QString::fromLatin1(kNoticeUrl), {}, "NetworkGuard");
+    if (!item)
         return;
-    }
-    QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
-    item->setParent(window->contentItem()); // goes with the window
-    item->setParentItem(window->contentItem());
-    component.completeCreate();
 
     NetworkGuard &self = instance();
     self.m_notice = item;
@@ -158,7 +134,7 @@ QCoro::Task<bool> NetworkGuard::_lookup()
     if (QNetworkInformation *info = networkInformation();
         info && info->reachability() == QNetworkInformation::Reachability::Disconnected)
         co_return false;
-    const QString host = QString::fromLatin1(BuildSettings::reachabilityHost);
+    const QString host = AddressSettings::value(AddressSettings::kReachabilityHost);
     if (host.isEmpty())
         co_return true; // no lookup configured: the system's state alone decides
     co_return co_await _resolve(host, kLookupTimeout);
@@ -170,7 +146,7 @@ QCoro::Task<bool> NetworkGuard::_resolve(QString host, std::chrono::milliseconds
         co_return false;
     HostLookup lookup;
     // Listen first, then start, so an answer given at once is not missed.
-    auto answer = qCoro(&lookup, &HostLookup::finished, timeout);
+    SignalWait<bool> answer(&lookup, &HostLookup::finished, timeout);
     lookup.start(host);
     const std::optional<bool> reachable = co_await answer;
     co_return reachable.value_or(false);

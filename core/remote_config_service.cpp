@@ -2,7 +2,7 @@
 #include "prefs.h"
 
 #include "platform/remote_config_source.h"
-#include "platform/cloud/cloud_backend.h"
+#include "platform/cloud/cloud.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -51,16 +51,15 @@ CounterNotifier &RemoteConfigService::refreshRamadanDate()
 
 bool RemoteConfigService::isBackendReady()
 {
-    return CloudBackend::instance().isReady();
+    return Cloud::isReady();
 }
 
 QCoro::Task<bool> RemoteConfigService::initFirebase()
 {
-    CloudBackend &backend = CloudBackend::instance();
-    if (backend.isReady())
+    if (Cloud::isReady())
         co_return true;
     QString error;
-    if (!backend.open(CloudBackend::defaultPath(), &error)) {
+    if (!Cloud::initialize(&error)) {
         qWarning().noquote() << QStringLiteral("Firebase init failed: ") + error;
         co_return false;
     }

@@ -15,11 +15,15 @@ target_sources(App PRIVATE
 target_sources(App PRIVATE
     core/app_database.h core/app_database.cpp
     core/device.h core/device.cpp
+    core/device_info.h core/device_info.cpp
     core/quran_ai_switch.h core/quran_ai_switch.cpp
 )
 target_sources(App PRIVATE
     core/remote_config_service.h core/remote_config_service.cpp
     core/network_guard.h core/network_guard.cpp
+    core/signal_wait.h
+    core/window_overlay.h core/window_overlay.cpp
+    core/progress_hud.h core/progress_hud.cpp
 )
 qt_target_qml_sources(App QML_FILES
     core/NoInternetNotice.qml
@@ -51,6 +55,8 @@ qt_target_qml_sources(App QML_FILES
     core/ui/OverlayTransition.qml
     core/ui/RoundedClip.qml
     core/ui/ProgressHud.qml
+    core/ui/HudBox.qml
+    core/ui/AppWebView.qml
     core/ui/FluidSegmentedControl.qml
     core/ui/SmoothRotation.qml
     core/ui/WhiteSheetAction.qml

@@ -9,4 +9,5 @@ target_sources(App PRIVATE
     features/content/content_routes.h features/content/content_routes.cpp
     features/education/education_routes.h features/education/education_routes.cpp
     features/account/account_routes.h features/account/account_routes.cpp
+    features/account/account_payloads.h features/account/account_payloads.cpp
 )

@@ -1,5 +1,9 @@
 #include "host_options.h"
 
+#include "platform/address_settings.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLocale>
 #include <QTimeZone>
 #include <cmath>
@@ -8,9 +12,10 @@
 QString HostOptions::usage()
 {
     return QStringLiteral(
-        "usage: host [--data-dir DIR] [--screenshot FILE [--route NAME] [--after MS] [--dump-texts FILE]]\n"
+        "usage: host [--data-dir DIR] [--screenshot FILE [--route NAME [--route-args JSON]] [--after MS] [--dump-texts FILE]]\n"
         "            [--position LAT,LON] [--heading DEG] [--locale CODE] [--now ISO-8601]\n"
-        "            [--shortcut TYPE] [--tap-notification ID] [--help]");
+        "            [--shortcut TYPE] [--tap-notification ID] [--cloud-store FILE] [--help]\n"
+        "            [--setting NAME=VALUE]  replaces an address setting for this run");
 }
 
 bool HostOptions::wantsOffscreen(int argc, char **argv)
@@ -31,6 +36,18 @@ bool parseReal(const QString &text, double *out)
     *out = v;
     return true;
 }
+
+// One JSON value of any kind: a number, a text in quotes, true/false/null,
+// an object or a list. Nothing when the text is not exactly one value.
+std::optional<QVariant> parseJsonValue(const QString &text)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray("[") + text.toUtf8() + QByteArray("]"), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1)
+        return std::nullopt;
+    return doc.array().first().toVariant();
+}
+
 bool isOwnLink(const QString &arg)
 {
     return arg.startsWith(QLatin1String("openvelquormini:"), Qt::CaseInsensitive);
@@ -41,7 +58,8 @@ std::optional<HostOptions> HostOptions::parse(const QStringList &args, QString *
 {
     HostOptions o;
     const QStringList valued = {"--data-dir", "--screenshot", "--route", "--after", "--position", "--heading",
-                                "--locale", "--now", "--shortcut", "--tap-notification", "--dump-texts"};
+                                "--locale", "--now", "--shortcut", "--tap-notification", "--dump-texts",
+                                "--setting", "--cloud-store", "--route-args"};
     auto fail = [error](const QString &message) {
         if (error)
             *error = message;
@@ -112,10 +130,29 @@ std::optional<HostOptions> HostOptions::parse(const QStringList &args, QString *
             o.shortcut = value;
         } else if (flag == QLatin1String("--tap-notification")) {
             o.tapNotification = value;
+        } else if (flag == QLatin1String("--cloud-store")) {
+            o.cloudStore = value;
         } else if (flag == QLatin1String("--dump-texts")) {
             o.dumpTexts = value;
+        } else if (flag == QLatin1String("--setting")) {
+            const qsizetype eq = value.indexOf(QLatin1Char('='));
+            const QString name = value.left(eq);
+            if (eq <= 0)
+                return fail(QStringLiteral("--setting needs NAME=VALUE, got '%1'").arg(value));
+            QString reason;
+            if (!AddressSettings::isKnown(name, &reason))
+                return fail(QStringLiteral("--setting: %1").arg(reason));
+            o.settings.append({name, value.mid(eq + 1)});
+        } else if (flag == QLatin1String("--route-args")) {
+            const auto args = parseJsonValue(value);
+            if (!args)
+                return fail(QStringLiteral("--route-args needs one JSON value (number, text or object), got '%1'")
+                                .arg(value));
+            o.routeArgs = *args;
         }
     }
+    if (o.routeArgs.isValid() && o.route.isEmpty() && !o.help)
+        return fail(QStringLiteral("--route-args goes with --route"));
     if (!o.dumpTexts.isEmpty() && o.screenshot.isEmpty() && !o.help)
         return fail(QStringLiteral("--dump-texts goes with --screenshot"));
     return o;

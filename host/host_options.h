@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <optional>
 
 // The host's command line.
@@ -11,6 +14,7 @@ struct HostOptions
     QString dataDir;
     QString screenshot;  // render offscreen to this PNG, then quit
     QString route;       // open this route before the screenshot
+    QVariant routeArgs;  // the route's argument (--route-args JSON); invalid when none
     int afterMs = 3500;  // wait this long after the root is shown
     std::optional<double> latitude, longitude;
     std::optional<double> heading;
@@ -19,7 +23,10 @@ struct HostOptions
     QString shortcut;
     QString tapNotification;
     QString dumpTexts;
+    QString cloudStore;  // the embedded cloud backend's file, shared by several hosts
     QString openedLink; // the app's own link the host was started with
+    // --setting NAME=VALUE: address settings replaced for this run, in order.
+    QList<QPair<QString, QString>> settings;
     bool help = false;
 
     // Parses the arguments (without the program name). On a bad or unknown

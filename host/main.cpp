@@ -2,24 +2,31 @@
 // answers App's platform channels, and runs App's start-up sequence.
 #include "host_options.h"
 #include "host_services.h"
+#include "map_view_host.h"
 #include "base/quick/snapshot.h"
 #include "watch_server.h"
 
 #include "app/app_main.h"
+#include "platform/address_settings.h"
 #include "platform/app_directories.h"
+#include "platform/cloud/cloud_backend.h"
 #include "platform/clock.h"
 #include "platform/desktop/desktop_host_channels.h"
 #include "platform/local_notifications.h"
 #include "platform/location_provider.h"
+#include "platform/platform_views.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 void finishScreenshot(QQuickView *view, const HostOptions &options)
@@ -31,7 +38,8 @@ void finishScreenshot(QQuickView *view, const HostOptions &options)
         return;
     }
     if (!options.dumpTexts.isEmpty()) {
-        if (!harness::writeTexts(view->rootObject(), options.dumpTexts)) {
+        // The whole window: boxes and notices lie over the root item.
+        if (!harness::writeTexts(view->contentItem(), options.dumpTexts)) {
             std::fprintf(stderr, "host: cannot write %s\n", qPrintable(options.dumpTexts));
             QCoreApplication::exit(1);
             return;
@@ -51,6 +59,12 @@ int main(int argc, char *argv[])
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
 
+    // The partner page's web view (QtWebEngine) shares the OpenGL contexts;
+    // it starts only when that page is opened. Its renderer sandbox refuses
+    // to run as root (containers, CI), which would end the whole process.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Sumavel"));
     QGuiApplication::setOrganizationName(QStringLiteral("Sumavel"));
@@ -71,6 +85,8 @@ int main(int argc, char *argv[])
     auto &dirs = static_cast<DesktopAppDirectories &>(AppDirectories::instance());
     if (!options.dataDir.isEmpty())
         dirs.setRoot(QDir(options.dataDir).absolutePath());
+    if (!options.cloudStore.isEmpty())
+        CloudBackend::setStorePath(QFileInfo(options.cloudStore).absoluteFilePath());
     // One clear error now instead of a failed write at every step.
     if (const QString problem = dirs.checkUsable(); !problem.isEmpty()) {
         std::fprintf(stderr, "host: %s\n", qPrintable(problem));
@@ -83,6 +99,8 @@ int main(int argc, char *argv[])
     if (options.latitude)
         static_cast<DesktopLocationProvider &>(LocationProvider::instance())
             .setPosition({*options.latitude, *options.longitude});
+    for (const auto &[name, value] : options.settings)
+        AddressSettings::setOverride(name, value);
     if (!options.tapNotification.isEmpty())
         static_cast<DesktopLocalNotifications &>(LocalNotifications::instance()).setLaunchTap(options.tapNotification);
 
@@ -91,6 +109,7 @@ int main(int argc, char *argv[])
     services.setPendingShortcut(options.shortcut);
     services.setHeading(options.heading);
     services.install(&channels);
+    MapViewHost::install(&static_cast<DesktopPlatformViews &>(PlatformViews::instance()), &channels);
     WatchServer watch(&services);
     watch.listen(WatchServer::socketName(dirs.root()));
 
@@ -99,9 +118,25 @@ int main(int argc, char *argv[])
     view.resize(390, 844);
     view.setColor(Qt::white);
 
+    // The start-up benchmark (bench/bench_startup.cpp) sets this to the
+    // moment it started the process (steady clock, ns): the first frame is
+    // reported in milliseconds since then, and the host quits.
+    if (const qint64 started = qgetenv("SUMAVEL_STARTUP_PROBE").toLongLong(); started > 0) {
+        QObject::connect(
+            &view, &QQuickWindow::frameSwapped, &app,
+            [started] {
+                const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                       std::chrono::steady_clock::now().time_since_epoch())
+                                       .count();
+                std::printf("host: first frame after %.1f ms\n", double(now - started) / 1e6);
+                std::fflush(stdout);
+                QCoreApplication::exit(0);
+            },
+            Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
+    }
     QCoro::connect(AppMain::main(&view), &app, [&] {
         view.show();
-        if (!options.route.isEmpty() && !AppMain::openRoute(options.route)) {
+        if (!options.route.isEmpty() && !AppMain::openRoute(options.route, options.routeArgs)) {
             std::fprintf(stderr, "host: unknown route '%s'\n%s\n", qPrintable(options.route),
                          qPrintable(HostOptions::usage()));
             QCoreApplication::exit(2);

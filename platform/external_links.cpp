@@ -35,7 +35,8 @@ bool DesktopExternalLinks::openUrl(const QUrl &url)
     return QDesktopServices::openUrl(url);
 }
 
-bool DesktopShareSheet::share(const QString &text, const QStringList &filePaths, const QString &subject)
+bool DesktopShareSheet::share(const QString &text, const QStringList &filePaths, const QString &subject,
+                              const std::optional<QRectF> &)
 {
     const QString stamp = Clock::instance().now().toString(QStringLiteral("yyyyMMdd-HHmmsszzz"));
     const QString dir = AppDirectories::instance().root() + QStringLiteral("/outbox/share-") + stamp;
@@ -48,8 +49,12 @@ bool DesktopShareSheet::share(const QString &text, const QStringList &filePaths,
         qWarning().noquote() << "ShareSheet:" << error;
         return false;
     }
-    for (const QString &path : filePaths)
-        QFile::copy(path, dir + QLatin1Char('/') + QFileInfo(path).fileName());
+    for (const QString &path : filePaths) {
+        if (!QFile::copy(path, dir + QLatin1Char('/') + QFileInfo(path).fileName())) {
+            qWarning().noquote() << "ShareSheet: could not copy" << path;
+            return false;
+        }
+    }
     qInfo().noquote() << "ShareSheet: shared to" << dir;
     return true;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QRectF>
 #include <QStringList>
 #include <QUrl>
+#include <optional>
 
 // Opening links and other applications, and the system share sheet.
 class ExternalLinks
@@ -27,8 +29,11 @@ class ShareSheet
 {
 public:
     virtual ~ShareSheet() = default;
-    // Offers a text and files to other applications; false when nothing was shown.
-    virtual bool share(const QString &text, const QStringList &filePaths, const QString &subject = {}) = 0;
+    // Offers a text and files to other applications; false when nothing was
+    // shown. The anchor (global coordinates) places the pop-over on large
+    // screens; none lets the platform choose.
+    virtual bool share(const QString &text, const QStringList &filePaths, const QString &subject = {},
+                       const std::optional<QRectF> &anchor = std::nullopt) = 0;
 
     static ShareSheet &instance();
     static void setInstance(ShareSheet *sheet);
@@ -39,5 +44,7 @@ public:
 class DesktopShareSheet : public ShareSheet
 {
 public:
-    bool share(const QString &text, const QStringList &filePaths, const QString &subject = {}) override;
+    // The anchor is not used: there is no pop-over.
+    bool share(const QString &text, const QStringList &filePaths, const QString &subject = {},
+               const std::optional<QRectF> &anchor = std::nullopt) override;
 };

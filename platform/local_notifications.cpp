@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "notification_banner_state.h"
 #include "platform_slot.h"
+#include "base/typed_store_file.h"
 
 #include <QAudioOutput>
 #include <QDBusConnection>
@@ -17,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QCoreApplication>
 #include <QSaveFile>
 #include <QDebug>
 
@@ -30,13 +32,19 @@ const QString kServerService = QStringLiteral("org.freedesktop.Notifications");
 const QString kServerPath = QStringLiteral("/org/freedesktop/Notifications");
 } // namespace
 
-DesktopLocalNotifications::~DesktopLocalNotifications() = default;
+DesktopLocalNotifications::~DesktopLocalNotifications()
+{
+    flush();
+}
 
 bool DesktopLocalNotifications::initialize(QString *)
 {
     if (m_started)
         return true;
     m_started = true;
+    requests(); // read the stored list now, once
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &DesktopLocalNotifications::flush);
     m_timer.setInterval(kCheckIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &DesktopLocalNotifications::checkDue);
     connect(&ClockEvents::instance(), &ClockEvents::moved, this, &DesktopLocalNotifications::checkDue);
@@ -66,27 +74,27 @@ QDateTime DesktopLocalNotifications::nextWeekly(const QDateTime &fireTime, const
 void DesktopLocalNotifications::checkDue()
 {
     const QDateTime now = Clock::instance().now();
-    QList<NotificationRequest> requests = load();
+    QList<NotificationRequest> &pending = requests();
     QList<NotificationRequest> due;
-    bool changed = false;
-    for (auto it = requests.begin(); it != requests.end();) {
+    bool moved = false;
+    for (auto it = pending.begin(); it != pending.end();) {
         if (it->fireTime > now) {
             ++it;
             continue;
         }
         if (it->fireTime.secsTo(now) <= kStaleSeconds)
             due.append(*it);
-        changed = true;
+        moved = true;
         if (it->weekly) {
             it->fireTime = nextWeekly(it->fireTime, now);
             ++it;
         } else {
-            it = requests.erase(it);
+            it = pending.erase(it);
         }
     }
-    if (!changed)
+    if (!moved)
         return;
-    save(requests);
+    changed();
     for (const NotificationRequest &request : std::as_const(due))
         present(request);
 }
@@ -205,7 +213,8 @@ QByteArray DesktopLocalNotifications::toJson(const QList<NotificationRequest> &r
     return QJsonDocument(array).toJson(QJsonDocument::Indented);
 }
 
-QList<NotificationRequest> DesktopLocalNotifications::fromJson(const QByteArray &json, QString *error)
+QList<NotificationRequest> DesktopLocalNotifications::fromJson(const QByteArray &json, QString *error,
+                                                               QStringList *dropped)
 {
     QList<NotificationRequest> out;
     QJsonParseError err{};
@@ -215,14 +224,20 @@ QList<NotificationRequest> DesktopLocalNotifications::fromJson(const QByteArray 
             *error = err.error != QJsonParseError::NoError ? err.errorString() : QStringLiteral("not a list");
         return out;
     }
-    for (const QJsonValue &v : doc.array()) {
-        const QJsonObject o = v.toObject();
+    const QJsonArray entries = doc.array();
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QJsonObject o = entries.at(i).toObject();
         NotificationRequest r;
         r.id = o.value(QStringLiteral("id")).toInt(-1);
         QTimeZone zone(o.value(QStringLiteral("zone")).toString().toUtf8());
         r.fireTime = QDateTime::fromString(o.value(QStringLiteral("fireTime")).toString(), Qt::ISODate);
-        if (r.id < 0 || !r.fireTime.isValid())
-            continue; // a damaged entry is dropped, the others stay
+        if (r.id < 0 || !r.fireTime.isValid()) {
+            // A damaged entry is dropped, the others stay.
+            if (dropped)
+                *dropped << QStringLiteral("entry %1 (%2)").arg(i).arg(
+                    r.id < 0 ? QStringLiteral("no valid id") : QStringLiteral("no valid time"));
+            continue;
+        }
         if (zone.isValid())
             r.fireTime = r.fireTime.toTimeZone(zone);
         r.title = o.value(QStringLiteral("title")).toString();
@@ -240,27 +255,87 @@ QList<NotificationRequest> DesktopLocalNotifications::fromJson(const QByteArray 
     return out;
 }
 
-QList<NotificationRequest> DesktopLocalNotifications::load()
+QList<NotificationRequest> &DesktopLocalNotifications::requests()
 {
-    QFile file(storePath());
-    if (!file.exists())
-        return {};
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << "LocalNotifications: cannot read" << storePath() << file.errorString();
-        return {};
+    if (!m_loaded) {
+        m_loaded = true;
+        m_path = storePath();
+        load();
     }
-    QString error;
-    auto requests = fromJson(file.readAll(), &error);
-    if (!error.isEmpty())
-        qWarning().noquote() << "LocalNotifications: unreadable pending list:" << error;
-    return requests;
+    return m_requests;
 }
 
-void DesktopLocalNotifications::save(const QList<NotificationRequest> &requests)
+void DesktopLocalNotifications::load()
 {
-    QSaveFile file(storePath());
-    if (!file.open(QIODevice::WriteOnly) || file.write(toJson(requests)) < 0 || !file.commit())
-        qWarning().noquote() << "LocalNotifications: cannot save pending list:" << file.errorString();
+    QFile file(m_path);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << "LocalNotifications: cannot read" << m_path << file.errorString();
+        return;
+    }
+    QString error;
+    QStringList dropped;
+    m_requests = fromJson(file.readAll(), &error, &dropped);
+    file.close();
+    if (!error.isEmpty()) {
+        // Kept for inspection, as the preferences keep theirs; the list
+        // starts empty and the next change writes a new file.
+        const QString aside = TypedStoreFile::moveAside(m_path);
+        qWarning().noquote() << "LocalNotifications: unreadable pending list" << m_path << "(" + error + ")"
+                             << (aside.isEmpty() ? QStringLiteral("could not be moved aside")
+                                                 : QStringLiteral("moved to ") + aside);
+        return;
+    }
+    for (const QString &entry : std::as_const(dropped))
+        qWarning().noquote() << "LocalNotifications: pending list" << entry << "dropped";
+}
+
+void DesktopLocalNotifications::changed()
+{
+    m_dirty = true;
+    if (m_changeDepth == 0)
+        save();
+}
+
+void DesktopLocalNotifications::beginChanges()
+{
+    ++m_changeDepth;
+}
+
+void DesktopLocalNotifications::endChanges()
+{
+    if (m_changeDepth > 0 && --m_changeDepth == 0)
+        flush();
+}
+
+void DesktopLocalNotifications::flush()
+{
+    if (m_dirty)
+        save();
+}
+
+bool DesktopLocalNotifications::save()
+{
+    m_dirty = false;
+    ++m_saveCount;
+    // Unbuffered, so a short write (a full disk, a file size limit) shows
+    // in write() and the old file stays; a buffered write would report the
+    // whole size and leave the failure to a commit that does not see it.
+    const QByteArray json = toJson(m_requests);
+    QSaveFile file(m_path);
+    qint64 written = -1;
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        written = file.write(json);
+        if (written == json.size() && file.flush() && file.error() == QFileDevice::NoError && file.commit())
+            return true;
+    }
+    const QString error = written >= 0 && written < json.size()
+        ? QStringLiteral("wrote %1 of %2 bytes (%3)").arg(written).arg(json.size()).arg(file.errorString())
+        : file.errorString();
+    file.cancelWriting();
+    qWarning().noquote() << "LocalNotifications: cannot save pending list:" << error;
+    return false;
 }
 
 QCoro::Task<bool> DesktopLocalNotifications::schedule(NotificationRequest request, QString *error)
@@ -275,30 +350,32 @@ QCoro::Task<bool> DesktopLocalNotifications::schedule(NotificationRequest reques
             *error = QStringLiteral("Must be a date in the future");
         co_return false;
     }
-    QList<NotificationRequest> requests = load();
-    requests.removeIf([&](const NotificationRequest &r) { return r.id == request.id; });
-    requests.append(request);
-    save(requests);
+    QList<NotificationRequest> &pending = requests();
+    pending.removeIf([&](const NotificationRequest &r) { return r.id == request.id; });
+    pending.append(request);
+    changed();
     co_return true;
 }
 
 QCoro::Task<void> DesktopLocalNotifications::cancel(int id)
 {
-    QList<NotificationRequest> requests = load();
-    if (requests.removeIf([&](const NotificationRequest &r) { return r.id == id; }) > 0)
-        save(requests);
+    if (requests().removeIf([&](const NotificationRequest &r) { return r.id == id; }) > 0)
+        changed();
     co_return;
 }
 
 QCoro::Task<void> DesktopLocalNotifications::cancelAll()
 {
-    save({});
+    requests().clear();
+    changed();
     co_return;
 }
 
 QCoro::Task<QList<NotificationRequest>> DesktopLocalNotifications::pendingRequests()
 {
-    co_return load();
+    // A copy: QCoro's return_value() moves from any lvalue it is given.
+    const QList<NotificationRequest> copy = requests();
+    co_return copy;
 }
 
 std::optional<QString> DesktopLocalNotifications::launchPayload()
@@ -307,7 +384,7 @@ std::optional<QString> DesktopLocalNotifications::launchPayload()
         return std::nullopt;
     bool isId = false;
     const int id = m_launchTap.toInt(&isId);
-    for (const NotificationRequest &r : load()) {
+    for (const NotificationRequest &r : std::as_const(requests())) {
         if (isId ? r.id == id : QJsonDocument::fromJson(r.payload.toUtf8()).object()
                                         .value(QStringLiteral("identifier")).toString() == m_launchTap)
             return r.payload;

@@ -44,6 +44,12 @@ public:
     // The payload of the notification whose tap launched the app, if any.
     virtual std::optional<QString> launchPayload() = 0;
 
+    // Brackets a run of changes (one job of the notification queue: a
+    // rebuild cancels and schedules dozens of requests). A facility that
+    // stores its list may then write it once, when the outermost run ends.
+    virtual void beginChanges() {}
+    virtual void endChanges() {}
+
     static LocalNotifications &instance();
     static void setInstance(LocalNotifications *notifications);
 
@@ -63,6 +69,13 @@ signals:
 // leaves the list; a weekly one moves on to the same wall-clock time a week
 // later, across daylight-saving changes. A request found more than
 // kStaleSeconds overdue (the app was not running) is not shown any more.
+//
+// The list is read from its file once, on first use, and then kept in
+// memory; every change is written back at once, or at the end of a run of
+// changes (beginChanges/endChanges) and at the latest when the app quits.
+// An unreadable file is moved aside and logged once; entries without a
+// valid id or time are dropped and logged. A write that fails leaves the
+// previous file as it was and is logged.
 class DesktopLocalNotifications : public LocalNotifications
 {
     Q_OBJECT
@@ -100,8 +113,18 @@ public:
     // wall-clock time in the request's zone, whole weeks later.
     static QDateTime nextWeekly(const QDateTime &fireTime, const QDateTime &after);
 
+    void beginChanges() override;
+    void endChanges() override;
+    // Writes the list now when it has unwritten changes.
+    void flush();
+    // How often the list was written to its file (for the tests and the
+    // benchmark of a rebuild).
+    int saveCount() const { return m_saveCount; }
+
     static QByteArray toJson(const QList<NotificationRequest> &requests);
-    static QList<NotificationRequest> fromJson(const QByteArray &json, QString *error = nullptr);
+    // dropped: one line per entry left out (its position and why).
+    static QList<NotificationRequest> fromJson(const QByteArray &json, QString *error = nullptr,
+                                               QStringList *dropped = nullptr);
 
 signals:
     // A request fell due and was shown.
@@ -112,13 +135,21 @@ private slots:
 
 private:
     QString storePath() const;
-    QList<NotificationRequest> load();
-    void save(const QList<NotificationRequest> &requests);
+    QList<NotificationRequest> &requests();
+    void load();
+    void changed();
+    bool save();
     void present(const NotificationRequest &request);
     void playSound(const QString &name);
     bool serverPresent() const;
 
     QString m_launchTap;
+    QList<NotificationRequest> m_requests;
+    QString m_path; // the file the list was read from and is written to
+    bool m_loaded = false;
+    bool m_dirty = false;
+    int m_changeDepth = 0;
+    int m_saveCount = 0;
     QTimer m_timer;
     bool m_started = false;
     bool m_useServer = true;

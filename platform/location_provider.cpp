@@ -78,7 +78,12 @@ QCoro::Task<QList<Placemark>> DesktopLocationProvider::reverseGeocode(double lat
         if (error)
             *error = QStringLiteral("no gazetteer loaded");
     } else if (const auto town = gazetteer.nearest(latitude, longitude, kMaxTownDistanceMetres)) {
-        marks.append({town->name, town->country, town->countryCode});
+        // The gazetteer knows towns only: the street and area parts stay empty.
+        Placemark mark;
+        mark.locality = town->name;
+        mark.country = town->country;
+        mark.isoCountryCode = town->countryCode;
+        marks.append(mark);
     }
     co_return marks;
 }

@@ -12,12 +12,25 @@ struct GeoPosition
     bool operator==(const GeoPosition &) const = default;
 };
 
-// One result of reverse geocoding.
+// One result of reverse geocoding. Any part may be empty when the
+// geocoder does not know it.
 struct Placemark
 {
+    Placemark() = default;
+    // A town: what the offline gazetteer knows.
+    Placemark(QString locality, QString country, QString isoCountryCode)
+        : locality(std::move(locality)), country(std::move(country)), isoCountryCode(std::move(isoCountryCode))
+    {
+    }
+
     QString locality;       // city or town
     QString country;        // country name
     QString isoCountryCode; // two letters
+    QString postalCode;
+    QString administrativeArea;    // state or province
+    QString subAdministrativeArea; // county or district
+    QString thoroughfare;          // street
+    QString subThoroughfare;       // house number
 };
 
 enum class LocationPermission { Denied, DeniedForever, WhileInUse, Always, Unknown };

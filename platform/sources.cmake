@@ -1,5 +1,5 @@
 # Headers of QML types are included by file name from the generated registration.
-target_include_directories(App PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_include_directories(App PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/desktop)
 target_sources(App PRIVATE
     platform/platform_slot.h
     platform/clock.h platform/clock.cpp
@@ -13,12 +13,32 @@ target_sources(App PRIVATE
     platform/app_directories.h platform/app_directories.cpp
     platform/app_lifecycle.h platform/app_lifecycle.cpp
     platform/external_links.h platform/external_links.cpp
+    platform/address_settings.h platform/address_settings.cpp
+    platform/platform_views.h platform/platform_views.cpp
+    platform/web_view.h platform/web_view.cpp
+    platform/desktop/tile_map_layout.h platform/desktop/tile_map_layout.cpp
+    platform/desktop/tile_map_state.h platform/desktop/tile_map_state.cpp
     platform/remote_config_source.h platform/remote_config_source.cpp
     platform/analytics_sink.h platform/analytics_sink.cpp
+    platform/audio_player.h platform/audio_player.cpp
+    platform/app_info.h platform/app_info.cpp
     platform/cloud/cloud_backend.h platform/cloud/cloud_backend.cpp
+    platform/cloud/cloud_value.h platform/cloud/cloud_value.cpp
+    platform/cloud/cloud_auth.h
+    platform/cloud/cloud_documents.h platform/cloud/cloud_documents.cpp
+    platform/cloud/cloud_files.h platform/cloud/cloud_files.cpp
+    platform/cloud/cloud.h platform/cloud/cloud.cpp
+    platform/cloud/cloud_access_rules.h platform/cloud/cloud_access_rules.cpp
+    platform/cloud/embedded_cloud_auth.h platform/cloud/embedded_cloud_auth.cpp
+    platform/cloud/embedded_cloud_documents.h platform/cloud/embedded_cloud_documents.cpp
+    platform/cloud/embedded_cloud_files.h platform/cloud/embedded_cloud_files.cpp
+    platform/cloud/rest_cloud_auth.h platform/cloud/rest_cloud_auth.cpp
+    platform/cloud/rest_cloud_documents.h platform/cloud/rest_cloud_documents.cpp
+    platform/cloud/rest_cloud_files.h platform/cloud/rest_cloud_files.cpp
 )
 qt_target_qml_sources(App QML_FILES
     platform/NotificationBanner.qml
+    platform/desktop/TileMapView.qml
 )
 # Desktop notifications go to the notification server over D-Bus.
 find_package(Qt6 REQUIRED COMPONENTS DBus)

@@ -8,6 +8,7 @@
 #include "services/pending_route.h"
 
 #include <QQuickWindow>
+#include <utility>
 
 namespace {
 struct Tab
@@ -163,5 +164,6 @@ void HomeShellState::servePendingRoute()
     if (!onScreen())
         return;
     if (const auto route = PendingRoute::pending().take())
-        AppRoutes::instance().pushOnRoot(AppRoutes::build(*route), false);
+        AppRoutes::instance().pushOnRoot(AppRoutes::build(*route, std::exchange(PendingRoute::pendingArgs(), {})),
+                                         false);
 }

@@ -50,6 +50,7 @@ struct QueueState
     quint64 queued = 0; // jobs ever queued
     quint64 done = 0;   // jobs ever finished
     bool running = false;
+    bool held = false;  // jobs wait until start-up releases the queue
     // Callers waiting for their job: its ticket and the caller to resume.
     QList<QPair<quint64, std::coroutine_handle<>>> waiters;
 };
@@ -104,11 +105,17 @@ QCoro::Task<void> runQueue()
         NotificationService::Job job = std::move(q.jobs.front());
         q.jobs.pop_front();
         std::exception_ptr failure;
+        // A job's changes reach the facility's store together (a rebuild
+        // is one write of the pending list, not one per request).
+        const QPointer<LocalNotifications> notifications(&LocalNotifications::instance());
+        notifications->beginChanges();
         try {
             co_await job();
         } catch (...) {
             failure = std::current_exception();
         }
+        if (notifications)
+            notifications->endChanges();
         if (failure)
             qWarning().noquote() << u"NotificationService: "_s + errorText(failure);
         ++q.done;
@@ -363,13 +370,30 @@ QCoro::Task<void> NotificationService::_enqueue(Job job)
     QueueState &q = queue();
     const quint64 ticket = ++q.queued;
     q.jobs.push_back(std::move(job));
-    if (!q.running) {
+    if (!q.running && !q.held) {
         // The job starts after the caller (and, for a listener, the
         // listeners after it) has returned to the event loop.
         q.running = true;
         QTimer::singleShot(0, &NotificationQueueSignals::instance(), [] { runQueue(); });
     }
     co_await JobFinished{ticket};
+}
+
+void NotificationService::_holdQueue()
+{
+    queue().held = true;
+}
+
+void NotificationService::_releaseQueue()
+{
+    QueueState &q = queue();
+    if (!q.held)
+        return;
+    q.held = false;
+    if (!q.running && !q.jobs.empty()) {
+        q.running = true;
+        QTimer::singleShot(0, &NotificationQueueSignals::instance(), [] { runQueue(); });
+    }
 }
 
 // --- ids and payloads ---

@@ -45,6 +45,13 @@ public:
     using Job = std::function<QCoro::Task<void>()>;
     // Appends a job; the task completes when that job has run (or failed).
     static QCoro::Task<void> _enqueue(Job job);
+    // Start-up holds the queue from before init until its first frame is
+    // drawn, so the first schedule (and the content database that the verse
+    // of the day opens) does not delay the splash; jobs queued meanwhile run
+    // in order once it is released. Awaiting a job while the queue is held
+    // waits for the release.
+    static void _holdQueue();
+    static void _releaseQueue();
 
     struct ScheduleOptions
     {

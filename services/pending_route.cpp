@@ -5,3 +5,9 @@ ValueNotifier<AppRoute> &PendingRoute::pending()
     static auto *notifier = new ValueNotifier<AppRoute>;
     return *notifier;
 }
+
+QVariant &PendingRoute::pendingArgs()
+{
+    static QVariant args;
+    return args;
+}

@@ -9,4 +9,9 @@ target_sources(App PRIVATE
     services/notification_tap.h services/notification_tap.cpp
     services/notification_service.h services/notification_service.cpp
     services/pending_route.h services/pending_route.cpp
+    services/user_session.h services/user_session.cpp
+    services/sync_service.h services/sync_service.cpp
+    services/tasbih_model.h services/tasbih_model.cpp
+    services/tasbih_manager.h services/tasbih_manager.cpp
+    services/quran_favorites_manager.h services/quran_favorites_manager.cpp
 )

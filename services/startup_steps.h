@@ -15,12 +15,6 @@ public:
     static QCoro::Task<void> scheduleMigratedAlarms() { co_return; }
 };
 
-class SyncService
-{
-public:
-    static QCoro::Task<void> appDidFinishLaunching() { co_return; }
-};
-
 class ShortcutService
 {
 public:

@@ -11,6 +11,11 @@ void AppOrientation::allowPortraitOnly()
     g_allowed = PortraitUp;
 }
 
+void AppOrientation::allowLandscapeLeftOnly()
+{
+    g_allowed = LandscapeLeft;
+}
+
 void AppOrientation::restore(bool splitView)
 {
     g_allowed = splitView ? (PortraitUp | LandscapeLeft | LandscapeRight) : PortraitUp;

@@ -10,6 +10,8 @@ class AppOrientation
 public:
     enum Orientation { PortraitUp = 1, LandscapeLeft = 2, LandscapeRight = 4 };
     static void allowPortraitOnly();
+    // Only landscape-left: a phone turns while a wide table is shown.
+    static void allowLandscapeLeftOnly();
     static void restore(bool splitView);
     static int allowed();
 };

@@ -45,9 +45,9 @@ std::array<double, PrayTime::timeCount> PrayTime::rawTimes(int year, int month, 
                                                            double zone) const
 {
     const double jDate = prayer_day::julianDate(year, month, day) - lng / 360.0;
-    prayer_day::DayComputation day_(prayer_day::methodTable[static_cast<int>(m_method)],
-                                    static_cast<int>(m_juristic) + 1, static_cast<int>(m_highLatitude));
-    return day_.compute(jDate, lat, lng, zone);
+    const prayer_day::DayComputation computation(prayer_day::methodTable[static_cast<int>(m_method)],
+                                                 static_cast<int>(m_juristic) + 1, static_cast<int>(m_highLatitude));
+    return computation.compute(jDate, lat, lng, zone);
 }
 
 QStringList PrayTime::getDatePrayerTimes(int year, int month, int day, double lat, double lng, double zone) const
@@ -65,7 +65,9 @@ QStringList PrayTime::prayerTimesDate(const QDate &date, double lat, double lng,
         qWarning("PrayTime: invalid date, no times");
         return QStringList(timeCount, invalidTime);
     }
-    return getDatePrayerTimes(date.year(), date.month(), date.day(), lat, lng, zone);
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    return getDatePrayerTimes(year, month, day, lat, lng, zone);
 }
 
 QStringList PrayTime::prayerTimesDate(const QDateTime &date, double lat, double lng, double zone) const
@@ -79,9 +81,11 @@ QList<double> PrayTime::prayerTimesFloat(const QDate &date, double lat, double l
         qWarning("PrayTime: invalid date, no times");
         return QList<double>(timeCount, std::numeric_limits<double>::quiet_NaN());
     }
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
     QList<double> hours;
     hours.reserve(timeCount);
-    for (double t : rawTimes(date.year(), date.month(), date.day(), lat, lng, zone))
+    for (double t : rawTimes(year, month, day, lat, lng, zone))
         hours << (std::isnan(t) ? t : prayer_day::fixHour(t));
     return hours;
 }

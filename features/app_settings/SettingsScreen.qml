@@ -13,8 +13,12 @@ AppScaffold {
 
     SettingsScreenState {
         id: settings
+        shown: page.visible
         onSheetRequested: (sheet, title, labels) => Sheets.showActionSheet(page, labels.map((label, i) => [label, () => settings.choose(sheet, i)]), { title: title })
         onRouteRequested: (route, present) => present ? AppRoutes.present(page, route) : AppRoutes.open(page, route, true)
+        onThemeColorRequested: ThemeColorSheet.presentThemeColor(page)
+        onPlaceSearchRequested: Sheets.presentFullScreen(page, Qt.resolvedUrl("PlaceSearchScreen.qml")).then(place => settings.placePicked(place))
+        onAlertRequested: (title, message, button) => Sheets.showSimpleAlert(page, button, message, title)
     }
 
     title: L10n.tr("settings")
@@ -186,71 +190,46 @@ AppScaffold {
                         radius: 15
                         color: page.theme
                     }
-                    Rectangle {
+                    SettingSwitch {
                         objectName: rowItem.entry.name + "_switch"
                         visible: rowItem.entry.control === "switch"
                         anchors.verticalCenter: parent.verticalCenter
-                        width: 51
-                        height: 31
-                        radius: 16
-                        color: "white"
-                        border.width: 0.5
-                        border.color: AppColors.lightGrayBorder
-                        Rectangle {
-                            width: 27
-                            height: 27
-                            radius: 13.5
-                            y: 2
-                            x: rowItem.entry.checked ? parent.width - width - 2 : 2
-                            color: rowItem.entry.checked ? page.theme : "#FF808080"
-                        }
+                        value: rowItem.entry.checked === 1
+                        onColor: page.theme
+                        onToggled: (on) => settings.setSwitch(rowItem.entry.row, on)
                     }
-                    Rectangle {
-                        objectName: rowItem.entry.name + "_time"
+                    Item {
                         visible: rowItem.entry.control === "time"
                         anchors.verticalCenter: parent.verticalCenter
-                        width: timeText.implicitWidth + 22
-                        height: timeText.implicitHeight + 12
-                        radius: 6
-                        color: "#1F767680"
-                        Text {
-                            id: timeText
-                            anchors.centerIn: parent
-                            text: rowItem.entry.controlText
-                            font: AppFont.system(17)
-                            color: "black"
+                        width: 100
+                        height: 50
+                        Rectangle {
+                            objectName: rowItem.entry.name + "_time"
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: timeText.implicitWidth + 22
+                            height: timeText.implicitHeight + 12
+                            radius: 6
+                            color: "#1F767680"
+                            Text {
+                                id: timeText
+                                objectName: rowItem.entry.name + "_timeText"
+                                anchors.centerIn: parent
+                                text: rowItem.entry.controlText
+                                font: AppFont.system(17)
+                                color: "black"
+                            }
+                            MouseArea { anchors.fill: parent; onClicked: settings.openVerseTime() }
                         }
                     }
-                    Rectangle {
+                    SettingSegmented {
                         objectName: rowItem.entry.name + "_segmented"
                         visible: rowItem.entry.control === "segmented"
                         anchors.verticalCenter: parent.verticalCenter
-                        width: 110
-                        height: 31.5
-                        radius: 9
-                        color: page.theme
-                        Row {
-                            anchors.fill: parent
-                            anchors.margins: 2
-                            Repeater {
-                                model: rowItem.entry.segmentLabels
-                                delegate: Rectangle {
-                                    required property string modelData
-                                    required property int index
-                                    readonly property bool selected: index === rowItem.entry.checked
-                                    width: (110 - 4) / 2
-                                    height: 27.5
-                                    radius: 7
-                                    color: selected ? "white" : "transparent"
-                                    Text {
-                                        anchors.centerIn: parent
-                                        text: modelData
-                                        font: AppFont.system(13, { weight: selected ? 600 : 400 })
-                                        color: selected ? "black" : "white"
-                                    }
-                                }
-                            }
-                        }
+                        labels: rowItem.entry.segmentLabels
+                        selected: rowItem.entry.checked
+                        tint: page.theme
+                        onChanged: (position) => settings.chooseDistance(position)
                     }
                     Rectangle {
                         objectName: rowItem.entry.name + "_edit"
@@ -366,5 +345,21 @@ AppScaffold {
         }
     }
 
-    Component.onCompleted: settings.start()
+    // The verse time pop-up over the whole screen (above the tab bar), the
+    // sound overlay over the whole page.
+    readonly property Item verseTimeLayer: Loader {
+        // Looked up when it opens: the overlay exists by then.
+        parent: settings.verseTimePopupShown ? Navigator.overlayFor(page) : page
+        z: 3
+        anchors.fill: parent
+        active: settings.verseTimePopupShown
+        sourceComponent: VerseTimePopup { screenState: settings }
+    }
+    readonly property Item soundLayer: Loader {
+        parent: page
+        z: 3
+        anchors.fill: parent
+        active: settings.soundOverlayShown
+        sourceComponent: SoundOverlay { screenState: settings }
+    }
 }

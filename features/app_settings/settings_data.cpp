@@ -1,5 +1,7 @@
 #include "settings_data.h"
 
+#include <QDebug>
+
 QString itemAt(const QStringList &list, int index)
 {
     if (index < 0 || index >= list.size())
@@ -67,3 +69,58 @@ QString hijriOptionKey(int offset)
 }
 
 } // namespace SettingsChoices
+
+QString formatAddress(const Placemark &mark)
+{
+    QString text;
+    const auto append = [&text](const QString &part, const char *separator) {
+        if (!part.isEmpty())
+            text += part + QLatin1String(separator);
+    };
+    if (mark.isoCountryCode == QLatin1String("TW")) {
+        text = mark.country;
+        append(mark.subAdministrativeArea, ", ");
+        append(mark.postalCode, " ");
+        append(mark.locality, "");
+        append(mark.thoroughfare, "");
+        append(mark.subThoroughfare, "");
+        return text;
+    }
+    append(mark.subThoroughfare, " ");
+    append(mark.thoroughfare, ", ");
+    append(mark.postalCode, " ");
+    append(mark.locality, ", ");
+    append(mark.administrativeArea, " ");
+    append(mark.country, "");
+    return text;
+}
+
+QCoro::Task<std::optional<QString>> fullAddress(double latitude, double longitude)
+{
+    QString error;
+    const QList<Placemark> marks = co_await LocationProvider::instance().reverseGeocode(latitude, longitude, &error);
+    if (!error.isEmpty()) {
+        qWarning().noquote() << "getAddress failed: " + error;
+        co_return std::nullopt;
+    }
+    if (marks.isEmpty())
+        co_return std::nullopt;
+    co_return formatAddress(marks.first());
+}
+
+const QList<AthanSound> &athanSounds()
+{
+    static const QList<AthanSound> sounds = {
+        {QStringLiteral("sound 1"), QStringLiteral("azan")},     {QStringLiteral("sound 2"), QStringLiteral("azan_1")},
+        {QStringLiteral("sound 3"), QStringLiteral("azan_fajr")}, {QStringLiteral("sound 4"), QStringLiteral("azan_madina")},
+        {QStringLiteral("sound 5"), QStringLiteral("sound1")},   {QStringLiteral("sound 6"), QStringLiteral("sound2")},
+        {QStringLiteral("sound 7"), QStringLiteral("sound3")},   {QStringLiteral("sound 8"), QStringLiteral("sound4")},
+        {QStringLiteral("sound 9"), QStringLiteral("sound5")},
+    };
+    return sounds;
+}
+
+QString athanSoundAsset(const QString &fileName)
+{
+    return QStringLiteral(":/assets/sounds/azan/") + fileName + QStringLiteral(".wav");
+}

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "platform/location_provider.h"
+
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <qcoro/qcorotask.h>
 
 // The choice lists of the settings page and small helpers shared by the
 // settings screens.
@@ -37,3 +41,23 @@ const QStringList &hijriOptionKeys();
 // The key shown for an offset: "-2 days", "-1 day", "0 day", "1 day", "2 days".
 QString hijriOptionKey(int offset);
 } // namespace SettingsChoices
+
+// The one-line address of a placemark: "12 Main Street, 10115 Berlin,
+// Berlin Germany"; in Taiwan the country first, then the district, the
+// postal code, the locality and the street with no separators between the
+// last three ("TaiwanTaipei City, Xinyi").
+QString formatAddress(const Placemark &mark);
+// The address of a position from the first placemark the geocoder finds;
+// nothing when it finds none or fails ("getAddress failed: " logged).
+QCoro::Task<std::optional<QString>> fullAddress(double latitude, double longitude);
+
+// The athan sounds of the sound list: the name shown and the file name
+// stored under Alaram_Selected_Sound and played.
+struct AthanSound
+{
+    QString displayName;
+    QString fileName;
+};
+const QList<AthanSound> &athanSounds();
+// The application asset of a sound's file name.
+QString athanSoundAsset(const QString &fileName);

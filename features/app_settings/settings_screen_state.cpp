@@ -1,10 +1,20 @@
 #include "settings_screen_state.h"
 
+#include "location_settings.h"
+#include "place_search_client.h"
+#include "settings_log.h"
+
 #include "core/l10n.h"
+#include "core/location_service.h"
+#include "core/navigation/route_args.h"
 #include "core/prayer_settings.h"
 #include "core/prefs.h"
+#include "platform/audio_player.h"
 #include "services/fir_analytics.h"
 #include "services/notification_service.h"
+#include "services/widget_bridge.h"
+
+#include <QDebug>
 
 namespace {
 QString trKey(const QString &key)
@@ -22,17 +32,21 @@ bool storedBool(const char *key, bool fallback)
     return Prefs::instance().getBool(QString::fromLatin1(key)).value_or(fallback);
 }
 
-// The verse time as "HH:mm"; a missing or unreadable part reads as 21 or 30.
+// One part of the stored verse time; a missing or unreadable part reads
+// as its default (21 or 30).
+int versePart(const char *key, int fallback)
+{
+    bool ok = false;
+    const int value = Prefs::instance().getString(QString::fromLatin1(key)).value_or(QString()).toInt(&ok);
+    return ok ? value : fallback;
+}
+
+// The verse time as "HH:mm".
 QString verseTime()
 {
-    auto part = [](const char *key, int fallback) {
-        bool ok = false;
-        const int value = Prefs::instance().getString(QString::fromLatin1(key)).value_or(QString()).toInt(&ok);
-        return ok ? value : fallback;
-    };
     return QStringLiteral("%1:%2")
-        .arg(part("selectedHours", 21), 2, 10, QLatin1Char('0'))
-        .arg(part("selectedMin", 30), 2, 10, QLatin1Char('0'));
+        .arg(versePart("selectedHours", 21), 2, 10, QLatin1Char('0'))
+        .arg(versePart("selectedMin", 30), 2, 10, QLatin1Char('0'));
 }
 
 SettingsListModel::Entry header(int section, const char *image, const char *titleKey)
@@ -130,24 +144,120 @@ void SettingsListModel::setEntries(QList<Entry> entries)
     endResetModel();
 }
 
+// --- AthanSoundListModel ---
+
+int AthanSoundListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(athanSounds().size());
+}
+
+QVariant AthanSoundListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= athanSounds().size())
+        return {};
+    const AthanSound &sound = athanSounds().at(index.row());
+    switch (role) {
+    case DisplayNameRole: return sound.displayName;
+    case FileNameRole: return sound.fileName;
+    case MarkedRole: return m_marked && *m_marked == sound.fileName;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> AthanSoundListModel::roleNames() const
+{
+    return {{DisplayNameRole, "displayName"}, {FileNameRole, "fileName"}, {MarkedRole, "marked"}};
+}
+
+void AthanSoundListModel::setMarked(const std::optional<QString> &fileName)
+{
+    m_marked = fileName;
+    if (rowCount() > 0)
+        emit dataChanged(index(0), index(rowCount() - 1), {MarkedRole});
+}
+
 // --- SettingsScreenState ---
 
 SettingsScreenState::SettingsScreenState(QObject *parent)
     : QObject(parent)
 {
+    m_logTimer.setSingleShot(true);
+    m_logTimer.setInterval(kLogDelayMs);
+    connect(&m_logTimer, &QTimer::timeout, this, &SettingsScreenState::writeLog);
 }
 
-SettingsScreenState::~SettingsScreenState() = default;
+SettingsScreenState::~SettingsScreenState()
+{
+    *m_alive = false;
+    if (m_player)
+        m_player->release();
+    if (!m_started)
+        return;
+    // The page's end: the pending write happens now. The device part may
+    // answer later; the text of the settings is taken at once.
+    m_logTimer.stop();
+    SettingsLog::write(m_address);
+}
+
+void SettingsScreenState::setShown(bool shown)
+{
+    if (m_shown == shown)
+        return;
+    m_shown = shown;
+    emit shownChanged();
+    if (shown)
+        start();
+}
 
 void SettingsScreenState::start()
 {
     if (m_started)
         return;
     m_started = true;
+    m_pendingSound = Prefs::instance().getString(QStringLiteral("Alaram_Selected_Sound"));
+    m_sounds.setMarked(m_pendingSound);
     connect(&Prefs::instance().themeChanged, &CounterNotifier::changed, this, &SettingsScreenState::refresh);
     connect(&L10n::instance(), &L10n::languageChanged, this, &SettingsScreenState::refresh);
+    connect(&LocationService::locationChanged(), &CounterNotifier::changed, this, [this] { loadAddress(); });
     rebuild();
+    loadAddress();
     FirAnalytics::logEvent(QStringLiteral("setting_page_visit"));
+}
+
+void SettingsScreenState::setAddress(const std::optional<QString> &address)
+{
+    if (m_address == address)
+        return;
+    m_address = address;
+    emit addressChanged();
+}
+
+QCoro::Task<void> SettingsScreenState::loadAddress()
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const GeoPosition here = LocationService::instance().currentLocation();
+    if (PrayerSettings::isAutoLocation()) {
+        const auto found = co_await fullAddress(here.latitude, here.longitude);
+        if (!found)
+            co_return;
+        WidgetBridge::updateLocation(*found);
+        if (*alive) {
+            setAddress(found);
+            refresh();
+        }
+        co_return;
+    }
+    setAddress(Prefs::instance().getString(QStringLiteral("ManualLocationAddress")));
+    if (!m_address || m_address->isEmpty()) {
+        const auto found = co_await fullAddress(here.latitude, here.longitude);
+        if (found) {
+            WidgetBridge::updateLocation(*found);
+            if (*alive)
+                setAddress(found);
+        }
+    }
+    if (*alive)
+        refresh();
 }
 
 void SettingsScreenState::refresh()
@@ -193,8 +303,8 @@ void SettingsScreenState::rebuild()
                      trKey(hijriOptionKey(PrayerSettings::hijriAdjustDay())));
 
     list << header(PrayerSection, "setting_prayer", "prayer_time_settings");
-    // The address is loaded with the location settings; empty until then.
-    list << valueRow(PrayerSection, 0, trKey(QStringLiteral("location")), QString());
+    // The address arrives from the geocoder; empty until then.
+    list << valueRow(PrayerSection, 0, trKey(QStringLiteral("location")), address());
     for (int r = 0; r < Count; ++r) {
         const CalculationChoice &choice = of(Row(r));
         int stored = storedInt(choice.prefKey, choice.fallback);
@@ -246,7 +356,7 @@ void SettingsScreenState::select(int section, int row)
 {
     switch (section) {
     case ThemeSection:
-        emit routeRequested(QStringLiteral("themeColor"), true);
+        emit themeColorRequested();
         return;
     case LanguageSection:
         openPicker(PickerLanguage, std::max(0, L10n::instance().currentIndex()));
@@ -259,11 +369,19 @@ void SettingsScreenState::select(int section, int row)
             emit sheetRequested(row - 1, sheetTitle(row - 1), sheetLabels(row - 1));
         else if (row == 6)
             openPicker(PickerImsak, PrayerSettings::imsakTimeDiff());
-        // Row 0, the location, is handled with the location settings.
+        else if (row == 0)
+            emit sheetRequested(SheetLocation, sheetTitle(SheetLocation), sheetLabels(SheetLocation));
+        return;
+    case NotificationSection:
+        // The sound row is the last one; the others act through their controls.
+        if (row == rowCount(NotificationSection) - 1) {
+            m_soundOverlayShown = true;
+            m_sounds.setMarked(m_pendingSound);
+            emit soundOverlayChanged();
+        }
         return;
     default:
-        // Notification rows act through their controls; the sound row and the
-        // distance control belong to the notification and distance settings.
+        // The distance row acts through its control.
         return;
     }
 }
@@ -272,6 +390,8 @@ QString SettingsScreenState::sheetTitle(int sheet)
 {
     if (sheet == SheetHijri)
         return trKey(QStringLiteral("hijri_adjustment"));
+    if (sheet == SheetLocation)
+        return trKey(QStringLiteral("select_location"));
     if (sheet < 0 || sheet >= SettingsChoices::Count)
         return {};
     return trKey(SettingsChoices::of(SettingsChoices::Row(sheet)).titleKey);
@@ -282,6 +402,8 @@ QStringList SettingsScreenState::sheetLabels(int sheet)
     QStringList keys;
     if (sheet == SheetHijri)
         keys = SettingsChoices::hijriOptionKeys();
+    else if (sheet == SheetLocation)
+        keys = {QStringLiteral("automatic_location_selection"), QStringLiteral("select_manual_location")};
     else if (sheet >= 0 && sheet < SettingsChoices::Count)
         keys = SettingsChoices::of(SettingsChoices::Row(sheet)).optionKeys;
     QStringList labels;
@@ -305,6 +427,15 @@ void SettingsScreenState::choose(int sheet, int index)
     if (sheet == SheetHijri) {
         if (index >= 0 && index < SettingsChoices::hijriOptionKeys().size())
             chooseHijri(index);
+        return;
+    }
+    if (sheet == SheetLocation) {
+        if (index == 0) {
+            automaticLocation();
+        } else if (index == 1) {
+            emit placeSearchRequested();
+            reload();
+        }
         return;
     }
     if (sheet < 0 || sheet >= SettingsChoices::Count)
@@ -340,7 +471,7 @@ void SettingsScreenState::chooseCalculation(SettingsChoices::Row row, int index)
         Prefs::instance().setInt(choice.prefKey, index);
         PrayerSettings::storeSettingData();
         NotificationService::reschedulePrayerNotifications();
-        rebuild();
+        reload();
         return;
     case SettingsChoices::Count:
         return;
@@ -359,7 +490,18 @@ void SettingsScreenState::chooseHijri(int index)
 void SettingsScreenState::store()
 {
     PrayerSettings::storeSettingData();
-    rebuild();
+    reload();
+}
+
+void SettingsScreenState::reload()
+{
+    refresh();
+    m_logTimer.start(); // restarts a pending one
+}
+
+void SettingsScreenState::writeLog()
+{
+    SettingsLog::write(m_address);
 }
 
 // --- wheel picker ---
@@ -408,6 +550,174 @@ void SettingsScreenState::pickerDone()
     if (m_pickerKind == PickerImsak) {
         PrayerSettings::setImsakTimeDiff(m_pendingPickerIndex);
         store();
+    } else if (m_pickerKind == PickerLanguage) {
+        applyLanguage();
     }
-    // The language wheel's choice is applied by the language settings.
+}
+
+void SettingsScreenState::applyLanguage()
+{
+    Prefs::instance().setBool(QStringLiteral("ReStartRoot"), true);
+    const QStringList &codes = L10n::codes();
+    const QString code = codes.at(std::clamp(m_pendingPickerIndex, 0, int(codes.size()) - 1));
+    FirAnalytics::logEvent(QStringLiteral("language_change_clicked"), {{QStringLiteral("Language"), code}});
+    // A new language rebuilds the root, this page with it: nothing after this.
+    L10n::instance().setLanguage(code);
+}
+
+// --- notification rows ---
+
+void SettingsScreenState::setSwitch(int row, bool on)
+{
+    if (row == 0)
+        setPrayerNotification(on);
+    else if (row == 1)
+        setQuranNotification(on);
+}
+
+void SettingsScreenState::setPrayerNotification(bool on)
+{
+    Prefs::instance().setBool(QStringLiteral("Selected_Prayer_Notification_On_or_Off"), on);
+    NotificationService::reschedulePrayerNotifications();
+    reload();
+}
+
+void SettingsScreenState::setQuranNotification(bool on)
+{
+    Prefs::instance().setBool(QStringLiteral("Notification_Status_Quran"), on);
+    NotificationService::setQuranNotification(on);
+    reload();
+}
+
+int SettingsScreenState::verseHour() const
+{
+    return versePart("selectedHours", 21);
+}
+
+int SettingsScreenState::verseMinute() const
+{
+    return versePart("selectedMin", 30);
+}
+
+void SettingsScreenState::openVerseTime()
+{
+    m_verseTimePopupShown = true;
+    emit verseTimePopupChanged();
+}
+
+void SettingsScreenState::closeVerseTime()
+{
+    m_verseTimePopupShown = false;
+    emit verseTimePopupChanged();
+}
+
+void SettingsScreenState::setVerseTime(int hour, int minute)
+{
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59)
+        return;
+    if (hour == verseHour() && minute == verseMinute())
+        return; // the wheel settled where it was
+    Prefs::instance().setString(QStringLiteral("selectedHours"), QString::number(hour));
+    Prefs::instance().setString(QStringLiteral("selectedMin"), QString::number(minute));
+    Prefs::instance().setBool(QStringLiteral("Notification_Status_Quran"), true);
+    NotificationService::setQuranNotification(true);
+    refresh();
+}
+
+AudioPlayer &SettingsScreenState::player()
+{
+    if (!m_player) {
+        m_player = AudioPlayer::create();
+        connect(m_player.get(), &AudioPlayer::failed, this, [this](const QString &error) {
+            qWarning().noquote() << "play " + m_pendingSound.value_or(QString()) + ": " + error;
+        });
+    }
+    return *m_player;
+}
+
+void SettingsScreenState::tapSound(int row)
+{
+    if (row < 0 || row >= athanSounds().size())
+        return;
+    const QString file = athanSounds().at(row).fileName;
+    m_pendingSound = file;
+    m_sounds.setMarked(file);
+    QString error;
+    if (!player().stop(&error) || !player().play(athanSoundAsset(file), &error))
+        qWarning().noquote() << "play " + file + ": " + error;
+}
+
+void SettingsScreenState::soundDone()
+{
+    m_soundOverlayShown = false;
+    emit soundOverlayChanged();
+    if (m_pendingSound)
+        Prefs::instance().setString(QStringLiteral("Alaram_Selected_Sound"), *m_pendingSound);
+    NotificationService::reschedulePrayerNotifications();
+    NotificationService::setQuranNotification(true);
+    if (m_player)
+        m_player->stop();
+}
+
+void SettingsScreenState::soundCancel()
+{
+    m_soundOverlayShown = false;
+    emit soundOverlayChanged();
+    if (m_player)
+        m_player->stop();
+}
+
+// --- distance ---
+
+void SettingsScreenState::chooseDistance(int position)
+{
+    if (position != 0 && position != 1)
+        return;
+    const int shownPosition = PrayerSettings::distanceType() == QLatin1String("1") ? 1 : 0;
+    if (position == shownPosition)
+        return; // a tap on the selected segment
+    Prefs::instance().setString(QStringLiteral("DistanceType"), QString::number(position));
+    store();
+}
+
+// --- location ---
+
+QCoro::Task<void> SettingsScreenState::automaticLocation()
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    Prefs::instance().setBool(QStringLiteral("isAutolocation"), true);
+    LocationService::locationChanged().bump();
+    NotificationService::reschedulePrayerNotifications();
+    const GeoPosition here = LocationService::instance().currentLocation();
+    const auto found = co_await fullAddress(here.latitude, here.longitude);
+    if (!found)
+        co_return;
+    co_await WidgetBridge::updateLocation(*found);
+    if (!*alive)
+        co_return;
+    setAddress(found);
+    reload();
+}
+
+void SettingsScreenState::placePicked(const QVariant &place)
+{
+    manualPlace(place);
+}
+
+QCoro::Task<void> SettingsScreenState::manualPlace(QVariant value)
+{
+    const auto place = RouteArgs::record<PickedPlace>(value);
+    if (!place || !*m_alive)
+        co_return; // closed without a place: nothing is stored
+    const std::shared_ptr<bool> alive = m_alive;
+    co_await saveManualLocation(*place);
+    if (!*alive)
+        co_return;
+    setAddress(place->formattedAddress);
+    reload();
+    NotificationService::reschedulePrayerNotifications();
+    emit alertRequested(trKey(QStringLiteral("Time Zone Update Required")),
+                        trKey(QStringLiteral("For accurate prayer times, please check and update your device’s time "
+                                             "zone according to your manual location.")),
+                        trKey(QStringLiteral("OK")));
 }

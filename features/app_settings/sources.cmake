@@ -3,8 +3,19 @@ target_include_directories(App PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_sources(App PRIVATE
     features/app_settings/settings_data.h features/app_settings/settings_data.cpp
     features/app_settings/settings_screen_state.h features/app_settings/settings_screen_state.cpp
+    features/app_settings/settings_log.h features/app_settings/settings_log.cpp
+    features/app_settings/location_settings.h features/app_settings/location_settings.cpp
+    features/app_settings/place_search_client.h features/app_settings/place_search_client.cpp
+    features/app_settings/place_search_state.h features/app_settings/place_search_state.cpp
+    features/app_settings/theme_color_state.h features/app_settings/theme_color_state.cpp
     features/app_settings/app_settings_routes.h features/app_settings/app_settings_routes.cpp
 )
 qt_target_qml_sources(App QML_FILES
     features/app_settings/SettingsScreen.qml
+    features/app_settings/SettingSwitch.qml
+    features/app_settings/SettingSegmented.qml
+    features/app_settings/VerseTimePopup.qml
+    features/app_settings/SoundOverlay.qml
+    features/app_settings/ThemeColorScreen.qml
+    features/app_settings/PlaceSearchScreen.qml
 )

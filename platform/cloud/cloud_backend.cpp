@@ -1,22 +1,34 @@
 #include "cloud_backend.h"
 
+#include "cloud_value.h"
 #include "platform/app_directories.h"
 #include "base/atomic_file.h"
 #include <QDebug>
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <cmath>
 
 namespace {
 QString connectionName() { return QString::fromLatin1(CloudBackend::kConnectionName); }
 
+QString &storePathOverride()
+{
+    static QString path;
+    return path;
+}
+
 // Statements that set the file up. They carry no outside values.
 const char *const kSchema[] = {
     // Accounts. Anonymous users have no e-mail and no password; the password
-    // of an e-mail account is stored only as a salted hash.
+    // of an e-mail account is stored only as a salted PBKDF2 hash with its
+    // iteration count.
     "CREATE TABLE IF NOT EXISTS users ("
     " uid TEXT PRIMARY KEY NOT NULL,"
     " email TEXT UNIQUE,"
@@ -29,9 +41,15 @@ const char *const kSchema[] = {
     " is_anonymous INTEGER NOT NULL DEFAULT 0,"
     " providers TEXT NOT NULL DEFAULT '[]',"
     " created_at INTEGER NOT NULL,"
-    " updated_at INTEGER NOT NULL)",
-    // Documents: one JSON object per (collection, id). A sub-collection is a
-    // collection path such as "chatroomTest/<room>/messages".
+    " updated_at INTEGER NOT NULL,"
+    " password_iterations INTEGER)",
+    // Signed-in sessions: only the SHA-256 of each session's secret is kept.
+    "CREATE TABLE IF NOT EXISTS sessions ("
+    " secret_hash TEXT PRIMARY KEY NOT NULL,"
+    " uid TEXT NOT NULL,"
+    " created_at INTEGER NOT NULL)",
+    // Documents: the typed fields of one document per (collection, id). A
+    // sub-collection is a collection path such as "chatroomTest/<room>/messages".
     "CREATE TABLE IF NOT EXISTS documents ("
     " collection TEXT NOT NULL,"
     " id TEXT NOT NULL,"
@@ -43,9 +61,52 @@ const char *const kSchema[] = {
     " path TEXT PRIMARY KEY NOT NULL,"
     " content BLOB NOT NULL,"
     " content_type TEXT,"
-    " updated_at INTEGER NOT NULL)",
+    " updated_at INTEGER NOT NULL,"
+    " download_token TEXT)",
 };
+
+bool exec(QSqlQuery &query, const QString &statement, QString *error)
+{
+    if (query.exec(statement))
+        return true;
+    *error = query.lastError().text();
+    return false;
+}
+
+// A value of a version 1 document (plain JSON) in its typed meaning: a
+// whole number stays an integer, anything else keeps its JSON kind.
+QVariant typedFromPlain(const QJsonValue &value)
+{
+    if (value.isDouble()) {
+        const double d = value.toDouble();
+        if (std::trunc(d) == d && std::fabs(d) < 9.0e15)
+            return QVariant::fromValue<qint64>(qint64(d));
+        return d;
+    }
+    if (value.isObject()) {
+        QVariantMap map;
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            map.insert(it.key(), typedFromPlain(it.value()));
+        return map;
+    }
+    if (value.isArray()) {
+        QVariantList list;
+        for (const QJsonValue &element : value.toArray())
+            list.append(typedFromPlain(element));
+        return list;
+    }
+    if (value.isNull())
+        return QVariant::fromValue(nullptr);
+    return value.toVariant();
+}
 } // namespace
+
+CloudBackend::CloudBackend()
+{
+    m_poll.setInterval(kPollIntervalMs);
+    connect(&m_poll, &QTimer::timeout, this, &CloudBackend::checkForOutsideChanges);
+}
 
 CloudBackend &CloudBackend::instance()
 {
@@ -55,8 +116,12 @@ CloudBackend &CloudBackend::instance()
 
 QString CloudBackend::defaultPath()
 {
+    if (!storePathOverride().isEmpty())
+        return storePathOverride();
     return AppDirectories::instance().supportDir() + QLatin1Char('/') + QLatin1String(kFileName);
 }
+
+void CloudBackend::setStorePath(const QString &path) { storePathOverride() = path; }
 
 QSqlDatabase CloudBackend::database() const
 {
@@ -96,6 +161,9 @@ bool CloudBackend::open(const QString &path, QString *error)
     }
     m_path = path;
     m_ready = true;
+    m_dataVersion = dataVersion();
+    m_poll.start();
+    emit readyChanged();
     return true;
 }
 
@@ -103,40 +171,102 @@ bool CloudBackend::createSchema(QSqlDatabase &db, QString *error)
 {
     QSqlQuery query(db);
     // SQLite opens lazily: the first statement is where an unusable file shows.
-    if (!query.exec(QStringLiteral("PRAGMA user_version"))) {
-        *error = query.lastError().text();
+    if (!exec(query, QStringLiteral("PRAGMA user_version"), error))
         return false;
-    }
     const int version = query.next() ? query.value(0).toInt() : 0;
     if (version > kSchemaVersion) {
         *error = QStringLiteral("the file has a newer layout (%1)").arg(version);
         return false;
     }
+    // Readers and one writer of several processes at once.
+    if (!exec(query, QStringLiteral("PRAGMA journal_mode=WAL"), error))
+        return false;
+    query.finish();
     if (!db.transaction()) {
         *error = db.lastError().text();
         return false;
     }
+    bool ok = true;
+    if (version == 1)
+        ok = upgradeFrom1(db, error);
     for (const char *statement : kSchema) {
-        if (!query.exec(QString::fromLatin1(statement))) {
-            *error = query.lastError().text();
-            db.rollback();
+        if (!ok)
+            break;
+        ok = exec(query, QString::fromLatin1(statement), error);
+    }
+    if (ok)
+        ok = exec(query, QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion), error);
+    if (ok && !db.commit()) {
+        *error = db.lastError().text();
+        ok = false;
+    }
+    if (!ok)
+        db.rollback();
+    return ok;
+}
+
+// Version 1 kept plain JSON documents and no iteration counts, sessions or
+// download tokens.
+bool CloudBackend::upgradeFrom1(QSqlDatabase &db, QString *error)
+{
+    QSqlQuery query(db);
+    if (!exec(query, QStringLiteral("ALTER TABLE users ADD COLUMN password_iterations INTEGER"), error)
+        || !exec(query, QStringLiteral("ALTER TABLE files ADD COLUMN download_token TEXT"), error))
+        return false;
+    if (!exec(query, QStringLiteral("SELECT collection, id, data FROM documents"), error))
+        return false;
+    QList<std::tuple<QString, QString, QByteArray>> rows;
+    while (query.next()) {
+        const QJsonObject plain = QJsonDocument::fromJson(query.value(2).toByteArray()).object();
+        QVariantMap fields;
+        for (auto it = plain.begin(); it != plain.end(); ++it)
+            fields.insert(it.key(), typedFromPlain(it.value()));
+        rows.append({query.value(0).toString(), query.value(1).toString(),
+                     QJsonDocument(CloudValue::encodeFields(fields)).toJson(QJsonDocument::Compact)});
+    }
+    QSqlQuery write(db);
+    write.prepare(QStringLiteral("UPDATE documents SET data = ? WHERE collection = ? AND id = ?"));
+    for (const auto &[collection, id, data] : rows) {
+        write.addBindValue(QString::fromUtf8(data));
+        write.addBindValue(collection);
+        write.addBindValue(id);
+        if (!write.exec()) {
+            *error = write.lastError().text();
             return false;
         }
-    }
-    if (!query.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion)) || !db.commit()) {
-        *error = query.lastError().isValid() ? query.lastError().text() : db.lastError().text();
-        db.rollback();
-        return false;
     }
     return true;
 }
 
+qint64 CloudBackend::dataVersion() const
+{
+    QSqlQuery query(database());
+    if (!query.exec(QStringLiteral("PRAGMA data_version")) || !query.next())
+        return -1;
+    return query.value(0).toLongLong();
+}
+
+void CloudBackend::checkForOutsideChanges()
+{
+    if (!m_ready)
+        return;
+    const qint64 version = dataVersion();
+    if (version != m_dataVersion) {
+        m_dataVersion = version;
+        emit changedElsewhere();
+    }
+}
+
 void CloudBackend::close()
 {
+    m_poll.stop();
+    const bool wasReady = m_ready;
     if (QSqlDatabase::contains(connectionName())) {
         QSqlDatabase::database(connectionName(), false).close();
         QSqlDatabase::removeDatabase(connectionName());
     }
     m_ready = false;
     m_path.clear();
+    if (wasReady)
+        emit readyChanged();
 }

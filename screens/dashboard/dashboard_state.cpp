@@ -1,5 +1,6 @@
 #include "dashboard_state.h"
 
+#include "services/sync_service.h"
 #include "build_settings.h"
 #include "core/device.h"
 #include "core/hijri_calendar.h"
@@ -43,6 +44,8 @@ DashboardState::DashboardState(QObject *parent)
     m_ramadanTimer.setInterval(1000);
     connect(&m_prayerTimer, &QTimer::timeout, this, &DashboardState::tick);
     connect(&m_ramadanTimer, &QTimer::timeout, this, &DashboardState::updateRamadanTimer);
+    // Repeats whatever of the cloud user set-up is still missing.
+    SyncService::checkAndEnsureAuthentication();
 }
 
 DashboardState::~DashboardState()

@@ -2,6 +2,9 @@
 // tabs with their own stacks, notification taps and quick actions. Any
 // warning in the log fails the test that caused it.
 #include "fakes/fake_host_channels.h"
+#include "fakes/fake_platform.h"
+#include "fakes/fake_platform_views.h"
+#include "fakes/fake_web_views.h"
 #include "fakes/test_support.h"
 #include "fakes/quick_support.h"
 
@@ -22,6 +25,8 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QQmlEngine>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
@@ -90,6 +95,10 @@ private:
 
     std::unique_ptr<TestDataDir> m_data;
     std::unique_ptr<FakeHostChannels> m_host;
+    // The mosque finder's search and the map's view, without network or host.
+    std::unique_ptr<FakeHttpClient> m_http;
+    std::unique_ptr<FakePlatformViews> m_views;
+    std::unique_ptr<FakeWebViews> m_web;
     std::unique_ptr<QQuickView> m_view;
 };
 
@@ -105,6 +114,15 @@ void TestAppScreens::init()
     m_host = std::make_unique<FakeHostChannels>();
     m_host->answer(u"sumavel/widgets"_s, u"setThemeColor"_s, true);
     m_host->answer(u"sumavel/widgets"_s, u"updateLocation"_s, true); // the dashboard's place name
+    m_http = std::make_unique<FakeHttpClient>();
+    m_http->handler = [](const HttpRequest &) {
+        return HttpResponse{200, R"({"results": [{"name": "M", "geometry": {"location": {"lat": 21.5, "lng": 39.9}}}]})", {}};
+    };
+    m_views = std::make_unique<FakePlatformViews>();
+    m_web = std::make_unique<FakeWebViews>();
+    // The settings page writes its log, with the device's region and calendar, when it closes.
+    m_host->answer(u"sumavel/device_info"_s, u"region"_s, QVariantMap{{u"code"_s, u"GB"_s}});
+    m_host->answer(u"sumavel/device_info"_s, u"calendar"_s, QVariantMap{{u"calendar"_s, u"gregorian"_s}});
     AppRoot::instance().setHomeShown(false);
     NotificationTap::tapped().take();
     PendingRoute::pending().take();
@@ -116,6 +134,9 @@ void TestAppScreens::cleanup()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_data.reset();
     m_host.reset();
+    m_http.reset();
+    m_views.reset();
+    m_web.reset();
     L10n::instance().setLanguage(u"en"_s);
     const QStringList warnings = g_warnings;
     g_warnings.clear();
@@ -341,7 +362,15 @@ void TestAppScreens::everyRouteOpensAndCloses()
             collect(page, u"barTitle"_s, &titles);
             QCOMPARE(titles.value(0)->property("text").toString(), name);
         }
-        back(stack);
+        if (route == AppRoute::themeColor) {
+            // The theme sheet has no back button: it closes through its own buttons.
+            QQmlExpression close(qmlContext(page), page, u"Navigator.closeScreen(this)"_s);
+            close.evaluate();
+            QVERIFY2(!close.hasError(), qPrintable(close.error().toString()));
+            QVERIFY(waitUntil([&] { return depth(stack) == 1; }));
+        } else {
+            back(stack);
+        }
         QCOMPARE(depth(stack), 1);
         QVERIFY2(g_warnings.isEmpty(), qPrintable(name + u": "_s + g_warnings.join(u'\n')));
     }
@@ -513,7 +542,7 @@ void TestAppScreens::quickActionsAtLaunchAndWhileRunning()
     AppRoot::instance().setHomeShown(true);
     load();
     QVERIFY(waitUntil([&] { return depth(u"rootNavigator"_s) == 2; }));
-    QCOMPARE(top(u"rootNavigator"_s)->property("name").toString(), u"ramadanTimings"_s);
+    QCOMPARE(top(u"rootNavigator"_s)->objectName(), u"ramadanTimingsScreen"_s);
     QVERIFY(!PendingRoute::pending().value());
     back(u"rootNavigator"_s);
     // One used while the app runs opens at once.
@@ -536,6 +565,12 @@ void TestAppScreens::hostOpensARouteByName()
     QTest::qWait(2300);
     QCOMPARE(depth(u"rootNavigator"_s), 1);
     QVERIFY(find(u"homeShell"_s));
+    // A route's argument (the host's --route-args) travels with it and is used once.
+    const QVariantMap args{{u"title"_s, u"Privacy"_s}, {u"url"_s, u"https://example.org"_s}};
+    QVERIFY(AppMain::openRoute(u"webView"_s, args));
+    QVERIFY(waitUntil([&] { return depth(u"rootNavigator"_s) == 2; }));
+    QCOMPARE(top(u"rootNavigator"_s)->property("name").toString(), u"webView"_s);
+    QVERIFY(!PendingRoute::pendingArgs().isValid());
 }
 
 void TestAppScreens::languageChangeRestartsOnTheHomeShell()

@@ -6,10 +6,12 @@
 #include "fakes/fake_host_channels.h"
 #include "fakes/test_support.h"
 #include "fakes/quick_support.h"
+#include "services/notification_service.h"
 
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSignalSpy>
 #include <QtTest>
 
 // The root application shown in a window: splash first, a rebuild on a
@@ -70,8 +72,14 @@ void TestRoot::rebuildsOnLanguageAndThemeAndMirrorsRightToLeft()
     FakeHostChannels channels;
     QQuickView view;
     view.resize(390, 844);
+    // The notification jobs start-up queues (the first schedule, the verse
+    // of the day) wait for the first frame: the splash does not need them.
+    QSignalSpy jobsDone(&NotificationQueueSignals::instance(), &NotificationQueueSignals::jobDone);
     QCoro::waitFor(AppMain::main(&view));
+    QTest::qWait(100);
+    QCOMPARE(jobsDone.size(), 0);
     view.show();
+    QTRY_VERIFY(jobsDone.size() >= 2);
     QVERIFY(view.rootObject());
     QCOMPARE(view.rootObject()->objectName(), QStringLiteral("sumavelApp"));
     QVERIFY(view.errors().isEmpty());

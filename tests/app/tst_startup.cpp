@@ -188,6 +188,10 @@ void TestStartup::startupSurvivesRestartAndKeepsTypes()
     const QVariantHash all = snapshot();
     QVariantHash expected = firstLaunchValues();
     expected.insert(QStringLiteral("App_Open_Count"), 2);
+    // The tasbih store, created at launch, took the seed in.
+    expected.remove(QStringLiteral("ArrayTashbih"));
+    QVERIFY(!all.contains(QStringLiteral("ArrayTashbih")));
+    QVERIFY(all.value(QStringLiteral("Tasbihs_Local_Encoded")).toString().contains(QStringLiteral("\"Ar Rahman\"")));
     for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
         QVERIFY2(all.value(it.key()).metaType() == it.value().metaType(), qPrintable(it.key()));
         QVERIFY2(all.value(it.key()) == it.value(), qPrintable(it.key()));

@@ -110,9 +110,10 @@ public:
         return canOpen;
     }
     bool canOpenUrl(const QUrl &) override { return canOpen; }
-    bool share(const QString &text, const QStringList &files, const QString &subject) override
+    bool share(const QString &text, const QStringList &files, const QString &subject,
+               const std::optional<QRectF> &anchor) override
     {
-        shared.append({text, files, subject});
+        shared.append({text, files, subject, anchor});
         return true;
     }
 
@@ -121,6 +122,7 @@ public:
         QString text;
         QStringList files;
         QString subject;
+        std::optional<QRectF> anchor;
     };
     bool canOpen = true;
     QList<QUrl> opened;

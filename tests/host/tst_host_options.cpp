@@ -7,8 +7,11 @@ class TestHostOptions : public QObject
     Q_OBJECT
 private slots:
     void accepted();
+    void routeArgs_data();
+    void routeArgs();
     void refused_data();
     void refused();
+    void settingsForOneRun();
 };
 
 void TestHostOptions::accepted()
@@ -17,7 +20,7 @@ void TestHostOptions::accepted()
     const auto o = HostOptions::parse({"--data-dir", "/tmp/x", "--screenshot=shot.png", "--route", "qibla", "--after",
                                        "1200", "--position", "51.5,-0.12", "--heading", "-90", "--locale", "ar",
                                        "--now", "2026-03-05T15:08:30", "--shortcut", "qibla", "--tap-notification",
-                                       "PRAYERTIMES_LASTREMINDER", "--dump-texts", "t.txt"},
+                                       "PRAYERTIMES_LASTREMINDER", "--dump-texts", "t.txt", "--cloud-store", "/tmp/shared.sqlite"},
                                       &error);
     QVERIFY2(o.has_value(), qPrintable(error));
     QCOMPARE(o->dataDir, QStringLiteral("/tmp/x"));
@@ -33,10 +36,34 @@ void TestHostOptions::accepted()
     QCOMPARE(o->shortcut, QStringLiteral("qibla"));
     QCOMPARE(o->tapNotification, QStringLiteral("PRAYERTIMES_LASTREMINDER"));
     QCOMPARE(o->dumpTexts, QStringLiteral("t.txt"));
+    QCOMPARE(o->cloudStore, QStringLiteral("/tmp/shared.sqlite"));
     // The widget's link, as the desktop session passes it on.
     const auto link = HostOptions::parse({"openvelquormini://"}, &error);
     QVERIFY2(link.has_value(), qPrintable(error));
     QCOMPARE(link->openedLink, QStringLiteral("openvelquormini://"));
+}
+
+void TestHostOptions::routeArgs_data()
+{
+    QTest::addColumn<QString>("json");
+    QTest::addColumn<QVariant>("expected");
+    QTest::newRow("number") << "12" << QVariant(12.0);
+    QTest::newRow("text") << "\"London\"" << QVariant(QStringLiteral("London"));
+    QTest::newRow("object") << R"({"title": "Privacy", "url": "https://example.org/p?a=1&b=2"})"
+                            << QVariant(QVariantMap{{"title", "Privacy"}, {"url", "https://example.org/p?a=1&b=2"}});
+    QTest::newRow("list") << "[1, 2]" << QVariant(QVariantList{1.0, 2.0});
+}
+
+void TestHostOptions::routeArgs()
+{
+    QFETCH(QString, json);
+    QFETCH(QVariant, expected);
+    QString error;
+    const auto o = HostOptions::parse({"--route", "webView", "--route-args", json}, &error);
+    QVERIFY2(o.has_value(), qPrintable(error));
+    QCOMPARE(o->routeArgs, expected);
+    // Without the flag the route gets no argument at all.
+    QVERIFY(!HostOptions::parse({"--route", "webView"}, &error)->routeArgs.isValid());
 }
 
 void TestHostOptions::refused_data()
@@ -54,6 +81,13 @@ void TestHostOptions::refused_data()
     QTest::newRow("bad time") << QStringList{"--now", "tomorrow"} << "--now";
     QTest::newRow("bad after") << QStringList{"--after", "-5"} << "--after";
     QTest::newRow("dump without screenshot") << QStringList{"--dump-texts", "x"} << "--screenshot";
+    QTest::newRow("setting without value") << QStringList{"--setting", "SUMAVEL_PLACES_BASE_URL"} << "NAME=VALUE";
+    QTest::newRow("setting unknown") << QStringList{"--setting", "SUMAVEL_NOPE=1"} << "unknown setting 'SUMAVEL_NOPE'";
+    QTest::newRow("setting a key") << QStringList{"--setting=SUMAVEL_PLACES_API_KEY=K"} << "is a key";
+    QTest::newRow("route args malformed") << QStringList{"--route", "quran", "--route-args", "{title: 1}"} << "--route-args";
+    QTest::newRow("route args two values") << QStringList{"--route", "quran", "--route-args", "1, 2"} << "--route-args";
+    QTest::newRow("route args empty") << QStringList{"--route", "quran", "--route-args", ""} << "--route-args";
+    QTest::newRow("route args without route") << QStringList{"--route-args", "3"} << "--route";
 }
 
 void TestHostOptions::refused()
@@ -63,6 +97,23 @@ void TestHostOptions::refused()
     QString error;
     QVERIFY(!HostOptions::parse(args, &error).has_value());
     QVERIFY2(error.contains(message), qPrintable(error));
+}
+
+// Address settings are kept in order, with the value after the first "=".
+void TestHostOptions::settingsForOneRun()
+{
+    QString error;
+    const auto o = HostOptions::parse({"--setting", "SUMAVEL_PLACES_BASE_URL=http://127.0.0.1:8765",
+                                       "--setting=SUMAVEL_TILES_STANDARD=http://t/{z}/{x}/{y}.png?a=b",
+                                       "--setting", "SUMAVEL_REACHABILITY_HOST="},
+                                      &error);
+    QVERIFY2(o.has_value(), qPrintable(error));
+    const QList<QPair<QString, QString>> expected = {
+        {"SUMAVEL_PLACES_BASE_URL", "http://127.0.0.1:8765"},
+        {"SUMAVEL_TILES_STANDARD", "http://t/{z}/{x}/{y}.png?a=b"},
+        {"SUMAVEL_REACHABILITY_HOST", ""},
+    };
+    QCOMPARE(o->settings, expected);
 }
 
 QTEST_GUILESS_MAIN(TestHostOptions)

@@ -4,8 +4,12 @@
 #include "fakes/test_support.h"
 #include "fakes/unwritable_dirs.h"
 #include "platform/cloud/cloud_backend.h"
+#include "platform/cloud/embedded_cloud_auth.h"
 
+#include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -65,7 +69,106 @@ private slots:
     void reopeningKeepsStoredDocuments();
     void initFailureLeavesBackendNotReady_data();
     void initFailureLeavesBackendNotReady();
+    void versionOneDocumentsBecomeTyped();
+    void passwordsAndSessionsStayOutOfClearText();
+    void anotherConnectionsCommitIsNoticed();
 };
+
+void TestCloudBackend::versionOneDocumentsBecomeTyped()
+{
+    TestDataDir dir;
+    const QString path = dir.supportDir() + QStringLiteral("/cloud.sqlite");
+    {
+        OtherConnection old(path);
+        QSqlQuery query(old.db());
+        QVERIFY(query.exec(QStringLiteral("CREATE TABLE users (uid TEXT PRIMARY KEY NOT NULL, email TEXT UNIQUE,"
+                                          " password_salt BLOB, password_hash BLOB, hash_algorithm TEXT, display_name TEXT,"
+                                          " photo_url TEXT, email_verified INTEGER NOT NULL DEFAULT 0,"
+                                          " is_anonymous INTEGER NOT NULL DEFAULT 0, providers TEXT NOT NULL DEFAULT '[]',"
+                                          " created_at INTEGER NOT NULL, updated_at INTEGER NOT NULL)")));
+        QVERIFY(query.exec(QStringLiteral("CREATE TABLE documents (collection TEXT NOT NULL, id TEXT NOT NULL,"
+                                          " data TEXT NOT NULL, updated_at INTEGER NOT NULL, PRIMARY KEY (collection, id))")));
+        QVERIFY(query.exec(QStringLiteral("CREATE TABLE files (path TEXT PRIMARY KEY NOT NULL, content BLOB NOT NULL,"
+                                          " content_type TEXT, updated_at INTEGER NOT NULL)")));
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO documents VALUES ('users', 'U1',"
+                                          " '{\"is_active\": 1, \"ratio\": 0.5, \"name\": \"A\"}', 0)")));
+        QVERIFY(query.exec(QStringLiteral("PRAGMA user_version = 1")));
+    }
+    QString error;
+    QVERIFY2(CloudBackend::instance().open(path, &error), qPrintable(error));
+    QSqlQuery query(CloudBackend::instance().database());
+    QVERIFY(query.exec(QStringLiteral("SELECT data FROM documents WHERE id = 'U1'")) && query.next());
+    QCOMPARE(QJsonDocument::fromJson(query.value(0).toByteArray()).object(),
+             QJsonDocument::fromJson(R"({"is_active": {"integerValue": "1"}, "ratio": {"doubleValue": 0.5},)"
+                                     R"( "name": {"stringValue": "A"}})").object());
+    QVERIFY(query.exec(QStringLiteral("PRAGMA journal_mode")) && query.next());
+    QCOMPARE(query.value(0).toString(), QStringLiteral("wal"));
+}
+
+void TestCloudBackend::passwordsAndSessionsStayOutOfClearText()
+{
+    TestDataDir dir;
+    const QString path = dir.supportDir() + QStringLiteral("/cloud.sqlite");
+    QString error;
+    QVERIFY2(CloudBackend::instance().open(path, &error), qPrintable(error));
+    const QString password = QStringLiteral("Unmistakable-Passw0rd");
+    QString uid;
+    {
+        EmbeddedCloudAuth auth;
+        const CloudAuthResult created = QCoro::waitFor(auth.createUserWithEmail(QStringLiteral("a@example.com"), password));
+        QVERIFY2(created.ok(), qPrintable(created.error));
+        uid = created.user->uid;
+    }
+    const QString sessionFile = EmbeddedCloudAuth::sessionFilePath();
+    QCOMPARE(QFile::permissions(sessionFile) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ReadOwner | QFile::WriteOwner),
+             QFile::Permissions());
+    const QByteArray session = readFile(sessionFile);
+    QVERIFY(!session.contains(password.toUtf8()));
+
+    QSqlQuery query(CloudBackend::instance().database());
+    QVERIFY(query.exec(QStringLiteral("SELECT hash_algorithm, password_iterations, length(password_salt), length(password_hash)"
+                                      " FROM users")) && query.next());
+    QCOMPARE(query.value(0).toString(), QStringLiteral("pbkdf2-sha256"));
+    QVERIFY(query.value(1).toInt() >= 100000);
+    QCOMPARE(query.value(2).toInt(), 16);
+    QCOMPARE(query.value(3).toInt(), 32);
+    // The session's secret is kept only as its hash.
+    const QString secret = QJsonDocument::fromJson(session).object().value(QStringLiteral("secret")).toString();
+    QVERIFY(!secret.isEmpty());
+    CloudBackend::instance().close();
+    for (const QString &file : QDir(dir.supportDir()).entryList({QStringLiteral("cloud.sqlite*")})) {
+        const QByteArray bytes = readFile(dir.supportDir() + QLatin1Char('/') + file);
+        QVERIFY2(!bytes.contains(password.toUtf8()), qPrintable(file));
+        QVERIFY2(!bytes.contains(secret.toLatin1()), qPrintable(file));
+    }
+
+    // A new launch finds the same user; after signing out nobody.
+    QVERIFY(CloudBackend::instance().open(path, &error));
+    {
+        EmbeddedCloudAuth auth;
+        QVERIFY(auth.currentUser());
+        QCOMPARE(auth.currentUser()->uid, uid);
+        QCoro::waitFor(auth.signOut());
+        QVERIFY(!QFile::exists(sessionFile));
+    }
+    EmbeddedCloudAuth after;
+    QVERIFY(!after.currentUser());
+}
+
+void TestCloudBackend::anotherConnectionsCommitIsNoticed()
+{
+    TestDataDir dir;
+    const QString path = dir.supportDir() + QStringLiteral("/cloud.sqlite");
+    QString error;
+    QVERIFY2(CloudBackend::instance().open(path, &error), qPrintable(error));
+    QSignalSpy changed(&CloudBackend::instance(), &CloudBackend::changedElsewhere);
+    {
+        OtherConnection other(path);
+        QSqlQuery insert(other.db());
+        QVERIFY(insert.exec(QStringLiteral("INSERT INTO documents VALUES ('c', 'd', '{}', 0)")));
+    }
+    QVERIFY(changed.wait(1000));
+}
 
 void TestCloudBackend::initCreatesTheFileAndMarksReady()
 {
@@ -82,7 +185,7 @@ void TestCloudBackend::initCreatesTheFileAndMarksReady()
     QVERIFY(QFile::exists(path));
 
     OtherConnection other(path);
-    QCOMPARE(other.tables(), QStringList({QStringLiteral("documents"), QStringLiteral("files"), QStringLiteral("users")}));
+    QCOMPARE(other.tables(), QStringList({QStringLiteral("documents"), QStringLiteral("files"), QStringLiteral("sessions"), QStringLiteral("users")}));
     QCOMPARE(other.userVersion(), CloudBackend::kSchemaVersion);
     // Accounts keep a salt and a hash, never a password.
     const QSqlRecord users = other.db().record(QStringLiteral("users"));

@@ -50,6 +50,7 @@ private slots:
     void launchTapAndPermissionRequest();
     void facilityFailureLeavesTheServiceIdle();
     void desktopDeliveryFiresWhenTheClockPassesAReminder();
+    void settingsChangeWritesThePendingListOnce();
 
 private:
     struct Expected
@@ -681,6 +682,48 @@ void TestNotificationService::desktopDeliveryFiresWhenTheClockPassesAReminder()
     QVERIFY(!NotificationBannerState::instance().shown());
     QVERIFY(NotificationService::tapped().value());
     QCOMPARE(NotificationService::tapped().value()->route(), std::optional<AppRoute>(AppRoute::prayerTimings));
+
+    LocalNotifications::setInstance(nullptr);
+}
+
+// A rebuild cancels and schedules some ninety requests; the desktop
+// facility writes its list once for the whole job.
+void TestNotificationService::settingsChangeWritesThePendingListOnce()
+{
+    TestDataDir dir;
+    FakeClock clock(kNow);
+    FakeHostChannels channels;
+    answerWidgets(channels);
+    DesktopLocalNotifications desktop;
+    desktop.setUseNotificationServer(false);
+    LocalNotifications::setInstance(&desktop);
+    firstLaunchAtLondon();
+    QCoro::waitFor(NotificationService::init());
+    drain();
+    const int writesBefore = desktop.saveCount();
+    const auto before = family(QCoro::waitFor(desktop.pendingRequests()), u"PRAYERTIMES_"_s);
+    QCOMPARE(before.size(), 44);
+
+    PrayerSettings::setCalculationMethod(2); // ISNA: other times
+    PrayerSettings::storeSettingData();
+    drain();
+    QCOMPARE(desktop.saveCount(), writesBefore + 1);
+    const QList<NotificationRequest> stored = DesktopLocalNotifications::fromJson([] {
+        QFile file(AppDirectories::instance().supportDir() + u"/pending_notifications.json"_s);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }());
+    // What is on disk is the new set: what the facility holds, with the
+    // new Fajr and Isha times.
+    const auto titles = [](const QList<NotificationRequest> &requests) {
+        QStringList out;
+        for (const NotificationRequest &r : requests)
+            out << r.title + u'@' + r.fireTime.toString(Qt::ISODate);
+        out.sort();
+        return out;
+    };
+    const auto after = family(stored, u"PRAYERTIMES_"_s);
+    QCOMPARE(titles(after), titles(family(QCoro::waitFor(desktop.pendingRequests()), u"PRAYERTIMES_"_s)));
+    QVERIFY(titles(after) != titles(before));
 
     LocalNotifications::setInstance(nullptr);
 }

@@ -8,6 +8,9 @@
 #include "fakes/quick_support.h"
 #include "fakes/test_support.h"
 #include "settings_fakes.h"
+#include "fakes/fake_app_info.h"
+#include "fakes/fake_audio_player.h"
+#include "places_server.h"
 
 #include "app/app_main.h"
 #include "app/app_root.h"
@@ -16,12 +19,14 @@
 #include "core/prayer_settings.h"
 #include "core/prefs.h"
 #include "features/app_settings/settings_screen_state.h"
+#include "features/app_settings/theme_color_state.h"
 #include "screens/screen_pages.h"
 #include "services/notification_service.h"
 #include "services/notification_tap.h"
 #include "services/pending_route.h"
 
 #include <QAbstractItemModel>
+#include <QDir>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -71,6 +76,12 @@ private slots:
     void timeFormatReschedulesTwice();
     void laterRowsOpenTheirRoutes();
     void everyPickerShowsItsValueAfterRestart();
+    void notificationRowsAndOverlays();
+    void distanceSegments();
+    void themeAppliedRebuildsOnTheShell();
+    void themePopupShowsOnce();
+    void urduComesBackRightToLeft();
+    void manualPlaceThroughTheSearchPage();
 
 private:
     void load();
@@ -83,6 +94,8 @@ private:
     void tapRow(const QString &rowName);
     void chooseInSheet(int position);
     QString rowValue(const QString &rowName);
+    // Saves what the window shows, for a person to look at.
+    void shoot(const QString &name);
 
     std::unique_ptr<TestDataDir> m_data;
     std::unique_ptr<FakeClock> m_clock;
@@ -116,6 +129,8 @@ void TestSettingsScreen::init()
     for (const char *method : {"setThemeColor", "syncSettings", "sendDataToWatch", "savePrayerTimes",
                                "updateLocation", "updateWidgetData"})
         m_host->answer(u"sumavel/widgets"_s, QString::fromLatin1(method), true);
+    m_host->answer(u"sumavel/device_info"_s, u"region"_s, QVariantMap{{u"code"_s, u"SA"_s}, {u"name"_s, u"Saudi Arabia"_s}});
+    m_host->answer(u"sumavel/device_info"_s, u"calendar"_s, QVariantMap{{u"calendar"_s, u"gregorian"_s}, {u"locale"_s, u"ar_SA"_s}});
     m_analytics = std::make_unique<RecordingAnalytics>();
     m_notes = std::make_unique<CountingNotifications>();
     m_notes->zoneName = u"Asia/Riyadh"_s;
@@ -134,6 +149,8 @@ void TestSettingsScreen::cleanup()
 {
     m_view.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (L10n::instance().currentCode() != u"en"_s)
+        L10n::instance().setLanguage(u"en"_s);
     // Let queued notification jobs end while their fakes still live.
     drainNotificationQueue();
     m_notes.reset();
@@ -215,6 +232,13 @@ void TestSettingsScreen::chooseInSheet(int position)
     QVERIFY(waitUntil([&] { return sheet->property("progress").toReal() >= 1.0; }));
     click(find(u"sheetAction"_s + QString::number(position)));
     QVERIFY(waitUntil([&] { return !find(u"actionSheet"_s); }));
+}
+
+void TestSettingsScreen::shoot(const QString &name)
+{
+    const QString dir = qEnvironmentVariable("SUMAVEL_SHOTS", QDir::tempPath() + u"/sumavel-shots"_s);
+    QDir().mkpath(dir);
+    QVERIFY(m_view->grabWindow().save(dir + u'/' + name + u".png"_s));
 }
 
 QString TestSettingsScreen::rowValue(const QString &rowName)
@@ -378,9 +402,9 @@ void TestSettingsScreen::laterRowsOpenTheirRoutes()
     click(back.first());
     QVERIFY(waitUntil([&] { return find(u"tabBar"_s) != nullptr && !shownPlaceholder(u"info"_s); }));
 
-    // The theme row presents the theme colour page over everything.
+    // The theme row presents the theme colour sheet over everything.
     tapRow(u"settingsRow_0_0"_s);
-    QVERIFY(waitUntil([&] { return shownPlaceholder(u"themeColor"_s) != nullptr; }));
+    QVERIFY(waitFor(u"themeColorScreen"_s));
 }
 
 void TestSettingsScreen::everyPickerShowsItsValueAfterRestart()
@@ -444,6 +468,230 @@ void TestSettingsScreen::everyPickerShowsItsValueAfterRestart()
     QVERIFY(waitUntil([&] { return !find(u"settingsPicker"_s); }));
     QCOMPARE(Prefs::instance().getInt(u"Selected_Imsak_Time"_s), std::optional<int>(15));
     QCOMPARE(PrayerSettings::settingsStored().value(), before + 1);
+}
+
+void TestSettingsScreen::notificationRowsAndOverlays()
+{
+    FakeAudioPlayers audio;
+    openSettingsTab();
+    const QString soundBefore = Prefs::instance().getString(u"Alaram_Selected_Sound"_s).value_or(QString());
+
+    // The Quran switch: knob at the right when on; off removes the time row.
+    QVERIFY(reveal(u"settingsRow_4_1"_s));
+    QQuickItem *quranSwitch = waitFor(u"settingsRow_4_1_switch"_s);
+    QVERIFY(quranSwitch);
+    QQuickItem *knob = waitFor(u"settingsRow_4_1_switch_knob"_s);
+    QCOMPARE(knob->x(), quranSwitch->width() - knob->width() - 2);
+    click(quranSwitch);
+    QVERIFY(waitUntil([&] { return rowValue(u"settingsRow_4_2"_s) == u"<no value>"_s || !find(u"settingsRow_4_3_card"_s); }));
+    QCOMPARE(Prefs::instance().getBool(u"Notification_Status_Quran"_s), std::optional(false));
+    QVERIFY(waitUntil([&] {
+        QQuickItem *k = find(u"settingsRow_4_1_switch_knob"_s);
+        return k && k->x() == 2;
+    }));
+    click(waitFor(u"settingsRow_4_1_switch"_s));
+    QVERIFY(reveal(u"settingsRow_4_3"_s));
+
+    // The verse time pop-up: 7:05 stored as texts, shown padded.
+    QVERIFY(reveal(u"settingsRow_4_2"_s));
+    click(waitFor(u"settingsRow_4_2_time"_s));
+    QQuickItem *hours = waitFor(u"verseHourWheel"_s);
+    QQuickItem *minutes = waitFor(u"verseMinuteWheel"_s);
+    QVERIFY(hours && minutes);
+    QCOMPARE(hours->property("currentIndex").toInt(), 21);
+    QCOMPARE(minutes->property("currentIndex").toInt(), 30);
+    hours->setProperty("currentIndex", 7);
+    minutes->setProperty("currentIndex", 5);
+    QCOMPARE(Prefs::instance().getString(u"selectedHours"_s), std::optional(u"7"_s));
+    QCOMPARE(Prefs::instance().getString(u"selectedMin"_s), std::optional(u"5"_s));
+    QTest::qWait(1200); // the wheels' own movement
+    shoot(u"verse_time_popup"_s);
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, QPoint(195, 100));
+    QVERIFY(waitUntil([&] { return !find(u"verseTimePopup"_s); }));
+    QCOMPARE(waitFor(u"settingsRow_4_2_timeText"_s)->property("text").toString(), u"07:05"_s);
+
+    // The sound overlay: "sound 3" then Cancel stores nothing, and the
+    // overlay opens again with "sound 3" marked; Done stores it.
+    tapRow(u"settingsRow_4_3"_s);
+    QVERIFY(waitFor(u"soundOverlay"_s));
+    click(waitFor(u"soundRow2"_s));
+    QVERIFY(waitFor(u"soundRow2_check"_s));
+    QTest::qWait(100);
+    shoot(u"sound_overlay"_s);
+    click(find(u"soundCancel"_s));
+    QVERIFY(waitUntil([&] { return !find(u"soundOverlay"_s); }));
+    QCOMPARE(Prefs::instance().getString(u"Alaram_Selected_Sound"_s).value_or(QString()), soundBefore);
+    tapRow(u"settingsRow_4_3"_s);
+    QVERIFY(waitFor(u"soundRow2_check"_s));
+    click(find(u"soundDone"_s));
+    QVERIFY(waitUntil([&] { return !find(u"soundOverlay"_s); }));
+    QCOMPARE(Prefs::instance().getString(u"Alaram_Selected_Sound"_s), std::optional(u"azan_fajr"_s));
+    // Every play follows a stop.
+    const QStringList calls = audio.calls();
+    QVERIFY(!calls.isEmpty());
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+        if (calls[i].startsWith(u"play "_s))
+            QCOMPARE(calls.value(i - 1), u"stop"_s);
+    }
+    QVERIFY(calls.contains(u"play :/assets/sounds/azan/azan_fajr.wav"_s));
+}
+
+void TestSettingsScreen::distanceSegments()
+{
+    openSettingsTab();
+    QVERIFY(reveal(u"settingsRow_5_0"_s));
+    const int before = PrayerSettings::settingsStored().value();
+    click(waitFor(u"settingsRow_5_0_segmented_segment0"_s)); // "km" while km is shown
+    QVERIFY(!Prefs::instance().contains(u"DistanceType"_s));
+    click(waitFor(u"settingsRow_5_0_segmented_segment1"_s));
+    QCOMPARE(Prefs::instance().getString(u"DistanceType"_s), std::optional(u"1"_s));
+    QCOMPARE(PrayerSettings::settingsStored().value(), before + 1);
+    click(waitFor(u"settingsRow_5_0_segmented_segment1"_s)); // now selected: nothing
+    QCOMPARE(PrayerSettings::settingsStored().value(), before + 1);
+}
+
+void TestSettingsScreen::themeAppliedRebuildsOnTheShell()
+{
+    openSettingsTab();
+    tapRow(u"settingsRow_0_0"_s);
+    QVERIFY(waitFor(u"themeColorScreen"_s));
+    // Once the sheet has slid up.
+    QVERIFY(waitUntil([&] {
+        QQuickItem *panel = find(u"themeColorPanel"_s);
+        return panel && panel->mapToScene({0, panel->height()}).y() <= m_view->height();
+    }));
+    QQuickItem *title = waitFor(u"themeColorTitle"_s);
+    QCOMPARE(title->property("color").value<QColor>(), QColor(0xFF037AFF));
+    // Width 330 between the margins of a 390-point window.
+    QQuickItem *grid = waitFor(u"themeColorGrid"_s);
+    QCOMPARE(grid->property("columns").toInt(), 5);
+    click(waitFor(u"themeColorCircle2"_s));
+    QCOMPARE(title->property("color").value<QColor>(), QColor(0xFF00A36C));
+    QVERIFY(waitFor(u"themeColorCircle2_check"_s));
+    QTest::qWait(300);
+    shoot(u"theme_color_sheet"_s);
+    m_analytics->events.clear();
+    QQuickItem *oldShell = find(u"homeShell"_s);
+    click(waitFor(u"applyThemeButton"_s));
+    QCOMPARE(m_analytics->names(), QStringList{u"theme_color_applied"_s});
+    QCOMPARE(m_analytics->events.first().parameters, (QVariantMap{{u"Color_Name"_s, u"ThemeColor3"_s}}));
+    // The root is rebuilt and lands on the home shell.
+    QVERIFY(waitUntil([&] { QQuickItem *shell = find(u"homeShell"_s); return shell && shell != oldShell; }));
+    QVERIFY(waitUntil([&] { return !find(u"themeColorScreen"_s); }));
+    QVERIFY(waitUntil([&] {
+        QQuickItem *tab = find(u"tabButton3"_s);
+        return tab && tab->mapToScene({0, 0}).y() < m_view->height();
+    }));
+    click(waitFor(u"tabButton3"_s));
+    QVERIFY(reveal(u"settingsRow_0_0"_s));
+    QCOMPARE(waitFor(u"settingsRow_0_0_themeCircle"_s)->property("color").value<QColor>(), QColor(0xFF00A36C));
+}
+
+void TestSettingsScreen::themePopupShowsOnce()
+{
+    openSettingsTab();
+    QQuickItem *page = find(u"settingsScreen"_s);
+    QVERIFY(!Prefs::instance().contains(u"showThemePopup"_s));
+    ThemeColorSheet::instance().showThemePopupIfNeeded(page);
+    QTest::qWait(600);
+    QVERIFY(!find(u"themeColorScreen"_s)); // a second passes first
+    QVERIFY(waitFor(u"themeColorScreen"_s, 2000));
+    QCOMPARE(Prefs::instance().getBool(u"showThemePopup"_s), std::optional(true));
+    // Asked again: the sheet already set the flag, nothing more comes.
+    ThemeColorSheet::instance().showThemePopupIfNeeded(page);
+    QTest::qWait(1300);
+    QList<QQuickItem *> sheets;
+    collect(m_view->rootObject(), u"themeColorScreen"_s, &sheets);
+    QCOMPARE(sheets.size(), 1);
+}
+
+void TestSettingsScreen::urduComesBackRightToLeft()
+{
+    openSettingsTab();
+    tapRow(u"settingsRow_1_0"_s);
+    QQuickItem *picker = waitFor(u"settingsPicker"_s);
+    QVERIFY(picker);
+    QList<QQuickItem *> wheels;
+    collect(picker, u"pickerWheel1_"_s + QString::number(find(u"settingsScreen"_s) ? 1 : 0), &wheels);
+    if (wheels.isEmpty()) {
+        // The wheel's name carries the picker's serial.
+        for (int serial = 0; serial < 10 && wheels.isEmpty(); ++serial)
+            collect(picker, u"pickerWheel1_"_s + QString::number(serial), &wheels);
+    }
+    QCOMPARE(wheels.size(), 1);
+    wheels.first()->setProperty("currentIndex", 18);
+    m_analytics->events.clear();
+    QQuickItem *oldShell = find(u"homeShell"_s);
+    click(find(u"pickerDone"_s));
+    QCOMPARE(m_analytics->names().value(0), u"language_change_clicked"_s);
+    QCOMPARE(m_analytics->events.first().parameters, (QVariantMap{{u"Language"_s, u"ur"_s}}));
+    QCOMPARE(Prefs::instance().getBool(u"ReStartRoot"_s), std::optional(true));
+    QVERIFY(waitUntil([&] { QQuickItem *shell = find(u"homeShell"_s); return shell && shell != oldShell; }));
+    QVERIFY(AppRoot::instance().isRTL());
+    // Right to left: the first tab sits at the right end of the tab bar.
+    QQuickItem *first = waitFor(u"tab0"_s);
+    QQuickItem *last = waitFor(u"tab3"_s);
+    QVERIFY(first->mapToScene({0, 0}).x() > last->mapToScene({0, 0}).x());
+
+    // The switches keep the knob at the right end when on, right to left too.
+    QVERIFY(waitUntil([&] {
+        QQuickItem *tab = find(u"tabButton3"_s);
+        return tab && tab->mapToScene({0, 0}).y() < m_view->height();
+    }));
+    click(find(u"tabButton3"_s));
+    QVERIFY(waitFor(u"settingsScreen"_s));
+    QVERIFY(reveal(u"settingsRow_4_0"_s));
+    QQuickItem *prayerSwitch = waitFor(u"settingsRow_4_0_switch"_s);
+    QQuickItem *knob = waitFor(u"settingsRow_4_0_switch_knob"_s);
+    QVERIFY(prayerSwitch && knob);
+    QCOMPARE(knob->x(), prayerSwitch->width() - knob->width() - 2);
+    QVERIFY2(knob->mapToScene({knob->width() / 2, 0}).x() > prayerSwitch->mapToScene({prayerSwitch->width() / 2, 0}).x(),
+             qPrintable(u"knob at %1, switch at %2 wide %3"_s.arg(knob->mapToScene({0, 0}).x())
+                            .arg(prayerSwitch->mapToScene({0, 0}).x()).arg(prayerSwitch->width())));
+    QVERIFY(reveal(u"settingsRow_5_0"_s));
+    QTest::qWait(200);
+    shoot(u"settings_notifications_urdu"_s);
+}
+
+void TestSettingsScreen::manualPlaceThroughTheSearchPage()
+{
+    PlacesServer server;
+    FakeAppInfo appInfo;
+    server.set(PlacesServer::AutocompleteNew, 200, u"autocomplete_new.json"_s);
+    server.set(PlacesServer::DetailsNew, 200, u"details_new_delhi.json"_s);
+    Prefs::instance().setString(u"place_api_key_ios"_s, u"screen-test-key"_s);
+    openSettingsTab();
+
+    // Cancelled: nothing changes.
+    tapRow(u"settingsRow_3_0"_s);
+    chooseInSheet(1);
+    QVERIFY(waitFor(u"placeSearchScreen"_s));
+    click(waitFor(u"placeSearchCancel"_s));
+    QVERIFY(waitUntil([&] { return !find(u"placeSearchScreen"_s); }));
+    QCOMPARE(Prefs::instance().getString(u"Manual_Location"_s), std::optional(u"21.4225,39.8262"_s));
+    QVERIFY(!find(u"simpleAlert"_s));
+
+    tapRow(u"settingsRow_3_0"_s);
+    chooseInSheet(1);
+    QQuickItem *field = waitFor(u"placeSearchField"_s);
+    QVERIFY(field);
+    QVERIFY(waitUntil([&] { return field->hasActiveFocus(); }));
+    field->setProperty("text", u"Lon"_s);
+    QVERIFY(waitFor(u"placeSuggestion1_main"_s));
+    QCOMPARE(find(u"placeSuggestion0_main"_s)->property("text").toString(), u"London"_s);
+    QCOMPARE(find(u"placeSuggestion0_secondary"_s)->property("text").toString(), u"UK"_s);
+    QTest::qWait(200);
+    shoot(u"place_search"_s);
+    click(find(u"placeSuggestion0"_s));
+    QQuickItem *alertTitle = waitFor(u"alertTitle"_s);
+    QVERIFY(alertTitle);
+    QCOMPARE(alertTitle->property("text").toString(), trKey("Time Zone Update Required"));
+    QCOMPARE(Prefs::instance().getDouble(u"TimeZoneHourDifference"_s), std::optional(5.5));
+    QCOMPARE(Prefs::instance().getBool(u"isAutolocation"_s), std::optional(false));
+    QCOMPARE(Prefs::instance().getString(u"Manual_Location"_s), std::optional(u"28.6139391,77.2090212"_s));
+    click(waitFor(u"alertButton"_s));
+    QVERIFY(waitUntil([&] { return !find(u"simpleAlert"_s); }));
+    QCOMPARE(rowValue(u"settingsRow_3_0"_s), u"New Delhi, Delhi, India"_s);
 }
 
 QTEST_MAIN(TestSettingsScreen)

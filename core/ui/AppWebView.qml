@@ -1,0 +1,30 @@
+import QtQuick
+import Sumavel
+
+// The app's embedded web page (the platform's web view):
+//   AppWebView {
+//       url: "https://..."            // each new address is loaded
+//       javaScriptEnabled: true
+//       onPageFinished: (url) => ...  // the page has loaded
+//       onResourceFailed: (url, error) => ...
+//   }
+// Without a web view on the platform it stays empty (`available` false).
+Item {
+    id: web
+    objectName: "appWebView"
+
+    property alias url: surface.url
+    property alias javaScriptEnabled: surface.javaScriptEnabled
+    readonly property alias available: surface.available
+
+    signal pageFinished(url url)
+    signal resourceFailed(url url, string error)
+
+    WebViewSurface {
+        id: surface
+        objectName: "webViewSurface"
+        anchors.fill: parent
+        onPageFinished: (address) => web.pageFinished(address)
+        onResourceFailed: (address, error) => web.resourceFailed(address, error)
+    }
+}

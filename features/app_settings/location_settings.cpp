@@ -1,0 +1,21 @@
+#include "location_settings.h"
+
+#include "core/location_service.h"
+#include "core/prayer_settings.h"
+#include "core/prefs.h"
+#include "platform/clock.h"
+#include "services/widget_bridge.h"
+
+QCoro::Task<void> saveManualLocation(PickedPlace place)
+{
+    Prefs &prefs = Prefs::instance();
+    prefs.setString(QStringLiteral("Manual_Location"), LocationService::positionText(place.latitude, place.longitude));
+    // Whole minutes, truncated toward zero.
+    const int minutes = place.utcOffsetMinutes.value_or(Clock::instance().now().offsetFromUtc() / 60);
+    PrayerSettings::setTimeZoneHourDiff(minutes / 60.0);
+    PrayerSettings::setIsAutoLocation(false);
+    prefs.setString(QStringLiteral("ManualLocationAddress"), place.formattedAddress);
+    LocationService::locationChanged().bump();
+    PrayerSettings::storeSettingData();
+    co_await WidgetBridge::updateLocation(place.formattedAddress);
+}

@@ -1,0 +1,149 @@
+import QtQuick
+import QtQuick.Controls
+import Sumavel
+
+// The month of Ramadan, a row per day with suhoor and iftar; the bar
+// button shares the table as a PDF file.
+AppScaffold {
+    id: page
+    objectName: "ramadanTimingsScreen"
+    title: ramadan.title
+    backgroundColor: AppColors.named("ColorBackground")
+    LayoutMirroring.enabled: L10n.isRTL
+    LayoutMirroring.childrenInherit: true
+
+    readonly property color theme: Prefs.themeColor
+    readonly property color tint05: Qt.rgba(theme.r, theme.g, theme.b, 0.05)
+    readonly property color tint15: Qt.rgba(theme.r, theme.g, theme.b, 0.15)
+
+    actions: [
+        AppBarButton {
+            objectName: "sharePdfButton"
+            name: "sharePDF"
+            size: 20
+            onPressed: ramadan.share(page)
+        }
+    ]
+
+    RamadanTimingsState { id: ramadan; objectName: "ramadanTimingsState" }
+
+    ListView {
+        id: list
+        objectName: "ramadanList"
+        anchors.fill: parent
+        anchors.leftMargin: 16; anchors.rightMargin: 16
+        spacing: 10
+        model: ramadan.days
+        header: Item {
+            width: list.width
+            height: 75 + 16
+            Rectangle {
+                objectName: "ramadanHeader"
+                y: 6
+                width: parent.width
+                height: 75
+                radius: 15
+                gradient: Gradient {
+                    GradientStop { position: 0; color: Qt.rgba(page.theme.r, page.theme.g, page.theme.b, 0.7) }
+                    GradientStop { position: 1; color: page.theme }
+                }
+                Row {
+                    anchors.fill: parent
+                    Repeater {
+                        model: [
+                            { image: "icon_Ramadan", size: 23, white: true, label: "ramadan" },
+                            { image: "Icon_Date", size: 23, white: true, label: "date" },
+                            { image: "icon_shuhar", size: 26, white: false, label: "suhoor_time" },
+                            { image: "icon_iftar", size: 26, white: false, label: "iftar_time" }
+                        ]
+                        Column {
+                            width: parent.width / 4
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 6
+                            AppImage {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                width: modelData.size; height: modelData.size
+                                name: modelData.image
+                                color: modelData.white ? "white" : undefined
+                            }
+                            Text {
+                                width: parent.width
+                                horizontalAlignment: Text.AlignHCenter
+                                text: L10n.tr(modelData.label)
+                                color: "white"
+                                font: AppFont.medium(12)
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        delegate: Rectangle {
+            objectName: "ramadanRow" + index
+            required property int index
+            required property string day
+            required property string date
+            required property string weekday
+            required property string suhoor
+            required property string iftar
+            required property bool isToday
+            readonly property color ink: isToday ? "white" : "black"
+            width: list.width
+            height: 85
+            radius: 15
+            color: isToday ? page.theme : page.tint05
+            border.width: 1
+            border.color: page.tint15
+            Row {
+                anchors.fill: parent
+                Text {
+                    objectName: "ramadanDay"
+                    width: parent.width / 4; height: parent.height
+                    horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
+                    text: day; color: ink; font: AppFont.bold(22)
+                }
+                Column {
+                    width: parent.width / 4
+                    anchors.verticalCenter: parent.verticalCenter
+                    Text {
+                        objectName: "ramadanDate"
+                        width: parent.width; horizontalAlignment: Text.AlignHCenter
+                        text: date; color: ink; font: AppFont.regular(17); elide: Text.ElideRight
+                    }
+                    Text {
+                        width: parent.width; horizontalAlignment: Text.AlignHCenter
+                        text: weekday; color: ink; font: AppFont.regular(17); elide: Text.ElideRight
+                    }
+                }
+                Text {
+                    objectName: "ramadanSuhoor"
+                    width: parent.width / 4; height: parent.height
+                    horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
+                    LayoutMirroring.enabled: false
+                    text: suhoor; color: ink; font: AppFont.regular(16); elide: Text.ElideRight; maximumLineCount: 1
+                }
+                Text {
+                    objectName: "ramadanIftar"
+                    width: parent.width / 4; height: parent.height
+                    horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
+                    LayoutMirroring.enabled: false
+                    text: iftar; color: ink; font: AppFont.regular(17); elide: Text.ElideRight; maximumLineCount: 1
+                }
+            }
+        }
+        footer: Text {
+            objectName: "ramadanNote"
+            width: list.width
+            topPadding: 16; bottomPadding: 24
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: L10n.tr("some_dates_may_vary_slightly_determined_by_the_lunar_calendar")
+            color: "#555555"
+            font: AppFont.system(17)
+        }
+    }
+
+    Component.onCompleted: ramadan.start()
+}

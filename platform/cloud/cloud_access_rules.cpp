@@ -1,0 +1,61 @@
+#include "cloud_access_rules.h"
+
+#include <QStringList>
+
+namespace {
+const QString kUsers = QStringLiteral("users");
+
+bool ownedBy(const QVariantMap &data, const QString &uid)
+{
+    for (const QString &field : {QStringLiteral("userID"), QStringLiteral("sender_uuid")}) {
+        const auto it = data.constFind(field);
+        if (it != data.constEnd() && !(it->metaType().id() == QMetaType::QString && it->toString() == uid))
+            return false;
+    }
+    return true;
+}
+
+// users/<uid> belongs to uid; anything below users/ is closed.
+std::optional<bool> userDocumentRule(const QString &uid, const QString &path)
+{
+    const QStringList segments = path.split(QLatin1Char('/'));
+    if (segments.first() != kUsers)
+        return std::nullopt;
+    return segments.size() == 2 && segments.at(1) == uid;
+}
+} // namespace
+
+namespace CloudAccessRules {
+
+bool mayReadDocument(const QString &uid, const QString &path, const std::optional<QVariantMap> &stored)
+{
+    if (uid.isEmpty())
+        return false;
+    if (const auto rule = userDocumentRule(uid, path))
+        return *rule;
+    return !stored || ownedBy(*stored, uid);
+}
+
+bool mayWriteDocument(const QString &uid, const QString &path, const std::optional<QVariantMap> &stored,
+                      const std::optional<QVariantMap> &incoming)
+{
+    if (uid.isEmpty())
+        return false;
+    if (const auto rule = userDocumentRule(uid, path))
+        return *rule;
+    return (!stored || ownedBy(*stored, uid)) && (!incoming || ownedBy(*incoming, uid));
+}
+
+bool mayReadFile(const QString &uid, const QString &path)
+{
+    if (uid.isEmpty())
+        return false;
+    return path.startsWith(QLatin1String("HolyQuran/")) || mayWriteFile(uid, path);
+}
+
+bool mayWriteFile(const QString &uid, const QString &path)
+{
+    return !uid.isEmpty() && path == QStringLiteral("user_profiles/") + uid + QStringLiteral(".jpg");
+}
+
+} // namespace CloudAccessRules

@@ -1,0 +1,268 @@
+#include "embedded_cloud_documents.h"
+
+#include "cloud_access_rules.h"
+#include "cloud_backend.h"
+#include "cloud_value.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+const QString kDenied = QStringLiteral("permission-denied");
+const QString kUnavailable = QStringLiteral("unavailable");
+const QString kInvalid = QStringLiteral("invalid-argument");
+
+QPair<QString, QString> split(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return {path.left(slash), path.mid(slash + 1)};
+}
+
+QVariantMap decodeData(const QByteArray &json) { return CloudValue::decodeFields(QJsonDocument::fromJson(json).object()); }
+
+// A merge reaches into nested maps; other values are replaced.
+void mergeInto(QVariantMap &target, const QVariantMap &incoming)
+{
+    for (auto it = incoming.begin(); it != incoming.end(); ++it) {
+        if (it.value().metaType().id() == QMetaType::QVariantMap
+            && target.value(it.key()).metaType().id() == QMetaType::QVariantMap) {
+            QVariantMap nested = target.value(it.key()).toMap();
+            mergeInto(nested, it.value().toMap());
+            target.insert(it.key(), nested);
+        } else {
+            target.insert(it.key(), it.value());
+        }
+    }
+}
+
+// Fills the fields marked with the server's time.
+void stampServerTimes(QVariantMap &data, qint64 micros)
+{
+    for (auto it = data.begin(); it != data.end(); ++it) {
+        if (CloudValue::isServerTimestamp(it.value()))
+            it.value() = QVariant::fromValue(CloudTimestamp{micros});
+        else if (it.value().metaType().id() == QMetaType::QVariantMap) {
+            QVariantMap nested = it.value().toMap();
+            stampServerTimes(nested, micros);
+            it.value() = nested;
+        }
+    }
+}
+
+// The SQL condition and bound values of one equality; false when the value
+// cannot be compared.
+bool condition(const QString &field, const QVariant &value, QString *sql, QVariantList *binds)
+{
+    const QString base = QStringLiteral("$.\"%1\".").arg(field);
+    if (value.metaType().id() == QMetaType::QString) {
+        *sql = QStringLiteral("json_extract(data, ?) = ?");
+        *binds << base + QStringLiteral("stringValue") << value.toString();
+    } else if (value.metaType().id() == QMetaType::Bool) {
+        *sql = QStringLiteral("json_extract(data, ?) = ?");
+        *binds << base + QStringLiteral("booleanValue") << (value.toBool() ? 1 : 0);
+    } else if (CloudValue::isInteger(value) || CloudValue::isReal(value)) {
+        // Numbers compare by value, as in the hosted store: 1 equals 1.0.
+        *sql = QStringLiteral("(CAST(json_extract(data, ?) AS REAL) = ? OR json_extract(data, ?) = ?)");
+        *binds << base + QStringLiteral("integerValue") << value.toDouble() << base + QStringLiteral("doubleValue")
+               << value.toDouble();
+    } else if (!value.isValid() || value.isNull()) {
+        *sql = QStringLiteral("json_type(data, ?) = 'null'");
+        *binds << base + QStringLiteral("nullValue");
+    } else {
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+EmbeddedCloudDocuments::EmbeddedCloudDocuments(CurrentUid currentUid, QObject *parent)
+    : CloudDocuments(parent), m_currentUid(std::move(currentUid))
+{
+    connect(&CloudBackend::instance(), &CloudBackend::changedElsewhere, this, &CloudDocuments::documentsChanged);
+}
+
+QSqlDatabase EmbeddedCloudDocuments::db() const { return CloudBackend::instance().database(); }
+
+QCoro::Task<CloudDocumentResult> EmbeddedCloudDocuments::get(QString path) { co_return getNow(path); }
+QCoro::Task<CloudQueryResult> EmbeddedCloudDocuments::query(CloudQuery query) { co_return queryNow(query); }
+QCoro::Task<QString> EmbeddedCloudDocuments::commit(QList<CloudWrite> writes) { co_return commitNow(writes); }
+
+CloudDocumentResult EmbeddedCloudDocuments::getNow(const QString &path) const
+{
+    CloudDocumentResult result;
+    if (!CloudBackend::instance().isReady()) {
+        result.error = kUnavailable;
+        return result;
+    }
+    if (!isDocumentPath(path)) {
+        result.error = kInvalid;
+        return result;
+    }
+    const auto [collection, id] = split(path);
+    QSqlQuery query(db());
+    query.prepare(QStringLiteral("SELECT data FROM documents WHERE collection = ? AND id = ?"));
+    query.addBindValue(collection);
+    query.addBindValue(id);
+    if (!query.exec()) {
+        qWarning().noquote() << "CloudDocuments: read failed:" << query.lastError().text();
+        result.error = kUnavailable;
+        return result;
+    }
+    std::optional<QVariantMap> stored;
+    if (query.next())
+        stored = decodeData(query.value(0).toByteArray());
+    if (!CloudAccessRules::mayReadDocument(m_currentUid(), path, stored)) {
+        result.error = kDenied;
+        return result;
+    }
+    result.document = CloudDocumentSnapshot{path, id, stored.has_value(), stored.value_or(QVariantMap())};
+    return result;
+}
+
+CloudQueryResult EmbeddedCloudDocuments::queryNow(const CloudQuery &request) const
+{
+    CloudQueryResult result;
+    if (!CloudBackend::instance().isReady()) {
+        result.error = kUnavailable;
+        return result;
+    }
+    if (!isCollectionPath(request.collection)) {
+        result.error = kInvalid;
+        return result;
+    }
+    const QString uid = m_currentUid();
+    if (uid.isEmpty()) {
+        result.error = kDenied;
+        return result;
+    }
+    QString sql = QStringLiteral("SELECT id, data FROM documents WHERE collection = ?");
+    QVariantList binds{request.collection};
+    for (const auto &[field, value] : request.equals) {
+        QString part;
+        if (!isValidFieldName(field) || !condition(field, value, &part, &binds)) {
+            result.error = kInvalid;
+            return result;
+        }
+        sql += QStringLiteral(" AND ") + part;
+    }
+    sql += QStringLiteral(" ORDER BY id");
+    QSqlQuery query(db());
+    query.prepare(sql);
+    for (const QVariant &bind : binds)
+        query.addBindValue(bind);
+    if (!query.exec()) {
+        qWarning().noquote() << "CloudDocuments: query failed:" << query.lastError().text();
+        result.error = kUnavailable;
+        return result;
+    }
+    while (query.next()) {
+        CloudDocumentSnapshot doc;
+        doc.id = query.value(0).toString();
+        doc.path = request.collection + QLatin1Char('/') + doc.id;
+        doc.exists = true;
+        doc.data = decodeData(query.value(1).toByteArray());
+        // Access is not a filter: a query that could return a document the
+        // user may not read is refused as a whole.
+        if (!CloudAccessRules::mayReadDocument(uid, doc.path, doc.data)) {
+            result.error = kDenied;
+            result.snapshot.documents.clear();
+            return result;
+        }
+        result.snapshot.documents.append(doc);
+    }
+    return result;
+}
+
+QString EmbeddedCloudDocuments::commitNow(const QList<CloudWrite> &writes)
+{
+    if (!CloudBackend::instance().isReady())
+        return kUnavailable;
+    for (const CloudWrite &write : writes) {
+        if (!isDocumentPath(write.path))
+            return kInvalid;
+    }
+    const QString uid = m_currentUid();
+    const qint64 micros = QDateTime::currentMSecsSinceEpoch() * 1000;
+    QSqlDatabase database = db();
+    if (!database.transaction())
+        return kUnavailable;
+    // Later writes of one batch see the earlier ones.
+    QHash<QString, std::optional<QVariantMap>> pending;
+    QString error;
+    for (const CloudWrite &write : writes) {
+        const auto [collection, id] = split(write.path);
+        std::optional<QVariantMap> stored;
+        if (pending.contains(write.path)) {
+            stored = pending.value(write.path);
+        } else {
+            QSqlQuery read(database);
+            read.prepare(QStringLiteral("SELECT data FROM documents WHERE collection = ? AND id = ?"));
+            read.addBindValue(collection);
+            read.addBindValue(id);
+            if (!read.exec()) {
+                error = kUnavailable;
+                break;
+            }
+            if (read.next())
+                stored = decodeData(read.value(0).toByteArray());
+        }
+        std::optional<QVariantMap> next;
+        switch (write.kind) {
+        case CloudWrite::Set:
+            next = write.data;
+            break;
+        case CloudWrite::Update:
+            if (!stored) {
+                error = QStringLiteral("not-found");
+                break;
+            }
+            [[fallthrough]];
+        case CloudWrite::Merge:
+            next = stored.value_or(QVariantMap());
+            mergeInto(*next, write.data);
+            break;
+        case CloudWrite::Delete:
+            break;
+        }
+        if (!error.isEmpty())
+            break;
+        if (next)
+            stampServerTimes(*next, micros);
+        if (!CloudAccessRules::mayWriteDocument(uid, write.path, stored, next)) {
+            error = kDenied;
+            break;
+        }
+        QSqlQuery change(database);
+        if (next) {
+            change.prepare(QStringLiteral("INSERT INTO documents (collection, id, data, updated_at) VALUES (?, ?, ?, ?)"
+                                          " ON CONFLICT (collection, id) DO UPDATE SET data = excluded.data,"
+                                          " updated_at = excluded.updated_at"));
+            change.addBindValue(collection);
+            change.addBindValue(id);
+            change.addBindValue(QString::fromUtf8(
+                QJsonDocument(CloudValue::encodeFields(*next)).toJson(QJsonDocument::Compact)));
+            change.addBindValue(micros);
+        } else {
+            change.prepare(QStringLiteral("DELETE FROM documents WHERE collection = ? AND id = ?"));
+            change.addBindValue(collection);
+            change.addBindValue(id);
+        }
+        if (!change.exec()) {
+            qWarning().noquote() << "CloudDocuments: write failed:" << change.lastError().text();
+            error = kUnavailable;
+            break;
+        }
+        pending.insert(write.path, next);
+    }
+    if (!error.isEmpty() || !database.commit()) {
+        database.rollback();
+        return error.isEmpty() ? kUnavailable : error;
+    }
+    emit documentsChanged();
+    return {};
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "cloud_documents.h"
+
+#include <QSqlDatabase>
+#include <functional>
+
+// Documents in the embedded backend's file, under the access table of
+// cloud_access_rules.h for the user that the given function names. Writes
+// are committed at once, so results never carry pending writes and never
+// come from a cache. Live queries run again after every write of this
+// process and whenever another process commits to the file.
+class EmbeddedCloudDocuments : public CloudDocuments
+{
+    Q_OBJECT
+public:
+    using CurrentUid = std::function<QString()>;
+    explicit EmbeddedCloudDocuments(CurrentUid currentUid, QObject *parent = nullptr);
+
+    QCoro::Task<CloudDocumentResult> get(QString path) override;
+    QCoro::Task<CloudQueryResult> query(CloudQuery query) override;
+    QCoro::Task<QString> commit(QList<CloudWrite> writes) override;
+
+    // The same calls without waiting (the benchmark and the coroutines above).
+    CloudDocumentResult getNow(const QString &path) const;
+    CloudQueryResult queryNow(const CloudQuery &query) const;
+    QString commitNow(const QList<CloudWrite> &writes);
+
+private:
+    QSqlDatabase db() const;
+    CurrentUid m_currentUid;
+};

@@ -1,0 +1,105 @@
+#include "embedded_cloud_files.h"
+
+#include "cloud_access_rules.h"
+#include "cloud_backend.h"
+#include "platform/app_directories.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace {
+const QString kNotFound = QStringLiteral("object-not-found");
+
+// Writes bytes under a temporary name and renames them into place.
+QString writeFile(const QString &destination, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(destination).absolutePath());
+    QSaveFile file(destination);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+        return QStringLiteral("cannot write %1").arg(destination);
+    return {};
+}
+
+std::optional<QByteArray> readContent(const QString &path)
+{
+    QSqlQuery query(CloudBackend::instance().database());
+    query.prepare(QStringLiteral("SELECT content FROM files WHERE path = ?"));
+    query.addBindValue(path);
+    if (!query.exec() || !query.next())
+        return std::nullopt;
+    return query.value(0).toByteArray();
+}
+} // namespace
+
+EmbeddedCloudFiles::EmbeddedCloudFiles(CurrentUid currentUid, QObject *parent)
+    : CloudFiles(parent), m_currentUid(std::move(currentUid))
+{
+}
+
+QString EmbeddedCloudFiles::check(const QString &path, bool write) const
+{
+    if (!CloudBackend::instance().isReady())
+        return QStringLiteral("unknown");
+    if (!isValidPath(path))
+        return QStringLiteral("invalid-argument");
+    const QString uid = m_currentUid();
+    if (uid.isEmpty())
+        return QStringLiteral("unauthenticated");
+    const bool allowed = write ? CloudAccessRules::mayWriteFile(uid, path) : CloudAccessRules::mayReadFile(uid, path);
+    return allowed ? QString() : QStringLiteral("unauthorized");
+}
+
+QCoro::Task<QString> EmbeddedCloudFiles::upload(QString path, QByteArray data, QString contentType)
+{
+    if (const QString error = check(path, true); !error.isEmpty())
+        co_return error;
+    QSqlQuery query(CloudBackend::instance().database());
+    query.prepare(QStringLiteral("INSERT INTO files (path, content, content_type, updated_at, download_token)"
+                                 " VALUES (?, ?, ?, ?, ?) ON CONFLICT (path) DO UPDATE SET content = excluded.content,"
+                                 " content_type = excluded.content_type, updated_at = excluded.updated_at"));
+    query.addBindValue(path);
+    query.addBindValue(data);
+    query.addBindValue(contentType);
+    query.addBindValue(QDateTime::currentMSecsSinceEpoch());
+    query.addBindValue(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    co_return query.exec() ? QString() : QStringLiteral("unknown");
+}
+
+QCoro::Task<QString> EmbeddedCloudFiles::download(QString path, QString destination)
+{
+    if (const QString error = check(path, false); !error.isEmpty())
+        co_return error;
+    const std::optional<QByteArray> content = readContent(path);
+    if (!content)
+        co_return kNotFound;
+    co_return writeFile(destination, *content);
+}
+
+QCoro::Task<QString> EmbeddedCloudFiles::remove(QString path)
+{
+    if (const QString error = check(path, true); !error.isEmpty())
+        co_return error;
+    QSqlQuery query(CloudBackend::instance().database());
+    query.prepare(QStringLiteral("DELETE FROM files WHERE path = ?"));
+    query.addBindValue(path);
+    if (!query.exec())
+        co_return QStringLiteral("unknown");
+    co_return query.numRowsAffected() > 0 ? QString() : kNotFound;
+}
+
+QCoro::Task<CloudUrlResult> EmbeddedCloudFiles::downloadUrl(QString path)
+{
+    if (const QString error = check(path, false); !error.isEmpty())
+        co_return CloudUrlResult{{}, error};
+    const std::optional<QByteArray> content = readContent(path);
+    if (!content)
+        co_return CloudUrlResult{{}, kNotFound};
+    const QString copy = AppDirectories::instance().temporaryDir() + QStringLiteral("/cloud_files/") + path;
+    if (const QString error = writeFile(copy, *content); !error.isEmpty())
+        co_return CloudUrlResult{{}, QStringLiteral("unknown")};
+    co_return CloudUrlResult{QUrl::fromLocalFile(copy), {}};
+}

@@ -1,0 +1,274 @@
+#include "rest_cloud_auth.h"
+
+#include "embedded_cloud_auth.h"
+#include "platform/http_client.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QUrlQuery>
+
+namespace {
+const QByteArray kJson = "application/json";
+
+QJsonObject parseObject(const QByteArray &body)
+{
+    return QJsonDocument::fromJson(body).object();
+}
+} // namespace
+
+RestCloudAuth::RestCloudAuth(RestCloudConfig config, QObject *parent) : CloudAuth(parent), m_config(std::move(config))
+{
+    restoreSession();
+}
+
+QString RestCloudAuth::errorCode(const QString &message, const QString &operation)
+{
+    // Messages may carry a detail after " : ".
+    const QString code = message.section(QLatin1Char(' '), 0, 0).trimmed();
+    if (code == QLatin1String("EMAIL_EXISTS"))
+        return operation == QLatin1String("update") ? QStringLiteral("credential-already-in-use")
+                                                    : QStringLiteral("email-already-in-use");
+    if (code == QLatin1String("EMAIL_NOT_FOUND") || code == QLatin1String("INVALID_PASSWORD")
+        || code == QLatin1String("INVALID_LOGIN_CREDENTIALS"))
+        return QStringLiteral("invalid-credential");
+    if (code == QLatin1String("WEAK_PASSWORD"))
+        return QStringLiteral("weak-password");
+    if (code == QLatin1String("INVALID_EMAIL") || code == QLatin1String("MISSING_EMAIL"))
+        return QStringLiteral("invalid-email");
+    if (code == QLatin1String("MISSING_PASSWORD"))
+        return QStringLiteral("missing-password");
+    if (code == QLatin1String("USER_DISABLED"))
+        return QStringLiteral("user-disabled");
+    if (code == QLatin1String("CREDENTIAL_TOO_OLD_LOGIN_AGAIN"))
+        return QStringLiteral("requires-recent-login");
+    if (code == QLatin1String("TOKEN_EXPIRED") || code == QLatin1String("INVALID_ID_TOKEN")
+        || code == QLatin1String("USER_NOT_FOUND") || code == QLatin1String("INVALID_REFRESH_TOKEN"))
+        return QStringLiteral("user-token-expired");
+    if (code == QLatin1String("OPERATION_NOT_ALLOWED") || code == QLatin1String("ADMIN_ONLY_OPERATION"))
+        return QStringLiteral("operation-not-allowed");
+    if (code == QLatin1String("TOO_MANY_ATTEMPTS_TRY_LATER"))
+        return QStringLiteral("too-many-requests");
+    return QStringLiteral("internal-error");
+}
+
+QCoro::Task<RestCloudAuth::Reply> RestCloudAuth::call(QString operation, QJsonObject body)
+{
+    HttpRequest request;
+    QUrl url(m_config.authUrl.toString() + QStringLiteral("/accounts:") + operation);
+    url.setQuery(QUrlQuery{{QStringLiteral("key"), m_config.apiKey}});
+    request.url = url;
+    request.method = "POST";
+    request.headers.append({"Content-Type", kJson});
+    request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    const HttpResponse response = co_await HttpClient::instance().send(request);
+    Reply reply;
+    reply.body = parseObject(response.body);
+    if (response.status == 0)
+        reply.error = QStringLiteral("network-request-failed");
+    else if (!response.ok())
+        reply.error = errorCode(reply.body.value(QStringLiteral("error")).toObject().value(QStringLiteral("message")).toString(),
+                                operation);
+    co_return reply;
+}
+
+QCoro::Task<CloudAuthResult> RestCloudAuth::signedIn(Reply reply, QString operation)
+{
+    if (!reply.error.isEmpty())
+        co_return CloudAuthResult{std::nullopt, reply.error};
+    const QString idToken = reply.body.value(QStringLiteral("idToken")).toString();
+    const QString localId = reply.body.value(QStringLiteral("localId")).toString();
+    if (idToken.isEmpty() || localId.isEmpty()) {
+        qWarning().noquote() << "CloudAuth:" << operation << "answer without a user";
+        co_return CloudAuthResult{std::nullopt, QStringLiteral("internal-error")};
+    }
+    const QString lookupOperation = QStringLiteral("lookup");
+    const QJsonObject lookupBody{{QStringLiteral("idToken"), idToken}};
+    const Reply lookup = co_await call(lookupOperation, lookupBody);
+    if (!lookup.error.isEmpty())
+        co_return CloudAuthResult{std::nullopt, lookup.error};
+    const QJsonObject info = lookup.body.value(QStringLiteral("users")).toArray().first().toObject();
+    CloudUser user;
+    user.uid = localId;
+    user.email = info.value(QStringLiteral("email")).toString();
+    user.emailVerified = info.value(QStringLiteral("emailVerified")).toBool();
+    for (const QJsonValue &provider : info.value(QStringLiteral("providerUserInfo")).toArray())
+        user.providerIds.append(provider.toObject().value(QStringLiteral("providerId")).toString());
+    user.anonymous = user.providerIds.isEmpty();
+    m_user = user;
+    m_idToken = idToken;
+    if (const QString refresh = reply.body.value(QStringLiteral("refreshToken")).toString(); !refresh.isEmpty())
+        m_refreshToken = refresh;
+    m_expiry = QDateTime::currentDateTimeUtc().addSecs(reply.body.value(QStringLiteral("expiresIn")).toString().toLongLong());
+    saveSession();
+    emit signInStateChanged();
+    co_return CloudAuthResult{m_user, {}};
+}
+
+QCoro::Task<CloudAuthResult> RestCloudAuth::signInAnonymously()
+{
+    if (m_user && m_user->anonymous)
+        co_return CloudAuthResult{m_user, {}};
+    const QString operation = QStringLiteral("signUp");
+    const QJsonObject body{{QStringLiteral("returnSecureToken"), true}};
+    const Reply reply = co_await call(operation, body);
+    co_return co_await signedIn(reply, operation);
+}
+
+QCoro::Task<CloudAuthResult> RestCloudAuth::createUserWithEmail(QString email, QString password)
+{
+    const QString operation = QStringLiteral("signUp");
+    const QJsonObject body{{QStringLiteral("email"), email.trimmed()},
+                           {QStringLiteral("password"), password},
+                           {QStringLiteral("returnSecureToken"), true}};
+    const Reply reply = co_await call(operation, body);
+    co_return co_await signedIn(reply, operation);
+}
+
+QCoro::Task<CloudAuthResult> RestCloudAuth::signInWithEmail(QString email, QString password)
+{
+    const QString operation = QStringLiteral("signInWithPassword");
+    const QJsonObject body{{QStringLiteral("email"), email.trimmed()},
+                           {QStringLiteral("password"), password},
+                           {QStringLiteral("returnSecureToken"), true}};
+    const Reply reply = co_await call(operation, body);
+    co_return co_await signedIn(reply, operation);
+}
+
+QCoro::Task<CloudAuthResult> RestCloudAuth::linkWithEmail(QString email, QString password)
+{
+    if (!m_user)
+        co_return CloudAuthResult{std::nullopt, QStringLiteral("no-current-user")};
+    if (!m_user->anonymous)
+        co_return CloudAuthResult{std::nullopt, QStringLiteral("provider-already-linked")};
+    const QString token = co_await idToken();
+    if (token.isEmpty())
+        co_return CloudAuthResult{std::nullopt, QStringLiteral("user-token-expired")};
+    const QString operation = QStringLiteral("update");
+    const QJsonObject body{{QStringLiteral("idToken"), token},
+                           {QStringLiteral("email"), email.trimmed()},
+                           {QStringLiteral("password"), password},
+                           {QStringLiteral("returnSecureToken"), true}};
+    const Reply reply = co_await call(operation, body);
+    co_return co_await signedIn(reply, operation);
+}
+
+QCoro::Task<void> RestCloudAuth::signOut()
+{
+    if (!m_user)
+        co_return;
+    clearSession();
+    emit signInStateChanged();
+}
+
+QCoro::Task<QString> RestCloudAuth::deleteCurrentUser()
+{
+    if (!m_user)
+        co_return QStringLiteral("no-current-user");
+    const QString token = co_await idToken();
+    if (token.isEmpty())
+        co_return QStringLiteral("user-token-expired");
+    const QString operation = QStringLiteral("delete");
+    const QJsonObject body{{QStringLiteral("idToken"), token}};
+    const Reply reply = co_await call(operation, body);
+    if (!reply.error.isEmpty())
+        co_return reply.error;
+    clearSession();
+    emit signInStateChanged();
+    co_return QString();
+}
+
+QCoro::Task<QString> RestCloudAuth::idToken()
+{
+    if (!m_user)
+        co_return QString();
+    if (m_idToken.isEmpty() || QDateTime::currentDateTimeUtc().secsTo(m_expiry) < 60) {
+        const bool refreshed = co_await refresh();
+        if (!refreshed)
+            co_return QString();
+    }
+    // A copy: g++ 12 moves a member named in co_return.
+    co_return QString(m_idToken);
+}
+
+QCoro::Task<bool> RestCloudAuth::refresh()
+{
+    if (m_refreshToken.isEmpty())
+        co_return false;
+    QString base = m_config.authUrl.toString();
+    base.replace(QLatin1String("identitytoolkit.googleapis.com"), QLatin1String("securetoken.googleapis.com"));
+    QUrl url(base + QStringLiteral("/token"));
+    url.setQuery(QUrlQuery{{QStringLiteral("key"), m_config.apiKey}});
+    HttpRequest request;
+    request.url = url;
+    request.method = "POST";
+    request.headers.append({QByteArray("Content-Type"), QByteArray("application/x-www-form-urlencoded")});
+    request.body = "grant_type=refresh_token&refresh_token=" + QUrl::toPercentEncoding(m_refreshToken);
+    const HttpResponse response = co_await HttpClient::instance().send(request);
+    const QJsonObject body = parseObject(response.body);
+    if (!response.ok() || body.value(QStringLiteral("id_token")).toString().isEmpty()) {
+        qWarning().noquote() << "CloudAuth: token refresh failed, status" << response.status;
+        if (response.status == 400) {
+            // The account is gone or the session was revoked.
+            clearSession();
+            emit signInStateChanged();
+        }
+        co_return false;
+    }
+    m_idToken = body.value(QStringLiteral("id_token")).toString();
+    m_refreshToken = body.value(QStringLiteral("refresh_token")).toString(m_refreshToken);
+    m_expiry = QDateTime::currentDateTimeUtc().addSecs(body.value(QStringLiteral("expires_in")).toString().toLongLong());
+    saveSession();
+    co_return true;
+}
+
+void RestCloudAuth::saveSession() const
+{
+    if (!m_user)
+        return;
+    const QString path = EmbeddedCloudAuth::sessionFilePath();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(QJsonDocument(QJsonObject{{QStringLiteral("uid"), m_user->uid},
+                                         {QStringLiteral("anonymous"), m_user->anonymous},
+                                         {QStringLiteral("email"), m_user->email},
+                                         {QStringLiteral("emailVerified"), m_user->emailVerified},
+                                         {QStringLiteral("providers"), QJsonArray::fromStringList(m_user->providerIds)},
+                                         {QStringLiteral("refreshToken"), m_refreshToken}})
+                   .toJson(QJsonDocument::Compact));
+    if (file.commit())
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void RestCloudAuth::restoreSession()
+{
+    QFile file(EmbeddedCloudAuth::sessionFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonObject saved = parseObject(file.readAll());
+    const QString uid = saved.value(QStringLiteral("uid")).toString();
+    const QString refresh = saved.value(QStringLiteral("refreshToken")).toString();
+    if (uid.isEmpty() || refresh.isEmpty())
+        return;
+    CloudUser user;
+    user.uid = uid;
+    user.anonymous = saved.value(QStringLiteral("anonymous")).toBool();
+    user.email = saved.value(QStringLiteral("email")).toString();
+    user.emailVerified = saved.value(QStringLiteral("emailVerified")).toBool();
+    for (const QJsonValue &provider : saved.value(QStringLiteral("providers")).toArray())
+        user.providerIds.append(provider.toString());
+    m_user = user;
+    m_refreshToken = refresh;
+}
+
+void RestCloudAuth::clearSession()
+{
+    m_user.reset();
+    m_idToken.clear();
+    m_refreshToken.clear();
+    QFile::remove(EmbeddedCloudAuth::sessionFilePath());
+}

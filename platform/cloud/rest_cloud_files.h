@@ -1,0 +1,29 @@
+#pragma once
+
+#include "cloud.h"
+
+class RestCloudAuth;
+
+// Files of the hosted backend over the Storage v0 REST protocol: upload by
+// POST .../b/<bucket>/o?name=<path>, download with alt=media, delete, and
+// the download address from the object's download token.
+class RestCloudFiles : public CloudFiles
+{
+    Q_OBJECT
+public:
+    RestCloudFiles(RestCloudConfig config, RestCloudAuth *auth, QObject *parent = nullptr);
+
+    QCoro::Task<QString> upload(QString path, QByteArray data, QString contentType) override;
+    QCoro::Task<QString> download(QString path, QString destination) override;
+    QCoro::Task<QString> remove(QString path) override;
+    QCoro::Task<CloudUrlResult> downloadUrl(QString path) override;
+
+    static QString errorCode(int httpStatus);
+
+private:
+    QUrl objectUrl(const QString &path, const QString &query = {}) const;
+    QCoro::Task<QList<QPair<QByteArray, QByteArray>>> headers();
+
+    RestCloudConfig m_config;
+    RestCloudAuth *m_auth;
+};

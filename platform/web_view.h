@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+// One embedded web page, drawn by an item inside the screen that shows it.
+class WebPage : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual void load(const QUrl &url) = 0;
+    virtual void setJavaScriptEnabled(bool enabled) = 0;
+    virtual QQuickItem *item() const = 0;
+
+signals:
+    // The page (and what it needs) has finished loading.
+    void pageFinished(const QUrl &url);
+    // Loading failed; the view keeps whatever it shows.
+    void resourceFailed(const QUrl &url, const QString &error);
+};
+
+// The platform's embedded web view.
+class WebViews
+{
+public:
+    virtual ~WebViews() = default;
+    // A new page drawn inside parent, owned by parent; nullptr when the
+    // platform has no web view.
+    virtual WebPage *create(QQuickItem *parent) = 0;
+
+    static WebViews &instance();
+    static void setInstance(WebViews *views);
+};
+
+// Desktop: Qt WebView (over QtWebEngine), made from its QML module when it
+// is installed.
+class DesktopWebViews : public WebViews
+{
+public:
+    WebPage *create(QQuickItem *parent) override;
+};
+
+// The place of a web page in a QML component (AppWebView):
+//   WebViewSurface { url: ...; javaScriptEnabled: true
+//                    onPageFinished: ...; onResourceFailed: ... }
+// The page is made once, when the item is complete; each new url is loaded.
+// An empty url loads nothing.
+class WebViewSurface : public QQuickItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QUrl url READ url WRITE setUrl NOTIFY urlChanged)
+    Q_PROPERTY(bool javaScriptEnabled READ javaScriptEnabled WRITE setJavaScriptEnabled NOTIFY javaScriptEnabledChanged)
+    Q_PROPERTY(bool available READ available NOTIFY availableChanged)
+
+public:
+    explicit WebViewSurface(QQuickItem *parent = nullptr);
+
+    QUrl url() const { return m_url; }
+    void setUrl(const QUrl &url);
+    bool javaScriptEnabled() const { return m_javaScript; }
+    void setJavaScriptEnabled(bool enabled);
+    bool available() const { return !m_page.isNull(); }
+    WebPage *page() const { return m_page; }
+
+signals:
+    void urlChanged();
+    void javaScriptEnabledChanged();
+    void availableChanged();
+    void pageFinished(const QUrl &url);
+    void resourceFailed(const QUrl &url, const QString &error);
+
+protected:
+    void componentComplete() override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+
+private:
+    QUrl m_url;
+    bool m_javaScript = true;
+    QPointer<WebPage> m_page;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+// The hosted backend's official emulators, started by a test on free
+// 127.0.0.1 ports and ended (with every process they started) when the
+// object goes. A tool that is not installed leaves the emulator not
+// running, with a reason that names the tool.
+class CloudEmulator
+{
+public:
+    ~CloudEmulator();
+
+    // The Firestore emulator of google-cloud-cli-firestore-emulator, with
+    // the given rules file.
+    bool startFirestore(const QString &rulesFile);
+    // The accounts emulator of npm firebase-tools (SUMAVEL_FIREBASE_TOOLS, or
+    // the copy scripts/setup-test-tools installs in the user's cache).
+    bool startAuth(const QString &project);
+
+    bool isRunning() const { return m_process && m_process->state() == QProcess::Running; }
+    int port() const { return m_port; }
+    QString baseUrl() const;
+    QString skipReason() const { return m_reason; }
+
+    static int freePort();
+    static QString firestoreEmulatorPath();
+    static QString firebaseToolsPath();
+
+private:
+    bool launch(const QString &program, const QStringList &args, const QString &workDir, int timeoutMs);
+    void stop();
+
+    std::unique_ptr<QProcess> m_process;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    int m_port = 0;
+    QString m_reason;
+};

@@ -1,0 +1,78 @@
+#include "fake_cloud.h"
+
+#include "platform/cloud/cloud_backend.h"
+#include "platform/cloud/embedded_cloud_documents.h"
+#include "platform/cloud/embedded_cloud_files.h"
+
+#include <QDebug>
+#include <qcoro/qcorotask.h>
+
+FailingCloudDocuments::FailingCloudDocuments(CloudDocuments *inner) : m_inner(inner)
+{
+    inner->setParent(this);
+    connect(inner, &CloudDocuments::documentsChanged, this, &CloudDocuments::documentsChanged);
+}
+
+FailingCloudDocuments::~FailingCloudDocuments() = default;
+
+QCoro::Task<CloudDocumentResult> FailingCloudDocuments::get(QString path)
+{
+    if (!failGets.isEmpty())
+        co_return CloudDocumentResult{{}, failGets};
+    co_return co_await m_inner->get(path);
+}
+
+QCoro::Task<CloudQueryResult> FailingCloudDocuments::query(CloudQuery query)
+{
+    if (!failQueries.isEmpty())
+        co_return CloudQueryResult{{}, failQueries};
+    co_return co_await m_inner->query(query);
+}
+
+QCoro::Task<QString> FailingCloudDocuments::commit(QList<CloudWrite> writes)
+{
+    ++commits;
+    const bool hasDelete = std::any_of(writes.begin(), writes.end(), [](const CloudWrite &w) { return w.kind == CloudWrite::Delete; });
+    if (hasDelete)
+        ++deletes;
+    if (hasDelete && !failDeletes.isEmpty())
+        co_return QString(failDeletes);
+    if (!failWrites.isEmpty())
+        co_return QString(failWrites);
+    co_return co_await m_inner->commit(writes);
+}
+
+TestCloud::TestCloud(const QString &file)
+{
+    QString error;
+    const QString path = file.isEmpty() ? CloudBackend::defaultPath() : file;
+    if (!CloudBackend::instance().open(path, &error)) {
+        qWarning() << "TestCloud: cannot open" << path << error;
+        return;
+    }
+    m_auth = new EmbeddedCloudAuth;
+    const auto uid = [auth = m_auth] { return auth && auth->currentUser() ? auth->currentUser()->uid : QString(); };
+    m_documents = new FailingCloudDocuments(new EmbeddedCloudDocuments(uid));
+    Cloud::install(m_auth, m_documents, new EmbeddedCloudFiles(uid));
+    m_ok = true;
+}
+
+TestCloud::~TestCloud()
+{
+    Cloud::shutdown();
+    CloudBackend::instance().close();
+}
+
+QString TestCloud::signUp(const QString &email, const QString &password)
+{
+    CloudAuthResult result = QCoro::waitFor(m_auth->createUserWithEmail(email, password));
+    if (!result.ok())
+        result = QCoro::waitFor(m_auth->signInWithEmail(email, password));
+    return result.user ? result.user->uid : QString();
+}
+
+QString TestCloud::signInAnonymously()
+{
+    const CloudAuthResult result = QCoro::waitFor(m_auth->signInAnonymously());
+    return result.user ? result.user->uid : QString();
+}

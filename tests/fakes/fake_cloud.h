@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/cloud/cloud.h"
+#include "platform/cloud/embedded_cloud_auth.h"
+
+#include <QPointer>
+
+// Document store calls that fail on demand, passed on to a real store
+// otherwise.
+class FailingCloudDocuments : public CloudDocuments
+{
+public:
+    explicit FailingCloudDocuments(CloudDocuments *inner);
+    ~FailingCloudDocuments() override;
+
+    QCoro::Task<CloudDocumentResult> get(QString path) override;
+    QCoro::Task<CloudQueryResult> query(CloudQuery query) override;
+    QCoro::Task<QString> commit(QList<CloudWrite> writes) override;
+
+    // Error codes to answer with; empty passes the call on.
+    QString failGets;
+    QString failQueries;
+    QString failWrites;
+    QString failDeletes; // commits holding a delete
+    int commits = 0;
+    int deletes = 0;
+
+private:
+    CloudDocuments *m_inner;
+};
+
+// The embedded backend on a file of the test's data directory (or the given
+// file, shared by several "devices"), installed as the cloud backend while
+// it lives, with its documents reachable through the failing wrapper.
+class TestCloud
+{
+public:
+    explicit TestCloud(const QString &file = {});
+    ~TestCloud();
+
+    EmbeddedCloudAuth *auth() const { return m_auth; }
+    FailingCloudDocuments *documents() const { return m_documents; }
+    bool ok() const { return m_ok; }
+
+    // Signs up (or in) an e-mail account and returns its uid.
+    QString signUp(const QString &email, const QString &password = QStringLiteral("secret-pass-1"));
+    QString signInAnonymously();
+
+private:
+    QPointer<EmbeddedCloudAuth> m_auth;
+    QPointer<FailingCloudDocuments> m_documents;
+    bool m_ok = false;
+};

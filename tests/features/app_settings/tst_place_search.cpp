@@ -1,0 +1,388 @@
+// The place search page's state against a local places service serving
+// recorded answers: the debounce, the fallback from the newer interface to
+// the classic one, the error message, dropped late answers, the details
+// of a chosen place, and that no request address, header or key is logged.
+#include "fakes/fake_app_info.h"
+#include "fakes/log_capture.h"
+#include "fakes/test_support.h"
+#include "places_server.h"
+
+#include "core/l10n.h"
+#include "core/prefs.h"
+#include "features/app_settings/place_search_state.h"
+#include "platform/http_client.h"
+
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+#include <qcoro/qcorotimer.h>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(std::optional<int>)
+
+namespace {
+const QString kKey = u"test-places-key"_s;
+
+// The desktop client, each answer held back for a while.
+class SlowHttp : public HttpClient
+{
+public:
+    explicit SlowHttp(int delayMs) : m_delayMs(delayMs) { HttpClient::setInstance(this); }
+    ~SlowHttp() override { HttpClient::setInstance(nullptr); }
+    QCoro::Task<HttpResponse> send(HttpRequest request) override
+    {
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(m_delayMs);
+        co_await timer;
+        co_return co_await m_inner.send(std::move(request));
+    }
+
+private:
+    DesktopHttpClient m_inner;
+    int m_delayMs;
+};
+
+QStringList mainTexts(PlaceSearchState &state)
+{
+    QStringList texts;
+    for (const PlacePrediction &p : state.suggestions()->items())
+        texts << p.mainText + u'|' + p.secondaryText;
+    return texts;
+}
+
+// Types the text one letter at a time, gapMs apart.
+void type(PlaceSearchState &state, const QString &text, int gapMs = 40)
+{
+    for (qsizetype n = 1; n <= text.size(); ++n) {
+        state.textChanged(text.left(n));
+        if (n < text.size())
+            QTest::qWait(gapMs);
+    }
+}
+
+bool settled(PlaceSearchState &state)
+{
+    return waitUntil([&] { return !state.loading(); }, 5000);
+}
+} // namespace
+
+class TestPlaceSearch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void sessionToken();
+    void threeLettersSendOneRequest();
+    void classicFallback_data();
+    void classicFallback();
+    void emptyQueryClearsWithoutRequest();
+    void lateAnswerIsDropped();
+    void emptyQueryEndsTheProgress();
+    void details_data();
+    void details();
+    void placeIdStaysOnePathSegment();
+    void noPackageInformationNoHeader();
+    void nothingSecretIsLogged();
+
+private:
+    std::unique_ptr<TestDataDir> m_data;
+    std::unique_ptr<FakeAppInfo> m_appInfo;
+    std::unique_ptr<PlacesServer> m_server;
+};
+
+void TestPlaceSearch::init()
+{
+    m_data = std::make_unique<TestDataDir>();
+    m_appInfo = std::make_unique<FakeAppInfo>();
+    m_server = std::make_unique<PlacesServer>();
+    QVERIFY(m_server->port() != 0);
+    Prefs::instance().setString(u"place_api_key_ios"_s, kKey);
+    L10n::instance().setLanguage(u"en"_s);
+}
+
+void TestPlaceSearch::cleanup()
+{
+    m_server.reset();
+    m_appInfo.reset();
+    m_data.reset();
+}
+
+void TestPlaceSearch::sessionToken()
+{
+    const QRegularExpression layout(u"^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-a[0-9a-f]{3}-[0-9a-f]{12}$"_s);
+    QSet<QString> seen;
+    for (int i = 0; i < 50; ++i) {
+        const QString token = PlaceSearchClient::newToken();
+        QVERIFY2(layout.match(token).hasMatch(), qPrintable(token));
+        seen.insert(token);
+    }
+    QCOMPARE(seen.size(), 50);
+    // One token for the life of a page, a new one for the next page.
+    PlaceSearchState first;
+    PlaceSearchState second;
+    QCOMPARE(first.sessionToken(), first.sessionToken());
+    QVERIFY(first.sessionToken() != second.sessionToken());
+}
+
+void TestPlaceSearch::threeLettersSendOneRequest()
+{
+    m_server->set(PlacesServer::AutocompleteNew, 200, u"autocomplete_new.json"_s);
+    PlaceSearchState state;
+    state.start();
+    type(state, u"Lon"_s, 60);
+    QTest::qWait(100); // still within 250 ms of the last letter
+    QCOMPARE(m_server->hits.size(), 0);
+    QVERIFY(waitUntil([&] { return state.suggestions()->count() > 0; }));
+    QCOMPARE(m_server->count(PlacesServer::AutocompleteNew), 1);
+    QCOMPARE(m_server->count(PlacesServer::AutocompleteClassic), 0);
+
+    const PlacesServer::Hit &hit = m_server->hits.first();
+    QCOMPARE(hit.method, QByteArray("POST"));
+    QCOMPARE(hit.body, (u"{\"input\":\"Lon\",\"sessionToken\":\""_s + state.sessionToken()
+                        + u"\",\"languageCode\":\"en\"}"_s).toUtf8());
+    QCOMPARE(hit.headers.value("content-type"), QByteArray("application/json"));
+    QCOMPARE(hit.headers.value("x-goog-api-key"), kKey.toUtf8());
+    QCOMPARE(hit.headers.value("x-ios-bundle-identifier"), QByteArray("test.sumavel.app"));
+    // The query prediction is skipped; a suggestion without a structured
+    // format takes its text.
+    QCOMPARE(mainTexts(state), (QStringList{u"London|UK"_s, u"Londonderry, UK|"_s}));
+    QCOMPARE(state.suggestions()->items().first().placeId, u"ChIJdd4hrwug2EcRmSrV3Vo6llI"_s);
+    QVERIFY(!state.loading());
+    QCOMPARE(state.errorMessage(), QString());
+}
+
+void TestPlaceSearch::classicFallback_data()
+{
+    QTest::addColumn<int>("newStatus");
+    QTest::addColumn<QString>("newFixture");
+    QTest::addColumn<int>("classicStatus");
+    QTest::addColumn<QString>("classicFixture");
+    QTest::addColumn<QStringList>("suggestions");
+    QTest::addColumn<QString>("error");
+    const QStringList lahore{u"Lahore|Pakistan"_s, u"Lahore Cantonment, Lahore, Pakistan|"_s};
+    const QString failed = u"Can't load search results"_s;
+    QTest::newRow("403, classic OK") << 403 << "error_403.json" << 200 << "autocomplete_classic_ok.json" << lahore << "";
+    QTest::newRow("newer not JSON, classic OK") << 500 << "" << 200 << "autocomplete_classic_ok.json" << lahore << "";
+    QTest::newRow("classic ZERO_RESULTS") << 403 << "error_403.json" << 200 << "autocomplete_classic_zero.json"
+                                          << QStringList() << "";
+    QTest::newRow("classic REQUEST_DENIED") << 403 << "error_403.json" << 200 << "autocomplete_classic_denied.json"
+                                            << QStringList() << failed;
+    QTest::newRow("classic 500 with OK body") << 403 << "error_403.json" << 500 << "autocomplete_classic_ok.json"
+                                              << QStringList() << failed;
+}
+
+void TestPlaceSearch::classicFallback()
+{
+    QFETCH(int, newStatus);
+    QFETCH(QString, newFixture);
+    QFETCH(int, classicStatus);
+    QFETCH(QString, classicFixture);
+    QFETCH(QStringList, suggestions);
+    QFETCH(QString, error);
+    m_server->set(PlacesServer::AutocompleteNew, newStatus, newFixture);
+    m_server->set(PlacesServer::AutocompleteClassic, classicStatus, classicFixture);
+    PlaceSearchState state;
+    state.start();
+    state.textChanged(u"  Lahore & co+ "_s);
+    QVERIFY(waitUntil([&] { return m_server->count(PlacesServer::AutocompleteClassic) == 1; }));
+    QVERIFY(settled(state));
+    QCOMPARE(m_server->count(PlacesServer::AutocompleteNew), 1);
+    QCOMPARE(mainTexts(state), suggestions);
+    QCOMPARE(state.errorMessage(), error);
+    QCOMPARE(state.showsList(), error.isEmpty());
+
+    // The classic request: GET, its four parameters in order, the query trimmed.
+    const PlacesServer::Hit *classic = m_server->last(PlacesServer::AutocompleteClassic);
+    QCOMPARE(classic->method, QByteArray("GET"));
+    QCOMPARE(QString::fromUtf8(classic->url),
+             u"/maps/api/place/autocomplete/json?input=Lahore%20%26%20co%2B&key="_s + kKey + u"&sessiontoken="_s
+                 + state.sessionToken() + u"&language=en"_s);
+    QCOMPARE(classic->headers.value("x-ios-bundle-identifier"), QByteArray("test.sumavel.app"));
+    QVERIFY(!classic->headers.contains("x-goog-api-key"));
+}
+
+void TestPlaceSearch::emptyQueryClearsWithoutRequest()
+{
+    m_server->set(PlacesServer::AutocompleteNew, 403, u"error_403.json"_s);
+    m_server->set(PlacesServer::AutocompleteClassic, 200, u"autocomplete_classic_denied.json"_s);
+    PlaceSearchState state;
+    state.start();
+    state.textChanged(u"Lah"_s);
+    QVERIFY(waitUntil([&] { return !state.errorMessage().isEmpty(); }));
+    const qsizetype sent = m_server->hits.size();
+    state.textChanged(u"   "_s);
+    QTest::qWait(100);
+    QVERIFY(!state.errorMessage().isEmpty()); // only after 250 ms
+    QVERIFY(waitUntil([&] { return state.errorMessage().isEmpty(); }, 1000));
+    QCOMPARE(state.suggestions()->count(), 0);
+    QVERIFY(state.showsList());
+    QTest::qWait(100);
+    QCOMPARE(m_server->hits.size(), sent);
+}
+
+void TestPlaceSearch::lateAnswerIsDropped()
+{
+    SlowHttp slow(400);
+    m_server->set(PlacesServer::AutocompleteNew, 200, u"autocomplete_new.json"_s);
+    PlaceSearchState state;
+    state.start();
+    state.textChanged(u"Lon"_s);
+    QVERIFY(waitUntil([&] { return state.loading(); }, 1000)); // the first request is on its way
+    state.textChanged(u"Lond"_s);
+    // The first answer arrives while the user typed on: dropped, the
+    // progress stays on until the next search ends.
+    QVERIFY(waitUntil([&] { return m_server->hits.size() == 2; }, 3000));
+    QVERIFY(state.loading());
+    QCOMPARE(state.suggestions()->count(), 0);
+    QVERIFY(settled(state));
+    QCOMPARE(state.suggestions()->count(), 2);
+    QCOMPARE(QJsonDocument::fromJson(m_server->hits.last().body)["input"].toString(), u"Lond"_s);
+}
+
+void TestPlaceSearch::emptyQueryEndsTheProgress()
+{
+    SlowHttp slow(500);
+    m_server->set(PlacesServer::AutocompleteNew, 200, u"autocomplete_new.json"_s);
+    PlaceSearchState state;
+    state.start();
+    state.textChanged(u"Lon"_s);
+    QVERIFY(waitUntil([&] { return state.loading(); }, 1000));
+    state.textChanged(QString());
+    QVERIFY(waitUntil([&] { return !state.loading(); }, 1000));
+    QVERIFY(waitUntil([&] { return m_server->hits.size() == 1; }, 3000));
+    QTest::qWait(50);
+    QVERIFY(!state.loading());
+    QCOMPARE(state.suggestions()->count(), 0);
+}
+
+void TestPlaceSearch::details_data()
+{
+    QTest::addColumn<int>("newStatus");
+    QTest::addColumn<QString>("newFixture");
+    QTest::addColumn<int>("classicStatus");
+    QTest::addColumn<QString>("classicFixture");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<double>("latitude");
+    QTest::addColumn<double>("longitude");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<std::optional<int>>("offset");
+    QTest::addColumn<int>("classicRequests");
+    QTest::newRow("newer") << 200 << "details_new_delhi.json" << 404 << "" << true << 28.6139391 << 77.2090212
+                           << "New Delhi, Delhi, India" << std::optional(330) << 0;
+    QTest::newRow("newer without location") << 200 << "details_new_no_location.json" << 200
+                                            << "details_classic_kathmandu.json" << true << 27.7172453 << 85.3239605
+                                            << "Kathmandu 44600, Nepal" << std::optional(345) << 1;
+    QTest::newRow("newer off the map") << 200 << "details_new_bad_position.json" << 200
+                                       << "details_classic_stjohns.json" << true << 47.5615096 << -52.7125768
+                                       << "St. John's, NL, Canada" << std::optional(-210) << 1;
+    QTest::newRow("classic read whatever its status") << 403 << "error_403.json" << 500
+                                                      << "details_classic_kathmandu.json" << true << 27.7172453
+                                                      << 85.3239605 << "Kathmandu 44600, Nepal" << std::optional(345) << 1;
+    QTest::newRow("both fail") << 403 << "error_403.json" << 200 << "details_classic_not_found.json" << false << 0.0
+                               << 0.0 << "" << std::optional<int>() << 1;
+}
+
+void TestPlaceSearch::details()
+{
+    QFETCH(int, newStatus);
+    QFETCH(QString, newFixture);
+    QFETCH(int, classicStatus);
+    QFETCH(QString, classicFixture);
+    QFETCH(bool, found);
+    QFETCH(double, latitude);
+    QFETCH(double, longitude);
+    QFETCH(QString, address);
+    QFETCH(std::optional<int>, offset);
+    QFETCH(int, classicRequests);
+    m_server->set(PlacesServer::AutocompleteNew, 200, u"autocomplete_new.json"_s);
+    m_server->set(PlacesServer::DetailsNew, newStatus, newFixture);
+    m_server->set(PlacesServer::DetailsClassic, classicStatus, classicFixture);
+    PlaceSearchState state;
+    state.start();
+    state.textChanged(u"Lon"_s);
+    QVERIFY(waitUntil([&] { return state.suggestions()->count() == 2; }));
+    QSignalSpy closed(&state, &PlaceSearchState::closeRequested);
+    state.select(0);
+    QVERIFY(state.loading());
+    QVERIFY(closed.wait(5000));
+    QVERIFY(!state.loading());
+    const QVariant result = closed.first().first();
+    QCOMPARE(result.isValid(), found);
+    if (found) {
+        const auto place = result.value<PickedPlace>();
+        QCOMPARE(place.latitude, latitude);
+        QCOMPARE(place.longitude, longitude);
+        QCOMPARE(place.formattedAddress, address);
+        QCOMPARE(place.utcOffsetMinutes, offset);
+    }
+    QCOMPARE(m_server->count(PlacesServer::DetailsClassic), classicRequests);
+
+    const PlacesServer::Hit *newer = m_server->last(PlacesServer::DetailsNew);
+    QCOMPARE(newer->url, (u"/v1/places/ChIJdd4hrwug2EcRmSrV3Vo6llI?sessionToken="_s + state.sessionToken()).toUtf8());
+    QCOMPARE(newer->headers.value("x-goog-api-key"), kKey.toUtf8());
+    QCOMPARE(newer->headers.value("x-goog-fieldmask"), QByteArray("formattedAddress,location,utcOffsetMinutes"));
+    QCOMPARE(newer->headers.value("x-ios-bundle-identifier"), QByteArray("test.sumavel.app"));
+    if (const PlacesServer::Hit *classic = m_server->last(PlacesServer::DetailsClassic)) {
+        QCOMPARE(QString::fromUtf8(classic->url),
+                 u"/maps/api/place/details/json?place_id=ChIJdd4hrwug2EcRmSrV3Vo6llI"
+                 u"&fields=formatted_address,geometry,utc_offset&key="_s
+                     + kKey + u"&sessiontoken="_s + state.sessionToken());
+    }
+}
+
+void TestPlaceSearch::placeIdStaysOnePathSegment()
+{
+    m_server->set(PlacesServer::DetailsNew, 200, u"details_new_delhi.json"_s);
+    const auto place = QCoro::waitFor(PlaceSearchClient::details(u"a/b c?d#e"_s, {kKey, u"en"_s, u"tok"_s, {}}));
+    QCOMPARE(m_server->hits.size(), 1);
+    QCOMPARE(m_server->hits.first().kind, PlacesServer::DetailsNew);
+    QVERIFY(place);
+    QCOMPARE(m_server->hits.first().url, QByteArray("/v1/places/a%2Fb%20c%3Fd%23e?sessionToken=tok"));
+}
+
+void TestPlaceSearch::noPackageInformationNoHeader()
+{
+    m_appInfo->error = u"no bundle"_s;
+    m_server->set(PlacesServer::AutocompleteNew, 200, u"autocomplete_new.json"_s);
+    PlaceSearchState state;
+    state.start();
+    QVERIFY(state.extraHeaders().isEmpty());
+    state.textChanged(u"Lon"_s);
+    QVERIFY(waitUntil([&] { return state.suggestions()->count() == 2; }));
+    QVERIFY(!m_server->hits.first().headers.contains("x-ios-bundle-identifier"));
+}
+
+void TestPlaceSearch::nothingSecretIsLogged()
+{
+    LogCapture log;
+    m_server->set(PlacesServer::AutocompleteNew, 403, u"error_403.json"_s);
+    m_server->set(PlacesServer::AutocompleteClassic, 200, u"autocomplete_classic_denied.json"_s);
+    m_server->set(PlacesServer::DetailsNew, 500, u""_s);
+    m_server->set(PlacesServer::DetailsClassic, 200, u"details_classic_not_found.json"_s);
+    {
+        PlaceSearchState state;
+        state.start();
+        state.textChanged(u"Lah"_s);
+        QVERIFY(waitUntil([&] { return !state.errorMessage().isEmpty(); }));
+        QSignalSpy closed(&state, &PlaceSearchState::closeRequested);
+        QCoro::waitFor(PlaceSearchClient::details(u"x"_s, {kKey, u"en"_s, state.sessionToken(), state.extraHeaders()}));
+        PlaceSearchClient::setBaseUrls(u"ftp://127.0.0.1:1"_s, u"file:///etc"_s);
+        QVERIFY(!QCoro::waitFor(PlaceSearchClient::autocomplete(u"Lah"_s, {kKey, u"en"_s, u"t"_s, {}})));
+    }
+    for (const QString &line : log.lines()) {
+        QVERIFY2(!line.contains(kKey), qPrintable(line));
+        QVERIFY2(!line.contains(u"127.0.0.1"_s), qPrintable(line));
+        QVERIFY2(!line.contains(u"/etc"_s), qPrintable(line));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestPlaceSearch)
+#include "tst_place_search.moc"
