@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <deque>
 #include <exception>
+#include <utility>
 #include <coroutine>
 
 using namespace Qt::StringLiterals;
@@ -53,12 +54,46 @@ struct QueueState
     bool held = false;  // jobs wait until start-up releases the queue
     // Callers waiting for their job: its ticket and the caller to resume.
     QList<QPair<quint64, std::coroutine_handle<>>> waiters;
+    // Callers whose job has finished, to be resumed from the event loop.
+    QList<std::coroutine_handle<>> ready;
 };
+
+void finishAtShutdown();
 
 QueueState &queue()
 {
     static QueueState q;
+    static bool hooked = false;
+    if (!hooked && QCoreApplication::instance()) {
+        // Callers still suspended when the application object goes away
+        // would otherwise keep their frames for ever.
+        qAddPostRoutine(finishAtShutdown);
+        hooked = true;
+    }
     return q;
+}
+
+void resumeReady()
+{
+    const QList<std::coroutine_handle<>> ready = std::exchange(queue().ready, {});
+    for (const std::coroutine_handle<> caller : ready)
+        caller.resume();
+}
+
+// The application is going away: jobs not yet run are dropped and every
+// caller still waiting is resumed, so that its frame finishes (and frees
+// itself) instead of staying suspended.
+void finishAtShutdown()
+{
+    QueueState &q = queue();
+    if (!q.jobs.empty())
+        qInfo().noquote() << u"NotificationService: %1 queued job(s) dropped at exit"_s.arg(q.jobs.size());
+    q.jobs.clear();
+    q.held = false;
+    q.done = q.queued;
+    for (const auto &waiter : std::exchange(q.waiters, {}))
+        q.ready.append(waiter.second);
+    resumeReady();
 }
 
 // Suspends a caller until the job with its ticket has finished.
@@ -76,9 +111,9 @@ void wakeFinished()
     QueueState &q = queue();
     for (qsizetype i = 0; i < q.waiters.size();) {
         if (q.waiters[i].first <= q.done) {
-            const std::coroutine_handle<> caller = q.waiters.takeAt(i).second;
-            QMetaObject::invokeMethod(&NotificationQueueSignals::instance(), [caller] { caller.resume(); },
-                                      Qt::QueuedConnection);
+            q.ready.append(q.waiters.takeAt(i).second);
+            if (q.ready.size() == 1)
+                QMetaObject::invokeMethod(&NotificationQueueSignals::instance(), resumeReady, Qt::QueuedConnection);
         } else {
             ++i;
         }
