@@ -230,7 +230,9 @@ void TestPlaceSearch::emptyQueryClearsWithoutRequest()
 
 void TestPlaceSearch::lateAnswerIsDropped()
 {
-    SlowHttp slow(400);
+    // Answers take long enough that both requests are out before either
+    // returns, even on a busy machine.
+    SlowHttp slow(1500);
     m_server->set(PlacesServer::AutocompleteNew, 200, u"autocomplete_new.json"_s);
     PlaceSearchState state;
     state.start();
