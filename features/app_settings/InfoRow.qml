@@ -21,21 +21,21 @@ Item {
         id: card
         objectName: row.objectName + "_card"
         anchors.fill: parent
-        readonly property real top: row.first ? 15 : 0
-        readonly property real bottom: row.last ? 15 : 0
+        readonly property real topRadius: row.first ? 15 : 0
+        readonly property real bottomRadius: row.last ? 15 : 0
         ShapePath {
             fillColor: Qt.rgba(row.theme.r, row.theme.g, row.theme.b, 0.05)
             strokeColor: Sheets.borderThemeColor(row.theme)
             strokeWidth: 1
-            startX: card.top; startY: 0.5
-            PathLine { x: card.width - card.top; y: 0.5 }
-            PathArc { x: card.width - 0.5; y: card.top + 0.5; radiusX: card.top; radiusY: card.top }
-            PathLine { x: card.width - 0.5; y: card.height - card.bottom - 0.5 }
-            PathArc { x: card.width - card.bottom - 0.5; y: card.height - 0.5; radiusX: card.bottom; radiusY: card.bottom }
-            PathLine { x: card.bottom + 0.5; y: card.height - 0.5 }
-            PathArc { x: 0.5; y: card.height - card.bottom - 0.5; radiusX: card.bottom; radiusY: card.bottom }
-            PathLine { x: 0.5; y: card.top + 0.5 }
-            PathArc { x: card.top; y: 0.5; radiusX: card.top; radiusY: card.top }
+            startX: card.topRadius; startY: 0.5
+            PathLine { x: card.width - card.topRadius; y: 0.5 }
+            PathArc { x: card.width - 0.5; y: card.topRadius + 0.5; radiusX: card.topRadius; radiusY: card.topRadius }
+            PathLine { x: card.width - 0.5; y: card.height - card.bottomRadius - 0.5 }
+            PathArc { x: card.width - card.bottomRadius - 0.5; y: card.height - 0.5; radiusX: card.bottomRadius; radiusY: card.bottomRadius }
+            PathLine { x: card.bottomRadius + 0.5; y: card.height - 0.5 }
+            PathArc { x: 0.5; y: card.height - card.bottomRadius - 0.5; radiusX: card.bottomRadius; radiusY: card.bottomRadius }
+            PathLine { x: 0.5; y: card.topRadius + 0.5 }
+            PathArc { x: card.topRadius; y: 0.5; radiusX: card.topRadius; radiusY: card.topRadius }
         }
     }
 

@@ -2,6 +2,7 @@
 // every copy.
 #include "fakes/fake_clipboard.h"
 
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QtTest>
 

@@ -3,6 +3,7 @@
 // server, the star row, the mail and browser links, and what each button
 // opens, stores and logs.
 #include "fakes/fake_app_info.h"
+#include "fakes/fake_clock.h"
 #include "fakes/fake_clipboard.h"
 #include "fakes/fake_host_channels.h"
 #include "fakes/fake_web_views.h"

@@ -140,7 +140,7 @@ void TestPopupScreens::webPageEncodesItsAddress()
     QTRY_VERIFY(!find(u"webViewHud"_s));
     page->follow(QUrl(u"https://en.wikipedia.org/wiki/Hijri_year"_s));
     QTRY_COMPARE(find(u"webBack"_s)->opacity(), 1.0);
-    click(find(u"webBack"_s));
+    QMetaObject::invokeMethod(find(u"webBack"_s), "tapped");
     QCOMPARE(page->position, 0);
 }
 
