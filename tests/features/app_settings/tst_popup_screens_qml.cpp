@@ -14,6 +14,7 @@
 #include "core/l10n.h"
 #include "core/prefs.h"
 #include "services/pending_route.h"
+#include "screens/dashboard/promo_popup_state.h"
 
 #include <QFile>
 #include <QQuickView>
@@ -34,6 +35,7 @@ private slots:
     void contactUs_data();
     void contactUs();
     void forcedUpdateCannotBeLeft();
+    void promotionPopupOverTheDashboard();
 
 private:
     QQuickItem *open(const QString &route, const QVariant &args, const QString &page);
@@ -192,6 +194,27 @@ void TestPopupScreens::forcedUpdateCannotBeLeft()
     click(find(u"appUpdateNow"_s));
     QCOMPARE(m_links->opened.size(), 1);
     QVERIFY(find(u"appUpdateScreen"_s)); // the page stays
+}
+
+void TestPopupScreens::promotionPopupOverTheDashboard()
+{
+    m_view = std::make_unique<QQuickView>();
+    QVERIFY(showRootApp(*m_view).isEmpty());
+    QQuickItem *dashboard = waitFor(u"dashboardScreen"_s);
+    QVERIFY(dashboard);
+    int taps = 0;
+    QVERIFY(PromoPopupState::showPromoPopup(dashboard, {u"Ramadan Timetable"_s, {}, u"https://example.org"_s,
+                                                        u"Get it now"_s, u"#F78247"_s, [&taps] { ++taps; }}));
+    QVERIFY(waitFor(u"promoCard"_s));
+    QCOMPARE(find(u"promoTitle"_s)->property("text").toString(), u"Ramadan Timetable"_s);
+    QVERIFY(find(u"promoGetItNow"_s));
+    // The card rises into place.
+    QQuickItem *button = find(u"promoButton"_s);
+    QTRY_VERIFY2(button->mapToScene({0, button->height()}).y() < m_view->height(),
+                 qPrintable(QString::number(button->mapToScene({0, 0}).y())));
+    click(button);
+    QCOMPARE(taps, 1);
+    QTRY_VERIFY(!find(u"promoPopup"_s));
 }
 
 QTEST_MAIN(TestPopupScreens)
