@@ -7,8 +7,9 @@ set_target_properties(svg_render PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BIN
 # Renders into the build tree and adds the PNG to App's resources at :/assets/<png path>.
 function(sumavel_render_png svg png width height)
     set(out ${CMAKE_BINARY_DIR}/rendered/${png})
+    get_filename_component(out_dir ${out} DIRECTORY)
     add_custom_command(OUTPUT ${out}
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/rendered/images
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
         COMMAND svg_render ${CMAKE_SOURCE_DIR}/assets/svg/${svg} ${out} ${width} ${height}
         DEPENDS svg_render ${CMAKE_SOURCE_DIR}/assets/svg/${svg}
         COMMENT "Rendering ${png}")
@@ -48,6 +49,9 @@ function(sumavel_add_big_resources name)
 endfunction()
 
 sumavel_render_png(splash_logo.svg images/splash_logo.png 720 720)
+# The marketing pop-up's close button and call-to-action mark.
+sumavel_render_png(promo/close_icon.svg images/promo/close_icon.png 84 84)
+sumavel_render_png(promo/get_it_now_icon.svg images/promo/get_it_now_icon.png 66 66)
 
 # The image catalogue, reached as :/assets/img/<name>.png or .svg. Its raster
 # pictures are drawn in assets/svg/img/<name>.svg and rendered here in one

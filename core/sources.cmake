@@ -16,6 +16,8 @@ target_sources(App PRIVATE
     core/app_database.h core/app_database.cpp
     core/device.h core/device.cpp
     core/device_info.h core/device_info.cpp
+    core/pdf_renderer.h core/pdf_renderer.cpp
+    core/feedback_mail.h core/feedback_mail.cpp
     core/quran_ai_switch.h core/quran_ai_switch.cpp
 )
 target_sources(App PRIVATE

@@ -1834,17 +1834,30 @@ def generate():
                                                   round(item.h * item.scale)))
     # The splash screen's logo is the catalogue's SplashLogo drawing.
     files["assets/svg/splash_logo.svg"] = render_svg(ITEMS["SplashLogo"], False)
+    files.update(promo_images())
     files["assets/svg/img/manifest.tsv"] = (
         "# name\ttype\ttemplate\twidth\theight (pixels for png, points for svg); written by scripts/make_images.py\n"
         + "\n".join(rows) + "\n")
     return files
 
 
+def promo_images():
+    """The marketing pop-up's close button and the call-to-action mark (60 x 60)."""
+    head = '<svg xmlns="http://www.w3.org/2000/svg" width="60" height="60" viewBox="0 0 60 60">\n'
+    close = (head + '<circle cx="30" cy="30" r="28" fill="#E5E5EA"/>\n'
+             '<path d="M20 20 L40 40 M40 20 L20 40" stroke="#3C3C43" stroke-width="5" '
+             'stroke-linecap="round" fill="none"/>\n</svg>\n')
+    get_it = (head + '<circle cx="30" cy="30" r="27" fill="none" stroke="#FFFFFF" stroke-width="5"/>\n'
+              '<path d="M30 15 L30 40 M19 30 L30 41 L41 30" stroke="#FFFFFF" stroke-width="5" '
+              'stroke-linecap="round" stroke-linejoin="round" fill="none"/>\n</svg>\n')
+    return {"assets/svg/promo/close_icon.svg": close, "assets/svg/promo/get_it_now_icon.svg": get_it}
+
+
 def existing():
     found = {}
     with open(os.path.join(ROOT, "assets/svg/splash_logo.svg"), encoding="utf-8") as fh:
         found["assets/svg/splash_logo.svg"] = fh.read()
-    for d in ("assets/img", "assets/svg/img"):
+    for d in ("assets/img", "assets/svg/img", "assets/svg/promo"):
         for f in os.listdir(os.path.join(ROOT, d)):
             if f.endswith(".svg") or f == "manifest.tsv":
                 with open(os.path.join(ROOT, d, f), encoding="utf-8") as fh:

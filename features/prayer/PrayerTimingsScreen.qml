@@ -149,5 +149,5 @@ AppScaffold {
     StackView.onDeactivated: timings.pageDeactivated()
     StackView.onActivated: timings.pageActivated()
 
-    Component.onCompleted: timings.start()
+    Component.onCompleted: { timings.start(); timings.precacheBanners(page) }
 }

@@ -17,6 +17,7 @@ Rectangle {
         id: dash
         objectName: "dashboardState"
         viewSize: Qt.size(screen.width, screen.height)
+        viewItem: screen
     }
 
     function open(route, args, animated) { AppRoutes.open(screen, route, animated === true, args) }
@@ -91,7 +92,7 @@ Rectangle {
                 radius: 16
                 color: "white"
                 border.color: Qt.rgba(screen.theme.r, screen.theme.g, screen.theme.b, 0.15)
-                TapHandler { onTapped: screen.open("prayerTimings") }
+                TapHandler { onTapped: dash.openPrayerTimings() }
 
                 Column {
                     id: nextPanel
@@ -408,7 +409,7 @@ Rectangle {
                     remaining: dash.countdownText
                     inRamadan: dash.inRamadan
                     counts: dash.ramadanCounts
-                    onPrayerTap: screen.open("prayerTimings")
+                    onPrayerTap: dash.openPrayerTimings()
                     onCountdownTap: screen.open("ramadanTimings")
                 }
                 DashboardBannerCell {
@@ -481,6 +482,18 @@ Rectangle {
                 }
             }
         }
+    }
+
+    // The announcement card: no barrier, the dashboard stays usable around it.
+    OfferPopup {
+        anchors.fill: parent
+        visible: dash.offerShown
+        title: dash.offerTitle
+        subtitle: dash.offerSubtitle
+        description: dash.offerDescription
+        buttonText: "OK"
+        onButton: dash.offerButton()
+        onClose: dash.closeOffer()
     }
 
     Component.onCompleted: dash.viewLoaded()

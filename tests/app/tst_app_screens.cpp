@@ -368,7 +368,17 @@ void TestAppScreens::everyRouteOpensAndCloses()
             collect(page, u"barTitle"_s, &titles);
             QCOMPARE(titles.value(0)->property("text").toString(), name);
         }
-        if (route == AppRoute::themeColor) {
+        // Pages without a back button close through their own buttons.
+        static const QHash<AppRoute, QString> ownClose{{AppRoute::rateApp, u"rateMaybeLater"_s},
+                                                       {AppRoute::appUpdate, u"appUpdateNotNow"_s},
+                                                       {AppRoute::privacy, u"privacyClose"_s}};
+        if (ownClose.contains(route)) {
+            QList<QQuickItem *> buttons;
+            collect(page, ownClose.value(route), &buttons);
+            QVERIFY2(!buttons.isEmpty(), qPrintable(name));
+            click(buttons.first());
+            QVERIFY2(waitUntil([&] { return depth(stack) == 1; }), qPrintable(name));
+        } else if (route == AppRoute::themeColor) {
             // The theme sheet has no back button: it closes through its own buttons.
             QQmlExpression close(qmlContext(page), page, u"Navigator.closeScreen(this)"_s);
             close.evaluate();
@@ -575,7 +585,8 @@ void TestAppScreens::hostOpensARouteByName()
     const QVariantMap args{{u"title"_s, u"Privacy"_s}, {u"url"_s, u"https://example.org"_s}};
     QVERIFY(AppMain::openRoute(u"webView"_s, args));
     QVERIFY(waitUntil([&] { return depth(u"rootNavigator"_s) == 2; }));
-    QCOMPARE(top(u"rootNavigator"_s)->property("name").toString(), u"webView"_s);
+    QCOMPARE(top(u"rootNavigator"_s)->objectName(), u"webViewScreen"_s);
+    QCOMPARE(top(u"rootNavigator"_s)->property("title").toString(), u"Privacy"_s);
     QVERIFY(!PendingRoute::pendingArgs().isValid());
 }
 

@@ -139,9 +139,9 @@ void TestRouteRegistry::buildFallsBackToThePlaceholder()
     QCOMPARE(noBuilder.qmlFile, u"core/navigation/PlaceholderScreen.qml"_s);
     QCOMPARE(noBuilder.properties.value(u"name"_s).toString(), u"alarm"_s);
     // A route whose builder names a screen not yet in the module.
-    const RoutePage notYet = AppRoutes::build(AppRoute::webView);
+    const RoutePage notYet = AppRoutes::build(AppRoute::ramadanWishes);
     QCOMPARE(notYet.qmlFile, u"core/navigation/PlaceholderScreen.qml"_s);
-    QCOMPARE(notYet.properties.value(u"name"_s).toString(), u"webView"_s);
+    QCOMPARE(notYet.properties.value(u"name"_s).toString(), u"ramadanWishes"_s);
     QVERIFY(noBuilder.exists());
     // Every route builds a page that exists: its screen or the placeholder
     // with the route's own name.
