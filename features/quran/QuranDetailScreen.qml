@@ -63,7 +63,6 @@ AppScaffold {
             height: card.height + 10
 
             Component.onCompleted: reader.setRowItem(index, cell)
-            Component.onDestruction: reader.setRowItem(index, null)
             onIndexChanged: reader.setRowItem(index, cell)
 
             Rectangle {

@@ -240,6 +240,13 @@ QCoro::Task<void> QuranDetailState::_load()
 
 void QuranDetailState::setRowItem(int row, QQuickItem *item)
 {
+    // One key per drawn item: an item that moved to another row leaves its old one.
+    for (auto it = m_rowItems.begin(); it != m_rowItems.end();) {
+        if (it.value().isNull() || (item && it.value() == item && it.key() != row))
+            it = m_rowItems.erase(it);
+        else
+            ++it;
+    }
     if (item)
         m_rowItems.insert(row, item);
     else
@@ -265,7 +272,6 @@ void QuranDetailState::_btnFavoriteClicked(int row)
     const auto [chapter, verse] = _suraAndVerse(row);
     QuranFavoritesManager::shared().toggleFavorite(chapter, verse);
     m_rows.removeVerse(row);
-    m_rowItems.clear();
     const std::weak_ptr<bool> alive = m_alive;
     [](QuranDetailState *self, std::weak_ptr<bool> alive) -> QCoro::Task<void> {
         co_await QCoro::sleepFor(kRemoveDelay);
