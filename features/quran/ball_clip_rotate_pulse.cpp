@@ -68,7 +68,10 @@ void BallClipRotatePulse::updateRunning()
 
 qreal BallClipRotatePulse::easing(qreal x)
 {
-    x = std::clamp(x, 0.0, 1.0);
+    if (x <= 0)
+        return 0;
+    if (x >= 1)
+        return 1;
     // Solve bezierX(s) = x by bisection (monotonic in s), then take y(s).
     qreal lo = 0;
     qreal hi = 1;

@@ -199,7 +199,10 @@ QCoro::Task<void> QuranDetailState::loadVerses()
     const std::weak_ptr<bool> alive = m_alive;
     QList<QuranVerse> verses;
     try {
-        verses = _isFavorites() ? co_await QuranData::favorites() : co_await QuranData::sura(m_args.indexQuran);
+        if (_isFavorites())
+            verses = co_await QuranData::favorites();
+        else
+            verses = co_await QuranData::sura(m_args.indexQuran);
     } catch (const std::exception &e) {
         // The reader keeps what it showed.
         qWarning().noquote() << QStringLiteral("QuranDetailScreen:") << e.what();
