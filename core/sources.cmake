@@ -6,6 +6,7 @@ target_sources(App PRIVATE
     core/prefs.h core/prefs.cpp
     core/app_colors.h core/app_colors.cpp
     core/l10n.h core/l10n.cpp
+    core/localized.h core/localized.cpp
     core/pray_time/pray_time.h core/pray_time/pray_time.cpp
     core/app_fonts.h core/app_fonts.cpp
     core/prayer_settings.h core/prayer_settings.cpp

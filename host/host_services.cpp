@@ -1,5 +1,7 @@
 #include "host_services.h"
 
+#include "amr_decoder.h"
+
 #include "base/ordered_json.h"
 #include "core/prefs.h"
 #include "platform/clock.h"
@@ -351,5 +353,17 @@ void HostServices::install(DesktopHostChannels *channels)
         buffer.open(QIODevice::WriteOnly);
         image.save(&buffer, "PNG");
         return answer(bytes);
+    });
+
+    // Recitations arrive as AMR-NB; the app plays the WAV decoded here.
+    channels->registerMethod(QStringLiteral("quran/amr_audio"), QStringLiteral("decodeAmrToWav"), [](const QVariant &args) {
+        const QVariantMap m = args.toMap();
+        QString error;
+        if (!AmrDecoder::decodeToWav(m.value(QStringLiteral("input")).toString(),
+                                     m.value(QStringLiteral("output")).toString(), &error)) {
+            qWarning().noquote() << "HostServices: decodeAmrToWav:" << error;
+            return answer(false);
+        }
+        return answer(true);
     });
 }

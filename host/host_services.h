@@ -19,7 +19,8 @@ class ChannelEventStream;
 //   sumavel/compass         --heading, or a slow sweep of 10 degrees a second;
 //   sumavel/device_info     the locale's calendar and region;
 //   sumavel/mail            a .eml file in outbox/;
-//   sumavel/pdf             page count and page images through Qt Pdf.
+//   sumavel/pdf             page count and page images through Qt Pdf;
+//   quran/amr_audio         AMR recitations decoded into WAV files (libavcodec).
 class HostServices : public QObject
 {
     Q_OBJECT

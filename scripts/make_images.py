@@ -468,6 +468,12 @@ def m_play(p, ring=False):
     return out
 
 
+def m_search(p):
+    """A magnifying glass: the lens and its handle to the lower right."""
+    return [p.stroke("M40 14a26 26 0 1 0 0.01 0z", w=p.sw * 1.6),
+            p.stroke("M59 59L84 84", w=p.sw * 2.2)]
+
+
 def m_stop(p, ring=False):
     out = []
     if ring:
@@ -1230,6 +1236,7 @@ def define():
     icon("fav_quran_icon", lambda p: [fit(m_book(p), 0, 0, 84), fit(m_heart(p), 52, 52, 46)], 24)
     icon("play", lambda p: m_play(p, True), 28)
     icon("stop", lambda p: m_stop(p, True), 28)
+    icon("icon_search", lambda p: m_search(p), 24)
     icon("play_small", lambda p: m_play(p, False), 16)
     icon("info", lambda p: m_info(p, True), 22)
     icon("icon_history", lambda p: m_history(Pen(True)), 25)

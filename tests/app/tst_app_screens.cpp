@@ -494,7 +494,7 @@ void TestAppScreens::tabBarShowsTheActiveTab()
     QCOMPARE(find(u"tabIcon0"_s)->property("color").value<QColor>(), grey);
     // Each tab's first page: the dashboard, then its route's page.
     QCOMPARE(tabPage(1)->property("name").toString(), u"moreOptions"_s);
-    QCOMPARE(tabPage(2)->property("name").toString(), u"quran"_s);
+    QCOMPARE(tabPage(2)->objectName(), u"quranScreen"_s);
     QCOMPARE(tabPage(3)->objectName(), u"settingsScreen"_s);
 }
 
@@ -528,9 +528,9 @@ void TestAppScreens::verseTapOpensChapterThenVerse()
     NotificationTap::tapped().setValue(NotificationTap(json(
         R"({"index": "18", "english_name": "Al-Kahf", "meaning": "Read today's verse from the Quran", "indexSura": 9})")));
     QCOMPARE(depth(u"rootNavigator"_s), 3);
-    QCOMPARE(top(u"rootNavigator"_s)->property("name").toString(), u"quranDetail"_s);
+    QCOMPARE(top(u"rootNavigator"_s)->objectName(), u"quranDetailScreen"_s);
     back(u"rootNavigator"_s);
-    QCOMPARE(top(u"rootNavigator"_s)->property("name").toString(), u"quran"_s);
+    QCOMPARE(top(u"rootNavigator"_s)->objectName(), u"quranScreen"_s);
     back(u"rootNavigator"_s);
     QCOMPARE(depth(u"rootNavigator"_s), 1);
     QVERIFY(find(u"tabBar"_s));
