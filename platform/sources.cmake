@@ -22,6 +22,7 @@ target_sources(App PRIVATE
     platform/analytics_sink.h platform/analytics_sink.cpp
     platform/audio_player.h platform/audio_player.cpp
     platform/app_info.h platform/app_info.cpp
+    platform/haptics.h platform/haptics.cpp
     platform/cloud/cloud_backend.h platform/cloud/cloud_backend.cpp
     platform/cloud/cloud_value.h platform/cloud/cloud_value.cpp
     platform/cloud/cloud_auth.h
