@@ -12,10 +12,10 @@ Item {
 
     property string title
     property string message
-    property var buttons: []
+    property var buttons
     property int cancelIndex: -1
-    property Component content: null
-    property ToolsAlertReply reply: null
+    property Component content
+    property ToolsAlertReply reply
 
     Rectangle {
         anchors.fill: parent

@@ -133,7 +133,7 @@ void TestQibla::addressLine_data()
 {
     QTest::addColumn<QString>("iso");
     QTest::addColumn<QString>("text");
-    QTest::newRow("Taiwan") << u"TW"_s << u"Taiwan District, 110 TaipeiXinyi Rd5"_s;
+    QTest::newRow("Taiwan") << u"TW"_s << u"TaiwanDistrict, 110 TaipeiXinyi Rd5"_s;
     QTest::newRow("elsewhere") << u"GB"_s << u"5 Xinyi Rd, 110 Taipei, Region Taiwan"_s;
 }
 

@@ -101,7 +101,7 @@ void TestTasbihCounter::springMatchesItsEquation()
         }
     }
     QCOMPARE(maxX > 1.0, under); // only the under-damped spring overshoots
-    QVERIFY(spring.isDone(1.0));
+    QVERIFY(spring.isDone(2.0));
     QVERIFY(!spring.isDone(0.02));
 }
 

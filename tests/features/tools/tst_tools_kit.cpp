@@ -107,8 +107,8 @@ void TestToolsKit::colorsFollowTheTheme()
     Prefs::instance().setThemeColorName(u"ThemeColor3"_s);
     QColor theme = Prefs::instance().themeColor();
     QCOMPARE(ToolsColors::lightTheme().rgb(), theme.rgb());
-    QCOMPARE(ToolsColors::lightTheme().alphaF(), 0.05f);
-    QCOMPARE(ToolsColors::borderTheme().alphaF(), 0.15f);
+    QVERIFY(std::abs(ToolsColors::lightTheme().alphaF() - 0.05) < 0.001);
+    QVERIFY(std::abs(ToolsColors::borderTheme().alphaF() - 0.15) < 0.001);
     QSignalSpy changed(&ToolsColors::instance(), &ToolsColors::changed);
     Prefs::instance().setThemeColorName(u"ThemeColor7"_s);
     QCOMPARE(changed.size(), 1);
@@ -163,10 +163,9 @@ void TestToolsKit::progressBoxTakesOnlyItsOwnTouches()
 void TestToolsKit::alertAnswersWithTheButtonPressed()
 {
     std::optional<int> answer;
-    auto ask = [&]() -> QCoro::Task<void> {
-        answer = co_await showToolsAlert(screen(), {u"cancel"_s, u"reset"_s}, QString(), 1,
-                                         u"Are you sure you want to reset Tasbih?"_s);
-    };
+    const QStringList buttons{u"cancel"_s, u"reset"_s};
+    const QString message = u"Are you sure you want to reset Tasbih?"_s;
+    auto ask = [&]() -> QCoro::Task<void> { answer = co_await showToolsAlert(screen(), buttons, QString(), 1, message); };
     ask();
     QQuickItem *second = waitForShown(m_view->contentItem(), u"toolsAlertButton_1"_s);
     QVERIFY(second);
@@ -185,8 +184,9 @@ void TestToolsKit::alertAnswersWithTheButtonPressed()
 void TestToolsKit::presentAlertHasOneOkButton()
 {
     bool closed = false;
+    const QString message = u"invalid target value"_s;
     auto show = [&]() -> QCoro::Task<void> {
-        co_await presentAlert(screen(), QString(), u"invalid target value"_s);
+        co_await presentAlert(screen(), QString(), message);
         closed = true;
     };
     show();
@@ -197,7 +197,7 @@ void TestToolsKit::presentAlertHasOneOkButton()
     QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
     QVERIFY(waitUntil([&] { return closed; }));
     // No window: no alert, answered at once.
-    QCOMPARE(QCoro::waitFor(showToolsAlert(nullptr, {u"Ok"_s}, u"t"_s)), -1);
+    QCOMPARE(QCoro::waitFor(showToolsAlert(nullptr, QStringList{u"Ok"_s}, u"t"_s)), -1);
 }
 
 void TestToolsKit::actionWidthFollowsTheLabel_data()
