@@ -96,7 +96,8 @@ AppScaffold {
                         wrapMode: Text.WordWrap
                         maximumLineCount: 2
                         elide: Text.ElideRight
-                        fontSizeMode: Text.HorizontalFit
+                        // Two lines at most, scaled down only when they do not fit.
+                        fontSizeMode: Text.Fit
                         minimumPixelSize: 8
                     }
 

@@ -38,7 +38,7 @@ AppScaffold {
             wrapMode: Text.WordWrap
             elide: Text.ElideRight
             maximumLineCount: 10
-            textFormat: Text.StyledText
+            textFormat: Text.RichText
             font: AppFont.regular(14)
             color: "black"
             text: tasbih.promptText
@@ -199,6 +199,7 @@ AppScaffold {
 
         Rectangle {
             objectName: "tasbihAddButton"
+            LayoutMirroring.enabled: false // at the right edge in every language
             anchors.right: parent.right
             anchors.rightMargin: 15
             anchors.bottom: parent.bottom
