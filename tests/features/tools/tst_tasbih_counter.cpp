@@ -3,6 +3,7 @@
 // beads' animation on a hand-driven frame clock.
 #include "fakes/fake_haptics.h"
 #include "fakes/manual_frame_clock.h"
+#include "fakes/log_capture.h"
 #include "fakes/test_support.h"
 
 #include "features/tools/tasbih/bead_string.h"
@@ -37,6 +38,7 @@ private slots:
     void resetAsksFirst();
     void applyGivesNoImpact();
     void jumpingBeadFadesInAfterItsStep();
+    void desktopImpactsAreLogged();
 
 private:
     std::unique_ptr<FakeHaptics> m_haptics;
@@ -284,6 +286,15 @@ void TestTasbihCounter::jumpingBeadFadesInAfterItsStep()
         QVERIFY(std::hypot(d.x(), d.y()) < 1.5);
     }
     QVERIFY(!m_clock->running());
+}
+
+void TestTasbihCounter::desktopImpactsAreLogged()
+{
+    m_haptics.reset(); // the desktop facility again
+    LogCapture log;
+    Haptics::heavyImpact();
+    Haptics::lightImpact();
+    QCOMPARE(log.lines(), (QStringList{u"Haptics: heavy"_s, u"Haptics: light"_s}));
 }
 
 QTEST_MAIN(TestTasbihCounter)
