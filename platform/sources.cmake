@@ -23,6 +23,7 @@ target_sources(App PRIVATE
     platform/audio_player.h platform/audio_player.cpp
     platform/app_info.h platform/app_info.cpp
     platform/clipboard.h platform/clipboard.cpp
+    platform/haptics.h platform/haptics.cpp
     platform/cloud/cloud_backend.h platform/cloud/cloud_backend.cpp
     platform/cloud/cloud_value.h platform/cloud/cloud_value.cpp
     platform/cloud/cloud_auth.h

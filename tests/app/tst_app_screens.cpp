@@ -378,8 +378,9 @@ void TestAppScreens::everyRouteOpensAndCloses()
             QVERIFY2(!buttons.isEmpty(), qPrintable(name));
             click(buttons.first());
             QVERIFY2(waitUntil([&] { return depth(stack) == 1; }), qPrintable(name));
-        } else if (route == AppRoute::themeColor) {
-            // The theme sheet has no back button: it closes through its own buttons.
+        } else if (route == AppRoute::themeColor || route == AppRoute::addTasbih || route == AppRoute::moreOptions) {
+            // The theme sheet and the tasbih editor have no back button (they
+            // close through their own buttons), nor has the grid, a tab's first page.
             QQmlExpression close(qmlContext(page), page, u"Navigator.closeScreen(this)"_s);
             close.evaluate();
             QVERIFY2(!close.hasError(), qPrintable(close.error().toString()));
@@ -401,8 +402,8 @@ void TestAppScreens::presentSlidesAPageOverEverything()
     QQuickItem *presented = waitFor(u"presentedScreen"_s);
     QVERIFY(presented);
     QList<QQuickItem *> pages;
-    collect(presented, u"placeholderScreen"_s, &pages);
-    QCOMPARE(pages.value(0)->property("name").toString(), u"addTasbih"_s);
+    collect(presented, u"addTasbihScreen"_s, &pages);
+    QCOMPARE(pages.size(), 1);
     QVERIFY(find(u"homeShell"_s)); // still drawn below
     QCOMPARE(depth(u"rootNavigator"_s), 1);
 }
@@ -493,7 +494,7 @@ void TestAppScreens::tabBarShowsTheActiveTab()
     QCOMPARE(find(u"tabIcon3"_s)->property("color").value<QColor>(), theme);
     QCOMPARE(find(u"tabIcon0"_s)->property("color").value<QColor>(), grey);
     // Each tab's first page: the dashboard, then its route's page.
-    QCOMPARE(tabPage(1)->property("name").toString(), u"moreOptions"_s);
+    QCOMPARE(tabPage(1)->objectName(), u"moreOptionsScreen"_s);
     QCOMPARE(tabPage(2)->objectName(), u"quranScreen"_s);
     QCOMPARE(tabPage(3)->objectName(), u"settingsScreen"_s);
 }
@@ -564,7 +565,7 @@ void TestAppScreens::quickActionsAtLaunchAndWhileRunning()
     // One used while the app runs opens at once.
     PendingRoute::pending().setValue(AppRoute::qibla);
     QCOMPARE(depth(u"rootNavigator"_s), 2);
-    QCOMPARE(top(u"rootNavigator"_s)->property("name").toString(), u"qibla"_s);
+    QCOMPARE(top(u"rootNavigator"_s)->objectName(), u"qiblaScreen"_s);
 }
 
 void TestAppScreens::hostOpensARouteByName()

@@ -70,7 +70,6 @@ const QStringList &englishOnlyKeys()
         "Please open the app to receive regular quran notifications",
         "No Location",
         "Please enabled location for accurate qibla direction.",
-        "We need access to your location for qibla compass. Please enable location permissions in Settings.",
     };
     return keys;
 }
