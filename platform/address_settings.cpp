@@ -20,6 +20,7 @@ const Entry kEntries[] = {
     {AddressSettings::kTilesSatellite, BuildSettings::tilesSatellite},
     {AddressSettings::kTilesHybrid, BuildSettings::tilesHybrid},
     {AddressSettings::kReachabilityHost, BuildSettings::reachabilityHost},
+    {AddressSettings::kWebSearchUrl, BuildSettings::webSearchUrl},
 };
 
 QHash<QString, QString> &overrides()

@@ -17,6 +17,7 @@ inline constexpr auto kTilesStandard = "SUMAVEL_TILES_STANDARD";
 inline constexpr auto kTilesSatellite = "SUMAVEL_TILES_SATELLITE";
 inline constexpr auto kTilesHybrid = "SUMAVEL_TILES_HYBRID";
 inline constexpr auto kReachabilityHost = "SUMAVEL_REACHABILITY_HOST";
+inline constexpr auto kWebSearchUrl = "SUMAVEL_WEB_SEARCH_URL";
 
 // Every name that can be read and replaced, in a fixed order.
 QStringList names();
