@@ -45,6 +45,8 @@ set(SUMAVEL_STORAGE_BUCKET "" CACHE STRING "File bucket of the hosted cloud back
 set(SUMAVEL_CLOUD_AUTH_URL "" CACHE STRING "Base address of the hosted accounts service (Identity Toolkit v1)")
 set(SUMAVEL_CLOUD_FIRESTORE_URL "" CACHE STRING "Base address of the hosted document service (Firestore v1)")
 set(SUMAVEL_CLOUD_STORAGE_URL "" CACHE STRING "Base address of the hosted file service (Storage v0)")
+# The web search the zakat form opens for metal prices ("/search?q=..." is added).
+set(SUMAVEL_WEB_SEARCH_URL "https://www.google.com" CACHE STRING "Base address of the web search page (zakat price search)")
 
 configure_file(${CMAKE_SOURCE_DIR}/cmake/build_settings.h.in
                ${CMAKE_BINARY_DIR}/generated/build_settings.h @ONLY)

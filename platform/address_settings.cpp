@@ -32,6 +32,7 @@ const Entry kEntries[] = {
     {AddressSettings::kTwitterAppLink, BuildSettings::twitterAppLink},
     {AddressSettings::kTwitterUrl, BuildSettings::twitterUrl},
     {AddressSettings::kPrivacyUrl, BuildSettings::privacyUrl},
+    {AddressSettings::kWebSearchUrl, BuildSettings::webSearchUrl},
 };
 
 QHash<QString, QString> &overrides()

@@ -29,6 +29,7 @@ inline constexpr auto kInstagramUrl = "SUMAVEL_INSTAGRAM_URL";
 inline constexpr auto kTwitterAppLink = "SUMAVEL_TWITTER_APP_LINK";
 inline constexpr auto kTwitterUrl = "SUMAVEL_TWITTER_URL";
 inline constexpr auto kPrivacyUrl = "SUMAVEL_PRIVACY_URL";
+inline constexpr auto kWebSearchUrl = "SUMAVEL_WEB_SEARCH_URL";
 
 // Every name that can be read and replaced, in a fixed order.
 QStringList names();

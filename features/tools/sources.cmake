@@ -29,3 +29,15 @@ qt_target_qml_sources(App QML_FILES
     features/tools/tasbih/TasbihCountScreen.qml
     features/tools/tasbih/ToolsCardButton.qml
 )
+target_include_directories(App PRIVATE ${CMAKE_CURRENT_LIST_DIR}/zakat)
+target_sources(App PRIVATE
+    features/tools/zakat/zakat_format.h features/tools/zakat/zakat_format.cpp
+    features/tools/zakat/zakat_db.h features/tools/zakat/zakat_db.cpp
+    features/tools/zakat/add_zakat_state.h features/tools/zakat/add_zakat_state.cpp
+    features/tools/zakat/zakat_card_background.h features/tools/zakat/zakat_card_background.cpp
+    features/tools/zakat/zakat_calculator_state.h features/tools/zakat/zakat_calculator_state.cpp
+)
+qt_target_qml_sources(App QML_FILES
+    features/tools/zakat/ZakatCalculatorScreen.qml
+    features/tools/zakat/AddZakatScreen.qml
+)
