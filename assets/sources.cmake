@@ -90,6 +90,9 @@ qt_add_resources(App "sumavel_content" PREFIX / BASE ${CMAKE_SOURCE_DIR}
 # and committed: :/assets/sounds/azan/<name>.wav.
 file(GLOB _azan_sounds CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/sounds/azan/*.wav)
 qt_add_resources(App "sumavel_sounds" PREFIX / BASE ${CMAKE_SOURCE_DIR} FILES ${_azan_sounds})
+# The alarm tones, also from scripts/make_sounds.py (--alarms): :/assets/sounds/alarm/AlarmN.mp3.
+file(GLOB _alarm_sounds CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/sounds/alarm/*.mp3)
+qt_add_resources(App "sumavel_alarm_sounds" PREFIX / BASE ${CMAKE_SOURCE_DIR} FILES ${_alarm_sounds})
 # Font files (licences in assets/README.md), registered at start-up by AppFonts.
 file(GLOB _fonts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/fonts/*.ttf)
 qt_add_resources(App "sumavel_fonts" PREFIX / BASE ${CMAKE_SOURCE_DIR} FILES ${_fonts})
