@@ -227,7 +227,7 @@ private:
             out = false;
             return literal("false");
         case 'n':
-            out = QVariant::fromMetaType(QMetaType::fromType<std::nullptr_t>());
+            out = QVariant::fromValue(nullptr);
             return literal("null");
         default:
             return readNumber(out);
@@ -451,7 +451,8 @@ QVariant toPlain(const QVariant &value)
 {
     if (value.metaType() == QMetaType::fromType<OrderedJsonObject>()) {
         QVariantMap map;
-        for (const auto &[key, entry] : value.value<OrderedJsonObject>().entries())
+        const OrderedJsonObject object = value.value<OrderedJsonObject>();
+        for (const auto &[key, entry] : object.entries())
             map.insert(key, toPlain(entry));
         return map;
     }

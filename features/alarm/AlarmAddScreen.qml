@@ -36,9 +36,10 @@ AppScaffold {
         anchors.verticalCenter: parent.verticalCenter
     }
     component Separator: Rectangle {
+        property color tint
         width: parent.width
         height: 0.5
-        color: Qt.alpha(editor.theme, 0.15)
+        color: Qt.alpha(tint, 0.15)
     }
 
     Flickable {
@@ -80,7 +81,7 @@ AppScaffold {
                         TapHandler { onTapped: editor.togglePicker() }
                     }
                 }
-                Separator {}
+                Separator { tint: editor.theme }
                 Item {
                     width: parent.width
                     height: 52
@@ -106,7 +107,7 @@ AppScaffold {
                         TapHandler { onTapped: editor.openPopover() }
                     }
                 }
-                Separator {}
+                Separator { tint: editor.theme }
                 Item {
                     width: parent.width
                     height: 52
@@ -123,7 +124,7 @@ AppScaffold {
                         TapHandler { onTapped: editor.chooseTone() }
                     }
                 }
-                Separator {}
+                Separator { tint: editor.theme }
                 Item {
                     width: parent.width
                     height: 52
@@ -165,7 +166,7 @@ AppScaffold {
                         }
                     }
                 }
-                Separator {}
+                Separator { tint: editor.theme }
                 Item {
                     width: parent.width
                     height: 56

@@ -25,6 +25,7 @@ AppScaffold {
         required property string time
         required property var days
         required property string key
+        property AlarmScreenState list
 
         objectName: "alarmRow" + index
         width: ListView.view.width
@@ -34,7 +35,7 @@ AppScaffold {
         AlarmSwipeState {
             id: swipe
             index: row.index
-            list: alarms
+            list: row.list
             rightToLeft: L10n.isRTL
             labelWidth: labelMetrics.advanceWidth
         }
@@ -66,7 +67,7 @@ AppScaffold {
                 minimumPixelSize: 8
                 horizontalAlignment: Text.AlignHCenter
             }
-            TapHandler { onTapped: alarms.remove(row.index) }
+            TapHandler { onTapped: row.list.remove(row.index) }
         }
 
         AlarmCell {
@@ -78,8 +79,8 @@ AppScaffold {
             title: row.title
             time: row.time
             days: row.days
-            theme: alarms.theme
-            TapHandler { onTapped: alarms.edit(row.index) }
+            theme: row.list ? row.list.theme : "black"
+            TapHandler { onTapped: row.list.edit(row.index) }
         }
 
         DragHandler {
@@ -105,7 +106,7 @@ AppScaffold {
             model: alarms.alarms
             bottomMargin: 80
             boundsBehavior: Flickable.StopAtBounds
-            delegate: AlarmSwipeRow {}
+            delegate: AlarmSwipeRow { list: alarms }
         }
 
         Text {

@@ -8,6 +8,8 @@
 #include "services/fir_analytics.h"
 #include "services/notification_service.h"
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -253,7 +255,7 @@ void AlarmAddScreenState::save()
         // The old notifications go before the new ones are made.
         NotificationService::deleteAlarmNotification(AlarmRecord::identifier(*m_edited));
         const qint64 stamp = uniqueStamp(m_alarms, *m_index, AlarmRecord::stampNow(),
-                                         [&](qint64 s) { return u"ALARM_"_s + m_title + u'_' + QString::number(s); });
+                                         [&](qint64 s) -> QString { return u"ALARM_"_s + m_title + u'_' + QString::number(s); });
         record = AlarmRecord::edited(*m_edited, values, stamp);
         m_alarms[*m_index] = record;
     } else {
@@ -261,7 +263,7 @@ void AlarmAddScreenState::save()
         if (!anyDay)
             return;
         const qint64 stamp = uniqueStamp(m_alarms, -1, AlarmRecord::stampNow(),
-                                         [&](qint64 s) { return u"New ALARM_"_s + m_title + u'_' + QString::number(s); });
+                                         [&](qint64 s) -> QString { return u"New ALARM_"_s + m_title + u'_' + QString::number(s); });
         record = AlarmRecord::created(values, stamp);
         m_alarms.append(record);
     }

@@ -3,6 +3,7 @@
 #include "alarm_screen_state.h"
 
 #include <QtMath>
+#include <algorithm>
 #include <cmath>
 
 AlarmSwipeState::AlarmSwipeState(QObject *parent)

@@ -18,6 +18,7 @@
 #include "features/alarm/sound_list_screen_state.h"
 #include "services/notification_service.h"
 
+#include <QElapsedTimer>
 #include <QJSEngine>
 #include <QJsonDocument>
 #include <QJsonObject>
