@@ -2,6 +2,7 @@
 
 #include "base/atomic_file.h"
 #include "app_directories.h"
+#include "audio_player.h"
 #include "clock.h"
 #include "notification_banner_state.h"
 #include "platform_slot.h"
@@ -169,6 +170,7 @@ void DesktopLocalNotifications::playSound(const QString &name)
         effect->play();
         m_sound = effect;
     } else {
+        DesktopAudioPlayer::selectBackend(); // MP3 through the FFmpeg backend
         auto *player = new QMediaPlayer(this);
         auto *output = new QAudioOutput(player);
         player->setAudioOutput(output);

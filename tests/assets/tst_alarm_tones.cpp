@@ -4,6 +4,7 @@
 
 #include <QAudioBuffer>
 #include <QAudioDecoder>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
 
@@ -21,13 +22,20 @@ struct Decoded
 Decoded decode(const QString &resource)
 {
     Decoded out;
+    // Qt 6.4's FFmpeg decoder reads files, not resources: decode a copy.
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QFileInfo(resource).fileName());
+    if (!QFile::copy(resource, copy)) {
+        out.error = u"cannot copy "_s + resource;
+        return out;
+    }
     QAudioDecoder decoder;
     QAudioFormat format;
     format.setSampleFormat(QAudioFormat::Int16);
     format.setChannelCount(1);
     format.setSampleRate(22050);
     decoder.setAudioFormat(format);
-    decoder.setSource(QUrl(u"qrc"_s + resource));
+    decoder.setSource(QUrl::fromLocalFile(copy));
     bool finished = false;
     QObject::connect(&decoder, &QAudioDecoder::bufferReady, [&] {
         const QAudioBuffer buffer = decoder.read();

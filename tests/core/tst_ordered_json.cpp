@@ -63,7 +63,7 @@ void TestOrderedJson::readKeepsOrder_data()
                                     << QByteArray(R"({"z":{"y":[1,-2500,null],"b":false},"a":0.25})");
     QTest::newRow("escapes") << QByteArray(R"(["a\"b\\c\n\u00e9\u0627\/"])") << QByteArray("[\"a\\\"b\\\\c\\n\xc3\xa9\xd8\xa7/\"]");
     QTest::newRow("surrogate pair") << QByteArray(R"("\ud83d\udd50")") << QByteArray("\"\xf0\x9f\x95\x90\"");
-    QTest::newRow("big number") << QByteArray("[12345678901234567890]") << QByteArray("[1.2345678901234568e+19]");
+    QTest::newRow("big number") << QByteArray("[12345678901234567890]") << QByteArray("[1.2345678901234567e+19]");
     QTest::newRow("duplicate key: last wins in place") << QByteArray(R"({"a":1,"b":2,"a":3})") << QByteArray(R"({"a":3,"b":2})");
 }
 

@@ -141,6 +141,7 @@ void TestAlarmScreens::init()
     for (const char *method : {"updateWidgetData", "updateLocation", "setThemeColor", "syncSettings",
                                "sendDataToWatch", "savePrayerTimes"})
         m_host->answer(u"sumavel/widgets"_s, QString::fromLatin1(method), QVariant());
+    L10n::instance().init();
     L10n::instance().setLanguage(u"en"_s);
 }
 
