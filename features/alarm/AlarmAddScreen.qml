@@ -26,7 +26,7 @@ AppScaffold {
     AlarmAddScreenState {
         id: editor
         index: page.routeArgs
-        onSoundListRequested: tone => AlarmSheets.showSoundList(page, tone).then(chosen => editor.toneChosen(chosen))
+        onSoundListRequested: tone => AlarmSheets.showSoundList(page, tone).then(chosen => editor && editor.toneChosen(chosen))
         onCloseRequested: record => Navigator.closeScreen(page, record)
     }
 
@@ -235,6 +235,8 @@ AppScaffold {
                     easing.type: Easing.InOutQuad
                     onFinished: editor.pickerHidden()
                 }
+                // Touches on the panel stay on the panel.
+                MouseArea { anchors.fill: parent }
                 Rectangle {
                     width: parent.width
                     height: 44
@@ -246,7 +248,7 @@ AppScaffold {
                         text: L10n.tr("cancel")
                         font: AppFont.medium(16)
                         color: "white"
-                        TapHandler { onTapped: editor.pickerCancel() }
+                        MouseArea { anchors.fill: parent; anchors.margins: -8; onClicked: editor.pickerCancel() }
                     }
                     Text {
                         objectName: "alarmPickerDone"
@@ -256,7 +258,7 @@ AppScaffold {
                         text: L10n.tr("done")
                         font: AppFont.semiBold(16)
                         color: "white"
-                        TapHandler { onTapped: editor.pickerDone() }
+                        MouseArea { anchors.fill: parent; anchors.margins: -8; onClicked: editor.pickerDone() }
                     }
                 }
                 Tumbler {

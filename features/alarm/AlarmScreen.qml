@@ -13,7 +13,7 @@ AppScaffold {
 
     AlarmScreenState {
         id: alarms
-        onEditorRequested: row => AppRoutes.open(page, "alarmAdd", true, row < 0 ? undefined : row).then(result => alarms.editorClosed(row, result))
+        onEditorRequested: row => AppRoutes.open(page, "alarmAdd", true, row < 0 ? undefined : row).then(result => alarms && alarms.editorClosed(row, result))
         onAlertRequested: (title, message, button) => Sheets.showSimpleAlert(page, button, message, title)
     }
 
@@ -67,7 +67,7 @@ AppScaffold {
                 minimumPixelSize: 8
                 horizontalAlignment: Text.AlignHCenter
             }
-            TapHandler { onTapped: row.list.remove(row.index) }
+            MouseArea { anchors.fill: parent; onClicked: row.list.remove(row.index) }
         }
 
         AlarmCell {
@@ -135,7 +135,7 @@ AppScaffold {
                 name: "icon_Add"
                 color: "white"
             }
-            TapHandler { onTapped: alarms.add() }
+            MouseArea { anchors.fill: parent; onClicked: alarms.add() }
         }
     }
 }

@@ -83,6 +83,8 @@ QQuickItem *TestAlarmScreensQml::open(const QString &route, const QString &scree
 void TestAlarmScreensQml::tap(QQuickItem *target)
 {
     QVERIFY(target);
+    // Pages take no touches while they slide in or out.
+    QTest::qWait(700);
     const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
     QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
 }
@@ -139,7 +141,7 @@ void TestAlarmScreensQml::addEditAndToneSheet()
     tap(item(u"alarmCell0"_s));
     QVERIFY(waitForShown(m_view->rootObject(), u"alarmAddScreen"_s));
     QCOMPARE(text(u"alarmToneButton"_s), u"Alarm3"_s);
-    tap(item(u"backButton"_s));
+    tap(findItem(item(u"alarmAddScreen"_s), u"backButton"_s));
     QTRY_VERIFY(!item(u"alarmAddScreen"_s));
     QCOMPARE(AlarmStore::load().size(), 1);
 }
@@ -150,7 +152,7 @@ void TestAlarmScreensQml::limitAlertAtTen()
     QVERIFY(open(u"alarm"_s, u"alarmScreen"_s));
     tap(item(u"alarmAddButton"_s));
     QVERIFY(waitForShown(m_view->rootObject(), u"simpleAlert"_s));
-    QCOMPARE(text(u"alertMessage"_s), u"You riched to maximum limit of alarm, Please remove any previous one."_s);
+    QTRY_COMPARE(text(u"alertMessage"_s), u"You riched to maximum limit of alarm, Please remove any previous one."_s);
     QCOMPARE(text(u"alertTitle"_s), u"Velquor"_s);
     QVERIFY(!item(u"alarmAddScreen"_s));
     tap(item(u"alertButton"_s));
