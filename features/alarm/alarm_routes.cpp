@@ -20,6 +20,20 @@ SoundListArgs SoundListArgs::fromArgs(const QVariant &argument)
         args.selectedSoundName = argument.toString();
         return args;
     }
+    if (argument.metaType() == QMetaType::fromType<QJSValue>()) {
+        // The map as it comes back from a QML property.
+        const QJSValue object = argument.value<QJSValue>();
+        if (object.isString())
+            args.selectedSoundName = object.toString();
+        if (!object.isObject() || object.isCallable() || object.isArray())
+            return args;
+        if (object.property(u"selectedSoundName"_s).isString())
+            args.selectedSoundName = object.property(u"selectedSoundName"_s).toString();
+        const QJSValue function = object.property(u"onSelected"_s);
+        if (function.isCallable() && function.property(u"length"_s).toInt() == 1)
+            args.onSelected = function;
+        return args;
+    }
     if (!RouteArgs::isMap(argument))
         return args;
     const QVariantMap map = RouteArgs::toMap(argument);

@@ -200,6 +200,14 @@ void TestAlarmStore::toneListArgument()
     QVERIFY(!parsed(QVariantMap{{u"onSelected"_s, QVariant::fromValue(two)}}).onSelected.isCallable());
     QVERIFY(!parsed(QVariantMap{{u"onSelected"_s, u"f"_s}}).onSelected.isCallable());
     QVERIFY(!parsed(QVariantMap{{u"selectedSoundName"_s, QVariant::fromValue(nullptr)}}).selectedSoundName);
+    // The same map as it comes back from a QML property.
+    QJSValue object = engine.newObject();
+    object.setProperty(u"selectedSoundName"_s, u"Alarm5"_s);
+    object.setProperty(u"onSelected"_s, one);
+    const SoundListArgs fromQml = parsed(QVariant::fromValue(object));
+    QCOMPARE(fromQml.selectedSoundName, std::optional(u"Alarm5"_s));
+    QVERIFY(fromQml.onSelected.isCallable());
+    QCOMPARE(parsed(QVariant::fromValue(QJSValue(u"Alarm6"_s))).selectedSoundName, std::optional(u"Alarm6"_s));
     const RoutePage page = AppRoutes::build(AppRoute::soundList, u"Alarm3"_s);
     QCOMPARE(page.qmlFile, u"features/alarm/SoundListScreen.qml"_s);
     QCOMPARE(page.properties.value(u"routeArgs"_s).toMap().value(u"selectedSoundName"_s), QVariant(u"Alarm3"_s));
