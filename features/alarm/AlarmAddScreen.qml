@@ -66,7 +66,7 @@ AppScaffold {
                 Item {
                     width: parent.width
                     height: 52
-                    RowLabel { x: 16; text: L10n.tr("title") }
+                    RowLabel { anchors.left: parent.left; anchors.leftMargin: 16; text: L10n.tr("title") }
                     Text {
                         objectName: "alarmTitleButton"
                         anchors.right: parent.right
@@ -85,7 +85,7 @@ AppScaffold {
                 Item {
                     width: parent.width
                     height: 52
-                    RowLabel { x: 16; text: L10n.tr("alarm_time") }
+                    RowLabel { anchors.left: parent.left; anchors.leftMargin: 16; text: L10n.tr("alarm_time") }
                     Rectangle {
                         id: timeBox
                         objectName: "alarmTimeBox"
@@ -111,7 +111,7 @@ AppScaffold {
                 Item {
                     width: parent.width
                     height: 52
-                    RowLabel { x: 16; text: L10n.tr("alarm_Sound") }
+                    RowLabel { anchors.left: parent.left; anchors.leftMargin: 16; text: L10n.tr("alarm_Sound") }
                     Text {
                         objectName: "alarmToneButton"
                         anchors.right: parent.right
@@ -129,7 +129,8 @@ AppScaffold {
                     width: parent.width
                     height: 52
                     Row {
-                        x: 16
+                        anchors.left: parent.left
+                        anchors.leftMargin: 16
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 8
                         Text { text: L10n.tr("repeat_alarm"); font: AppFont.medium(16); color: "black" }
@@ -156,7 +157,7 @@ AppScaffold {
                             radius: 15.5
                             color: repeatSwitch.checked ? editor.theme : "#FFE9E9EA"
                             Rectangle {
-                                x: repeatSwitch.checked !== repeatSwitch.mirrored ? parent.width - width - 2 : 2
+                                x: repeatSwitch.checked ? parent.width - width - 2 : 2
                                 y: 2
                                 width: 27
                                 height: 27
@@ -243,7 +244,8 @@ AppScaffold {
                     color: editor.theme
                     Text {
                         objectName: "alarmPickerCancel"
-                        x: 16
+                        anchors.left: parent.left
+                        anchors.leftMargin: 16
                         anchors.verticalCenter: parent.verticalCenter
                         text: L10n.tr("cancel")
                         font: AppFont.medium(16)

@@ -11,7 +11,7 @@ Rectangle {
     property var days: []
     property color theme
 
-    implicitHeight: 116
+    implicitHeight: 104
     radius: 15
     color: Qt.alpha(theme, 0.05)
     border.width: 1

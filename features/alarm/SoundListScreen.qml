@@ -15,6 +15,7 @@ AppScaffold {
         Text {
             objectName: "soundListCancel"
             leftPadding: 8
+            rightPadding: 8
             text: L10n.tr("cancel")
             font: AppFont.regular(17)
             color: sounds.theme
@@ -24,6 +25,7 @@ AppScaffold {
     actions: [
         Text {
             objectName: "soundListDone"
+            leftPadding: 8
             rightPadding: 8
             height: 44
             verticalAlignment: Text.AlignVCenter
@@ -55,7 +57,8 @@ AppScaffold {
             height: 44
             Text {
                 objectName: "soundName" + toneRow.index
-                x: 16
+                anchors.left: parent.left
+                anchors.leftMargin: 16
                 anchors.verticalCenter: parent.verticalCenter
                 text: toneRow.name
                 font: AppFont.regular(17)
