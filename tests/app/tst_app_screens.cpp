@@ -368,8 +368,9 @@ void TestAppScreens::everyRouteOpensAndCloses()
             collect(page, u"barTitle"_s, &titles);
             QCOMPARE(titles.value(0)->property("text").toString(), name);
         }
-        if (route == AppRoute::themeColor) {
-            // The theme sheet has no back button: it closes through its own buttons.
+        if (route == AppRoute::themeColor || route == AppRoute::soundList) {
+            // The theme sheet and the tone list have no back button: they
+            // close through their own buttons.
             QQmlExpression close(qmlContext(page), page, u"Navigator.closeScreen(this)"_s);
             close.evaluate();
             QVERIFY2(!close.hasError(), qPrintable(close.error().toString()));
