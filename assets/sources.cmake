@@ -125,6 +125,9 @@ sumavel_add_big_resources(sumavel_content BASE ${CMAKE_SOURCE_DIR}
 # and committed: :/assets/sounds/azan/<name>.wav.
 file(GLOB _azan_sounds CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/sounds/azan/*.wav)
 sumavel_add_big_resources(sumavel_sounds BASE ${CMAKE_SOURCE_DIR} FILES ${_azan_sounds})
+# The alarm tones, also from scripts/make_sounds.py (--alarms): :/assets/sounds/alarm/AlarmN.mp3.
+file(GLOB _alarm_sounds CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/sounds/alarm/*.mp3)
+sumavel_add_big_resources(sumavel_alarm_sounds BASE ${CMAKE_SOURCE_DIR} FILES ${_alarm_sounds})
 # Font files (licences in assets/README.md), registered at start-up by AppFonts.
 file(GLOB _fonts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/fonts/*.ttf)
 sumavel_add_big_resources(sumavel_fonts BASE ${CMAKE_SOURCE_DIR} FILES ${_fonts})

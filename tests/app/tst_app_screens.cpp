@@ -378,9 +378,11 @@ void TestAppScreens::everyRouteOpensAndCloses()
             QVERIFY2(!buttons.isEmpty(), qPrintable(name));
             click(buttons.first());
             QVERIFY2(waitUntil([&] { return depth(stack) == 1; }), qPrintable(name));
-        } else if (route == AppRoute::themeColor || route == AppRoute::addTasbih || route == AppRoute::moreOptions) {
-            // The theme sheet and the tasbih editor have no back button (they
-            // close through their own buttons), nor has the grid, a tab's first page.
+        } else if (route == AppRoute::themeColor || route == AppRoute::soundList || route == AppRoute::addTasbih
+                   || route == AppRoute::moreOptions) {
+            // The theme sheet, the tone list and the tasbih editor have no back
+            // button (they close through their own buttons), nor has the grid, a
+            // tab's first page.
             QQmlExpression close(qmlContext(page), page, u"Navigator.closeScreen(this)"_s);
             close.evaluate();
             QVERIFY2(!close.hasError(), qPrintable(close.error().toString()));
