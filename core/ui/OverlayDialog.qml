@@ -27,7 +27,7 @@ Item {
     anchors.fill: parent
     z: 20
     opacity: progress
-    visible: progress > 0
+    visible: shown || progress > 0
 
     Component.onCompleted: if (moveToRootOverlay && Navigator.overlay) layer.parent = Navigator.overlay
 

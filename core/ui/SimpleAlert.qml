@@ -31,7 +31,8 @@ OverlayDialog {
 
     SheetState {
         id: sheet
-        onCloseRequested: alert.shown = false
+        // Nothing to fade when closed before its first frame.
+        onCloseRequested: { alert.shown = false; if (alert.progress === 0) alert.destroy() }
     }
 
     onProgressChanged: if (progress === 0 && sheet.closing) alert.destroy()
