@@ -66,6 +66,7 @@ qt_target_qml_sources(App QML_FILES
     core/ui/WhiteSheetAction.qml
     core/ui/ActionSheet.qml
     core/ui/SimpleAlert.qml
+    core/ui/AlertBox.qml
 )
 
 # The route kit: route values, route maps, argument records and the

@@ -9,6 +9,7 @@
 
 #include "services/sync_service.h"
 #include "build_settings.h"
+#include "core/app_font.h"
 #include "core/app_image.h"
 #include "core/device.h"
 #include "core/hijri_calendar.h"
@@ -27,6 +28,7 @@
 #include "services/widget_bridge.h"
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -484,6 +486,7 @@ void DashboardState::updateRamadanTimer()
     const qint64 mins = d / minute - (d / hour) * 60;
     const qint64 secs = d / second - (d / minute) * 60;
     m_ramadanCounts = {fmt02(days), fmt02(hours), fmt02(mins), fmt02(secs)};
+    refitCounts();
     if (days <= 0 && hours <= 0 && mins <= 0 && secs <= 0) {
         m_ramadanTimer.stop();
         m_inRamadan = true;
@@ -667,12 +670,59 @@ QStringList DashboardState::ramadanUnits() const
     return out;
 }
 
+// ---- the Ramadan card's counts ------------------------------------------------
+
+DashboardState::CountFit DashboardState::countFit(const QStringList &counts, qreal area, const QSizeF &screen)
+{
+    const bool pad = Device::isPad(screen);
+    const qreal shortest = std::min(screen.width(), screen.height());
+    const qreal base = pad ? 257 * (shortest >= 1000 ? 0.27 : 0.19) : 30;
+    const qreal floor = pad ? base / 2 : 15;
+    CountFit fit{base, pad, 0};
+    qreal spare = 0;
+    for (qreal size = base; size >= floor; size -= 1) {
+        const QFontMetricsF metrics(pad ? AppFont::bold(size) : AppFont::regular(size));
+        qreal used = 3 * metrics.horizontalAdvance(u':');
+        for (const QString &count : counts)
+            used += metrics.horizontalAdvance(count);
+        fit.size = size;
+        spare = area - used;
+        if (spare >= 24)
+            break;
+    }
+    fit.gap = std::max<qreal>(0, spare / 6);
+    return fit;
+}
+
+void DashboardState::setCountArea(double area)
+{
+    if (qFuzzyCompare(area + 1, m_countArea + 1))
+        return;
+    m_countArea = area;
+    refitCounts();
+}
+
+void DashboardState::refitCounts()
+{
+    const CountFit fit = m_countArea > 0 ? countFit(m_ramadanCounts, m_countArea, m_viewSize) : CountFit{};
+    if (fit == m_countFit)
+        return;
+    m_countFit = fit;
+    emit countFitChanged();
+}
+
+QVariantMap DashboardState::countLayout() const
+{
+    return {{u"size"_s, m_countFit.size}, {u"bold"_s, m_countFit.bold}, {u"gap"_s, m_countFit.gap}};
+}
+
 void DashboardState::setViewSize(const QSizeF &size)
 {
     if (size == m_viewSize)
         return;
     m_viewSize = size;
     m_layout = metrics(size);
+    refitCounts();
     emit layoutChanged();
     emit prayerChanged(); // the header picture has a tablet form
     emit artChanged();

@@ -52,6 +52,11 @@ class DashboardState : public QObject
     Q_PROPERTY(QStringList ramadanCounts READ ramadanCounts NOTIFY ramadanChanged)
     Q_PROPERTY(QString ramadanTitle READ ramadanTitle NOTIFY ramadanChanged)
     Q_PROPERTY(QStringList ramadanUnits READ ramadanUnits NOTIFY ramadanChanged)
+    // The board's four counts share the width countArea (set by the view):
+    // {size, bold, gap} of their type and of the space either side of each
+    // ":" (see countFit).
+    Q_PROPERTY(double countArea READ countArea WRITE setCountArea NOTIFY countFitChanged)
+    Q_PROPERTY(QVariantMap countLayout READ countLayout NOTIFY countFitChanged)
 
     // The place and the Qibla figures; the arrow's angle follows the compass.
     Q_PROPERTY(QString locationLabel READ locationLabel NOTIFY placeChanged)
@@ -220,6 +225,23 @@ public:
     // "Sunrise = 06:37", the other way round in right-to-left languages.
     QString sunriseLine() const;
     QString sunsetLine() const;
+    struct CountFit
+    {
+        qreal size = 0;
+        bool bold = false;
+        qreal gap = 0;
+        bool operator==(const CountFit &) const = default;
+    };
+    // The type of the four counts in a width `area`: from the base size
+    // (30 regular on phones; bold 257 x 0.27 on tablets whose shortest side
+    // is 1000 points or more, 257 x 0.19 on other tablets) down one point
+    // at a time, the first size at which the counts and three ":" leave at
+    // least 24 points over, else the smallest size tried (15 on phones,
+    // half the base on tablets); the gap is a sixth of what is left over.
+    static CountFit countFit(const QStringList &counts, qreal area, const QSizeF &screen);
+    double countArea() const { return m_countArea; }
+    void setCountArea(double area);
+    QVariantMap countLayout() const;
     // "Days", "Hours", "Mins", "Secs" in the current language.
     QStringList ramadanUnits() const;
     // Shares a text with the product lines and the store link.
@@ -270,6 +292,7 @@ signals:
     void themeChanged();
     void languageTextsChanged();
     void artChanged();
+    void countFitChanged();
     // Access was refused: the location alert is shown.
     void locationAlertRequested();
     void screenChanged();
@@ -288,6 +311,7 @@ private:
     // The view is still shown (a state without a view counts as shown).
     bool mounted() const;
     void askLocationThenTheme();
+    void refitCounts();
 
     QPointer<QQuickItem> m_screen;
     bool m_hadScreen = false;
@@ -331,5 +355,7 @@ private:
     QString m_wishText;
 
     QSizeF m_viewSize;
+    double m_countArea = 0;
+    CountFit m_countFit;
     QVariantMap m_layout;
 };
