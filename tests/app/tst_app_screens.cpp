@@ -577,7 +577,7 @@ void TestAppScreens::hostOpensARouteByName()
     QVERIFY(!AppMain::openRoute(u"nowhere"_s));
     QVERIFY(AppMain::openRoute(u"zakat"_s));
     QVERIFY(waitUntil([&] { return depth(u"rootNavigator"_s) == 2; }));
-    QCOMPARE(top(u"rootNavigator"_s)->property("name").toString(), u"zakat"_s);
+    QCOMPARE(top(u"rootNavigator"_s)->objectName(), u"zakatCalculatorScreen"_s);
     back(u"rootNavigator"_s);
     QVERIFY(find(u"homeShell"_s));
     // The splash is gone for good: its timer opens nothing later.

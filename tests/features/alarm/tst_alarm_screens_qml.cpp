@@ -52,6 +52,7 @@ void TestAlarmScreensQml::init()
     m_audio = std::make_unique<FakeAudioPlayers>();
     f->channels.answer(u"sumavel/widgets"_s, u"updateLocation"_s, true);
     Prefs::instance().setIntroShown();
+    Prefs::instance().setBool(u"showThemePopup"_s, true); // no first-run theme sheet over the pages
     AppRoot::instance().setHomeShown(false);
     L10n::instance().init();
 }
@@ -118,6 +119,8 @@ void TestAlarmScreensQml::addEditAndToneSheet()
     tap(item(u"alarmToneButton"_s));
     QVERIFY(waitForShown(m_view->rootObject(), u"soundListScreen"_s));
     QTRY_VERIFY(item(u"soundCheck0"_s));
+    // The sheet slides up before its rows take taps.
+    QTRY_VERIFY(findItem(m_view->rootObject(), u"soundList"_s)->mapToScene(QPointF()).y() < m_view->height() / 2);
     tap(item(u"soundRow3"_s));
     QTRY_VERIFY(item(u"soundCheck3"_s));
     QVERIFY(!item(u"soundCheck0"_s));
