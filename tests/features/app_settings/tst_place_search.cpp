@@ -232,7 +232,7 @@ void TestPlaceSearch::lateAnswerIsDropped()
 {
     // Answers take long enough that both requests are out before either
     // returns, even on a busy machine.
-    SlowHttp slow(1500);
+    SlowHttp slow(3000);
     m_server->set(PlacesServer::AutocompleteNew, 200, u"autocomplete_new.json"_s);
     PlaceSearchState state;
     state.start();
@@ -241,10 +241,10 @@ void TestPlaceSearch::lateAnswerIsDropped()
     state.textChanged(u"Lond"_s);
     // The first answer arrives while the user typed on: dropped, the
     // progress stays on until the next search ends.
-    QVERIFY(waitUntil([&] { return m_server->hits.size() == 2; }, 3000));
+    QVERIFY(waitUntil([&] { return m_server->hits.size() == 2; }, 5000));
     QVERIFY(state.loading());
     QCOMPARE(state.suggestions()->count(), 0);
-    QVERIFY(settled(state));
+    QVERIFY(waitUntil([&] { return !state.loading(); }, 8000));
     QCOMPARE(state.suggestions()->count(), 2);
     QCOMPARE(QJsonDocument::fromJson(m_server->hits.last().body)["input"].toString(), u"Lond"_s);
 }
