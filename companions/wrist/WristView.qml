@@ -95,14 +95,21 @@ Rectangle {
                     verticalAlignment: Text.AlignVCenter
                     MouseArea { anchors.fill: parent; onClicked: dayPage.screen.btnBackClicked() }
                 }
-                Text {
+                Column {
                     objectName: "lblDateDisplay"
-                    width: parent.width - 56; height: parent.height
-                    text: dayPage.screen.dateDisplay
-                    color: "white"
-                    font.pixelSize: 12
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
+                    width: parent.width - 56
+                    anchors.verticalCenter: parent.verticalCenter
+                    Repeater {
+                        model: [dayPage.screen.gregorianLine, dayPage.screen.hijriLine]
+                        Text {
+                            required property string modelData
+                            width: parent.width
+                            text: modelData
+                            color: "white"
+                            font.pixelSize: 12
+                            horizontalAlignment: Text.AlignHCenter
+                        }
+                    }
                 }
                 Text {
                     objectName: "btnNext"
@@ -124,7 +131,7 @@ Rectangle {
             ListView {
                 objectName: "tblViewPrayer"
                 anchors { left: parent.left; right: parent.right; top: dateRow.bottom; bottom: parent.bottom
-                          leftMargin: 6; rightMargin: 6; topMargin: 4 }
+                          leftMargin: 6; rightMargin: 6; topMargin: 4; bottomMargin: 12 }
                 spacing: 3
                 clip: true
                 model: dayPage.screen.rows

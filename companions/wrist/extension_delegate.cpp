@@ -55,8 +55,8 @@ void ExtensionDelegate::applicationDidFinishLaunching(WatchSession *session)
         return;
     connect(session, &WatchSession::activationDidComplete, this, [this, session] { requestData(session); });
     connect(session, &WatchSession::didReceiveMessage, this, [this](const QByteArray &message) { receive(message); });
-    session->activate();
     qInfo("SESSION AVAIBLE");
+    session->activate();
 }
 
 void ExtensionDelegate::requestData(WatchSession *session)

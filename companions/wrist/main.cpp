@@ -81,7 +81,7 @@ int main(int argc, char *argv[])
         companion::DeviceTime::fix(*options.now, QTimeZone::systemTimeZone());
     QUrl placesBase(QString::fromUtf8(BuildSettings::placesBaseUrl));
     if (options.has(QStringLiteral("--setting")))
-        placesBase = QUrl(options.value(QStringLiteral("--setting")).section(QLatin1Char('='), 1));
+        placesBase = QUrl(options.value(QStringLiteral("--setting")).section(QLatin1Char('='), 1, -1));
 
     WristStore store(WristStore::pathIn(dataDir));
     ExtensionDelegate delegate(&store);

@@ -37,7 +37,8 @@ void PrayerTimesController::updateController()
 {
     m_arrPrayerTime = m_delegate->getPayerTime(m_displayDate);
     const HijriDate hijri = HijriDate::of(m_displayDate, companion::DeviceTime::zone());
-    m_dateDisplay = QLocale().toString(m_displayDate, QStringLiteral("MMM dd, yyyy")) + QLatin1Char('\n') + hijri.text();
+    m_gregorian = QLocale().toString(m_displayDate, QStringLiteral("MMM dd, yyyy"));
+    m_hijri = hijri.text();
     m_isPresentDate = m_displayDate == ExtensionDelegate::nowToTheSecond().date();
     setupTableView();
     emit displayChanged();

@@ -17,6 +17,8 @@ class PrayerTimesController : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString dateDisplay READ dateDisplay NOTIFY displayChanged)
+    Q_PROPERTY(QString gregorianLine READ gregorianLine NOTIFY displayChanged)
+    Q_PROPERTY(QString hijriLine READ hijriLine NOTIFY displayChanged)
     Q_PROPERTY(PrayerCellModel *rows READ rows CONSTANT)
     Q_PROPERTY(FrameGroup *indicator READ indicator CONSTANT)
     Q_PROPERTY(QColor highlight READ highlight CONSTANT)
@@ -34,7 +36,12 @@ public:
 
     QDate displayDate() const { return m_displayDate; }
     bool isPresentDate() const { return m_isPresentDate; }
-    QString dateDisplay() const { return m_dateDisplay; }
+    // The date line's two lines: the Gregorian date in the device's locale,
+    // then the Hijri date. Each is drawn as a paragraph of its own, so an
+    // Arabic first line does not turn the order of the second.
+    QString dateDisplay() const { return m_gregorian + QLatin1Char('\n') + m_hijri; }
+    QString gregorianLine() const { return m_gregorian; }
+    QString hijriLine() const { return m_hijri; }
     QStringList arrPrayerTime() const { return m_arrPrayerTime; }
     PrayerCellModel *rows() { return &m_rows; }
     FrameGroup *indicator() { return &m_indicator; }
@@ -50,7 +57,8 @@ private:
     FrameGroup m_indicator{0};
     QDate m_displayDate;
     QStringList m_arrPrayerTime;
-    QString m_dateDisplay;
+    QString m_gregorian;
+    QString m_hijri;
     bool m_isPresentDate = false;
     bool m_viewIsLoad = false;
 };

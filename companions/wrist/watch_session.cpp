@@ -31,6 +31,13 @@ WatchSession::WatchSession(const QString &socketName, QObject *parent) : QObject
     connect(&m_socket, &QLocalSocket::readyRead, this, &WatchSession::readLines);
 }
 
+WatchSession::~WatchSession()
+{
+    // The socket outlives the timers: nothing it says while closing is heard.
+    m_socket.disconnect(this);
+    m_socket.abort();
+}
+
 void WatchSession::activate()
 {
     m_socket.connectToServer(m_name);

@@ -19,6 +19,8 @@ public:
     using ErrorHandler = std::function<void(const QString &error)>;
 
     explicit WatchSession(const QString &socketName, QObject *parent = nullptr);
+    // Closes the connection without running a handler.
+    ~WatchSession() override;
 
     // Starts connecting; called once.
     void activate();

@@ -152,8 +152,8 @@ void TestWristView::executableFollowsTheHost()
     QCOMPARE(store.text("SettingDic").value_or(QString()).toUtf8(), WristFixture::london());
 
     Run dayList = wrist(dir.path(), {"--page", "1"});
-    QCOMPARE(dayList.texts.mid(0, 3), (QStringList{"‹", "Mar 05, 2026 16 Ramadan 1447", "›"}));
-    QCOMPARE(dayList.texts.mid(9, 2), (QStringList{"Asr", "15:09"}));
+    QCOMPARE(dayList.texts.mid(0, 4), (QStringList{"‹", "Mar 05, 2026", "16 Ramadan 1447", "›"}));
+    QCOMPARE(dayList.texts.mid(10, 2), (QStringList{"Asr", "15:09"}));
 }
 
 void TestWristView::badFlagsAreErrors_data()
