@@ -142,7 +142,7 @@ Rectangle {
                     required property int rowStyle
                     objectName: "WatchCell"
                     width: ListView.view.width
-                    height: 29
+                    height: 27
                     radius: 6
                     color: cell.rowStyle === 2 ? "white" : root.highlight
                     readonly property color textColor: cell.rowStyle === 2 ? root.highlight
