@@ -29,8 +29,7 @@ void WatchServer::answer(QLocalSocket *socket)
     while (socket->canReadLine()) {
         const QByteArray line = socket->readLine(kWatchLineLimit + 2);
         if (!line.endsWith('\n')) {
-            qWarning("WatchServer: a request longer than 64 KiB, connection closed");
-            socket->abort();
+            close(socket);
             return;
         }
         const QJsonObject request = QJsonDocument::fromJson(line).object();
@@ -41,10 +40,17 @@ void WatchServer::answer(QLocalSocket *socket)
         else
             socket->write(m_services->watchSettingsJson() + '\n');
     }
-    if (socket->bytesAvailable() > kWatchLineLimit) {
-        qWarning("WatchServer: a request longer than 64 KiB, connection closed");
-        socket->abort(); // a line that never ends
-    }
+    if (socket->bytesAvailable() > kWatchLineLimit)
+        close(socket); // a line that never ends
+}
+
+void WatchServer::close(QLocalSocket *socket)
+{
+    qWarning("WatchServer: a request longer than 64 KiB, connection closed");
+    // Not from inside the socket's own read notification: later, and
+    // nothing more is read from it meanwhile.
+    disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+    QMetaObject::invokeMethod(socket, &QLocalSocket::abort, Qt::QueuedConnection);
 }
 
 void WatchServer::push()

@@ -26,6 +26,7 @@ public:
 
 private:
     void answer(QLocalSocket *socket);
+    void close(QLocalSocket *socket);
     void push();
 
     HostServices *m_services;
