@@ -170,6 +170,11 @@ void HostServices::mirrorManualLocation()
     setGroup(key, QString::fromUtf8(place.toJson()));
 }
 
+bool HostServices::hasWatchSettings() const
+{
+    return m_group.contains(QStringLiteral("WatchSettings"));
+}
+
 QByteArray HostServices::watchSettingsJson() const
 {
     const QVariantMap settings = m_group.value(QStringLiteral("WatchSettings")).isValid()
@@ -233,6 +238,7 @@ void HostServices::install(DesktopHostChannels *channels)
     channels->registerMethod(widgets, QStringLiteral("sendDataToWatch"), widgetCall([this](const QVariantMap &m) {
         setGroup(QStringLiteral("WatchSettings"), QString::fromUtf8(OrderedJson::write(m)));
         writeFile(QStringLiteral("watch_settings.json"), watchSettingsJson());
+        emit watchSettingsChanged();
     }));
     channels->registerMethod(widgets, QStringLiteral("savePrayerTimes"), widgetCall([this](const QVariantMap &m) {
         // An empty city keeps the last name the host was given, so a hand-off

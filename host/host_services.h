@@ -36,10 +36,16 @@ public:
     QVariantHash appGroupValues() const { return m_group; }
     // The last settings dictionary for the watch, as JSON (keys in order).
     QByteArray watchSettingsJson() const;
+    // Whether App has sent the watch a settings dictionary yet.
+    bool hasWatchSettings() const;
 
     // The prayer-setting keys glance reads, copied from the app's store,
     // and the app's manual place as Manual_Location {"lat", "long"}.
     void mirrorPrayerSettings();
+
+signals:
+    // App sent the watch a new settings dictionary (watchSettingsJson()).
+    void watchSettingsChanged();
 
 private:
     void mirrorManualLocation();
