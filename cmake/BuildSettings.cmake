@@ -48,8 +48,6 @@ set(SUMAVEL_CLOUD_STORAGE_URL "" CACHE STRING "Base address of the hosted file s
 # The web search the zakat form opens for metal prices ("/search?q=..." is added).
 set(SUMAVEL_WEB_SEARCH_URL "https://www.google.com" CACHE STRING "Base address of the web search page (zakat price search)")
 
-configure_file(${CMAKE_SOURCE_DIR}/cmake/build_settings.h.in
-               ${CMAKE_BINARY_DIR}/generated/build_settings.h @ONLY)
 # The store, the maker's pages and the privacy policy (the information page,
 # the rating and update pop-ups). Social pages come as pairs: the network
 # application's link and the web address of the same page, opened when the
@@ -71,3 +69,7 @@ set(SUMAVEL_TWITTER_APP_LINK "twitter://user?screen_name=sumavel" CACHE STRING
 set(SUMAVEL_TWITTER_URL "https://twitter.com/sumavel" CACHE STRING "Web address of the maker's Twitter account")
 set(SUMAVEL_PRIVACY_URL "https://sumavel.app/apps/apple/velquor/privacy.html" CACHE STRING
     "HTTPS address of the privacy policy")
+
+# Written last, once every setting above has its value.
+configure_file(${CMAKE_SOURCE_DIR}/cmake/build_settings.h.in
+               ${CMAKE_BINARY_DIR}/generated/build_settings.h @ONLY)

@@ -222,8 +222,8 @@ void TestRightToLeft::homeTimetableAndSettings()
 
     AppRoutes::instance().open(tabPage(0), AppRoute::prayerTimings, false);
     QVERIFY(waitForShown(root, u"soundButton4"_s));
-    QTest::qWait(300);
-    found = faults(root, window);
+    // A page that is still settling (slide, fade) is looked at again, for up to three seconds.
+    waitUntil([&] { found = faults(root, window); return found.isEmpty(); }, 3000);
     QVERIFY2(found.isEmpty(), qPrintable(u"daily timetable:\n"_s + found.join(u'\n')));
 
     // The settings tab, from a fresh shell.
@@ -244,8 +244,8 @@ void TestRightToLeft::homeTimetableAndSettings()
     const QPointF c = settingsTab->mapToScene({settingsTab->width() / 2, settingsTab->height() / 2});
     QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, c.toPoint());
     QVERIFY(waitUntil([&] { return tabPage(3) && shown(tabPage(3)); }));
-    QTest::qWait(300);
-    found = faults(root, window);
+    // A page that is still settling (slide, fade) is looked at again, for up to three seconds.
+    waitUntil([&] { found = faults(root, window); return found.isEmpty(); }, 3000);
     QVERIFY2(found.isEmpty(), qPrintable(u"settings:\n"_s + found.join(u'\n')));
 }
 

@@ -33,13 +33,17 @@ class SlowHttp : public HttpClient
 public:
     explicit SlowHttp(int delayMs) : m_delayMs(delayMs) { HttpClient::setInstance(this); }
     ~SlowHttp() override { HttpClient::setInstance(nullptr); }
+    // The request reaches the server at once; its answer is handed back
+    // only after the delay, so a test can count requests while their
+    // answers are still out.
     QCoro::Task<HttpResponse> send(HttpRequest request) override
     {
+        HttpResponse response = co_await m_inner.send(std::move(request));
         QTimer timer;
         timer.setSingleShot(true);
         timer.start(m_delayMs);
         co_await timer;
-        co_return co_await m_inner.send(std::move(request));
+        co_return response;
     }
 
 private:
@@ -232,7 +236,7 @@ void TestPlaceSearch::lateAnswerIsDropped()
 {
     // Answers take long enough that both requests are out before either
     // returns, even on a busy machine.
-    SlowHttp slow(3000);
+    SlowHttp slow(1500);
     m_server->set(PlacesServer::AutocompleteNew, 200, u"autocomplete_new.json"_s);
     PlaceSearchState state;
     state.start();
