@@ -25,14 +25,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 // Sums of 64-bit amounts in 128 bits: no total of them can overflow.
-using Wide = __int128;
+__extension__ typedef __int128 Wide; // a GCC/Clang extension, hence the marker
+__extension__ typedef unsigned __int128 UWide;
 
 QString wideText(Wide value)
 {
     if (value == 0)
         return u"0"_s;
     const bool negative = value < 0;
-    unsigned __int128 magnitude = negative ? -static_cast<unsigned __int128>(value) : static_cast<unsigned __int128>(value);
+    UWide magnitude = negative ? -static_cast<UWide>(value) : static_cast<UWide>(value);
     QString digits;
     while (magnitude > 0) {
         digits.prepend(QChar(u'0' + int(magnitude % 10)));
@@ -100,6 +101,22 @@ bool ZakatValueFormatter::accepts(const QString &before, const QString &after)
 QValidator::State ZakatValueFormatter::validate(QString &input, int &) const
 {
     return accepts(m_previous, input) ? Acceptable : Invalid;
+}
+
+// Assets and liabilities: the 18 fixed amounts by section, and every
+// custom item (the last section's as liabilities, any list beyond it as
+// assets).
+static std::pair<Wide, Wide> totals(const std::array<qint64, 18> &values, const QList<QList<QVariantMap>> &customRows)
+{
+    Wide assets = 0;
+    Wide liabilities = 0;
+    for (const AddZakatState::FixedField &field : AddZakatState::fixedFields())
+        (field.section == AddZakatState::kLiabilitySection ? liabilities : assets) += values[size_t(field.tag - 102)];
+    for (int s = 0; s < customRows.size(); ++s) {
+        for (const QVariantMap &row : customRows[s])
+            (s == AddZakatState::kLiabilitySection ? liabilities : assets) += _longLongValue(row.value(u"value"_s));
+    }
+    return {assets, liabilities};
 }
 
 // ---------------------------------------------------------------------------
@@ -224,14 +241,7 @@ void AddZakatState::_assignValueToVariable(int tag, qint64 value)
     else if (tag >= 102 && tag <= 119)
         m_values[size_t(tag - 102)] = value;
 
-    Wide assets = 0;
-    Wide liabilities = 0;
-    for (const FixedField &field : fixedFields())
-        (field.section == kLiabilitySection ? liabilities : assets) += m_values[size_t(field.tag - 102)];
-    for (int s = 0; s < m_customRows.size(); ++s) {
-        for (const QVariantMap &row : m_customRows[s])
-            (s == kLiabilitySection ? liabilities : assets) += _longLongValue(row.value(u"value"_s));
-    }
+    const auto [assets, liabilities] = totals(m_values, m_customRows);
     Wide net = assets - liabilities;
     double zakat = 0;
     if (net > 0)
@@ -420,14 +430,7 @@ QCoro::Task<void> AddZakatState::save()
     if (m_saving)
         co_return;
     _endEditing();
-    Wide assets = 0;
-    Wide liabilities = 0;
-    for (const FixedField &field : fixedFields())
-        (field.section == kLiabilitySection ? liabilities : assets) += m_values[size_t(field.tag - 102)];
-    for (int s = 0; s < m_customRows.size(); ++s) {
-        for (const QVariantMap &row : m_customRows[s])
-            (s == kLiabilitySection ? liabilities : assets) += _longLongValue(row.value(u"value"_s));
-    }
+    const auto [assets, liabilities] = totals(m_values, m_customRows);
     QPointer<AddZakatState> self(this);
     if (assets <= 0 && liabilities <= 0) {
         const QString title = L10n::instance().tr(u"zakat_calculator"_s);
