@@ -70,7 +70,8 @@ QCoro::Task<ChatroomOutcome> ChatManager::createChatroom()
     const QString id = CloudDocuments::generateId();
     // The room names its owner from the start, so it is never without one.
     const QVariantMap owner{{u"sender_uuid"_s, user ? QVariant(user->uid) : QVariant::fromValue(nullptr)}};
-    outcome.error = co_await documents->set(roomPath(id), owner);
+    const QString path = roomPath(id);
+    outcome.error = co_await documents->set(path, owner);
     if (!outcome.ok())
         co_return outcome;
     Prefs::instance().setString(QString::fromLatin1(kCurrentRoomKey), id);
@@ -89,11 +90,16 @@ QCoro::Task<ChatOutcome> ChatManager::addFirstQuestion(Chatroom room, QString qu
         CloudDocuments *documents = store();
         CloudDocumentResult added{{}, kUnavailable};
         if (documents)
-            added = co_await documents->add(_messagesOf(room.id), data);
+        {
+            const QString messages = _messagesOf(room.id);
+            added = co_await documents->add(messages, data);
+        }
         if (!added.ok())
             qWarning().noquote() << u"addFirstQuestion message: "_s + added.error;
     }(room, _messageData(room, question, u"user"_s));
-    const QString error = co_await documents->set(roomPath(room.id), _messageData(room, question, u"user"_s));
+    const QString path = roomPath(room.id);
+    const QVariantMap data = _messageData(room, question, u"user"_s);
+    const QString error = co_await documents->set(path, data);
     co_return ChatOutcome{error};
 }
 
@@ -102,8 +108,9 @@ QCoro::Task<ChatOutcome> ChatManager::add(Chatroom room, QString text, QString s
     CloudDocuments *documents = store();
     if (!documents)
         co_return ChatOutcome{kUnavailable};
-    const CloudDocumentResult added =
-        co_await documents->add(_messagesOf(room.id), _messageData(room, text, senderType, assistance));
+    const QString messages = _messagesOf(room.id);
+    const QVariantMap data = _messageData(room, text, senderType, assistance);
+    const CloudDocumentResult added = co_await documents->add(messages, data);
     co_return ChatOutcome{added.error};
 }
 
@@ -134,7 +141,8 @@ QCoro::Task<ChatOutcome> ChatManager::addFirstQuestionAssistance(Chatroom room, 
         co_return ChatOutcome{kUnavailable};
     QVariantMap data = _messageData(room, text, u"user"_s, true);
     data.insert(u"assistanceType"_s, assistanceType);
-    const QString error = co_await documents->set(roomPath(room.id), data);
+    const QString path = roomPath(room.id);
+    const QString error = co_await documents->set(path, data);
     co_return ChatOutcome{error};
 }
 
@@ -145,14 +153,15 @@ QCoro::Task<ChatOutcome> ChatManager::updateLastAssistanceQuery(QString roomId, 
     CloudDocuments *documents = store();
     if (!documents)
         co_return ChatOutcome{kUnavailable};
-    const CloudDocumentResult read = co_await documents->get(roomPath(roomId));
+    const QString path = roomPath(roomId);
+    const CloudDocumentResult read = co_await documents->get(path);
     if (!read.ok())
         co_return ChatOutcome{read.error};
     if (!read.document.exists)
         co_return ChatOutcome{kUserNotFound};
     const CloudTimestamp now{QDateTime::currentMSecsSinceEpoch() * 1000};
     const QVariantMap fields{{u"lasAssistantQuery"_s, query}, {u"lastSyncDate"_s, QVariant::fromValue(now)}};
-    const QString error = co_await documents->update(roomPath(roomId), fields);
+    const QString error = co_await documents->update(path, fields);
     co_return ChatOutcome{error};
 }
 
@@ -173,7 +182,8 @@ QCoro::Task<ChatroomOutcome> ChatManager::getChatroom(QString roomId)
         co_return ChatroomOutcome{{}, kUnavailable};
     if (!CloudDocuments::isDocumentPath(roomPath(roomId)))
         co_return ChatroomOutcome{{}, kRoomMissing};
-    const CloudDocumentResult read = co_await documents->get(roomPath(roomId));
+    const QString path = roomPath(roomId);
+    const CloudDocumentResult read = co_await documents->get(path);
     if (!read.ok())
         co_return ChatroomOutcome{{}, read.error};
     if (!read.document.exists)
@@ -186,7 +196,8 @@ QCoro::Task<ChatOutcome> ChatManager::deleteChatroom(QString roomId)
     CloudDocuments *documents = store();
     if (!documents)
         co_return ChatOutcome{kUnavailable};
-    const CloudQueryResult messages = co_await documents->query(CloudQuery{_messagesOf(roomId), {}});
+    const CloudQuery ofRoom{_messagesOf(roomId), {}};
+    const CloudQueryResult messages = co_await documents->query(ofRoom);
     if (!messages.ok())
         co_return ChatOutcome{messages.error};
     QList<CloudWrite> writes;
@@ -208,7 +219,8 @@ QCoro::Task<void> QuranAIAuth::checkAndEnsureAuthentication()
     }
     if (!user->anonymous)
         co_return;
-    const CloudDocumentResult read = co_await Cloud::documents()->get(u"users/"_s + user->uid);
+    const QString path = u"users/"_s + user->uid;
+    const CloudDocumentResult read = co_await Cloud::documents()->get(path);
     if (!read.ok()) {
         qWarning().noquote() << u"checkAndEnsureAuthentication: "_s + read.error;
         co_return;

@@ -227,8 +227,9 @@ QCoro::Task<bool> ChatRoomState::ensureAssistanceRoom()
         qWarning().noquote() << u"Error creating chatroom: "_s + created.error;
         co_return false;
     }
-    const ChatOutcome first = co_await ChatManager::shared().addFirstQuestionAssistance(
-        created.room, assistancePlaceholder(), m_args.assistaceType);
+    const QString placeholder = assistancePlaceholder();
+    const QString type = m_args.assistaceType;
+    const ChatOutcome first = co_await ChatManager::shared().addFirstQuestionAssistance(created.room, placeholder, type);
     if (!self)
         co_return false;
     if (!first.ok()) {
@@ -237,7 +238,7 @@ QCoro::Task<bool> ChatRoomState::ensureAssistanceRoom()
     }
     m_args.chatRoomID = created.room.id;
     const ChatOutcome updated =
-        co_await ChatManager::shared().updateLastAssistanceQuery(created.room.id, assistancePlaceholder());
+        co_await ChatManager::shared().updateLastAssistanceQuery(created.room.id, placeholder);
     if (!updated.ok())
         qWarning().noquote() << u"error While  Adding Question "_s + updated.error;
     co_return true;
@@ -426,7 +427,8 @@ QCoro::Task<void> ChatRoomState::fetchRoom()
         co_return;
     }
     const QString roomId = m_args.chatRoomID;
-    const CloudDocumentResult room = co_await documents->get(ChatManager::roomPath(roomId));
+    const QString path = ChatManager::roomPath(roomId);
+    const CloudDocumentResult room = co_await documents->get(path);
     if (!self)
         co_return;
     if (!room.ok()) {

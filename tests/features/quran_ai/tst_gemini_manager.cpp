@@ -52,7 +52,7 @@ private slots:
         QTest::addColumn<QVariant>("instruction");
         QTest::addColumn<QVariant>("limit");
         QTest::addColumn<QByteArray>("expected");
-        const QByteArray contents = "{\"contents\":[{\"role\":\"user\",\"parts\":[{\"text\":\"user: a \\\"q\\\"\\nai: ب\"}]}]";
+        const QByteArray contents = "{\"contents\":[{\"role\":\"user\",\"parts\":[{\"text\":\"user: a \\\"q\\\"\\nai: ب\"}]}]}";
         const auto with = [&](const QByteArray &tail) { return contents.chopped(1) + tail + "}"; };
         QTest::newRow("nothing stored") << QVariant() << QVariant() << contents;
         QTest::newRow("limit 0") << QVariant() << QVariant(0) << contents;

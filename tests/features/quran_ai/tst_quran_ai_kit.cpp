@@ -119,7 +119,7 @@ private slots:
         QSignalSpy input(&room, &ChatRoomState::inputChanged);
         QSignalSpy scrolls(&room, &ChatRoomState::scrollToEnd);
         // 30 graphemes, among them an emoji and an Arabic letter with its mark.
-        const QString text = u"🤲🏽 بِ"_s + QString(26, u'a');
+        const QString text = u"🤲🏽 بِ"_s + QString(27, u'a');
         QCOMPARE(graphemeEnds(text).size(), 30);
         QStringList shown;
         {
