@@ -117,7 +117,7 @@ private slots:
         page->sendClicked();
         QCOMPARE(alertText(), u"Please enter your question."_s);
         QCOMPARE(textOf(u"toolsAlertTitle"_s), u"Sumavel"_s);
-        QCOMPARE(textOf(u"toolsAlertButton_0"_s), u"OK"_s);
+        QCOMPARE(buttonText(0), u"OK"_s);
         tap(u"toolsAlertButton_0"_s);
         QVERIFY(waitUntil([&] { return !findShown(m_view->contentItem(), u"toolsAlert"_s); }));
 
@@ -194,7 +194,9 @@ private slots:
 
         // Back asks first; Cancel keeps the room.
         chat->back();
-        QCOMPARE(alertText(), u"Are you sure you want to exit?"_s);
+        QVERIFY(waitForShown(m_view->contentItem(), u"toolsAlert"_s));
+        QCOMPARE(textOf(u"toolsAlertTitle"_s), u"Are you sure you want to exit?"_s);
+        QCOMPARE(buttonText(0), u"Cancel"_s);
         tap(u"toolsAlertButton_0"_s);
         QVERIFY(waitUntil([&] { return !findShown(m_view->contentItem(), u"toolsAlert"_s); }));
         QVERIFY(chatRoom());
@@ -259,7 +261,7 @@ private slots:
         const qint64 march5 = QDateTime(QDate(2024, 3, 5), QTime(14, 7)).toMSecsSinceEpoch() * 1000;
         const QString older = room(u"Older question"_s, march5);
         const QString newer = room(u"You are an Quran Assistance"_s, march5 + 86400000000LL);
-        room(QString(), march5); // never asked: not listed
+        const QString unasked = room(QString(), march5); // never asked: not listed
         QCOMPARE(QCoro::waitFor(ChatManager::shared().addMessage(Chatroom{older}, u"ai: An answer."_s)).error, QString());
 
         open(AppRoute::quranAIHistory, true);
@@ -285,10 +287,11 @@ private slots:
         chat->back();
         QVERIFY(waitUntil([&] { return !chatRoom(); }));
 
-        // Another account sees none of these rooms.
-        // Deleting takes the rows away and the messages with them.
+        // Deleting takes the rows away and the messages with them; once no
+        // room is left the history says so.
         history->remove(newer);
         history->remove(older);
+        history->remove(unasked);
         QVERIFY(waitUntil([&] { return history->rows()->rowCount() == 0; }));
         QVERIFY(waitUntil([&] { return textOf(u"quranAIHudText"_s) == u"No messages available"_s; }));
         QVERIFY(waitUntil([&] { return messagesOf(older).isEmpty() && messagesOf(newer).isEmpty(); }));
@@ -335,6 +338,17 @@ private:
     {
         QQuickItem *item = findShown(m_view->contentItem(), name);
         return item ? item->property("text").toString() : QString();
+    }
+    // The text of the alert's button at this position.
+    QString buttonText(int index) const
+    {
+        QQuickItem *button = findShown(m_view->contentItem(), u"toolsAlertButton_"_s + QString::number(index));
+        QList<QQuickItem *> all;
+        collect(button, QString(), &all);
+        for (QQuickItem *item : all)
+            if (!item->property("text").toString().isEmpty())
+                return item->property("text").toString();
+        return {};
     }
     QString alertText() const
     {
