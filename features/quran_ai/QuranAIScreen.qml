@@ -54,12 +54,17 @@ Rectangle {
             Item {
                 width: parent.width
                 height: 75
-                Rectangle {
+                Item {
                     y: 15
                     width: parent.width
                     height: 45
-                    color: page.theme
-                    Rectangle { // the trailing side rounded
+                    // Square at the start, rounded (radius 20) at the end.
+                    Rectangle {
+                        width: parent.width - 20
+                        height: parent.height
+                        color: page.theme
+                    }
+                    Rectangle {
                         anchors.right: parent.right
                         width: 40
                         height: parent.height
