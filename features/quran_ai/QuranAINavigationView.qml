@@ -32,7 +32,7 @@ Rectangle {
     }
 
     QuranAISystemButton {
-        objectName: "quranAIBackButton"
+        objectName: "backButton"
         x: 10
         y: 10
         width: 25

@@ -168,6 +168,9 @@ void ChatRoomState::start()
             }
             return;
         }
+        // Without a question there is nothing to ask: the alert above is all.
+        if (m_args.lastAskedQuestionNOInsruction.isEmpty())
+            return;
         QTimer::singleShot(0, this, [this] {
             const Message turn{MessageRole::user, m_args.lastAskedQuestionNOInsruction};
             m_display.append(turn);

@@ -138,7 +138,7 @@ void HistoryState::start()
             return;
         const std::optional<CloudUser> user = ChatManager::currentUser();
         if (!user)
-            qWarning().noquote() << "ERROR: HistoryVC - No authenticated user found.";
+            qInfo().noquote() << "ERROR: HistoryVC - No authenticated user found.";
         else
             observe(user->uid);
         FirAnalytics::logEvent(u"quran_history_page_visit"_s);
