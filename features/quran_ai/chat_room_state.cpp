@@ -492,8 +492,8 @@ QCoro::Task<void> ChatRoomState::confirmExit()
     const L10n &l10n = L10n::instance();
     const QStringList buttons{u"Cancel"_s, l10n.tr(u"Exit"_s)};
     const QString title = l10n.tr(u"Are you sure you want to exit?"_s);
-    const QString message = l10n.tr(u"If you continue, this conversation will be closed. However, you can still "
-                                    u"view and revisit it anytime in the History tab."_s);
+    const QString message = l10n.tr(
+        u"If you continue, this conversation will be closed. However, you can still view and revisit it anytime in the History tab."_s);
     const int chosen = co_await showToolsAlert(m_screen, buttons, title, 0, message);
     if (self && chosen == 1)
         Navigator::instance().closeScreen(m_screen);
