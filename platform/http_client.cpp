@@ -9,10 +9,10 @@
 #include <QNetworkRequest>
 #include <qcoro/qcoronetworkreply.h>
 
-using Slot = PlatformSlot<HttpClient, DesktopHttpClient>;
+using HttpClientSlot = PlatformSlot<HttpClient, DesktopHttpClient>;
 
-HttpClient &HttpClient::instance() { return Slot::get(); }
-void HttpClient::setInstance(HttpClient *client) { Slot::set(client); }
+HttpClient &HttpClient::instance() { return HttpClientSlot::get(); }
+void HttpClient::setInstance(HttpClient *client) { HttpClientSlot::set(client); }
 
 bool HttpClient::isAllowedUrl(const QUrl &url)
 {
