@@ -1333,7 +1333,7 @@ def define():
     wide("tasbih_banner", header(lambda p: [fit(m_beads(Pen()), 0, 0, 100)], "tasbih"), 360, 180)
     wide("zakat_calculator_banner", header(lambda p: [fit(m_coins(Pen()), 0, 0, 100)], "zakat"), 360, 180)
     wide("ramdan_karim", ramadan_kareem(True), 300, 110)
-    wide("ramdan_karim_dashboard", ramadan_kareem(True), 200, 80)
+    wide("ramdan_karim_dashboard", ramadan_emblem, 200, 80)
     wide("ramdan_karim_arbi", ramadan_kareem_arabic, 300, 110)
     icon("ramadan3DTouch", on_tile(m_crescent_star), 35)
     icon("qibla3DTouch", on_tile(lambda p: m_compass(p)), 35)
@@ -1746,6 +1746,19 @@ def ramadan_kareem(template):
                 text("Kareem", (left + w) / 2, h / 2 + size * 1.0, size * 0.88, col, "normal", "DejaVu Serif",
                      op=0.75 if template else None)]
     return d
+
+
+def ramadan_emblem(p):
+    """The Ramadan card's emblem, set beside the card's own words: a crescent
+    holding a star between two lanterns hung from the top edge."""
+    w, h = p.vb
+    size = h * 0.86
+    moon = fit(m_crescent_star(p), (w - size) / 2, (h - size) / 2, size)
+    out = [moon]
+    for x, drop, lsize in ((w * 0.2, h * 0.22, h * 0.58), (w * 0.8, h * 0.08, h * 0.66)):
+        out.append(p.stroke("M%s 0v%s" % (fmt(x), fmt(drop + lsize * 0.05)), p.sw * 0.35))
+        out.append(fit(m_ramadan_lantern(p), x - lsize / 2, drop, lsize))
+    return out
 
 
 def ramadan_kareem_arabic(p):
