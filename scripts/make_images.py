@@ -1017,6 +1017,18 @@ def on_tile(draw, shape="circle"):
     return d
 
 
+def on_card(draw):
+    """A motif for a theme-coloured card beside white text: white lines and a
+    gold sun, bold enough to read at text size, with no tile behind it."""
+    def d(p):
+        q = Pen(bold=True)
+        q.line, q.solid, q.accent = WHITE, GOLD, WHITE
+        q.sw = 9.0
+        # the motif sits low in its box: lift it so the arrow is not cut
+        return [fit(draw(q), 5, -6, 90)]
+    return d
+
+
 def define():
     # --- features of the grid: coloured (svg/png) and bold templates ------
     features = {
@@ -1136,10 +1148,10 @@ def define():
                         ("imgMaghrib", 0.05, "down")):
         icon(n, on_tile(lambda p, h=h, a=arrow: m_sun_horizon(p, h, a)), 40)
     icon("imgIsha", on_tile(m_moon_stars), 40)
-    icon("icon_sunrise", on_tile(lambda p: m_sun_horizon(p, 0.1, "up")), 40)
-    icon("icon_sunriseIpad", on_tile(lambda p: m_sun_horizon(p, 0.1, "up")), 60)
-    icon("icon_sunset", on_tile(lambda p: m_sun_horizon(p, 0.1, "down")), 40)
-    icon("icon_sunsetIpad", on_tile(lambda p: m_sun_horizon(p, 0.1, "down")), 60)
+    icon("icon_sunrise", on_card(lambda p: m_sun_horizon(p, 0.1, "up")), 40)
+    icon("icon_sunriseIpad", on_card(lambda p: m_sun_horizon(p, 0.1, "up")), 60)
+    icon("icon_sunset", on_card(lambda p: m_sun_horizon(p, 0.1, "down")), 40)
+    icon("icon_sunsetIpad", on_card(lambda p: m_sun_horizon(p, 0.1, "down")), 60)
     icon("img_SuhoorTime", on_tile(lambda p: m_moon_stars(p)), 60)
     icon("img_IftarTime", on_tile(m_dates), 60)
     icon("icon_shuhar", white_line(m_moon_stars), 26)

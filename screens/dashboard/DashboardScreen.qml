@@ -54,7 +54,9 @@ Rectangle {
             // location pill
             Rectangle {
                 objectName: "locationPill"
-                x: 25; y: board.m.locationTop; height: board.m.locationH
+                // Anchored, so that it swaps sides with the button right to left.
+                anchors.left: parent.left; anchors.leftMargin: 25
+                y: board.m.locationTop; height: board.m.locationH
                 width: board.width - 25 - (QuranAISwitch.isDisabled() ? 25 : board.m.aiW + 31)
                 radius: height / 2
                 color: Qt.rgba(0, 0, 0, 0.4)
@@ -79,7 +81,8 @@ Rectangle {
             AppImage {
                 objectName: "assistantButton"
                 visible: !QuranAISwitch.isDisabled()
-                x: board.width - 25 - width; y: board.m.aiTop; width: board.m.aiW; height: board.m.aiH
+                anchors.right: parent.right; anchors.rightMargin: 25
+                y: board.m.aiTop; width: board.m.aiW; height: board.m.aiH
                 name: dash.assistantArt
                 TapHandler { onTapped: screen.open("quranAI") }
             }
@@ -188,10 +191,15 @@ Rectangle {
                 Column {
                     anchors.fill: parent; anchors.margins: 12
                     spacing: 2
-                    Text { objectName: "dateText"; text: dash.dateText; color: "white"; font: AppFont.regular(14) }
-                    Text { objectName: "hijriText"; text: dash.hijriText; color: "white"; font: AppFont.bold(22) }
+                    // Full-width lines: their start edge follows the page's direction.
+                    Text { objectName: "dateText"; width: parent.width; text: dash.dateText; color: "white"; font: AppFont.regular(14) }
+                    Text { objectName: "hijriText"; width: parent.width; elide: Text.ElideRight; text: dash.hijriText; color: "white"; font: AppFont.bold(22) }
                     Row {
+                        objectName: "sunLine"
                         spacing: 6
+                        // The line keeps its own order (time first right to left)
+                        // and sits at the start edge.
+                        x: L10n.isRTL ? parent.width - width : 0
                         LayoutMirroring.enabled: false
                         AppImage { name: dash.art.icon_sunrise.name; width: 16; height: 16; color: dash.art.icon_sunrise.tint }
                         Text {

@@ -219,6 +219,21 @@ void TestRightToLeft::homeTimetableAndSettings()
     QVERIFY2(walked.size() > 30, "the walk sees the dashboard's texts and pictures");
     QStringList found = faults(root, window);
     QVERIFY2(found.isEmpty(), qPrintable(u"dashboard:\n"_s + found.join(u'\n')));
+    // The cards start at the reading side: the calendar card's lines, and
+    // the location pill with the assistant button beyond its end.
+    const auto sceneRect = [](QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+    const QRectF card = sceneRect(findShown(root, u"calendarCard"_s));
+    const bool rtl = L10n::instance().isRTL();
+    for (const QString &line : {u"dateText"_s, u"hijriText"_s, u"sunLine"_s}) {
+        QQuickItem *item = findShown(root, line);
+        QVERIFY2(item, qPrintable(line));
+        const QRectF painted = item->objectName() == u"sunLine"_s ? sceneRect(item) : paintedRect(item);
+        QVERIFY2(rtl ? painted.right() > card.right() - 20 : painted.left() < card.left() + 20, qPrintable(line));
+    }
+    if (QQuickItem *assistant = findShown(root, u"assistantButton"_s)) {
+        const QRectF pill = sceneRect(findShown(root, u"locationPill"_s));
+        QVERIFY(rtl ? sceneRect(assistant).right() < pill.left() : sceneRect(assistant).left() > pill.right());
+    }
 
     AppRoutes::instance().open(tabPage(0), AppRoute::prayerTimings, false);
     QVERIFY(waitForShown(root, u"soundButton4"_s));
