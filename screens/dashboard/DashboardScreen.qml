@@ -192,8 +192,8 @@ Rectangle {
                     anchors.fill: parent; anchors.margins: 12
                     spacing: 2
                     // Full-width lines: their start edge follows the page's direction.
-                    Text { objectName: "dateText"; width: parent.width; text: dash.dateText; color: "white"; font: AppFont.regular(14) }
-                    Text { objectName: "hijriText"; width: parent.width; elide: Text.ElideRight; text: dash.hijriText; color: "white"; font: AppFont.bold(22) }
+                    Text { objectName: "dateText"; width: parent.width; horizontalAlignment: Text.AlignLeft; text: dash.dateText; color: "white"; font: AppFont.regular(14) }
+                    Text { objectName: "hijriText"; width: parent.width; horizontalAlignment: Text.AlignLeft; elide: Text.ElideRight; text: dash.hijriText; color: "white"; font: AppFont.bold(22) }
                     Row {
                         objectName: "sunLine"
                         spacing: 6
