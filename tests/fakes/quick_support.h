@@ -25,11 +25,11 @@ inline QQuickItem *findItem(QQuickItem *root, const QString &name)
 
 // Loads the root application into a phone-sized view and shows it. Returns
 // an empty text on success, else what went wrong.
-inline QString showRootApp(QQuickView &view)
+inline QString showRootApp(QQuickView &view, QSize size = QSize(390, 844))
 {
     view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(390, 844);
+    view.resize(size);
     view.setSource(QUrl(QString::fromLatin1(AppMain::rootUrl())));
     if (view.status() != QQuickView::Ready)
         return view.errors().value(0).toString();
