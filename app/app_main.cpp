@@ -15,6 +15,7 @@
 #include "core/remote_config_service.h"
 #include "features/tools/tools_startup.h"
 #include "platform/app_lifecycle.h"
+#include "platform/location_provider.h"
 #include "services/notification_service.h"
 #include "services/legacy_migration.h"
 #include "services/shortcut_service.h"
@@ -178,6 +179,14 @@ QCoro::Task<void> AppMain::startServices()
     co_await LegacyMigration::scheduleMigratedAlarms();
     // 14. Quick actions.
     co_await ShortcutService::init();
+    // A device that already lets us read its position (access granted in an
+    // earlier run, or the desktop host's given position) has its fix taken
+    // now, so the watch, the widget and the reminders get the user's place
+    // without waiting for the intro to be passed. Nothing is asked here: the
+    // dashboard asks for access when it needs it.
+    if (const LocationPermission access = LocationProvider::instance().checkPermission();
+        access == LocationPermission::Always || access == LocationPermission::WhileInUse)
+        LocationService::instance().startUpdating(); // not awaited; failures are ignored
     // 15. Widget and watch bridge: send now, then follow the notifiers.
     WidgetBridge::sendDataToWatch();
     listen(PrayerSettings::settingsStored(), &WidgetBridge::sendDataToWatch);

@@ -45,7 +45,7 @@ std::optional<HostOptions> HostOptions::parse(const QStringList &args, QString *
     HostOptions o;
     const QStringList valued = {"--data-dir", "--screenshot", "--route", "--after", "--position", "--heading",
                                 "--locale", "--now", "--shortcut", "--tap-notification", "--dump-texts",
-                                "--setting", "--cloud-store", "--route-args"};
+                                "--setting", "--cloud-store", "--route-args", "--window-size"};
     auto fail = [error](const QString &message) {
         if (error)
             *error = message;
@@ -117,6 +117,16 @@ std::optional<HostOptions> HostOptions::parse(const QStringList &args, QString *
             if (!AddressSettings::isKnown(name, &reason))
                 return fail(QStringLiteral("--setting: %1").arg(reason));
             o.settings.append({name, value.mid(eq + 1)});
+        } else if (flag == QLatin1String("--window-size")) {
+            const QStringList parts = value.split(QLatin1Char('x'));
+            bool okW = false, okH = false;
+            const int w = parts.size() == 2 ? parts[0].toInt(&okW) : 0;
+            const int h = parts.size() == 2 ? parts[1].toInt(&okH) : 0;
+            constexpr int kMaxSide = 4096;
+            if (!okW || !okH || w < 100 || h < 100 || w > kMaxSide || h > kMaxSide)
+                return fail(QStringLiteral("--window-size needs WIDTHxHEIGHT in points (100 to 4096), got '%1'")
+                                .arg(value));
+            o.windowSize = QSize(w, h);
         } else if (flag == QLatin1String("--route-args")) {
             const auto args = parseJsonValue(value);
             if (!args)

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QPair>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -27,6 +28,9 @@ struct HostOptions
     QString openedLink; // the app's own link the host was started with
     // --setting NAME=VALUE: address settings replaced for this run, in order.
     QList<QPair<QString, QString>> settings;
+    // --window-size WxH: the window in points (a tablet, a split view);
+    // a phone when not given.
+    QSize windowSize{390, 844};
     bool help = false;
 
     // Parses the arguments (without the program name). On a bad or unknown

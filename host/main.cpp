@@ -118,7 +118,7 @@ int main(int argc, char *argv[])
 
     QQuickView view;
     view.setTitle(QStringLiteral("Sumavel"));
-    view.resize(390, 844);
+    view.resize(options.windowSize);
     view.setColor(Qt::white);
 
     // The start-up benchmark (bench/bench_startup.cpp) sets this to the

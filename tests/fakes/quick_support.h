@@ -28,12 +28,12 @@ inline QQuickItem *findItem(QQuickItem *root, const QString &name)
 // an empty text on success, else what went wrong. The first-run theme sheet
 // is marked as seen: it slides over the pages a moment after the launch, at
 // a time that depends on the machine's load, and its own test asks for it.
-inline QString showRootApp(QQuickView &view)
+inline QString showRootApp(QQuickView &view, QSize size = QSize(390, 844))
 {
     Prefs::instance().setBool(QStringLiteral("showThemePopup"), true);
     view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(390, 844);
+    view.resize(size);
     view.setSource(QUrl(QString::fromLatin1(AppMain::rootUrl())));
     if (view.status() != QQuickView::Ready)
         return view.errors().value(0).toString();
