@@ -1,0 +1,80 @@
+#include "hud.h"
+
+#include "core/window_overlay.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+
+Hud::Hud()
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &Hud::remove);
+}
+
+Hud &Hud::instance()
+{
+    static Hud *hud = new Hud; // lives as long as the process
+    return *hud;
+}
+
+Hud *Hud::create(QQmlEngine *, QJSEngine *)
+{
+    QQmlEngine::setObjectOwnership(&instance(), QQmlEngine::CppOwnership);
+    return &instance();
+}
+
+void Hud::attach(QQuickItem *context)
+{
+    if (context)
+        instance().m_context = context;
+}
+
+void Hud::show(QQuickItem *context, const QString &text)
+{
+    attach(context);
+    instance().present(text, QString());
+}
+
+void Hud::showSuccess(QQuickItem *context, const QString &text, int delayMs)
+{
+    attach(context);
+    instance().present(text, QStringLiteral("check"));
+    dismiss(delayMs);
+}
+
+void Hud::showError(QQuickItem *context, const QString &text)
+{
+    attach(context);
+    instance().present(text, QStringLiteral("cross"));
+    dismiss(kErrorDelayMs);
+}
+
+void Hud::dismiss(int delayMs)
+{
+    Hud &hud = instance();
+    hud.m_timer.stop();
+    if (delayMs <= 0) {
+        hud.remove();
+        return;
+    }
+    hud.m_timer.start(delayMs);
+}
+
+void Hud::present(const QString &text, const QString &icon)
+{
+    m_timer.stop();
+    m_text = text;
+    m_icon = icon;
+    emit stateChanged();
+    if (m_entry)
+        return; // the shown box follows the state
+    m_entry = createWindowOverlay(m_context, QString::fromLatin1(kOverlayUrl), {}, "Hud");
+}
+
+void Hud::remove()
+{
+    m_timer.stop();
+    if (m_entry)
+        m_entry->deleteLater();
+    m_entry = nullptr;
+}
