@@ -1,5 +1,6 @@
 // The desktop host shell: creates the application and a phone-sized window,
 // answers App's platform channels, and runs App's start-up sequence.
+#include "account_chooser.h"
 #include "host_options.h"
 #include "host_services.h"
 #include "map_view_host.h"
@@ -131,6 +132,8 @@ int main(int argc, char *argv[])
         return applyLink(options.applyLink);
     if (!options.idpAccount.isEmpty())
         DesktopIdentityProvider::setAccount(options.idpAccount);
+    else
+        AccountChooser::install();
     if (!options.locale.isEmpty())
         QLocale::setDefault(QLocale(options.locale));
     if (options.now)

@@ -21,17 +21,30 @@ QQuickItem *pageAt(QQuickItem *stack, int index)
 int depthOf(QQuickItem *stack) { return stack ? stack->property("depth").toInt() : 0; }
 } // namespace
 
-void AccountFlow::add(QQuickItem *page)
+// The set holds the account screens; their pages are looked up when
+// needed, since a screen gets into its navigator only after it is made.
+void AccountFlow::add(QQuickItem *screen)
 {
-    if (!page)
+    if (!screen)
         return;
-    routes().insert(page);
-    // A page that goes without closing its screen first leaves the set too.
-    QObject::connect(page, &QObject::destroyed, page, [page] { routes().remove(page); });
+    routes().insert(screen);
+    // A screen that goes without closing first leaves the set too.
+    QObject::connect(screen, &QObject::destroyed, screen, [screen] { routes().remove(screen); });
 }
 
-void AccountFlow::remove(QQuickItem *page) { routes().remove(page); }
-bool AccountFlow::contains(QQuickItem *page) { return page && routes().contains(page); }
+void AccountFlow::remove(QQuickItem *screen) { routes().remove(screen); }
+
+bool AccountFlow::contains(QQuickItem *page)
+{
+    if (!page)
+        return false;
+    for (QQuickItem *screen : std::as_const(routes())) {
+        if (pageOf(screen) == page)
+            return true;
+    }
+    return false;
+}
+
 int AccountFlow::size() { return int(routes().size()); }
 
 QQuickItem *AccountFlow::pageOf(QQuickItem *item)
@@ -69,12 +82,11 @@ void AccountFlow::popToRoot(QQuickItem *context)
 
 void AccountFlowRoute::update(QQuickItem *screen)
 {
-    QQuickItem *page = AccountFlow::pageOf(screen);
-    if (!page || page == m_page)
+    if (!screen || screen == m_page)
         return;
     release();
-    m_page = page;
-    AccountFlow::add(page);
+    m_page = screen;
+    AccountFlow::add(screen);
 }
 
 void AccountFlowRoute::release()

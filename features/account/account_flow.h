@@ -18,8 +18,9 @@ public:
     // Pops the navigator down to its first page.
     static void popToRoot(QQuickItem *context);
 
-    static void add(QQuickItem *page);
-    static void remove(QQuickItem *page);
+    // Account screens; a page belongs to the flow when it shows one.
+    static void add(QQuickItem *screen);
+    static void remove(QQuickItem *screen);
     static bool contains(QQuickItem *page);
     static int size();
 
@@ -27,8 +28,9 @@ public:
     static QQuickItem *pageOf(QQuickItem *item);
 };
 
-// Registers the page that shows a screen with AccountFlow for as long as
-// the screen lives (or until it moves to another page).
+// Registers a screen with AccountFlow for as long as it lives, so that the
+// page showing it (its own, or a profile entry page around it) counts as
+// part of the account flow.
 class AccountFlowRoute
 {
 public:
@@ -40,7 +42,7 @@ public:
     // The screen's page may have changed: register the new one.
     void update(QQuickItem *screen);
     void release();
-    QQuickItem *page() const { return m_page; }
+    QQuickItem *screen() const { return m_page; }
 
 private:
     QPointer<QQuickItem> m_page;

@@ -1,6 +1,7 @@
 #include "account_support.h"
 
 
+#include <QJSValue>
 #include <qcoro/qcorotimer.h>
 
 namespace AccountSupport {
@@ -26,6 +27,13 @@ QString fullNameOf(const QVariantMap &document)
     return (textField(document, QStringLiteral("user_first_name")) + QLatin1Char(' ')
             + textField(document, QStringLiteral("user_last_name")))
         .trimmed();
+}
+
+QVariant plainArgument(const QVariant &argument)
+{
+    if (argument.metaType() == QMetaType::fromType<QJSValue>())
+        return argument.value<QJSValue>().toVariant();
+    return argument;
 }
 
 QCoro::Task<void> wait(std::chrono::milliseconds duration) { co_await QCoro::sleepFor(duration); }

@@ -18,4 +18,6 @@ QString textField(const QVariantMap &document, const QString &field);
 // user_first_name, one space, user_last_name, trimmed.
 QString fullNameOf(const QVariantMap &document);
 QCoro::Task<void> wait(std::chrono::milliseconds duration);
+// A route argument as C++ sees it: a JavaScript object from a view becomes a map.
+QVariant plainArgument(const QVariant &argument);
 } // namespace AccountSupport

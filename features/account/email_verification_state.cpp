@@ -3,6 +3,8 @@
 #include "account_alerts.h"
 #include "account_payloads.h"
 #include "account_support.h"
+
+#include <QJSValue>
 #include "core/l10n.h"
 #include "hud.h"
 #include "verification_email_cooldown.h"
@@ -38,7 +40,7 @@ void EmailVerificationState::setScreen(QQuickItem *screen)
 
 void EmailVerificationState::setRouteArgs(const QVariant &args)
 {
-    m_args = EmailVerificationArgs::from(args);
+    m_args = EmailVerificationArgs::from(plainArgument(args));
     emit argsChanged();
 }
 

@@ -6,6 +6,8 @@
 #include <QtQml/qqmlregistration.h>
 
 class QQuickItem;
+class QQmlEngine;
+class QJSEngine;
 
 // The account screens' progress and result overlay: one box at a time over
 // the whole window, dimming it and taking every touch. A spinner while
@@ -26,7 +28,7 @@ public:
     static constexpr auto kOverlayUrl = "qrc:/qt/qml/Sumavel/features/account/AccountHud.qml";
 
     static Hud &instance();
-    static Hud *create(class QQmlEngine *, class QJSEngine *);
+    static Hud *create(QQmlEngine *, QJSEngine *);
 
     QString text() const { return m_text; }
     QString icon() const { return m_icon; } // "", "check" or "cross"

@@ -3,6 +3,8 @@
 #include "account_alerts.h"
 #include "account_payloads.h"
 #include "account_support.h"
+
+#include <QJSValue>
 #include "core/l10n.h"
 #include "google_auth.h"
 #include "hud.h"
@@ -47,7 +49,7 @@ void LoginState::setScreen(QQuickItem *screen)
 
 void LoginState::setRouteArgs(const QVariant &args)
 {
-    m_args = _loginArgs(args);
+    m_args = _loginArgs(plainArgument(args));
     emit argsChanged();
 }
 

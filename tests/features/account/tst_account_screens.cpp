@@ -304,13 +304,21 @@ void TestAccountScreens::googleSignInStoresTheAccount()
 
     // The same account again is a returning user: nothing changed, no write.
     QCoro::waitFor(Cloud::auth()->signOut());
-    const int commits = m_cloud->documents()->commits;
+    const auto written = [&uid] {
+        QSqlQuery query(CloudBackend::instance().database());
+        query.prepare(u"SELECT updated_at FROM documents WHERE collection = 'users' AND id = ?"_s);
+        query.addBindValue(uid);
+        return query.exec() && query.next() ? query.value(0).toLongLong() : -1;
+    };
+    const qint64 before = written();
+    QVERIFY(before > 0);
+    QTest::qWait(5);
     AppRoutes::instance().open(nullptr, AppRoute::login, false, QVariantMap{{u"presented"_s, true}});
     QVERIFY(waitFor(u"loginScreen"_s));
     click(find(u"loginGoogle"_s));
     QVERIFY(waitUntil([&] { return !find(u"loginScreen"_s); }, 10000));
     QCOMPARE(Cloud::currentUid(), uid);
-    QCOMPARE(m_cloud->documents()->commits, commits);
+    QCOMPARE(written(), before);
 }
 
 void TestAccountScreens::googleChooserClosedShowsTheError()
