@@ -19,7 +19,7 @@ Rectangle {
     width: parent ? parent.width : 300
     height: 54
     radius: cornerRadius
-    color: Qt.alpha(Prefs.themeColor, 0.05)
+    color: Qt.rgba(Prefs.themeColor.r, Prefs.themeColor.g, Prefs.themeColor.b, 0.05)
     border.width: 1
     border.color: AppColors.borderThemeColor(Prefs.themeColor)
 

@@ -44,7 +44,6 @@ Item {
     Shape {
         anchors.fill: parent
         visible: symbol.name === "envelope"
-        preferredRendererType: Shape.CurveRenderer
         ShapePath {
             strokeColor: "white"; strokeWidth: symbol.size * 0.05; fillColor: "transparent"
             joinStyle: ShapePath.RoundJoin
@@ -59,31 +58,31 @@ Item {
     }
 
     Shape {
+        id: strokes
         anchors.fill: parent
         visible: symbol.name === "xmark" || symbol.name === "cross" || symbol.name === "check"
-        preferredRendererType: Shape.CurveRenderer
         readonly property real inset: symbol.name === "xmark" ? 0.33 : 0.12
         readonly property color ink: symbol.name === "xmark" ? "white" : symbol.color
         ShapePath {
-            strokeColor: parent.ink; strokeWidth: symbol.size * (symbol.name === "xmark" ? 0.09 : 0.11)
+            strokeColor: strokes.ink; strokeWidth: symbol.size * (symbol.name === "xmark" ? 0.09 : 0.11)
             fillColor: "transparent"; capStyle: ShapePath.RoundCap; joinStyle: ShapePath.RoundJoin
-            startX: symbol.name === "check" ? symbol.size * 0.12 : symbol.size * parent.inset
-            startY: symbol.name === "check" ? symbol.size * 0.54 : symbol.size * parent.inset
+            startX: symbol.name === "check" ? symbol.size * 0.12 : symbol.size * strokes.inset
+            startY: symbol.name === "check" ? symbol.size * 0.54 : symbol.size * strokes.inset
             PathLine {
-                x: symbol.name === "check" ? symbol.size * 0.4 : symbol.size * (1 - parent.inset)
-                y: symbol.name === "check" ? symbol.size * 0.8 : symbol.size * (1 - parent.inset)
+                x: symbol.name === "check" ? symbol.size * 0.4 : symbol.size * (1 - strokes.inset)
+                y: symbol.name === "check" ? symbol.size * 0.8 : symbol.size * (1 - strokes.inset)
             }
             PathLine {
-                x: symbol.name === "check" ? symbol.size * 0.88 : symbol.size * (1 - parent.inset)
-                y: symbol.name === "check" ? symbol.size * 0.2 : symbol.size * (1 - parent.inset)
+                x: symbol.name === "check" ? symbol.size * 0.88 : symbol.size * (1 - strokes.inset)
+                y: symbol.name === "check" ? symbol.size * 0.2 : symbol.size * (1 - strokes.inset)
             }
         }
         ShapePath {
-            strokeColor: symbol.name === "check" ? "transparent" : parent.ink
+            strokeColor: symbol.name === "check" ? "transparent" : strokes.ink
             strokeWidth: symbol.size * (symbol.name === "xmark" ? 0.09 : 0.11)
             fillColor: "transparent"; capStyle: ShapePath.RoundCap
-            startX: symbol.size * (1 - parent.inset); startY: symbol.size * parent.inset
-            PathLine { x: symbol.size * parent.inset; y: symbol.size * (1 - parent.inset) }
+            startX: symbol.size * (1 - strokes.inset); startY: symbol.size * strokes.inset
+            PathLine { x: symbol.size * strokes.inset; y: symbol.size * (1 - strokes.inset) }
         }
     }
 }

@@ -42,7 +42,7 @@ AppScaffold {
             width: parent.width
             height: 46
             radius: 12
-            color: Qt.alpha(Prefs.themeColor, 0.05)
+            color: Qt.rgba(Prefs.themeColor.r, Prefs.themeColor.g, Prefs.themeColor.b, 0.05)
             TextInput {
                 id: input
                 objectName: field.objectName + "Input"

@@ -55,6 +55,7 @@ Item {
     }
 
     component BusyIndicatorSmall: Item {
+        id: busy
         property bool running: false
         visible: running
         width: 20; height: 20
@@ -68,6 +69,6 @@ Item {
                 transform: Rotation { origin.x: 1; origin.y: 10; angle: index * 45 }
             }
         }
-        RotationAnimator on rotation { from: 0; to: 360; duration: 1000; loops: Animation.Infinite; running: parent.running }
+        RotationAnimator on rotation { from: 0; to: 360; duration: 1000; loops: Animation.Infinite; running: busy.running }
     }
 }

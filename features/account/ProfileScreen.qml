@@ -22,9 +22,9 @@ AppScaffold {
         width: parent ? parent.width : 300
         height: 56
         radius: 12
-        color: Qt.alpha(Prefs.themeColor, 0.05)
+        color: Qt.rgba(Prefs.themeColor.r, Prefs.themeColor.g, Prefs.themeColor.b, 0.05)
         border.width: 1
-        border.color: Qt.alpha(Prefs.themeColor, 0.15)
+        border.color: Qt.rgba(Prefs.themeColor.r, Prefs.themeColor.g, Prefs.themeColor.b, 0.15)
         Row {
             anchors.fill: parent
             anchors.leftMargin: 16
@@ -95,7 +95,7 @@ AppScaffold {
         ActionButton {
             objectName: "profileLogout"
             imageName: "logout_icon"; label: L10n.tr("logout"); ink: "#FF3A3A3C"
-            color: Qt.alpha(Prefs.themeColor, 0.05)
+            color: Qt.rgba(Prefs.themeColor.r, Prefs.themeColor.g, Prefs.themeColor.b, 0.05)
             onTapped: profile.logout()
         }
         ActionButton {

@@ -27,6 +27,17 @@ using namespace std::chrono_literals;
 ProfileState::ProfileState(QObject *parent) : QObject(parent)
 {
     connect(&UserSession::changed(), &CounterNotifier::changed, this, &ProfileState::sessionChanged);
+    // The login screen opened for a fresh sign-in announces it here too,
+    // also when its callback did not travel with its argument.
+    connect(&SyncService::userLoggedIn(), &CounterNotifier::changed, this, &ProfileState::resumeDeletion);
+}
+
+void ProfileState::resumeDeletion()
+{
+    if (!m_reauthPending || !m_screen)
+        return;
+    m_reauthPending = false;
+    performAccountDeletion();
 }
 
 QString ProfileState::photoUrl() const { return UserSession::profileURL(); }
@@ -242,9 +253,10 @@ QCoro::Task<void> ProfileState::handleRecentLoginRequired()
     FirAnalytics::logEvent(QStringLiteral("Login_page_visit"));
     LoginArgs args;
     args.isFromProfile = true;
+    m_reauthPending = true;
     args.onLogin = [self](bool signedIn) {
-        if (signedIn && self && self->m_screen)
-            self->performAccountDeletion();
+        if (signedIn && self)
+            self->resumeDeletion();
     };
     const RoutePage page = AppRoutes::build(AppRoute::login, QVariant::fromValue(args));
     Navigator::instance().pushPage(m_screen, page.source(), page.properties, true);

@@ -51,5 +51,8 @@ private:
     QCoro::Task<void> unlinkAllProviders();
     QCoro::Task<void> handleRecentLoginRequired();
 
+    void resumeDeletion();
+
     QPointer<QQuickItem> m_screen;
+    bool m_reauthPending = false; // a deletion waits for a fresh sign-in
 };
