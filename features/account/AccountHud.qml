@@ -10,6 +10,9 @@ Item {
     anchors.fill: parent
     z: 99500
 
+    property string text
+    property string icon
+
     Rectangle {
         anchors.fill: parent
         color: Qt.rgba(0, 0, 0, 0.5)
@@ -34,17 +37,17 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 28; height: 28
                 AccountSymbol {
-                    objectName: Hud.icon === "check" ? "accountHudCheck" : "accountHudCross"
+                    objectName: hud.icon === "check" ? "accountHudCheck" : "accountHudCross"
                     anchors.centerIn: parent
-                    visible: Hud.icon !== ""
-                    name: Hud.icon
+                    visible: hud.icon !== ""
+                    name: hud.icon
                     size: 28
                     color: "black"
                 }
                 Item {
                     id: spinner
                     objectName: "accountHudSpinner"
-                    visible: Hud.icon === ""
+                    visible: hud.icon === ""
                     anchors.fill: parent
                     Repeater {
                         model: 12
@@ -66,9 +69,9 @@ Item {
             Text {
                 id: label
                 objectName: "accountHudText"
-                visible: Hud.text.length > 0
+                visible: hud.text.length > 0
                 width: parent.width
-                text: Hud.text
+                text: hud.text
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 font: AppFont.system(16)

@@ -1,10 +1,9 @@
 import QtQuick
-import QtQuick.Shapes
 
 // The system symbols the account screens draw themselves:
 //   "person"   a person in a filled circle
 //   "envelope" a filled circle holding an envelope
-//   "xmark"    a filled grey circle holding a cross
+//   "xmark"    a filled circle holding a cross
 //   "check"    a check mark
 //   "cross"    a cross
 // in `color`, `size` points square.
@@ -17,7 +16,8 @@ Item {
     height: size
 
     readonly property bool circled: name === "person" || name === "envelope" || name === "xmark"
-    readonly property color inner: name === "xmark" ? "white" : (name === "person" ? "#FFF2F2F7" : "white")
+    readonly property color ink: circled ? "white" : color
+    readonly property real stroke: size * (circled ? 0.07 : 0.11)
 
     Rectangle {
         anchors.fill: parent
@@ -31,58 +31,68 @@ Item {
             visible: symbol.name === "person"
             width: parent.width * 0.36; height: width; radius: width / 2
             x: (parent.width - width) / 2; y: parent.height * 0.2
-            color: symbol.inner
+            color: "#FFF2F2F7"
         }
         Rectangle {
             visible: symbol.name === "person"
             width: parent.width * 0.7; height: parent.height * 0.5; radius: width / 2
             x: (parent.width - width) / 2; y: parent.height * 0.64
-            color: symbol.inner
+            color: "#FFF2F2F7"
         }
     }
 
-    Shape {
-        anchors.fill: parent
+    // The envelope: its outline and the flap's two strokes.
+    Rectangle {
         visible: symbol.name === "envelope"
-        ShapePath {
-            strokeColor: "white"; strokeWidth: symbol.size * 0.05; fillColor: "transparent"
-            joinStyle: ShapePath.RoundJoin
-            startX: symbol.size * 0.27; startY: symbol.size * 0.34
-            PathLine { x: symbol.size * 0.73; y: symbol.size * 0.34 }
-            PathLine { x: symbol.size * 0.73; y: symbol.size * 0.66 }
-            PathLine { x: symbol.size * 0.27; y: symbol.size * 0.66 }
-            PathLine { x: symbol.size * 0.27; y: symbol.size * 0.34 }
-            PathLine { x: symbol.size * 0.5; y: symbol.size * 0.52 }
-            PathLine { x: symbol.size * 0.73; y: symbol.size * 0.34 }
+        x: symbol.size * 0.26; y: symbol.size * 0.33
+        width: symbol.size * 0.48; height: symbol.size * 0.34
+        color: "transparent"
+        border.color: "white"
+        border.width: Math.max(1, symbol.size * 0.045)
+        radius: symbol.size * 0.03
+    }
+    Repeater {
+        model: symbol.name === "envelope" ? 2 : 0
+        Rectangle {
+            required property int index
+            width: symbol.size * 0.29; height: Math.max(1, symbol.size * 0.045)
+            x: symbol.size * (index === 0 ? 0.255 : 0.455); y: symbol.size * 0.43
+            color: "white"
+            rotation: index === 0 ? 36 : -36
+            antialiasing: true
         }
     }
 
-    Shape {
-        id: strokes
-        anchors.fill: parent
-        visible: symbol.name === "xmark" || symbol.name === "cross" || symbol.name === "check"
-        readonly property real inset: symbol.name === "xmark" ? 0.33 : 0.12
-        readonly property color ink: symbol.name === "xmark" ? "white" : symbol.color
-        ShapePath {
-            strokeColor: strokes.ink; strokeWidth: symbol.size * (symbol.name === "xmark" ? 0.09 : 0.11)
-            fillColor: "transparent"; capStyle: ShapePath.RoundCap; joinStyle: ShapePath.RoundJoin
-            startX: symbol.name === "check" ? symbol.size * 0.12 : symbol.size * strokes.inset
-            startY: symbol.name === "check" ? symbol.size * 0.54 : symbol.size * strokes.inset
-            PathLine {
-                x: symbol.name === "check" ? symbol.size * 0.4 : symbol.size * (1 - strokes.inset)
-                y: symbol.name === "check" ? symbol.size * 0.8 : symbol.size * (1 - strokes.inset)
-            }
-            PathLine {
-                x: symbol.name === "check" ? symbol.size * 0.88 : symbol.size * (1 - strokes.inset)
-                y: symbol.name === "check" ? symbol.size * 0.2 : symbol.size * (1 - strokes.inset)
-            }
+    // The cross, alone or in its circle.
+    Repeater {
+        model: symbol.name === "xmark" || symbol.name === "cross" ? 2 : 0
+        Rectangle {
+            required property int index
+            anchors.centerIn: parent
+            width: symbol.stroke
+            height: symbol.size * (symbol.name === "xmark" ? 0.46 : 0.95)
+            radius: width / 2
+            color: symbol.ink
+            rotation: index === 0 ? 45 : -45
+            antialiasing: true
         }
-        ShapePath {
-            strokeColor: symbol.name === "check" ? "transparent" : strokes.ink
-            strokeWidth: symbol.size * (symbol.name === "xmark" ? 0.09 : 0.11)
-            fillColor: "transparent"; capStyle: ShapePath.RoundCap
-            startX: symbol.size * (1 - strokes.inset); startY: symbol.size * strokes.inset
-            PathLine { x: symbol.size * strokes.inset; y: symbol.size * (1 - strokes.inset) }
-        }
+    }
+
+    // The check mark: a short and a long stroke.
+    Rectangle {
+        visible: symbol.name === "check"
+        width: symbol.stroke; height: symbol.size * 0.42; radius: width / 2
+        x: symbol.size * 0.24; y: symbol.size * 0.4
+        color: symbol.ink
+        rotation: -45
+        antialiasing: true
+    }
+    Rectangle {
+        visible: symbol.name === "check"
+        width: symbol.stroke; height: symbol.size * 0.8; radius: width / 2
+        x: symbol.size * 0.56; y: symbol.size * 0.1
+        color: symbol.ink
+        rotation: 38
+        antialiasing: true
     }
 }

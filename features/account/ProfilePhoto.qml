@@ -9,9 +9,11 @@ Item {
     property string url
     property color background: "white"
     property color surround: AppColors.background
-    readonly property url safeUrl: AccountKit.photoSource(url)
+    readonly property url safeUrl: kit.photoSource(url)
     width: 100
     height: 100
+
+    AccountKit { id: kit }
 
     Rectangle {
         anchors.fill: parent

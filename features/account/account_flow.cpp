@@ -2,6 +2,9 @@
 
 #include "core/navigation/navigator.h"
 
+#include <QDebug>
+#include <QJSEngine>
+#include <QQmlEngine>
 #include <QUrl>
 
 namespace {
@@ -68,9 +71,22 @@ void AccountFlow::replaceWithProfile(QQuickItem *context)
             break;
         lowest = index;
     }
-    if (lowest >= 1)
-        Navigator::instance().closeScreen(pageAt(stack, lowest));
-    Navigator::instance().pushPage(stack, QUrl(QString::fromLatin1(kProfileScreenUrl)), {}, true);
+    const QUrl profile(QString::fromLatin1(kProfileScreenUrl));
+    QJSEngine *engine = qjsEngine(stack);
+    if (lowest < 1 || !engine) {
+        Navigator::instance().pushPage(stack, profile, {}, true);
+        return;
+    }
+    // The account pages go at once, then the profile slides in.
+    const QJSValue self = engine->toScriptValue(static_cast<QObject *>(stack));
+    const QJSValue below = engine->toScriptValue(static_cast<QObject *>(pageAt(stack, lowest - 1)));
+    const QMetaObject *meta = stack->metaObject();
+    const int operations = meta->indexOfEnumerator("Operation");
+    const int immediate = operations < 0 ? 0 : meta->enumerator(operations).keyToValue("Immediate");
+    const QJSValue result = self.property(QStringLiteral("pop")).callWithInstance(self, {below, QJSValue(immediate)});
+    Navigator::instance().pushPage(stack, profile, {}, true);
+    if (result.isError())
+        qWarning().noquote() << "AccountFlow: the profile could not replace the account pages:" << result.toString();
 }
 
 void AccountFlow::popToRoot(QQuickItem *context)

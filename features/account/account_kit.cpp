@@ -6,18 +6,6 @@
 #include <QFileInfo>
 #include <QQmlEngine>
 
-AccountKit &AccountKit::instance()
-{
-    static AccountKit *kit = new AccountKit;
-    return *kit;
-}
-
-AccountKit *AccountKit::create(QQmlEngine *, QJSEngine *)
-{
-    QQmlEngine::setObjectOwnership(&instance(), QQmlEngine::CppOwnership);
-    return &instance();
-}
-
 QUrl AccountKit::photoSource(const QString &text)
 {
     if (text.isEmpty())

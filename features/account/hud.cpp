@@ -17,12 +17,6 @@ Hud &Hud::instance()
     return *hud;
 }
 
-Hud *Hud::create(QQmlEngine *, QJSEngine *)
-{
-    QQmlEngine::setObjectOwnership(&instance(), QQmlEngine::CppOwnership);
-    return &instance();
-}
-
 void Hud::attach(QQuickItem *context)
 {
     if (context)
@@ -66,9 +60,15 @@ void Hud::present(const QString &text, const QString &icon)
     m_text = text;
     m_icon = icon;
     emit stateChanged();
-    if (m_entry)
-        return; // the shown box follows the state
-    m_entry = createWindowOverlay(m_context, QString::fromLatin1(kOverlayUrl), {}, "Hud");
+    // The box gets the state as its own properties: the views of every
+    // window (and every engine) draw it without holding on to this object.
+    const QVariantMap state{{QStringLiteral("text"), m_text}, {QStringLiteral("icon"), m_icon}};
+    if (m_entry) {
+        for (auto it = state.cbegin(); it != state.cend(); ++it)
+            m_entry->setProperty(it.key().toUtf8().constData(), it.value());
+        return;
+    }
+    m_entry = createWindowOverlay(m_context, QString::fromLatin1(kOverlayUrl), state, "Hud");
 }
 
 void Hud::remove()

@@ -3,11 +3,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
-#include <QtQml/qqmlregistration.h>
 
 class QQuickItem;
-class QQmlEngine;
-class QJSEngine;
 
 // The account screens' progress and result overlay: one box at a time over
 // the whole window, dimming it and taking every touch. A spinner while
@@ -17,10 +14,6 @@ class QJSEngine;
 class Hud : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
-    Q_PROPERTY(QString text READ text NOTIFY stateChanged)
-    Q_PROPERTY(QString icon READ icon NOTIFY stateChanged)
 
 public:
     static constexpr int kSuccessDelayMs = 1000;
@@ -28,7 +21,6 @@ public:
     static constexpr auto kOverlayUrl = "qrc:/qt/qml/Sumavel/features/account/AccountHud.qml";
 
     static Hud &instance();
-    static Hud *create(QQmlEngine *, QJSEngine *);
 
     QString text() const { return m_text; }
     QString icon() const { return m_icon; } // "", "check" or "cross"
