@@ -490,13 +490,25 @@ QCoro::Task<QString> EmbeddedCloudAuth::updateProfile(std::optional<QString> dis
 {
     if (!m_user)
         co_return QStringLiteral("no-current-user");
+    // Only the given fields change; an empty text clears one (a null
+    // QString would be bound as SQL NULL, so texts are bound non-null).
+    QStringList sets;
+    QVariantList values;
+    if (displayName) {
+        sets.append(QStringLiteral("display_name = ?"));
+        values.append(QString(QLatin1String("") + *displayName));
+    }
+    if (photoUrl) {
+        sets.append(QStringLiteral("photo_url = ?"));
+        values.append(QString(QLatin1String("") + *photoUrl));
+    }
+    sets.append(QStringLiteral("updated_at = ?"));
+    values.append(nowMs());
+    values.append(m_user->uid);
     QSqlQuery query(db());
-    query.prepare(QStringLiteral("UPDATE users SET display_name = COALESCE(?, display_name),"
-                                 " photo_url = COALESCE(?, photo_url), updated_at = ? WHERE uid = ?"));
-    query.addBindValue(displayName ? QVariant(*displayName) : QVariant(QMetaType::fromType<QString>()));
-    query.addBindValue(photoUrl ? QVariant(*photoUrl) : QVariant(QMetaType::fromType<QString>()));
-    query.addBindValue(nowMs());
-    query.addBindValue(m_user->uid);
+    query.prepare(QStringLiteral("UPDATE users SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE uid = ?"));
+    for (const QVariant &value : values)
+        query.addBindValue(value);
     if (!query.exec() || query.numRowsAffected() != 1)
         co_return QStringLiteral("user-not-found");
     m_user = loadUser(m_user->uid);
