@@ -364,10 +364,7 @@ QCoro::Task<void> LoginState::appleSignInTapped()
         if (text.contains(QLatin1String("1000"))) {
             co_await AccountAlerts::showOkAlert(
                 m_screen,
-                L10n::instance().tr(QStringLiteral("To sign in with Apple again after deleting your account, please:\n\n1. Go to Settings > "
-                                  "[Your Name] > Password & Security\n2. Select 'Apps Using Apple ID'\n3. Find this app and "
-                                  "tap 'Stop Using Apple ID'\n4. Return to this app and try signing in with Apple "
-                                  "again\n\nThis will create a fresh connection with your Apple ID.")),
+                L10n::instance().tr(QStringLiteral("To sign in with Apple again after deleting your account, please:\n\n1. Go to Settings > [Your Name] > Password & Security\n2. Select 'Apps Using Apple ID'\n3. Find this app and tap 'Stop Using Apple ID'\n4. Return to this app and try signing in with Apple again\n\nThis will create a fresh connection with your Apple ID.")),
                 L10n::instance().tr(QStringLiteral("Apple Sign-In Authorization Required")));
         } else if (text.contains(QLatin1String("1001")) || result.error.contains(QLatin1String("cancel"))) {
             // The user closed the sheet.

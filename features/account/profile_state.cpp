@@ -238,9 +238,7 @@ QCoro::Task<void> ProfileState::handleRecentLoginRequired()
     if (user->providerIds.contains(QStringLiteral("apple.com"))) {
         co_await AccountAlerts::showOkAlert(
             m_screen,
-            L10n::instance().tr(QStringLiteral("To delete your Apple Sign-In account, please:\n\n1. Go to Settings > [Your Name] > Password & "
-                              "Security\n2. Select 'Apps Using Apple ID'\n3. Select this app and choose 'Stop Using Apple "
-                              "ID'\n\nThen try deleting your account again.")),
+            L10n::instance().tr(QStringLiteral("To delete your Apple Sign-In account, please:\n\n1. Go to Settings > [Your Name] > Password & Security\n2. Select 'Apps Using Apple ID'\n3. Select this app and choose 'Stop Using Apple ID'\n\nThen try deleting your account again.")),
             L10n::instance().tr(QStringLiteral("Apple Account Deletion")));
         co_return;
     }
