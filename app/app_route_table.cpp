@@ -3,6 +3,7 @@
 
 #include "core/navigation/app_routes.h"
 #include "features/account/account_routes.h"
+#include "features/alarm/alarm_routes.h"
 #include "features/app_settings/app_settings_routes.h"
 #include "features/content/content_routes.h"
 #include "features/education/education_routes.h"
@@ -18,7 +19,7 @@ namespace {
 RouteMap mergedRoutes()
 {
     RouteMap merged = prayerRoutes();
-    // alarmRoutes() joins here, after the prayer map.
+    merged.addAll(alarmRoutes());
     merged.addAll(quranRoutes());
     merged.addAll(quranAiRoutes());
     merged.addAll(contentRoutes());

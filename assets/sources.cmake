@@ -7,8 +7,9 @@ set_target_properties(svg_render PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BIN
 # Renders into the build tree and adds the PNG to App's resources at :/assets/<png path>.
 function(sumavel_render_png svg png width height)
     set(out ${CMAKE_BINARY_DIR}/rendered/${png})
+    get_filename_component(out_dir ${out} DIRECTORY)
     add_custom_command(OUTPUT ${out}
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/rendered/images
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
         COMMAND svg_render ${CMAKE_SOURCE_DIR}/assets/svg/${svg} ${out} ${width} ${height}
         DEPENDS svg_render ${CMAKE_SOURCE_DIR}/assets/svg/${svg}
         COMMENT "Rendering ${png}")
@@ -16,7 +17,41 @@ function(sumavel_render_png svg png width height)
     set_property(GLOBAL APPEND PROPERTY SUMAVEL_RENDERED_PNGS ${out})
 endfunction()
 
+# sumavel_add_big_resources(<name> BASE <dir> FILES <files...>)
+# Adds files of several megabytes to App's resources, each reached as
+# :/<path under BASE> (or :/<QT_RESOURCE_ALIAS> when the file has one), like
+# qt_add_resources. rcc writes them straight into an object file instead of a
+# C++ array of tens of megabytes that the compiler would have to parse.
+function(sumavel_add_big_resources name)
+    cmake_parse_arguments(R "" "BASE" "FILES" ${ARGN})
+    set(entries "")
+    foreach(file IN LISTS R_FILES)
+        get_source_file_property(alias "${file}" QT_RESOURCE_ALIAS)
+        if(alias STREQUAL "NOTFOUND")
+            file(RELATIVE_PATH alias "${R_BASE}" "${file}")
+        endif()
+        foreach(text IN ITEMS file alias)
+            string(REPLACE "&" "&amp;" ${text} "${${text}}")
+            string(REPLACE "<" "&lt;" ${text} "${${text}}")
+            string(REPLACE "\"" "&quot;" ${text} "${${text}}")
+        endforeach()
+        string(APPEND entries "    <file alias=\"${alias}\">${file}</file>\n")
+    endforeach()
+    # Written at configure time, and only when it changes: rcc's dependencies
+    # are read from it.
+    set(qrc "${CMAKE_BINARY_DIR}/big_resources/${name}.qrc")
+    file(CONFIGURE OUTPUT "${qrc}"
+        CONTENT "<RCC>\n  <qresource prefix=\"/\">\n${entries}  </qresource>\n</RCC>\n" @ONLY)
+    qt_add_big_resources(objects "${qrc}")
+    # Its object goes into the shared App library.
+    set_target_properties(rcc_object_${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_sources(App PRIVATE ${objects})
+endfunction()
+
 sumavel_render_png(splash_logo.svg images/splash_logo.png 720 720)
+# The marketing pop-up's close button and call-to-action mark.
+sumavel_render_png(promo/close_icon.svg images/promo/close_icon.png 84 84)
+sumavel_render_png(promo/get_it_now_icon.svg images/promo/get_it_now_icon.png 66 66)
 
 # The image catalogue, reached as :/assets/img/<name>.png or .svg. Its raster
 # pictures are drawn in assets/svg/img/<name>.svg and rendered here in one
@@ -63,7 +98,7 @@ function(sumavel_render_catalogue manifest)
         DEPENDS svg_render ${drawings} "${list_file}"
         COMMENT "Rendering the image catalogue"
         VERBATIM)
-    qt_add_resources(App "sumavel_catalogue_png" PREFIX / FILES ${pngs})
+    sumavel_add_big_resources(sumavel_catalogue_png BASE "${CMAKE_BINARY_DIR}/rendered" FILES ${pngs})
     qt_add_resources(App "sumavel_catalogue_svg" PREFIX / BASE "${CMAKE_SOURCE_DIR}" FILES ${vectors})
 endfunction()
 
@@ -79,17 +114,20 @@ if(_l10n_tables)
 endif()
 
 # The offline gazetteer of the desktop reverse geocoder (see assets/README.md).
-qt_add_resources(App "sumavel_geo" PREFIX / BASE ${CMAKE_SOURCE_DIR} FILES assets/geo/cities.bin)
+sumavel_add_big_resources(sumavel_geo BASE ${CMAKE_SOURCE_DIR} FILES ${CMAKE_SOURCE_DIR}/assets/geo/cities.bin)
 # The content database and the English translation of each chapter, built by
 # scripts/build_content_db.py and committed. Kept as ordinary (compressed)
 # resources: :/assets/data/nuravel.sqlite3 and :/assets/quran/en_translation_<n>.json.
 file(GLOB _quran_translations CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/quran/en_translation_*.json)
-qt_add_resources(App "sumavel_content" PREFIX / BASE ${CMAKE_SOURCE_DIR}
+sumavel_add_big_resources(sumavel_content BASE ${CMAKE_SOURCE_DIR}
     FILES ${CMAKE_SOURCE_DIR}/assets/data/nuravel.sqlite3 ${_quran_translations})
 # The athan sounds of the prayer reminders, written by scripts/make_sounds.py
 # and committed: :/assets/sounds/azan/<name>.wav.
 file(GLOB _azan_sounds CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/sounds/azan/*.wav)
-qt_add_resources(App "sumavel_sounds" PREFIX / BASE ${CMAKE_SOURCE_DIR} FILES ${_azan_sounds})
+sumavel_add_big_resources(sumavel_sounds BASE ${CMAKE_SOURCE_DIR} FILES ${_azan_sounds})
+# The alarm tones, also from scripts/make_sounds.py (--alarms): :/assets/sounds/alarm/AlarmN.mp3.
+file(GLOB _alarm_sounds CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/sounds/alarm/*.mp3)
+sumavel_add_big_resources(sumavel_alarm_sounds BASE ${CMAKE_SOURCE_DIR} FILES ${_alarm_sounds})
 # Font files (licences in assets/README.md), registered at start-up by AppFonts.
 file(GLOB _fonts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/fonts/*.ttf)
-qt_add_resources(App "sumavel_fonts" PREFIX / BASE ${CMAKE_SOURCE_DIR} FILES ${_fonts})
+sumavel_add_big_resources(sumavel_fonts BASE ${CMAKE_SOURCE_DIR} FILES ${_fonts})

@@ -49,6 +49,31 @@ set(SUMAVEL_CLOUD_STORAGE_URL "" CACHE STRING "Base address of the hosted file s
 # and the scheme and host of the terms and privacy pages.
 set(SUMAVEL_GOOGLE_CLIENT_ID "sumavel-desktop.apps.googleusercontent.com" CACHE STRING "Google sign-in OAuth client id")
 set(SUMAVEL_LEGAL_BASE_URL "https://sumavel.app" CACHE STRING "Scheme and host of the terms and privacy pages")
+# The web search the zakat form opens for metal prices ("/search?q=..." is added).
+set(SUMAVEL_WEB_SEARCH_URL "https://www.google.com" CACHE STRING "Base address of the web search page (zakat price search)")
 
+# The store, the maker's pages and the privacy policy (the information page,
+# the rating and update pop-ups). Social pages come as pairs: the network
+# application's link and the web address of the same page, opened when the
+# application is not there.
+set(SUMAVEL_STORE_LOOKUP_URL "https://itunes.apple.com" CACHE STRING
+    "Base address of the store's lookup service (GET /lookup?bundleId=...)")
+set(SUMAVEL_STORE_REVIEW_PAGE "https://apps.apple.com/app/sumavel?action=write-review" CACHE STRING
+    "Address of the application's write-review page in the store")
+set(SUMAVEL_DEVELOPER_PAGE "https://apps.apple.com/developer/sumavel" CACHE STRING
+    "Address of the maker's developer page in the store")
+set(SUMAVEL_ABOUT_US_URL "https://sumavel.app/about" CACHE STRING "Address of the maker's about-us page")
+set(SUMAVEL_FACEBOOK_APP_LINK "fb://profile/sumavel" CACHE STRING "Facebook application link to the maker's page")
+set(SUMAVEL_FACEBOOK_URL "https://www.facebook.com/sumavel" CACHE STRING "Web address of the maker's Facebook page")
+set(SUMAVEL_INSTAGRAM_APP_LINK "instagram://user?username=sumavel" CACHE STRING
+    "Instagram application link to the maker's account")
+set(SUMAVEL_INSTAGRAM_URL "https://www.instagram.com/sumavel" CACHE STRING "Web address of the maker's Instagram account")
+set(SUMAVEL_TWITTER_APP_LINK "twitter://user?screen_name=sumavel" CACHE STRING
+    "Twitter application link to the maker's account")
+set(SUMAVEL_TWITTER_URL "https://twitter.com/sumavel" CACHE STRING "Web address of the maker's Twitter account")
+set(SUMAVEL_PRIVACY_URL "https://sumavel.app/apps/apple/velquor/privacy.html" CACHE STRING
+    "HTTPS address of the privacy policy")
+
+# Written last, once every setting above has its value.
 configure_file(${CMAKE_SOURCE_DIR}/cmake/build_settings.h.in
                ${CMAKE_BINARY_DIR}/generated/build_settings.h @ONLY)

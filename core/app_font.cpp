@@ -24,6 +24,12 @@ QFont AppFont::roboto(qreal size, int weight)
     return sized(font, size, weight);
 }
 
+QFont AppFont::quran(qreal size)
+{
+    QFont font(QString::fromLatin1(kQuranFamily));
+    return sized(font, size, 400);
+}
+
 QFont AppFont::regular(qreal size) { return roboto(size, 400); }
 QFont AppFont::light(qreal size) { return roboto(size, 300); }
 QFont AppFont::medium(qreal size) { return roboto(size, 500); }

@@ -45,6 +45,7 @@ const QStringList &AppFonts::files()
         QStringLiteral(":/assets/fonts/Roboto-SemiBold.ttf"),
         QStringLiteral(":/assets/fonts/Roboto-Bold.ttf"),
         QStringLiteral(":/assets/fonts/Alatsi-Regular.ttf"),
+        QStringLiteral(":/assets/fonts/AmiriQuran.ttf"),
     };
     return list;
 }

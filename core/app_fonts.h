@@ -4,7 +4,8 @@
 #include <QStringList>
 
 // The font files shipped with the application (assets/fonts/): the "Roboto"
-// family of the text styles in five weights, and "Alatsi" of the intro pages.
+// family of the text styles in five weights, "Alatsi" of the intro pages and
+// "Amiri Quran", the Uthmani script of the Quran's text (AppFont.quran).
 // Scripts these do not cover (Arabic, Urdu, Bengali, Devanagari, Thai, Chinese,
 // Japanese, Korean) are drawn with the system's Noto fonts, chosen per language.
 class AppFonts

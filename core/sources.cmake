@@ -6,6 +6,7 @@ target_sources(App PRIVATE
     core/prefs.h core/prefs.cpp
     core/app_colors.h core/app_colors.cpp
     core/l10n.h core/l10n.cpp
+    core/localized.h core/localized.cpp
     core/pray_time/pray_time.h core/pray_time/pray_time.cpp
     core/app_fonts.h core/app_fonts.cpp
     core/prayer_settings.h core/prayer_settings.cpp
@@ -16,6 +17,8 @@ target_sources(App PRIVATE
     core/app_database.h core/app_database.cpp
     core/device.h core/device.cpp
     core/device_info.h core/device_info.cpp
+    core/pdf_renderer.h core/pdf_renderer.cpp
+    core/feedback_mail.h core/feedback_mail.cpp
     core/quran_ai_switch.h core/quran_ai_switch.cpp
 )
 target_sources(App PRIVATE
@@ -63,6 +66,7 @@ qt_target_qml_sources(App QML_FILES
     core/ui/WhiteSheetAction.qml
     core/ui/ActionSheet.qml
     core/ui/SimpleAlert.qml
+    core/ui/AlertBox.qml
 )
 
 # The route kit: route values, route maps, argument records and the

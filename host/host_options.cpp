@@ -1,13 +1,12 @@
 #include "host_options.h"
 
+#include "base/command_line.h"
 #include "platform/address_settings.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLocale>
 #include <QTimeZone>
 #include <cmath>
-#include <cstring>
 
 QString HostOptions::usage()
 {
@@ -21,23 +20,10 @@ QString HostOptions::usage()
 
 bool HostOptions::wantsOffscreen(int argc, char **argv)
 {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--screenshot") == 0 || std::strncmp(argv[i], "--screenshot=", 13) == 0)
-            return true;
-    return false;
+    return cmdline::argvHas(argc, argv, "--screenshot");
 }
 
 namespace {
-bool parseReal(const QString &text, double *out)
-{
-    bool ok = false;
-    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(v))
-        return false;
-    *out = v;
-    return true;
-}
-
 // One JSON value of any kind: a number, a text in quotes, true/false/null,
 // an object or a list. Nothing when the text is not exactly one value.
 std::optional<QVariant> parseJsonValue(const QString &text)
@@ -67,31 +53,24 @@ std::optional<HostOptions> HostOptions::parse(const QStringList &args, QString *
         return std::optional<HostOptions>();
     };
     for (qsizetype i = 0; i < args.size(); ++i) {
-        QString flag = args.at(i);
-        QString value;
-        bool hasValue = false;
-        if (const qsizetype eq = flag.indexOf(QLatin1Char('=')); flag.startsWith(QLatin1String("--")) && eq > 0) {
-            value = flag.mid(eq + 1);
-            flag = flag.left(eq);
-            hasValue = true;
-        }
+        const cmdline::Arg arg = cmdline::split(args.at(i));
+        const QString &flag = arg.flag;
         if (flag == QLatin1String("--help") || flag == QLatin1String("-h")) {
             o.help = true;
             continue;
         }
         // The desktop session starts the host with the link of the scheme it
         // registered (the widget's "OpenVelquorMini://"): the app just comes up.
-        if (!hasValue && isOwnLink(flag)) {
+        if (!arg.joined && isOwnLink(flag)) {
             o.openedLink = flag;
             continue;
         }
         if (!valued.contains(flag))
             return fail(QStringLiteral("unknown option '%1'").arg(args.at(i)));
-        if (!hasValue) {
-            if (i + 1 >= args.size())
-                return fail(QStringLiteral("option '%1' needs a value").arg(flag));
-            value = args.at(++i);
-        }
+        const std::optional<QString> given = cmdline::takeValue(args, &i, arg);
+        if (!given)
+            return fail(QStringLiteral("option '%1' needs a value").arg(flag));
+        const QString &value = *given;
         if (flag == QLatin1String("--data-dir")) {
             o.dataDir = value;
         } else if (flag == QLatin1String("--screenshot")) {
@@ -104,29 +83,24 @@ std::optional<HostOptions> HostOptions::parse(const QStringList &args, QString *
             if (!ok || o.afterMs < 0)
                 return fail(QStringLiteral("--after needs milliseconds, got '%1'").arg(value));
         } else if (flag == QLatin1String("--position")) {
-            const QStringList parts = value.split(QLatin1Char(','));
-            double lat = 0, lon = 0;
-            if (parts.size() != 2 || !parseReal(parts[0], &lat) || !parseReal(parts[1], &lon) || std::fabs(lat) > 90
-                || std::fabs(lon) > 180)
+            const auto position = cmdline::parsePosition(value);
+            if (!position)
                 return fail(QStringLiteral("--position needs LAT,LON in degrees, got '%1'").arg(value));
-            o.latitude = lat;
-            o.longitude = lon;
+            o.latitude = position->first;
+            o.longitude = position->second;
         } else if (flag == QLatin1String("--heading")) {
-            double h = 0;
-            if (!parseReal(value, &h))
+            const auto h = cmdline::parseReal(value);
+            if (!h)
                 return fail(QStringLiteral("--heading needs degrees, got '%1'").arg(value));
-            o.heading = h - 360.0 * std::floor(h / 360.0);
+            o.heading = *h - 360.0 * std::floor(*h / 360.0);
         } else if (flag == QLatin1String("--locale")) {
             if (value.isEmpty())
                 return fail(QStringLiteral("--locale needs a code"));
             o.locale = value;
         } else if (flag == QLatin1String("--now")) {
-            QDateTime t = QDateTime::fromString(value, Qt::ISODateWithMs);
-            if (!t.isValid())
-                t = QDateTime::fromString(value, Qt::ISODate);
-            if (!t.isValid())
+            o.now = cmdline::parseDateTime(value);
+            if (!o.now)
                 return fail(QStringLiteral("--now needs an ISO-8601 date and time, got '%1'").arg(value));
-            o.now = t;
         } else if (flag == QLatin1String("--shortcut")) {
             o.shortcut = value;
         } else if (flag == QLatin1String("--tap-notification")) {

@@ -1,5 +1,7 @@
 #include "host_services.h"
 
+#include "amr_decoder.h"
+
 #include "base/ordered_json.h"
 #include "core/prefs.h"
 #include "platform/clock.h"
@@ -168,6 +170,11 @@ void HostServices::mirrorManualLocation()
     setGroup(key, QString::fromUtf8(place.toJson()));
 }
 
+bool HostServices::hasWatchSettings() const
+{
+    return m_group.contains(QStringLiteral("WatchSettings"));
+}
+
 QByteArray HostServices::watchSettingsJson() const
 {
     const QVariantMap settings = m_group.value(QStringLiteral("WatchSettings")).isValid()
@@ -231,6 +238,7 @@ void HostServices::install(DesktopHostChannels *channels)
     channels->registerMethod(widgets, QStringLiteral("sendDataToWatch"), widgetCall([this](const QVariantMap &m) {
         setGroup(QStringLiteral("WatchSettings"), QString::fromUtf8(OrderedJson::write(m)));
         writeFile(QStringLiteral("watch_settings.json"), watchSettingsJson());
+        emit watchSettingsChanged();
     }));
     channels->registerMethod(widgets, QStringLiteral("savePrayerTimes"), widgetCall([this](const QVariantMap &m) {
         // An empty city keeps the last name the host was given, so a hand-off
@@ -351,5 +359,17 @@ void HostServices::install(DesktopHostChannels *channels)
         buffer.open(QIODevice::WriteOnly);
         image.save(&buffer, "PNG");
         return answer(bytes);
+    });
+
+    // Recitations arrive as AMR-NB; the app plays the WAV decoded here.
+    channels->registerMethod(QStringLiteral("quran/amr_audio"), QStringLiteral("decodeAmrToWav"), [](const QVariant &args) {
+        const QVariantMap m = args.toMap();
+        QString error;
+        if (!AmrDecoder::decodeToWav(m.value(QStringLiteral("input")).toString(),
+                                     m.value(QStringLiteral("output")).toString(), &error)) {
+            qWarning().noquote() << "HostServices: decodeAmrToWav:" << error;
+            return answer(false);
+        }
+        return answer(true);
     });
 }

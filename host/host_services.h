@@ -19,7 +19,8 @@ class ChannelEventStream;
 //   sumavel/compass         --heading, or a slow sweep of 10 degrees a second;
 //   sumavel/device_info     the locale's calendar and region;
 //   sumavel/mail            a .eml file in outbox/;
-//   sumavel/pdf             page count and page images through Qt Pdf.
+//   sumavel/pdf             page count and page images through Qt Pdf;
+//   quran/amr_audio         AMR recitations decoded into WAV files (libavcodec).
 class HostServices : public QObject
 {
     Q_OBJECT
@@ -35,10 +36,16 @@ public:
     QVariantHash appGroupValues() const { return m_group; }
     // The last settings dictionary for the watch, as JSON (keys in order).
     QByteArray watchSettingsJson() const;
+    // Whether App has sent the watch a settings dictionary yet.
+    bool hasWatchSettings() const;
 
     // The prayer-setting keys glance reads, copied from the app's store,
     // and the app's manual place as Manual_Location {"lat", "long"}.
     void mirrorPrayerSettings();
+
+signals:
+    // App sent the watch a new settings dictionary (watchSettingsJson()).
+    void watchSettingsChanged();
 
 private:
     void mirrorManualLocation();

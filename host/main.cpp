@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QGuiApplication>
+#include <QtWebView/QtWebView>
 #include <QLocale>
 #include <QQuickItem>
 #include <QQuickView>
@@ -95,12 +96,14 @@ int main(int argc, char *argv[])
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
 
-    // The partner page's web view (QtWebEngine) shares the OpenGL contexts;
-    // it starts only when that page is opened. Its renderer sandbox refuses
-    // to run as root (containers, CI), which would end the whole process.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The web pages (Qt WebView over QtWebEngine) are set up before the
+    // application object. The engine's renderer sandbox refuses to run as
+    // root (containers, CI), which would end the whole process: only then
+    // is it turned off.
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QtWebView::initialize();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Sumavel"));
     QGuiApplication::setOrganizationName(QStringLiteral("Sumavel"));

@@ -1,22 +1,36 @@
 #pragma once
 
+#include <QList>
 #include <QLocalServer>
+#include <QPointer>
 
 class HostServices;
+class QLocalSocket;
 
-// Answers the watch companion over a local socket. A request is one line
-// of JSON ({"action": "getData"}); the answer is one line: the last
-// settings dictionary App sent for the watch ({} before the first one).
+// Answers the watch companion over a local socket that only this user can
+// open. Each message is one compact JSON object on one line of at most
+// 64 KiB. The watch asks {"action": "getData"} and gets the last settings
+// dictionary App sent for the watch, keys in App's order, or
+// {"error": "no settings yet"} before the first one; every new dictionary
+// App sends is pushed to every connected watch as one line.
 class WatchServer : public QObject
 {
     Q_OBJECT
 public:
     WatchServer(HostServices *services, QObject *parent = nullptr);
+    ~WatchServer() override;
     bool listen(const QString &name);
     // The socket name for a data directory, shared with the watch.
     static QString socketName(const QString &dataDir);
+    // The watches connected now.
+    qsizetype connectedWatches() const { return m_watches.size(); }
 
 private:
+    void answer(QLocalSocket *socket);
+    void close(QLocalSocket *socket);
+    void push();
+
     HostServices *m_services;
     QLocalServer m_server;
+    QList<QPointer<QLocalSocket>> m_watches;
 };

@@ -20,6 +20,19 @@ const Entry kEntries[] = {
     {AddressSettings::kTilesSatellite, BuildSettings::tilesSatellite},
     {AddressSettings::kTilesHybrid, BuildSettings::tilesHybrid},
     {AddressSettings::kReachabilityHost, BuildSettings::reachabilityHost},
+    {AddressSettings::kStoreLookupUrl, BuildSettings::storeLookupUrl},
+    {AddressSettings::kStorePage, BuildSettings::storePage},
+    {AddressSettings::kStoreReviewPage, BuildSettings::storeReviewPage},
+    {AddressSettings::kDeveloperPage, BuildSettings::developerPage},
+    {AddressSettings::kAboutUsUrl, BuildSettings::aboutUsUrl},
+    {AddressSettings::kFacebookAppLink, BuildSettings::facebookAppLink},
+    {AddressSettings::kFacebookUrl, BuildSettings::facebookUrl},
+    {AddressSettings::kInstagramAppLink, BuildSettings::instagramAppLink},
+    {AddressSettings::kInstagramUrl, BuildSettings::instagramUrl},
+    {AddressSettings::kTwitterAppLink, BuildSettings::twitterAppLink},
+    {AddressSettings::kTwitterUrl, BuildSettings::twitterUrl},
+    {AddressSettings::kPrivacyUrl, BuildSettings::privacyUrl},
+    {AddressSettings::kWebSearchUrl, BuildSettings::webSearchUrl},
 };
 
 QHash<QString, QString> &overrides()

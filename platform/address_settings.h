@@ -17,6 +17,19 @@ inline constexpr auto kTilesStandard = "SUMAVEL_TILES_STANDARD";
 inline constexpr auto kTilesSatellite = "SUMAVEL_TILES_SATELLITE";
 inline constexpr auto kTilesHybrid = "SUMAVEL_TILES_HYBRID";
 inline constexpr auto kReachabilityHost = "SUMAVEL_REACHABILITY_HOST";
+inline constexpr auto kStoreLookupUrl = "SUMAVEL_STORE_LOOKUP_URL";
+inline constexpr auto kStorePage = "SUMAVEL_STORE_PAGE";
+inline constexpr auto kStoreReviewPage = "SUMAVEL_STORE_REVIEW_PAGE";
+inline constexpr auto kDeveloperPage = "SUMAVEL_DEVELOPER_PAGE";
+inline constexpr auto kAboutUsUrl = "SUMAVEL_ABOUT_US_URL";
+inline constexpr auto kFacebookAppLink = "SUMAVEL_FACEBOOK_APP_LINK";
+inline constexpr auto kFacebookUrl = "SUMAVEL_FACEBOOK_URL";
+inline constexpr auto kInstagramAppLink = "SUMAVEL_INSTAGRAM_APP_LINK";
+inline constexpr auto kInstagramUrl = "SUMAVEL_INSTAGRAM_URL";
+inline constexpr auto kTwitterAppLink = "SUMAVEL_TWITTER_APP_LINK";
+inline constexpr auto kTwitterUrl = "SUMAVEL_TWITTER_URL";
+inline constexpr auto kPrivacyUrl = "SUMAVEL_PRIVACY_URL";
+inline constexpr auto kWebSearchUrl = "SUMAVEL_WEB_SEARCH_URL";
 
 // Every name that can be read and replaced, in a fixed order.
 QStringList names();

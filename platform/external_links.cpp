@@ -22,7 +22,10 @@ void ShareSheet::setInstance(ShareSheet *sheet) { ShareSlot::set(sheet); }
 
 bool DesktopExternalLinks::canOpenUrl(const QUrl &url)
 {
-    return url.isValid() && !url.scheme().isEmpty();
+    // A desktop has a browser and a mail program, not the networks' own
+    // applications (fb:, instagram:...): their buttons fall back to the web.
+    static const QStringList schemes{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto")};
+    return url.isValid() && schemes.contains(url.scheme().toLower());
 }
 
 bool DesktopExternalLinks::openUrl(const QUrl &url)

@@ -2,12 +2,14 @@
 
 #include "base/atomic_file.h"
 #include "app_directories.h"
+#include "audio_player.h"
 #include "clock.h"
 #include "notification_banner_state.h"
 #include "platform_slot.h"
 #include "base/typed_store_file.h"
 
 #include <QAudioOutput>
+#include <QGuiApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -108,8 +110,19 @@ bool DesktopLocalNotifications::serverPresent() const
     return bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(kServerService);
 }
 
+bool DesktopLocalNotifications::inForeground() const
+{
+    if (m_foreground)
+        return *m_foreground;
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
 void DesktopLocalNotifications::present(const NotificationRequest &request)
 {
+    // A request that is not to be shown while the app is in front (the
+    // verse of the day) passes silently then.
+    if (!request.presentInForeground && inForeground())
+        return;
     m_delivered.insert(request.id, request.payload);
     if (serverPresent()) {
         QDBusMessage call = QDBusMessage::createMethodCall(kServerService, kServerPath, kServerService,
@@ -136,8 +149,15 @@ void DesktopLocalNotifications::present(const NotificationRequest &request)
 
 void DesktopLocalNotifications::playSound(const QString &name)
 {
-    const QString path = QStringLiteral(":/assets/sounds/azan/") + name;
-    if (name.contains(QLatin1Char('/')) || !QFile::exists(path)) {
+    // The athan sounds, then the alarm tones ("Alarm3.mp3").
+    QString path;
+    for (const char *folder : {":/assets/sounds/azan/", ":/assets/sounds/alarm/"}) {
+        if (QFile::exists(QLatin1String(folder) + name)) {
+            path = QLatin1String(folder) + name;
+            break;
+        }
+    }
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || path.isEmpty()) {
         qWarning().noquote() << "LocalNotifications: no sound file" << name;
         return;
     }
@@ -150,6 +170,7 @@ void DesktopLocalNotifications::playSound(const QString &name)
         effect->play();
         m_sound = effect;
     } else {
+        DesktopAudioPlayer::selectBackend(); // MP3 through the FFmpeg backend
         auto *player = new QMediaPlayer(this);
         auto *output = new QAudioOutput(player);
         player->setAudioOutput(output);

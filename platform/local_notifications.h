@@ -64,7 +64,9 @@ signals:
 // the clock jumps, by Clock::instance().now(). A due request is shown by the
 // desktop's notification server (org.freedesktop.Notifications on the
 // session bus) when there is one, else by the in-app banner
-// (NotificationBannerState), with its sound from :/assets/sounds/azan/.
+// (NotificationBannerState), with its sound from :/assets/sounds/azan/ or
+// :/assets/sounds/alarm/. A request marked not to be presented in the
+// foreground is passed over while the application is active.
 // Clicking it emits tapped() with its payload. A one-time request then
 // leaves the list; a weekly one moves on to the same wall-clock time a week
 // later, across daylight-saving changes. A request found more than
@@ -108,6 +110,10 @@ public:
     void setUseNotificationServer(bool use) { m_useServer = use; }
     // The sound file of the last notification shown with a sound.
     QString lastSoundPlayed() const { return m_lastSound; }
+    // Whether the app counts as in front: the application's state, unless
+    // set here (tests; nothing restores the application's state).
+    void setInForeground(std::optional<bool> inFront) { m_foreground = inFront; }
+    bool inForeground() const;
 
     // The first time of a weekly request after `after`: the same weekday and
     // wall-clock time in the request's zone, whole weeks later.
@@ -157,4 +163,5 @@ private:
     QHash<uint, int> m_serverIds;     // the server's id -> our id
     QObject *m_sound = nullptr;
     QString m_lastSound;
+    std::optional<bool> m_foreground;
 };

@@ -24,6 +24,8 @@ target_sources(App PRIVATE
     platform/app_info.h platform/app_info.cpp
     platform/identity_provider.h platform/identity_provider.cpp
     platform/cached_network_factory.h platform/cached_network_factory.cpp
+    platform/clipboard.h platform/clipboard.cpp
+    platform/haptics.h platform/haptics.cpp
     platform/cloud/cloud_backend.h platform/cloud/cloud_backend.cpp
     platform/cloud/cloud_value.h platform/cloud/cloud_value.cpp
     platform/cloud/cloud_auth.h

@@ -12,10 +12,13 @@ using Slot = PlatformSlot<WebViews, DesktopWebViews>;
 // Qt WebView's item, with its load requests turned into two plain signals.
 constexpr auto kViewQml = R"(import QtWebView
 WebView {
+    signal started(url address)
     signal finished(url address)
     signal failed(url address, string error)
     onLoadingChanged: (request) => {
-        if (request.status === WebView.LoadSucceededStatus)
+        if (request.status === WebView.LoadStartedStatus)
+            started(request.url)
+        else if (request.status === WebView.LoadSucceededStatus)
             finished(request.url)
         else if (request.status === WebView.LoadFailedStatus)
             failed(request.url, request.errorString)
@@ -29,6 +32,7 @@ class QtWebViewPage : public WebPage
 public:
     QtWebViewPage(QQuickItem *view, QObject *parent) : WebPage(parent), m_view(view)
     {
+        connect(view, SIGNAL(started(QUrl)), this, SIGNAL(pageStarted(QUrl)));
         connect(view, SIGNAL(finished(QUrl)), this, SIGNAL(pageFinished(QUrl)));
         connect(view, SIGNAL(failed(QUrl,QString)), this, SIGNAL(resourceFailed(QUrl,QString)));
     }
@@ -40,6 +44,11 @@ public:
             settings->setProperty("javaScriptEnabled", enabled);
     }
     QQuickItem *item() const override { return m_view; }
+    bool canGoBack() const override { return m_view->property("canGoBack").toBool(); }
+    bool canGoForward() const override { return m_view->property("canGoForward").toBool(); }
+    void goBack() override { QMetaObject::invokeMethod(m_view, "goBack"); }
+    void goForward() override { QMetaObject::invokeMethod(m_view, "goForward"); }
+    void reload() override { QMetaObject::invokeMethod(m_view, "reload"); }
 
 private:
     QQuickItem *m_view;
@@ -108,12 +117,31 @@ void WebViewSurface::componentComplete()
         view->setPosition({0, 0});
         view->setSize(size());
     }
+    connect(m_page, &WebPage::pageStarted, this, &WebViewSurface::pageStarted);
     connect(m_page, &WebPage::pageFinished, this, &WebViewSurface::pageFinished);
     connect(m_page, &WebPage::resourceFailed, this, &WebViewSurface::resourceFailed);
     m_page->setJavaScriptEnabled(m_javaScript);
     emit availableChanged();
     if (!m_url.isEmpty())
         m_page->load(m_url);
+}
+
+void WebViewSurface::goBack()
+{
+    if (m_page)
+        m_page->goBack();
+}
+
+void WebViewSurface::goForward()
+{
+    if (m_page)
+        m_page->goForward();
+}
+
+void WebViewSurface::reload()
+{
+    if (m_page)
+        m_page->reload();
 }
 
 void WebViewSurface::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)

@@ -15,8 +15,16 @@ public:
     virtual void load(const QUrl &url) = 0;
     virtual void setJavaScriptEnabled(bool enabled) = 0;
     virtual QQuickItem *item() const = 0;
+    // History of the page's own navigations.
+    virtual bool canGoBack() const { return false; }
+    virtual bool canGoForward() const { return false; }
+    virtual void goBack() {}
+    virtual void goForward() {}
+    virtual void reload() {}
 
 signals:
+    // A page started loading (also a link followed inside the page).
+    void pageStarted(const QUrl &url);
     // The page (and what it needs) has finished loading.
     void pageFinished(const QUrl &url);
     // Loading failed; the view keeps whatever it shows.
@@ -46,7 +54,7 @@ public:
 
 // The place of a web page in a QML component (AppWebView):
 //   WebViewSurface { url: ...; javaScriptEnabled: true
-//                    onPageFinished: ...; onResourceFailed: ... }
+//                    onPageStarted: ...; onPageFinished: ...; onResourceFailed: ... }
 // The page is made once, when the item is complete; each new url is loaded.
 // An empty url loads nothing.
 class WebViewSurface : public QQuickItem
@@ -67,7 +75,14 @@ public:
     bool available() const { return !m_page.isNull(); }
     WebPage *page() const { return m_page; }
 
+    bool canGoBack() const { return m_page && m_page->canGoBack(); }
+    bool canGoForward() const { return m_page && m_page->canGoForward(); }
+    Q_INVOKABLE void goBack();
+    Q_INVOKABLE void goForward();
+    Q_INVOKABLE void reload();
+
 signals:
+    void pageStarted(const QUrl &url);
     void urlChanged();
     void javaScriptEnabledChanged();
     void availableChanged();

@@ -13,6 +13,9 @@ Writes:
   assets/svg/splash_logo.svg  the splash screen's logo (the SplashLogo drawing)
   assets/svg/img/manifest.tsv name, type (png|svg), template flag,
                               width and height (pixels for png, points for svg)
+  assets/svg/wrist/<name>.svg the watch's image sequences: the day arc
+                              singleArc0..95 and the busy indicator
+                              Activity0..29, with their manifest.tsv
 
 Run from anywhere: python3 scripts/make_images.py [--check]
 (--check writes nothing and fails when a committed file differs from the drawing)
@@ -466,6 +469,12 @@ def m_play(p, ring=False):
         out.append(p.circle(50, 50, 44, "line"))
     out.append(p.solidp("M38 26c0-4 4-6 7-4l30 24c3 2 3 6 0 8l-30 24c-3 2-7 0-7-4z"))
     return out
+
+
+def m_search(p):
+    """A magnifying glass: the lens and its handle to the lower right."""
+    return [p.stroke("M40 14a26 26 0 1 0 0.01 0z", w=p.sw * 1.6),
+            p.stroke("M59 59L84 84", w=p.sw * 2.2)]
 
 
 def m_stop(p, ring=False):
@@ -1230,6 +1239,7 @@ def define():
     icon("fav_quran_icon", lambda p: [fit(m_book(p), 0, 0, 84), fit(m_heart(p), 52, 52, 46)], 24)
     icon("play", lambda p: m_play(p, True), 28)
     icon("stop", lambda p: m_stop(p, True), 28)
+    icon("icon_search", lambda p: m_search(p), 24)
     icon("play_small", lambda p: m_play(p, False), 16)
     icon("info", lambda p: m_info(p, True), 22)
     icon("icon_history", lambda p: m_history(Pen(True)), 25)
@@ -1834,17 +1844,82 @@ def generate():
                                                   round(item.h * item.scale)))
     # The splash screen's logo is the catalogue's SplashLogo drawing.
     files["assets/svg/splash_logo.svg"] = render_svg(ITEMS["SplashLogo"], False)
+    files.update(promo_images())
     files["assets/svg/img/manifest.tsv"] = (
         "# name\ttype\ttemplate\twidth\theight (pixels for png, points for svg); written by scripts/make_images.py\n"
         + "\n".join(rows) + "\n")
+    files.update(watch_frames())
     return files
+
+
+# --- the watch's image sequences ------------------------------------------
+WATCH_BLUE = "#46A6F0"
+
+
+def watch_arc(k, frames=96):
+    """Frame k of the day arc: a faint ring, and the part of the day gone
+    (k + 1 of 96 parts) drawn clockwise from the top, ending in a dot."""
+    cx = cy = 93
+    r = 84
+    a = 2 * math.pi * (k + 1) / frames
+    ex, ey = cx + r * math.sin(a), cy - r * math.cos(a)
+    track = '<circle cx="93" cy="93" r="84" fill="none" stroke="#FFFFFF" stroke-opacity="0.12" stroke-width="9"/>'
+    if k + 1 >= frames:
+        arc = '<circle cx="93" cy="93" r="84" fill="none" stroke="%s" stroke-width="9"/>' % WATCH_BLUE
+    else:
+        large = 1 if a > math.pi else 0
+        arc = ('<path d="M93 9A84 84 0 %d 1 %s %s" fill="none" stroke="%s" stroke-width="9" stroke-linecap="round"/>'
+               % (large, fmt(round(ex, 2)), fmt(round(ey, 2)), WATCH_BLUE))
+    dot = '<circle cx="%s" cy="%s" r="7" fill="#FFFFFF"/>' % (fmt(round(ex, 2)), fmt(round(ey, 2)))
+    return [track, arc, dot]
+
+
+def watch_activity(k, frames=30):
+    """Frame k of the busy indicator: twelve bars round a centre, the
+    brightest one turning once in 30 frames."""
+    out = []
+    lead = k * 12.0 / frames
+    for i in range(12):
+        age = (lead - i) % 12
+        op = max(0.15, 1 - age / 12)
+        out.append('<rect x="28" y="4" width="4" height="14" rx="2" fill="#FFFFFF" fill-opacity="%s" '
+                   'transform="rotate(%d 30 30)"/>' % (fmt(round(op, 2)), i * 30))
+    return out
+
+
+def watch_frames():
+    files, rows = {}, []
+    for name, count, draw, size in (("singleArc", 96, watch_arc, 186), ("Activity", 30, watch_activity, 60)):
+        for k in range(count):
+            body = draw(k)
+            files["assets/svg/wrist/%s%d.svg" % (name, k)] = (
+                '<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">\n%s\n</svg>\n'
+                % (size, size, size, size, "\n".join(body)))
+            rows.append("%s%d\tpng\t0\t%d\t%d" % (name, k, size * 2, size * 2))
+    files["assets/svg/wrist/manifest.tsv"] = (
+        "# name\ttype\ttemplate\twidth\theight (pixels); written by scripts/make_images.py\n" + "\n".join(rows) + "\n")
+    return files
+
+
+def promo_images():
+    """The marketing pop-up's close button and the call-to-action mark (60 x 60)."""
+    head = '<svg xmlns="http://www.w3.org/2000/svg" width="60" height="60" viewBox="0 0 60 60">\n'
+    close = (head + '<circle cx="30" cy="30" r="28" fill="#E5E5EA"/>\n'
+             '<path d="M20 20 L40 40 M40 20 L20 40" stroke="#3C3C43" stroke-width="5" '
+             'stroke-linecap="round" fill="none"/>\n</svg>\n')
+    get_it = (head + '<circle cx="30" cy="30" r="27" fill="none" stroke="#FFFFFF" stroke-width="5"/>\n'
+              '<path d="M30 15 L30 40 M19 30 L30 41 L41 30" stroke="#FFFFFF" stroke-width="5" '
+              'stroke-linecap="round" stroke-linejoin="round" fill="none"/>\n</svg>\n')
+    return {"assets/svg/promo/close_icon.svg": close, "assets/svg/promo/get_it_now_icon.svg": get_it}
 
 
 def existing():
     found = {}
     with open(os.path.join(ROOT, "assets/svg/splash_logo.svg"), encoding="utf-8") as fh:
         found["assets/svg/splash_logo.svg"] = fh.read()
-    for d in ("assets/img", "assets/svg/img"):
+    for d in ("assets/img", "assets/svg/img", "assets/svg/promo", "assets/svg/wrist"):
+        if not os.path.isdir(os.path.join(ROOT, d)):
+            continue
         for f in os.listdir(os.path.join(ROOT, d)):
             if f.endswith(".svg") or f == "manifest.tsv":
                 with open(os.path.join(ROOT, d, f), encoding="utf-8") as fh:

@@ -2,6 +2,7 @@
 """Writes the athan sounds of the prayer reminders, our own synthesis:
 
   python3 scripts/make_sounds.py [output dir]   (default assets/sounds/azan)
+  python3 scripts/make_sounds.py --alarms [output dir]   (default assets/sounds/alarm)
 
 Each file is a melodic, voice-like call in a Hijaz-like scale: a sung line
 of long held notes with gliding ornaments, vibrato that sets in after each
@@ -13,7 +14,9 @@ import math
 import os
 import random
 import struct
+import subprocess
 import sys
+import tempfile
 import wave
 
 RATE = 22050
@@ -193,7 +196,99 @@ def write(path, samples):
         w.writeframes(b"".join(struct.pack("<h", int(round(s * scale))) for s in samples))
 
 
+# --- alarm tones ---
+
+# Note names to semitones above A4 (440 Hz).
+NOTE_STEPS = {"C": -9, "D": -7, "E": -5, "F": -4, "G": -2, "A": 0, "B": 2}
+
+
+def freq(name):
+    """'C5', 'F#4', 'Bb3' -> Hz."""
+    letter, rest = name[0], name[1:]
+    shift = 0
+    if rest.startswith("#"):
+        shift, rest = 1, rest[1:]
+    elif rest.startswith("b"):
+        shift, rest = -1, rest[1:]
+    octave = int(rest)
+    semis = NOTE_STEPS[letter] + shift + (octave - 4) * 12
+    return 440.0 * 2 ** (semis / 12)
+
+
+# Timbres: relative amplitudes of the partials 1, 2, 3, ... and the decay rate.
+ALARM_TIMBRES = {
+    "bell": ([1.0, 0.0, 0.45, 0.0, 0.25, 0.0, 0.12], 3.0),
+    "marimba": ([1.0, 0.0, 0.0, 0.35], 7.0),
+    "chime": ([1.0, 0.6, 0.3, 0.15], 2.2),
+    "soft": ([1.0, 0.2], 1.5),
+    "pluck": ([1.0, 0.5, 0.33, 0.25, 0.2, 0.16], 5.0),
+    "beep": ([1.0, 0.0, 0.1], 0.4),
+}
+
+# (timbre, beat in seconds, notes; "-" is a rest)
+ALARM_MELODIES = [
+    ("bell", 0.30, "C5 E5 G5 C6 - G5 C6"),
+    ("marimba", 0.18, "A4 C5 E5 A5 E5 C5 A4 - A4 C5 E5 A5"),
+    ("chime", 0.40, "G5 E5 C5 G4 - C5 E5"),
+    ("soft", 0.35, "D5 F#5 A5 D6 A5 F#5 D5"),
+    ("pluck", 0.16, "E5 G5 B5 E6 - E5 G5 B5 E6 - E5 G5 B5 E6"),
+    ("beep", 0.20, "A5 - A5 - A5 - - A5 - A5 - A5"),
+    ("bell", 0.28, "F5 A5 C6 A5 F5 - F5 A5 C6"),
+    ("marimba", 0.22, "G4 B4 D5 G5 D5 B4 G4 D5 G5"),
+    ("chime", 0.33, "Bb4 D5 F5 Bb5 F5 D5 Bb4"),
+    ("pluck", 0.20, "C5 D5 E5 F5 G5 A5 B5 C6"),
+    ("soft", 0.30, "E5 C5 A4 C5 E5 - E5 A5"),
+]
+
+
+def render_alarm(timbre, beat, notes):
+    partials, decay = ALARM_TIMBRES[timbre]
+    steps = notes.split()
+    ring = 1.2  # the last note rings on
+    total = int(RATE * (beat * len(steps) + ring))
+    samples = [0.0] * total
+    for i, note in enumerate(steps):
+        if note == "-":
+            continue
+        f = freq(note)
+        start = int(RATE * beat * i)
+        length = int(RATE * (beat * 3 if i < len(steps) - 1 else ring + beat))
+        for n in range(min(length, total - start)):
+            t = n / RATE
+            env = min(1.0, t / 0.005) * math.exp(-decay * t)
+            value = 0.0
+            for k, amp in enumerate(partials, start=1):
+                if amp and f * k < RATE / 2:
+                    value += amp * math.sin(2 * math.pi * f * k * t)
+            samples[start + n] += env * value
+    peak = max(abs(s) for s in samples) or 1.0
+    scale = 0.8 * 32767 / peak
+    return b"".join(struct.pack("<h", int(s * scale)) for s in samples)
+
+
+
+def write_alarm_tones(out_dir):
+    """The eleven alarm tones Alarm0.mp3 .. Alarm10.mp3, encoded with lame."""
+    os.makedirs(out_dir, exist_ok=True)
+    with tempfile.TemporaryDirectory() as tmp:
+        for number, (timbre, beat, notes) in enumerate(ALARM_MELODIES):
+            wav = os.path.join(tmp, "Alarm%d.wav" % number)
+            with wave.open(wav, "wb") as w:
+                w.setnchannels(1)
+                w.setsampwidth(2)
+                w.setframerate(RATE)
+                w.writeframes(render_alarm(timbre, beat, notes))
+            mp3 = os.path.join(out_dir, "Alarm%d.mp3" % number)
+            subprocess.run(["lame", "--quiet", "-m", "m", "-b", "64", "--tt", "Alarm%d" % number,
+                            "--ta", "Sumavel", wav, mp3], check=True)
+            print(mp3)
+
+
 def main():
+    if len(sys.argv) > 1 and sys.argv[1] == "--alarms":
+        write_alarm_tones(sys.argv[2] if len(sys.argv) > 2 else os.path.join(
+            os.path.dirname(os.path.abspath(__file__)), "..", "assets", "sounds", "alarm"))
+        return
     out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(os.path.abspath(__file__)), "..", "assets", "sounds", "azan")
     os.makedirs(out_dir, exist_ok=True)

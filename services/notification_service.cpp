@@ -362,15 +362,62 @@ QCoro::Task<void> setNotificationQuran()
 
 QCoro::Task<void> quranJob(bool on)
 {
+    // With the daily verses off, the last reminder (which asks the user to
+    // open the app for them) goes as well.
+    const bool wanted = on && Prefs::instance().getBool(u"Notification_Status_Quran"_s).value_or(false);
     // (The list is held in a variable: g++ 12 mishandles co_await in a
     // range-for's initialiser.)
     const QList<NotificationService::Pending> pending = co_await NotificationService::_pending();
     for (const NotificationService::Pending &p : pending) {
-        if (p.category == u"Quran"_s)
+        if (p.category == u"Quran"_s || (!wanted && p.identifier == u"LastNotificationReminderQuran"_s))
             co_await LocalNotifications::instance().cancel(p.id);
     }
     if (on)
         co_await setNotificationQuran();
+}
+
+// --- alarms ---
+
+QString textForm(const QVariant &value)
+{
+    return OrderedJson::textOf(value);
+}
+
+QCoro::Task<void> alarmJob(QDateTime time, OrderedJsonObject record)
+{
+    const QString identifier = textForm(record.value(u"Alarm_Identifier"_s));
+    const QVariant weekdaysValue = record.value(u"Alarm_weekdays"_s);
+    const QVariantList weekdays =
+        weekdaysValue.metaType().id() == QMetaType::QStringList || weekdaysValue.metaType().id() == QMetaType::QVariantList
+            ? weekdaysValue.toList()
+            : QVariantList();
+    const QVariant repeat = record.value(u"Alarm_isRepeat"_s);
+    QString tone = textForm(record.value(u"Alarm_Sound"_s));
+    if (tone.isEmpty())
+        tone = u"Alarm0"_s;
+    NotificationService::ScheduleOptions options;
+    options.category = identifier;
+    options.sound = tone + u".mp3"_s;
+    options.userInfo = QVariant::fromValue(record);
+    options.weekly = repeat.metaType().id() == QMetaType::Bool && repeat.toBool();
+    const QString title = textForm(record.value(u"Alarm_title"_s));
+    const QString body = reminderBody();
+    const QDateTime now = NotificationService::_now();
+    for (int j = 0; j < 7 && j < weekdays.size(); ++j) {
+        if (textForm(weekdays[j]) != u"1"_s)
+            continue;
+        const QDateTime at = NotificationService::_alarmFireTime(now, j, time.time().hour(), time.time().minute());
+        co_await NotificationService::_schedule(body, at, identifier + u'_' + QString::number(j + 1), title, options);
+    }
+}
+
+QCoro::Task<void> deleteAlarmJob(QString identifier)
+{
+    const QList<NotificationService::Pending> pending = co_await NotificationService::_pending();
+    for (const NotificationService::Pending &p : pending) {
+        if (p.identifier && NotificationService::_isAlarmRequestOf(*p.identifier, identifier))
+            co_await LocalNotifications::instance().cancel(p.id);
+    }
 }
 
 // Hands the launch tap over once the first frame is on screen (at once when
@@ -646,6 +693,39 @@ void NotificationService::_onResponse(const QString &payload)
 QCoro::Task<void> NotificationService::setQuranNotification(bool on)
 {
     return _enqueue([on] { return quranJob(on); });
+}
+
+// --- alarms ---
+
+QCoro::Task<void> NotificationService::scheduleAlarm(QDateTime time, OrderedJsonObject record)
+{
+    return _enqueue([time, record] { return alarmJob(time, record); });
+}
+
+QCoro::Task<void> NotificationService::deleteAlarmNotification(QString identifier)
+{
+    return _enqueue([identifier] { return deleteAlarmJob(identifier); });
+}
+
+bool NotificationService::_isAlarmRequestOf(const QString &pendingIdentifier, const QString &alarmIdentifier)
+{
+    if (pendingIdentifier == alarmIdentifier)
+        return true;
+    const qsizetype n = alarmIdentifier.size();
+    return pendingIdentifier.size() == n + 2 && pendingIdentifier.startsWith(alarmIdentifier)
+        && pendingIdentifier.at(n) == u'_' && pendingIdentifier.at(n + 1) >= u'1' && pendingIdentifier.at(n + 1) <= u'7';
+}
+
+QDateTime NotificationService::_alarmFireTime(const QDateTime &now, int weekday, int hour, int minute)
+{
+    const int today = now.date().dayOfWeek() % 7; // Sunday 0 .. Saturday 6
+    const int ahead = ((weekday - today) % 7 + 7) % 7;
+    const QTime at(hour, minute);
+    const QDate day = now.date().addDays(ahead);
+    QDateTime candidate(day, at, now.timeZone());
+    if (!(now < candidate))
+        candidate = QDateTime(day.addDays(7), at, now.timeZone());
+    return candidate;
 }
 
 // --- prayer reminders ---

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/ordered_json.h"
 #include "core/value_notifier.h"
 #include "notification_tap.h"
 
@@ -32,6 +33,20 @@ public:
     static QCoro::Task<void> removeAllPending();
     // Cancels the verse-of-the-day notifications; builds them again when on.
     static QCoro::Task<void> setQuranNotification(bool on);
+    // A user alarm's notifications, one per weekday that is on ("1" at
+    // index 0 Sunday .. 6 Saturday of Alarm_weekdays), at the hour and
+    // minute of time; weekly when Alarm_isRepeat is true. The record
+    // travels whole as the payload's userInfo, keys in their order.
+    static QCoro::Task<void> scheduleAlarm(QDateTime time, OrderedJsonObject record);
+    // Cancels the pending requests whose identifier is identifier itself or
+    // identifier + "_" + one digit 1 to 7.
+    static QCoro::Task<void> deleteAlarmNotification(QString identifier);
+    // Whether a pending identifier belongs to the alarm identifier (above).
+    static bool _isAlarmRequestOf(const QString &pendingIdentifier, const QString &alarmIdentifier);
+    // The first fire time of weekday j (0 Sunday .. 6 Saturday) at hour and
+    // minute: today or in the next six days, a week later when that moment
+    // is not after now.
+    static QDateTime _alarmFireTime(const QDateTime &now, int weekday, int hour, int minute);
     static QCoro::Task<bool> requestPermission();
     // 32-bit FNV-1a of the identifier's UTF-8 bytes, top bit cleared.
     static int idFor(const QString &identifier);

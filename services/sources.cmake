@@ -1,7 +1,8 @@
 # Headers of QML types are included by file name from the generated registration.
 target_include_directories(App PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_sources(App PRIVATE
-    services/startup_steps.h
+    services/shortcut_service.h services/shortcut_service.cpp
+    services/legacy_migration.h services/legacy_migration.cpp
     services/widget_bridge.h services/widget_bridge.cpp
     services/compass_service.h services/compass_service.cpp
     services/maps_key_service.h services/maps_key_service.cpp

@@ -1,23 +1,12 @@
 #include "harness_options.h"
 
-#include <QLocale>
+#include "base/command_line.h"
+
 #include <QStandardPaths>
-#include <cmath>
-#include <cstring>
 
 namespace {
 const QStringList kShared = {QStringLiteral("--data-dir"), QStringLiteral("--now"),    QStringLiteral("--locale"),
                              QStringLiteral("--screenshot"), QStringLiteral("--after"), QStringLiteral("--dump-texts")};
-
-bool parseReal(const QString &text, double *out)
-{
-    bool ok = false;
-    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(v))
-        return false;
-    *out = v;
-    return true;
-}
 } // namespace
 
 HarnessParser::HarnessParser(const QString &program) : m_program(program) {}
@@ -60,32 +49,25 @@ std::optional<HarnessOptions> HarnessParser::parse(const QStringList &args, QStr
         return std::optional<HarnessOptions>();
     };
     for (qsizetype i = 0; i < args.size(); ++i) {
-        QString flag = args.at(i);
-        QString value;
-        bool hasValue = false;
-        if (const qsizetype eq = flag.indexOf(QLatin1Char('=')); flag.startsWith(QLatin1String("--")) && eq > 0) {
-            value = flag.mid(eq + 1);
-            flag = flag.left(eq);
-            hasValue = true;
-        }
+        const cmdline::Arg arg = cmdline::split(args.at(i));
+        const QString &flag = arg.flag;
         if (flag == QLatin1String("--help") || flag == QLatin1String("-h")) {
             o.help = true;
             continue;
         }
         const Extra *own = extra(flag);
         if (own && own->valueName.isEmpty()) {
-            if (hasValue)
+            if (arg.joined)
                 return fail(QStringLiteral("option '%1' takes no value").arg(flag));
             o.switches.insert(flag);
             continue;
         }
         if (!own && !kShared.contains(flag))
             return fail(QStringLiteral("unknown option '%1'").arg(args.at(i)));
-        if (!hasValue) {
-            if (i + 1 >= args.size())
-                return fail(QStringLiteral("option '%1' needs a value").arg(flag));
-            value = args.at(++i);
-        }
+        const std::optional<QString> given = cmdline::takeValue(args, &i, arg);
+        if (!given)
+            return fail(QStringLiteral("option '%1' needs a value").arg(flag));
+        const QString &value = *given;
         if (own) {
             if (own->check) {
                 const QString problem = own->check(value);
@@ -109,12 +91,9 @@ std::optional<HarnessOptions> HarnessParser::parse(const QStringList &args, QStr
                 return fail(QStringLiteral("--locale needs a code"));
             o.locale = value;
         } else if (flag == QLatin1String("--now")) {
-            QDateTime t = QDateTime::fromString(value, Qt::ISODateWithMs);
-            if (!t.isValid())
-                t = QDateTime::fromString(value, Qt::ISODate);
-            if (!t.isValid())
+            o.now = cmdline::parseDateTime(value);
+            if (!o.now)
                 return fail(QStringLiteral("--now needs an ISO-8601 date and time, got '%1'").arg(value));
-            o.now = t;
         } else if (flag == QLatin1String("--dump-texts")) {
             o.dumpTexts = value;
         }
@@ -128,13 +107,7 @@ namespace harness {
 
 std::optional<std::pair<double, double>> parsePosition(const QString &text)
 {
-    const QStringList parts = text.split(QLatin1Char(','));
-    double lat = 0;
-    double lon = 0;
-    if (parts.size() != 2 || !parseReal(parts[0], &lat) || !parseReal(parts[1], &lon) || std::fabs(lat) > 90
-        || std::fabs(lon) > 180)
-        return std::nullopt;
-    return std::make_pair(lat, lon);
+    return cmdline::parsePosition(text);
 }
 
 QString checkPosition(const QString &value)
@@ -150,10 +123,7 @@ QString defaultDataDir()
 
 bool prepareOffscreen(int argc, char **argv)
 {
-    bool screenshot = false;
-    for (int i = 1; i < argc; ++i)
-        screenshot = screenshot || std::strcmp(argv[i], "--screenshot") == 0
-            || std::strncmp(argv[i], "--screenshot=", 13) == 0;
+    const bool screenshot = cmdline::argvHas(argc, argv, "--screenshot");
     const bool offscreen =
         screenshot || (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
     if (offscreen && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

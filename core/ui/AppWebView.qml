@@ -5,6 +5,7 @@ import Sumavel
 //   AppWebView {
 //       url: "https://..."            // each new address is loaded
 //       javaScriptEnabled: true
+//       onPageStarted: (url) => ...   // a page started loading
 //       onPageFinished: (url) => ...  // the page has loaded
 //       onResourceFailed: (url, error) => ...
 //   }
@@ -16,7 +17,10 @@ Item {
     property alias url: surface.url
     property alias javaScriptEnabled: surface.javaScriptEnabled
     readonly property alias available: surface.available
+    // The page itself, for a screen's state class (history, reload).
+    readonly property alias surface: surface
 
+    signal pageStarted(url url)
     signal pageFinished(url url)
     signal resourceFailed(url url, string error)
 
@@ -24,6 +28,7 @@ Item {
         id: surface
         objectName: "webViewSurface"
         anchors.fill: parent
+        onPageStarted: (address) => web.pageStarted(address)
         onPageFinished: (address) => web.pageFinished(address)
         onResourceFailed: (address, error) => web.resourceFailed(address, error)
     }

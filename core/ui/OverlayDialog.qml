@@ -7,6 +7,7 @@ import Sumavel
 // beneath, and fades in and out in 200 ms. A tap outside the content runs
 // outsideTapped (nothing else happens: the page beneath takes no taps).
 //   OverlayDialog { shown: state.dialogShown; onOutsideTapped: state.closeDialog(); Rectangle { ... } }
+// Alerts and dialogs all use this one layer, so they share one look.
 // Under the software scene graph (headless runs) the blur is left out and
 // only the veil is drawn.
 Item {
@@ -14,17 +15,21 @@ Item {
 
     property bool shown: false
     property color veil: Qt.rgba(1, 1, 1, 0.3)
+    // Off for a layer that is made on the overlay already (Sheets' alerts).
+    property bool moveToRootOverlay: true
+    // 0 hidden .. 1 shown; follows `shown` over 200 ms.
+    property real progress: shown ? 1 : 0
+    Behavior on progress { NumberAnimation { duration: 200 } }
     readonly property bool blurred: GraphicsInfo.api !== GraphicsInfo.Software
     default property alias content: box.data
     signal outsideTapped()
 
     anchors.fill: parent
     z: 20
-    opacity: shown ? 1 : 0
-    visible: opacity > 0
-    Behavior on opacity { NumberAnimation { duration: 200 } }
+    opacity: progress
+    visible: shown || progress > 0
 
-    Component.onCompleted: if (Navigator.overlay) layer.parent = Navigator.overlay
+    Component.onCompleted: if (moveToRootOverlay && Navigator.overlay) layer.parent = Navigator.overlay
 
     ShaderEffectSource {
         id: beneath

@@ -16,7 +16,8 @@ import Sumavel
 // dismiss() plays the closing transition and then destroys the presentation
 // with its page, which completes the page's ScreenResult. Every presentation
 // can be left: Escape, or a downward drag from its top (the bar area) of
-// more than 100 points, closes its top page (Navigator.closeScreen).
+// more than 100 points, closes its top page (Navigator.closeScreen), unless
+// that page says `canLeave: false` (a forced update).
 Item {
     id: presentationRoot
     objectName: "presentedScreen"
@@ -79,7 +80,7 @@ Item {
             target: null
             xAxis.enabled: false
             grabPermissions: PointerHandler.ApprovesTakeOverByAnything
-            onActiveChanged: if (!active && translation.y > 100 && centroid.pressPosition.y < ScreenInsets.top + 56) Navigator.closeScreen(stack.currentItem)
+            onActiveChanged: if (!active && translation.y > 100 && centroid.pressPosition.y < ScreenInsets.top + 56 && stack.currentItem.canLeave !== false) Navigator.closeScreen(stack.currentItem)
         }
 
         StackView {
@@ -102,7 +103,7 @@ Item {
     }
 
     focus: true
-    Keys.onEscapePressed: Navigator.closeScreen(stack.currentItem)
+    Keys.onEscapePressed: if (stack.currentItem.canLeave !== false) Navigator.closeScreen(stack.currentItem)
 
     function dismiss() { transition.close() }
 

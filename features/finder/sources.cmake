@@ -6,6 +6,10 @@ target_sources(App PRIVATE
     features/finder/mosques_finder_state.h features/finder/mosques_finder_state.cpp
     features/finder/map_screen_state.h features/finder/map_screen_state.cpp
     features/finder/dorvexa_state.h features/finder/dorvexa_state.cpp
+    features/finder/more_options_state.h features/finder/more_options_state.cpp
+    features/finder/qibla_math.h features/finder/qibla_math.cpp
+    features/finder/finder_geocoder.h features/finder/finder_geocoder.cpp
+    features/finder/qibla_state.h features/finder/qibla_state.cpp
 )
 qt_target_qml_sources(App QML_FILES
     features/finder/MosquesFinderScreen.qml
@@ -13,4 +17,6 @@ qt_target_qml_sources(App QML_FILES
     features/finder/MapScreen.qml
     features/finder/MakkahLiveScreen.qml
     features/finder/DorvexaScreen.qml
+    features/finder/MoreOptionsScreen.qml
+    features/finder/QiblaScreen.qml
 )

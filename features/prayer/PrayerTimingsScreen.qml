@@ -97,6 +97,7 @@ AppScaffold {
             Item { width: 1; height: 2 }
         }
         delegate: Rectangle {
+            id: rowCard
             objectName: "prayerRow" + index
             readonly property bool isNext: index === timings.nextIndex
             readonly property color ink: isNext ? page.theme : "#3D3D3D"
@@ -119,16 +120,24 @@ AppScaffold {
                     name: timings.rowIcons[index]
                     color: page.theme
                 }
-                Text { anchors.verticalCenter: parent.verticalCenter; text: timings.prayerLabels[index] || ""; color: ink; font: rowFont }
+                Text {
+                    objectName: "prayerName" + index
+                    anchors.verticalCenter: parent.verticalCenter
+                    // Gives way to the time: cut with an ellipsis rather than run under it.
+                    width: Math.max(0, Math.min(implicitWidth, rowCard.width - (14 + 24 + 12 + time.width) - (14 + 18 + 26 + 2 * 10) - 12))
+                    elide: Text.ElideRight
+                    text: timings.prayerLabels[index] || ""; color: ink; font: rowFont
+                }
                 AppImage { anchors.verticalCenter: parent.verticalCenter; width: 26; height: 26; name: timings.rowArts[index] }
             }
             Text {
+                id: time
                 objectName: "prayerTime" + index
                 anchors.right: sound.left; anchors.rightMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
-                width: parent.width * 0.3
-                // Mirrored with the row: at the left edge in Arabic and Urdu.
-                horizontalAlignment: Text.AlignRight
+                // As wide as the time ("03:09 PM" included): mirrored with the
+                // row, it stands at the left edge in Arabic and Urdu.
+                width: implicitWidth
                 text: timings.table[index] || ""
                 color: ink; font: rowFont
             }
@@ -149,5 +158,5 @@ AppScaffold {
     StackView.onDeactivated: timings.pageDeactivated()
     StackView.onActivated: timings.pageActivated()
 
-    Component.onCompleted: timings.start()
+    Component.onCompleted: { timings.start(); timings.precacheBanners(page) }
 }

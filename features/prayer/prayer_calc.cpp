@@ -6,7 +6,14 @@
 #include "core/prefs.h"
 #include "platform/clock.h"
 
+#include "core/app_image.h"
+
 #include <QLocale>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <qcoro/qcorosignal.h>
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <cmath>
@@ -290,6 +297,103 @@ QStringList PrayerBanners::all()
     return names;
 }
 
+namespace {
+// One hidden, asynchronous Image per banner, children of the window's
+// content item: the decoded pictures stay in Qt Quick's image cache.
+constexpr auto kDecoderQml = R"(import QtQuick
+Image { visible: false; asynchronous: true; cache: true }
+)";
+constexpr auto kHolderName = "sumavelBannerDecoders";
+
+// Turns an Image's status notifications into one typed signal.
+class StatusWatch : public QObject
+{
+    Q_OBJECT
+public:
+    explicit StatusWatch(QObject *image)
+    {
+        connect(image, &QObject::destroyed, this, &StatusWatch::notify);
+        const QMetaObject *meta = image->metaObject();
+        const QMetaMethod notify = meta->property(meta->indexOfProperty("status")).notifySignal();
+        connect(image, notify, this, metaObject()->method(metaObject()->indexOfSlot("notify()")));
+    }
+public slots:
+    void notify() { emit changed(); }
+signals:
+    void changed();
+};
+
+QQuickItem *holderOf(QQuickItem *context, bool create)
+{
+    QQuickWindow *window = context ? context->window() : nullptr;
+    QQuickItem *root = window ? window->contentItem() : nullptr;
+    if (!root)
+        return nullptr;
+    for (QQuickItem *child : root->childItems())
+        if (child->objectName() == QLatin1String(kHolderName))
+            return child;
+    if (!create)
+        return nullptr;
+    auto *holder = new QQuickItem(root);
+    holder->setObjectName(QString::fromLatin1(kHolderName));
+    holder->setVisible(false);
+    return holder;
+}
+} // namespace
+
+QHash<QString, QQuickItem *> PrayerBanners::decoders(QQuickItem *context)
+{
+    QHash<QString, QQuickItem *> found;
+    if (QQuickItem *holder = holderOf(context, false))
+        for (QQuickItem *child : holder->childItems())
+            found.insert(child->objectName(), child);
+    return found;
+}
+
+void PrayerBanners::precacheAll(QQuickItem *context)
+{
+    QQmlEngine *engine = context ? qmlEngine(context) : nullptr;
+    if (engine && !context->window()) {
+        // Not placed yet: as soon as it is in a window.
+        QPointer<QQuickItem> item(context);
+        QObject::connect(context, &QQuickItem::windowChanged, context, [item](QQuickWindow *window) {
+            if (item && window)
+                precacheAll(item);
+        }, Qt::SingleShotConnection);
+        return;
+    }
+    QQuickItem *holder = engine ? holderOf(context, true) : nullptr;
+    if (!holder)
+        return;
+    const QHash<QString, QQuickItem *> existing = decoders(context);
+    for (const QString &name : all()) {
+        if (existing.contains(name) || !AppImage::exists(name))
+            continue;
+        QQmlComponent component(engine);
+        component.setData(kDecoderQml, QUrl());
+        auto *image = qobject_cast<QQuickItem *>(component.create());
+        if (!image)
+            continue;
+        QQmlEngine::setObjectOwnership(image, QQmlEngine::CppOwnership);
+        image->setObjectName(name);
+        image->setParent(holder);
+        image->setParentItem(holder);
+        image->setProperty("source", AppImage::resourceUrl(AppImage::provider(name)));
+    }
+}
+
+QCoro::Task<void> PrayerBanners::precacheForNow(QQuickItem *context)
+{
+    precacheAll(context);
+    QPointer<QQuickItem> image = decoders(context).value(current());
+    // Image.Loading is 2; Null 0, Ready 1, Error 3.
+    if (!image || image->property("status").toInt() != 2)
+        co_return;
+    StatusWatch watch(image);
+    while (image && image->property("status").toInt() == 2)
+        co_await qCoro(&watch, &StatusWatch::changed);
+}
+
 RouteMap prayerRoutes()
 {
     return {
@@ -301,3 +405,5 @@ RouteMap prayerRoutes()
         {AppRoute::islamicCalendar, pageIgnoringArgs(QStringLiteral("features/prayer/IslamicCalendarScreen.qml"))},
     };
 }
+
+#include "prayer_calc.moc"

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QHash>
+#include <QQuickItem>
+#include <qcoro/qcorotask.h>
+
 #include "core/navigation/route_map.h"
 
 #include <QDate>
@@ -107,6 +111,13 @@ public:
     // "banner_" + the lower-case name of the next prayer now (NextPrayer).
     static QString current();
     static QStringList all();
+    // Starts decoding the five banners into the image cache of the
+    // context's window (kept while the window lives); nothing is awaited.
+    static void precacheAll(QQuickItem *context);
+    // precacheAll, then waits until the current banner is decoded (or failed).
+    static QCoro::Task<void> precacheForNow(QQuickItem *context);
+    // The decoding items of a window ("banner_fajr" -> its Image), for tests.
+    static QHash<QString, QQuickItem *> decoders(QQuickItem *context);
 };
 
 // The five prayer screens: prayerTimings, monthlyPrayerTimings,

@@ -218,3 +218,11 @@ void PrayerTimingsState::clickSound(int index)
     // The reminders take the new sound choice.
     NotificationService::reschedulePrayerNotifications();
 }
+
+void PrayerTimingsState::precacheBanners(QQuickItem *context)
+{
+    if (m_bannersDecoded)
+        return;
+    m_bannersDecoded = true;
+    PrayerBanners::precacheAll(context);
+}

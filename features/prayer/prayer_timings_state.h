@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QQuickItem>
+
 #include "next_prayer.h"
 
 #include <QDateTime>
@@ -42,6 +44,8 @@ public:
 
     // Subscribes to location changes and shows today.
     Q_INVOKABLE void start();
+    // Hands the five banners to decoding, once (the view, when it is built).
+    Q_INVOKABLE void precacheBanners(QQuickItem *context);
     // Refreshes address, table and next prayer; logs the page visit.
     Q_INVOKABLE void viewWillAppear();
     // The page was covered (by the monthly timetable) and shown again:
@@ -101,6 +105,7 @@ private:
     QString m_address;
     QTimer m_timer;
     bool m_started = false;
+    bool m_bannersDecoded = false;
     bool m_covered = false;
     bool m_addressIsFallback = false;
 };

@@ -17,6 +17,7 @@ Rectangle {
         id: dash
         objectName: "dashboardState"
         viewSize: Qt.size(screen.width, screen.height)
+        viewItem: screen
     }
 
     function open(route, args, animated) { AppRoutes.open(screen, route, animated === true, args) }
@@ -91,7 +92,7 @@ Rectangle {
                 radius: 16
                 color: "white"
                 border.color: Qt.rgba(screen.theme.r, screen.theme.g, screen.theme.b, 0.15)
-                TapHandler { onTapped: screen.open("prayerTimings") }
+                TapHandler { onTapped: dash.openPrayerTimings() }
 
                 Column {
                     id: nextPanel
@@ -148,11 +149,15 @@ Rectangle {
                             Text {
                                 anchors.left: stateIcon.right; anchors.leftMargin: 8
                                 anchors.verticalCenter: parent.verticalCenter
+                                // Gives way to the time rather than run under it.
+                                width: Math.max(0, Math.min(implicitWidth, parent.width - stateIcon.width - 8 - rowTime.implicitWidth - 8))
+                                elide: Text.ElideRight
                                 text: dash.rowLabels[index] || ""
                                 color: parent.isNext ? screen.theme : "black"
                                 font: parent.isNext ? AppFont.medium(15) : AppFont.regular(15)
                             }
                             Text {
+                                id: rowTime
                                 objectName: "prayerRowTime" + index
                                 anchors.right: parent.right
                                 anchors.verticalCenter: parent.verticalCenter
@@ -230,38 +235,38 @@ Rectangle {
                         Text { text: L10n.tr("ramadan_countdown"); color: screen.theme; font: AppFont.medium(15) }
                     }
                     Row {
+                        id: countsRow
                         objectName: "ramadanCounts"
-                        // Counts run left to right in every language.
+                        // Counts run left to right in every language; type
+                        // size and gaps are fitted to the width by the state.
                         LayoutMirroring.enabled: false
                         LayoutMirroring.childrenInherit: true
                         width: parent.width
+                        readonly property var fit: dash.countLayout
+                        readonly property font countFont: fit.bold ? AppFont.bold(fit.size) : AppFont.regular(fit.size)
+                        spacing: fit.gap
+                        Binding { target: dash; property: "countArea"; value: countsRow.width }
                         Repeater {
-                            model: 4
-                            delegate: Row {
-                                Column {
-                                    width: (parent.parent.width - 3 * 14) / 4
-                                    Text {
-                                        width: parent.width
-                                        horizontalAlignment: Text.AlignHCenter
-                                        text: dash.ramadanCounts[index] || "00"
-                                        font: AppFont.regular(30)
-                                        // Shrinks from 30 down to 15 points when a count is long.
-                                        fontSizeMode: Text.HorizontalFit
-                                        minimumPixelSize: 15
-                                    }
-                                    Text {
-                                        width: parent.width
-                                        horizontalAlignment: Text.AlignHCenter
-                                        text: dash.ramadanUnits[index]
-                                        color: "grey"; font: AppFont.regular(12)
-                                    }
+                            model: 7
+                            delegate: Item {
+                                readonly property int count: Math.floor(index / 2)
+                                readonly property bool colon: index % 2 === 1
+                                // As wide as its count; the unit is centred under it.
+                                width: value.implicitWidth
+                                height: value.implicitHeight + (colon ? 0 : unit.implicitHeight)
+                                Text {
+                                    id: value
+                                    objectName: parent.colon ? "" : "ramadanCount" + parent.count
+                                    text: parent.colon ? ":" : (dash.ramadanCounts[parent.count] || "00")
+                                    font: countsRow.countFont
                                 }
                                 Text {
-                                    visible: index < 3
-                                    width: 14
-                                    horizontalAlignment: Text.AlignHCenter
-                                    text: ":"
-                                    font: AppFont.regular(30)
+                                    id: unit
+                                    visible: !parent.colon
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    y: value.implicitHeight
+                                    text: dash.ramadanUnits[parent.count]
+                                    color: "grey"; font: AppFont.regular(12)
                                 }
                             }
                         }
@@ -408,7 +413,7 @@ Rectangle {
                     remaining: dash.countdownText
                     inRamadan: dash.inRamadan
                     counts: dash.ramadanCounts
-                    onPrayerTap: screen.open("prayerTimings")
+                    onPrayerTap: dash.openPrayerTimings()
                     onCountdownTap: screen.open("ramadanTimings")
                 }
                 DashboardBannerCell {
@@ -444,43 +449,28 @@ Rectangle {
     OverlayDialog {
         objectName: "locationAlert"
         shown: dash.locationAlertShown
-        veil: Qt.rgba(0, 0, 0, 0.4)
-        Rectangle {
+        veil: "#66000000"
+        AlertBox {
             anchors.centerIn: parent
-            width: 270; height: alertColumn.height + 44
-            radius: 14
-            color: "#F2F2F2"
-            Column {
-                id: alertColumn
-                y: 18; width: parent.width
-                spacing: 6
-                Text { width: parent.width; horizontalAlignment: Text.AlignHCenter; text: "Sumavel"; font: AppFont.semiBold(17) }
-                Text {
-                    width: parent.width - 32; x: 16
-                    horizontalAlignment: Text.AlignHCenter; wrapMode: Text.WordWrap
-                    text: "We need access to your location for qibla compass. Please enable location permissions in Settings."
-                    font: AppFont.regular(13)
-                }
-                Item { width: 1; height: 10 }
-                Row {
-                    width: parent.width
-                    Text {
-                        objectName: "locationAlertOk"
-                        width: parent.width / 2; height: 44
-                        horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
-                        text: "Ok"; color: "#007AFF"; font: AppFont.semiBold(17)
-                        TapHandler { onTapped: dash.closeLocationAlert(true) }
-                    }
-                    Text {
-                        objectName: "locationAlertCancel"
-                        width: parent.width / 2; height: 44
-                        horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
-                        text: "Cancel"; color: "#007AFF"; font: AppFont.regular(17)
-                        TapHandler { onTapped: dash.closeLocationAlert(false) }
-                    }
-                }
-            }
+            title: "Sumavel"
+            message: "We need access to your location for qibla compass. Please enable location permissions in Settings."
+            buttons: ["Ok", "Cancel"]
+            buttonNames: ["locationAlertOk", "locationAlertCancel"]
+            preferred: 0
+            onChosen: (index) => dash.closeLocationAlert(index === 0)
         }
+    }
+
+    // The announcement card: no barrier, the dashboard stays usable around it.
+    OfferPopup {
+        anchors.fill: parent
+        visible: dash.offerShown
+        title: dash.offerTitle
+        subtitle: dash.offerSubtitle
+        description: dash.offerDescription
+        buttonText: "OK"
+        onButton: dash.offerButton()
+        onClose: dash.closeOffer()
     }
 
     Component.onCompleted: dash.viewLoaded()

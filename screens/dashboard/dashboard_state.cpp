@@ -1,7 +1,15 @@
 #include "dashboard_state.h"
+#include "promo_image_cache.h"
+#include "promo_popup_state.h"
+#include "features/app_settings/app_update_manager.h"
+#include "features/app_settings/rate_app_state.h"
+#include "features/app_settings/theme_color_state.h"
+#include "services/fir_analytics.h"
+#include "core/navigation/app_routes.h"
 
 #include "services/sync_service.h"
 #include "build_settings.h"
+#include "core/app_font.h"
 #include "core/app_image.h"
 #include "core/device.h"
 #include "core/hijri_calendar.h"
@@ -20,6 +28,7 @@
 #include "services/widget_bridge.h"
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -75,7 +84,12 @@ void DashboardState::start()
     comparePrayer();
     startRamadanCountDown();
     updateLocationLabel();
+    // After the Ramadan countdown's listener: the campaign image and the card.
+    connect(&RemoteConfigService::refreshRamadanDate(), &CounterNotifier::changed, this,
+            &DashboardState::onConfigRefreshed);
+    PromoImageCache::prefetch();
     loadWishes();
+    showOfferAndAnnouncementPopup();
 }
 
 void DashboardState::viewLoaded()
@@ -84,10 +98,166 @@ void DashboardState::viewLoaded()
     QTimer::singleShot(0, this, &DashboardState::viewDidLoadPopups);
 }
 
+void DashboardState::setScreen(QQuickItem *screen)
+{
+    if (screen == m_screen)
+        return;
+    m_screen = screen;
+    if (screen && !m_hadScreen)
+        PrayerBanners::precacheAll(screen); // once, with the first view
+    m_hadScreen = m_hadScreen || screen;
+    emit screenChanged();
+}
+
+QCoro::Task<void> DashboardState::openPrayerTimingsWhenReady()
+{
+    QPointer<DashboardState> self(this);
+    co_await PrayerBanners::precacheForNow(m_screen);
+    if (self && m_screen && mounted())
+        AppRoutes::instance().open(m_screen, AppRoute::prayerTimings);
+}
+
+bool DashboardState::mounted() const
+{
+    if (!m_hadScreen)
+        return true;
+    return m_screen && m_screen->window();
+}
+
+void DashboardState::askLocationThenTheme()
+{
+    handleAuthorizationStatus();
+    if (m_screen)
+        ThemeColorSheet::instance().showThemePopupIfNeeded(m_screen);
+}
+
 void DashboardState::viewDidLoadPopups()
 {
-    // The permission step; the other launch pop-ups join this sequence.
-    handleAuthorizationStatus();
+    if (!mounted())
+        return;
+    if (Prefs::instance().getBool(QStringLiteral("ReStartRoot")).value_or(false)) {
+        askLocationThenTheme();
+        return;
+    }
+    // Each step starts as soon as the previous call returns; none waits for
+    // a pop-up to close.
+    showMarketingPopupIfNeeded();
+    AppUpdateManager::checkUpdateIfNeeded(m_screen);
+    RateAppState::showRateAppPopUpIfNeeded(m_screen);
+    if (mounted())
+        askLocationThenTheme();
+}
+
+QString DashboardState::hexString(const QColor &color)
+{
+    const QColor rgb = color.toRgb();
+    return QStringLiteral("#%1%2%3")
+        .arg(int(rgb.redF() * 255), 2, 16, QLatin1Char('0'))
+        .arg(int(rgb.greenF() * 255), 2, 16, QLatin1Char('0'))
+        .arg(int(rgb.blueF() * 255), 2, 16, QLatin1Char('0'));
+}
+
+bool DashboardState::showMarketingPopupIfNeeded()
+{
+    const auto configuration = marketingPopupConfiguration();
+    return configuration && PromoPopupState::showPromoPopup(m_screen, *configuration);
+}
+
+std::optional<PromoPopupConfiguration> DashboardState::marketingPopupConfiguration()
+{
+    const Prefs &prefs = Prefs::instance();
+    const auto text = [&prefs](const char *key) {
+        return prefs.getString(QString::fromLatin1(key)).value_or(QString());
+    };
+    const QString title = text("popup_title");
+    const QString buttonText = text("popup_buttonText");
+    if (title.isEmpty() || buttonText.isEmpty() || text("popup_buttonColor").isEmpty())
+        return std::nullopt;
+    const QString link = text("popup_appURL");
+    if (!link.isEmpty() && link == text("MarketingPopupLastClickedCampaignUrl"))
+        return std::nullopt;
+    bool ok = false;
+    int frequency = text("popup_frequency").trimmed().toInt(&ok);
+    if (!ok)
+        frequency = 3;
+    const int count = prefs.getInt(QStringLiteral("App_Open_Count")).value_or(0);
+    if (frequency <= 0 || count < 0 || count % frequency != 0)
+        return std::nullopt;
+    PromoPopupConfiguration configuration;
+    configuration.title = title;
+    configuration.imageURL = text("popup_imageURL");
+    configuration.appURL = link;
+    configuration.buttonText = buttonText;
+    configuration.buttonColorHex = hexString(Prefs::instance().themeColor());
+    configuration.onTap = [link] { marketingPopupButtonTap(link); };
+    return configuration;
+}
+
+void DashboardState::marketingPopupButtonTap(const QString &link)
+{
+    // Only web links are campaigns; anything else counts as unreadable.
+    const QUrl url(link, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (link.isEmpty() || !url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        || url.host().isEmpty()) {
+        FirAnalytics::logEvent(QStringLiteral("new_feature_popup_clicked"));
+        return;
+    }
+    ExternalLinks::instance().openUrl(url);
+    Prefs::instance().setString(QStringLiteral("MarketingPopupLastClickedCampaignUrl"), link);
+    FirAnalytics::logEvent(QStringLiteral("marketing_popup_clicked"));
+}
+
+void DashboardState::showOfferAndAnnouncementPopup()
+{
+    const Prefs &prefs = Prefs::instance();
+    const QString frequencyText = prefs.getString(QStringLiteral("offer_frequency")).value_or(QString());
+    bool ok = false;
+    const int frequency = frequencyText.trimmed().toInt(&ok);
+    const int count = prefs.getInt(QStringLiteral("App_Open_Count")).value_or(0);
+    const bool shown = frequencyText != QLatin1String("0") && ok && frequency > 0 && count % frequency == 0
+        && prefs.contains(QStringLiteral("premium_offer_title"))
+        && !prefs.getBool(QStringLiteral("ReStartRoot")).value_or(false)
+        && prefs.getString(QStringLiteral("popup_Type")).value_or(QStringLiteral("1")) != QLatin1String("1");
+    if (shown == m_offerShown)
+        return;
+    m_offerShown = shown;
+    emit offerChanged();
+}
+
+void DashboardState::onConfigRefreshed()
+{
+    PromoImageCache::prefetch();
+    showOfferAndAnnouncementPopup();
+    emit offerChanged(); // the card's texts may be new
+}
+
+void DashboardState::offerButton()
+{
+    closeOffer();
+}
+
+void DashboardState::closeOffer()
+{
+    if (!m_offerShown)
+        return;
+    m_offerShown = false;
+    emit offerChanged();
+}
+
+QString DashboardState::offerTitle() const
+{
+    return Prefs::instance().getString(QStringLiteral("premium_offer_title")).value_or(QString());
+}
+
+QString DashboardState::offerSubtitle() const
+{
+    return Prefs::instance().getString(QStringLiteral("premium_offer_subtitle")).value_or(QString());
+}
+
+QString DashboardState::offerDescription() const
+{
+    return Prefs::instance().getString(QStringLiteral("premium_offer_description")).value_or(QString());
 }
 
 // ---- next prayer and countdown ----------------------------------------
@@ -316,6 +486,7 @@ void DashboardState::updateRamadanTimer()
     const qint64 mins = d / minute - (d / hour) * 60;
     const qint64 secs = d / second - (d / minute) * 60;
     m_ramadanCounts = {fmt02(days), fmt02(hours), fmt02(mins), fmt02(secs)};
+    refitCounts();
     if (days <= 0 && hours <= 0 && mins <= 0 && secs <= 0) {
         m_ramadanTimer.stop();
         m_inRamadan = true;
@@ -499,12 +670,59 @@ QStringList DashboardState::ramadanUnits() const
     return out;
 }
 
+// ---- the Ramadan card's counts ------------------------------------------------
+
+DashboardState::CountFit DashboardState::countFit(const QStringList &counts, qreal area, const QSizeF &screen)
+{
+    const bool pad = Device::isPad(screen);
+    const qreal shortest = std::min(screen.width(), screen.height());
+    const qreal base = pad ? 257 * (shortest >= 1000 ? 0.27 : 0.19) : 30;
+    const qreal floor = pad ? base / 2 : 15;
+    CountFit fit{base, pad, 0};
+    qreal spare = 0;
+    for (qreal size = base; size >= floor; size -= 1) {
+        const QFontMetricsF metrics(pad ? AppFont::bold(size) : AppFont::regular(size));
+        qreal used = 3 * metrics.horizontalAdvance(u':');
+        for (const QString &count : counts)
+            used += metrics.horizontalAdvance(count);
+        fit.size = size;
+        spare = area - used;
+        if (spare >= 24)
+            break;
+    }
+    fit.gap = std::max<qreal>(0, spare / 6);
+    return fit;
+}
+
+void DashboardState::setCountArea(double area)
+{
+    if (qFuzzyCompare(area + 1, m_countArea + 1))
+        return;
+    m_countArea = area;
+    refitCounts();
+}
+
+void DashboardState::refitCounts()
+{
+    const CountFit fit = m_countArea > 0 ? countFit(m_ramadanCounts, m_countArea, m_viewSize) : CountFit{};
+    if (fit == m_countFit)
+        return;
+    m_countFit = fit;
+    emit countFitChanged();
+}
+
+QVariantMap DashboardState::countLayout() const
+{
+    return {{u"size"_s, m_countFit.size}, {u"bold"_s, m_countFit.bold}, {u"gap"_s, m_countFit.gap}};
+}
+
 void DashboardState::setViewSize(const QSizeF &size)
 {
     if (size == m_viewSize)
         return;
     m_viewSize = size;
     m_layout = metrics(size);
+    refitCounts();
     emit layoutChanged();
     emit prayerChanged(); // the header picture has a tablet form
     emit artChanged();

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "features/prayer/next_prayer.h"
+#include "promo_popup_state.h"
 
 #include <QDateTime>
 #include <QSizeF>
 #include <QVariantList>
 #include <QObject>
 #include <QPointer>
+#include <QQuickItem>
+#include <QColor>
 #include <QStringList>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
@@ -49,6 +52,11 @@ class DashboardState : public QObject
     Q_PROPERTY(QStringList ramadanCounts READ ramadanCounts NOTIFY ramadanChanged)
     Q_PROPERTY(QString ramadanTitle READ ramadanTitle NOTIFY ramadanChanged)
     Q_PROPERTY(QStringList ramadanUnits READ ramadanUnits NOTIFY ramadanChanged)
+    // The board's four counts share the width countArea (set by the view):
+    // {size, bold, gap} of their type and of the space either side of each
+    // ":" (see countFit).
+    Q_PROPERTY(double countArea READ countArea WRITE setCountArea NOTIFY countFitChanged)
+    Q_PROPERTY(QVariantMap countLayout READ countLayout NOTIFY countFitChanged)
 
     // The place and the Qibla figures; the arrow's angle follows the compass.
     Q_PROPERTY(QString locationLabel READ locationLabel NOTIFY placeChanged)
@@ -89,6 +97,15 @@ class DashboardState : public QObject
     Q_PROPERTY(QString headerArt READ headerArt NOTIFY prayerChanged)
     Q_PROPERTY(QString assistantArt READ assistantArt NOTIFY layoutChanged)
 
+    // The view that shows this state: pop-ups are presented over it, and
+    // late results apply only while it is shown.
+    Q_PROPERTY(QQuickItem *viewItem READ screen WRITE setScreen NOTIFY screenChanged)
+    // The announcement card over the dashboard and its texts.
+    Q_PROPERTY(bool offerShown READ offerShown NOTIFY offerChanged)
+    Q_PROPERTY(QString offerTitle READ offerTitle NOTIFY offerChanged)
+    Q_PROPERTY(QString offerSubtitle READ offerSubtitle NOTIFY offerChanged)
+    Q_PROPERTY(QString offerDescription READ offerDescription NOTIFY offerChanged)
+
 public:
     enum class RowState { next, remain, complete };
     Q_ENUM(RowState)
@@ -100,9 +117,34 @@ public:
     Q_INVOKABLE void start();
     // The view is built: start(), then the launch pop-ups after its first frame.
     Q_INVOKABLE void viewLoaded();
-    // The permission step of the launch pop-ups; the view runs it once
-    // after its first frame.
+    // The launch pop-ups, once after the view's first frame: the marketing
+    // pop-up, the update check, the rating pop-up, the location request and
+    // the theme sheet; after a language or theme change only the last two.
     Q_INVOKABLE void viewDidLoadPopups();
+    // The marketing pop-up when its texts are set, its campaign was not
+    // taken up and the launch count matches popup_frequency.
+    bool showMarketingPopupIfNeeded();
+    // The pop-up's configuration when it is due now, else nothing.
+    static std::optional<PromoPopupConfiguration> marketingPopupConfiguration();
+    // The marketing button: opens an http(s) link once and remembers it.
+    static void marketingPopupButtonTap(const QString &link);
+    // "#rrggbb" in lower case.
+    static QString hexString(const QColor &color);
+    // Shows or hides the announcement card by the remote offer settings.
+    void showOfferAndAnnouncementPopup();
+    // Remote configuration arrived: the campaign image, the card.
+    void onConfigRefreshed();
+    // Opens the daily timetable once its banner is decoded.
+    Q_INVOKABLE void openPrayerTimings() { openPrayerTimingsWhenReady(); }
+    QCoro::Task<void> openPrayerTimingsWhenReady();
+    Q_INVOKABLE void offerButton();
+    Q_INVOKABLE void closeOffer();
+    bool offerShown() const { return m_offerShown; }
+    QString offerTitle() const;
+    QString offerSubtitle() const;
+    QString offerDescription() const;
+    QQuickItem *screen() const { return m_screen; }
+    void setScreen(QQuickItem *screen);
 
     QString nextPrayerName() const { return m_nextName; }
     QString nextPrayerLabel() const;
@@ -183,6 +225,23 @@ public:
     // "Sunrise = 06:37", the other way round in right-to-left languages.
     QString sunriseLine() const;
     QString sunsetLine() const;
+    struct CountFit
+    {
+        qreal size = 0;
+        bool bold = false;
+        qreal gap = 0;
+        bool operator==(const CountFit &) const = default;
+    };
+    // The type of the four counts in a width `area`: from the base size
+    // (30 regular on phones; bold 257 x 0.27 on tablets whose shortest side
+    // is 1000 points or more, 257 x 0.19 on other tablets) down one point
+    // at a time, the first size at which the counts and three ":" leave at
+    // least 24 points over, else the smallest size tried (15 on phones,
+    // half the base on tablets); the gap is a sixth of what is left over.
+    static CountFit countFit(const QStringList &counts, qreal area, const QSizeF &screen);
+    double countArea() const { return m_countArea; }
+    void setCountArea(double area);
+    QVariantMap countLayout() const;
     // "Days", "Hours", "Mins", "Secs" in the current language.
     QStringList ramadanUnits() const;
     // Shares a text with the product lines and the store link.
@@ -233,8 +292,11 @@ signals:
     void themeChanged();
     void languageTextsChanged();
     void artChanged();
+    void countFitChanged();
     // Access was refused: the location alert is shown.
     void locationAlertRequested();
+    void screenChanged();
+    void offerChanged();
 
 private:
     void dataUpdateForHome1(const NextPrayer &next);
@@ -246,7 +308,14 @@ private:
     QCoro::Task<void> onAuthorized();
     void onLocationChanged();
     void loadWishes();
+    // The view is still shown (a state without a view counts as shown).
+    bool mounted() const;
+    void askLocationThenTheme();
+    void refitCounts();
 
+    QPointer<QQuickItem> m_screen;
+    bool m_hadScreen = false;
+    bool m_offerShown = false;
     bool m_started = false;
     NextPrayer m_next;
     QStringList m_times;
@@ -286,5 +355,7 @@ private:
     QString m_wishText;
 
     QSizeF m_viewSize;
+    double m_countArea = 0;
+    CountFit m_countFit;
     QVariantMap m_layout;
 };

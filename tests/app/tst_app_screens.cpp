@@ -368,8 +368,21 @@ void TestAppScreens::everyRouteOpensAndCloses()
             collect(page, u"barTitle"_s, &titles);
             QCOMPARE(titles.value(0)->property("text").toString(), name);
         }
-        if (route == AppRoute::themeColor) {
-            // The theme sheet has no back button: it closes through its own buttons.
+        // Pages without a back button close through their own buttons.
+        static const QHash<AppRoute, QString> ownClose{{AppRoute::rateApp, u"rateMaybeLater"_s},
+                                                       {AppRoute::appUpdate, u"appUpdateNotNow"_s},
+                                                       {AppRoute::privacy, u"privacyClose"_s}};
+        if (ownClose.contains(route)) {
+            QList<QQuickItem *> buttons;
+            collect(page, ownClose.value(route), &buttons);
+            QVERIFY2(!buttons.isEmpty(), qPrintable(name));
+            click(buttons.first());
+            QVERIFY2(waitUntil([&] { return depth(stack) == 1; }), qPrintable(name));
+        } else if (route == AppRoute::themeColor || route == AppRoute::soundList || route == AppRoute::addTasbih
+                   || route == AppRoute::moreOptions) {
+            // The theme sheet, the tone list and the tasbih editor have no back
+            // button (they close through their own buttons), nor has the grid, a
+            // tab's first page.
             QQmlExpression close(qmlContext(page), page, u"Navigator.closeScreen(this)"_s);
             close.evaluate();
             QVERIFY2(!close.hasError(), qPrintable(close.error().toString()));
@@ -391,8 +404,8 @@ void TestAppScreens::presentSlidesAPageOverEverything()
     QQuickItem *presented = waitFor(u"presentedScreen"_s);
     QVERIFY(presented);
     QList<QQuickItem *> pages;
-    collect(presented, u"placeholderScreen"_s, &pages);
-    QCOMPARE(pages.value(0)->property("name").toString(), u"addTasbih"_s);
+    collect(presented, u"addTasbihScreen"_s, &pages);
+    QCOMPARE(pages.size(), 1);
     QVERIFY(find(u"homeShell"_s)); // still drawn below
     QCOMPARE(depth(u"rootNavigator"_s), 1);
 }
@@ -483,8 +496,8 @@ void TestAppScreens::tabBarShowsTheActiveTab()
     QCOMPARE(find(u"tabIcon3"_s)->property("color").value<QColor>(), theme);
     QCOMPARE(find(u"tabIcon0"_s)->property("color").value<QColor>(), grey);
     // Each tab's first page: the dashboard, then its route's page.
-    QCOMPARE(tabPage(1)->property("name").toString(), u"moreOptions"_s);
-    QCOMPARE(tabPage(2)->property("name").toString(), u"quran"_s);
+    QCOMPARE(tabPage(1)->objectName(), u"moreOptionsScreen"_s);
+    QCOMPARE(tabPage(2)->objectName(), u"quranScreen"_s);
     QCOMPARE(tabPage(3)->objectName(), u"settingsScreen"_s);
 }
 
@@ -518,9 +531,9 @@ void TestAppScreens::verseTapOpensChapterThenVerse()
     NotificationTap::tapped().setValue(NotificationTap(json(
         R"({"index": "18", "english_name": "Al-Kahf", "meaning": "Read today's verse from the Quran", "indexSura": 9})")));
     QCOMPARE(depth(u"rootNavigator"_s), 3);
-    QCOMPARE(top(u"rootNavigator"_s)->property("name").toString(), u"quranDetail"_s);
+    QCOMPARE(top(u"rootNavigator"_s)->objectName(), u"quranDetailScreen"_s);
     back(u"rootNavigator"_s);
-    QCOMPARE(top(u"rootNavigator"_s)->property("name").toString(), u"quran"_s);
+    QCOMPARE(top(u"rootNavigator"_s)->objectName(), u"quranScreen"_s);
     back(u"rootNavigator"_s);
     QCOMPARE(depth(u"rootNavigator"_s), 1);
     QVERIFY(find(u"tabBar"_s));
@@ -554,7 +567,7 @@ void TestAppScreens::quickActionsAtLaunchAndWhileRunning()
     // One used while the app runs opens at once.
     PendingRoute::pending().setValue(AppRoute::qibla);
     QCOMPARE(depth(u"rootNavigator"_s), 2);
-    QCOMPARE(top(u"rootNavigator"_s)->property("name").toString(), u"qibla"_s);
+    QCOMPARE(top(u"rootNavigator"_s)->objectName(), u"qiblaScreen"_s);
 }
 
 void TestAppScreens::hostOpensARouteByName()
@@ -564,7 +577,7 @@ void TestAppScreens::hostOpensARouteByName()
     QVERIFY(!AppMain::openRoute(u"nowhere"_s));
     QVERIFY(AppMain::openRoute(u"zakat"_s));
     QVERIFY(waitUntil([&] { return depth(u"rootNavigator"_s) == 2; }));
-    QCOMPARE(top(u"rootNavigator"_s)->property("name").toString(), u"zakat"_s);
+    QCOMPARE(top(u"rootNavigator"_s)->objectName(), u"zakatCalculatorScreen"_s);
     back(u"rootNavigator"_s);
     QVERIFY(find(u"homeShell"_s));
     // The splash is gone for good: its timer opens nothing later.
@@ -575,7 +588,8 @@ void TestAppScreens::hostOpensARouteByName()
     const QVariantMap args{{u"title"_s, u"Privacy"_s}, {u"url"_s, u"https://example.org"_s}};
     QVERIFY(AppMain::openRoute(u"webView"_s, args));
     QVERIFY(waitUntil([&] { return depth(u"rootNavigator"_s) == 2; }));
-    QCOMPARE(top(u"rootNavigator"_s)->property("name").toString(), u"webView"_s);
+    QCOMPARE(top(u"rootNavigator"_s)->objectName(), u"webViewScreen"_s);
+    QCOMPARE(top(u"rootNavigator"_s)->property("title").toString(), u"Privacy"_s);
     QVERIFY(!PendingRoute::pendingArgs().isValid());
 }
 

@@ -1,7 +1,8 @@
 // Right to left as an Arabic reader sees it: the home shell's dashboard,
 // the daily timetable and the settings tab, walked item by item. No two
 // shown texts or small pictures may overlap, and no picture that points the
-// reading way (back, chevrons, arrows) may still point to the right.
+// reading way (back, chevrons, arrows) may still point to the right. The
+// same walk runs in left-to-right languages with long words or other scripts.
 #include "fakes/fake_clock.h"
 #include "fakes/fake_host_channels.h"
 #include "fakes/fake_location_provider.h"
@@ -192,6 +193,9 @@ void TestRightToLeft::homeTimetableAndSettings_data()
     QTest::newRow("Arabic") << u"ar"_s << u"ThemeColor1"_s << 0;
     QTest::newRow("Urdu, 12-hour") << u"ur"_s << u"ThemeColor5"_s << 1;
     QTest::newRow("English, 12-hour") << u"en"_s << u"ThemeColor5"_s << 1;
+    QTest::newRow("German, 12-hour") << u"de"_s << u"ThemeColor1"_s << 1;
+    QTest::newRow("Russian") << u"ru"_s << u"ThemeColor1"_s << 0;
+    QTest::newRow("Hindi, 12-hour") << u"hi"_s << u"ThemeColor5"_s << 1;
 }
 
 void TestRightToLeft::homeTimetableAndSettings()
@@ -218,8 +222,8 @@ void TestRightToLeft::homeTimetableAndSettings()
 
     AppRoutes::instance().open(tabPage(0), AppRoute::prayerTimings, false);
     QVERIFY(waitForShown(root, u"soundButton4"_s));
-    QTest::qWait(300);
-    found = faults(root, window);
+    // A page that is still settling (slide, fade) is looked at again, for up to three seconds.
+    waitUntil([&] { found = faults(root, window); return found.isEmpty(); }, 3000);
     QVERIFY2(found.isEmpty(), qPrintable(u"daily timetable:\n"_s + found.join(u'\n')));
 
     // The settings tab, from a fresh shell.
@@ -240,8 +244,8 @@ void TestRightToLeft::homeTimetableAndSettings()
     const QPointF c = settingsTab->mapToScene({settingsTab->width() / 2, settingsTab->height() / 2});
     QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, c.toPoint());
     QVERIFY(waitUntil([&] { return tabPage(3) && shown(tabPage(3)); }));
-    QTest::qWait(300);
-    found = faults(root, window);
+    // A page that is still settling (slide, fade) is looked at again, for up to three seconds.
+    waitUntil([&] { found = faults(root, window); return found.isEmpty(); }, 3000);
     QVERIFY2(found.isEmpty(), qPrintable(u"settings:\n"_s + found.join(u'\n')));
 }
 

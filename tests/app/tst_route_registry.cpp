@@ -86,11 +86,12 @@ void TestRouteRegistry::routeNamesRoundTrip()
 void TestRouteRegistry::tableHoldsTheFeatureMapsInOrder()
 {
     const RouteMap &table = AppRoutes::routeTable();
-    // Prayer, Quran, assistant, content, education, tools, finder,
-    // settings, account; the alarm map joins when its screens exist.
+    // Prayer, alarm, Quran, assistant, content, education, tools, finder,
+    // settings, account.
     const QList<AppRoute> expected = {
         AppRoute::prayerTimings, AppRoute::monthlyPrayerTimings, AppRoute::ramadanTimings,
         AppRoute::ramadanCountdown, AppRoute::islamicCalendar,
+        AppRoute::alarm, AppRoute::alarmAdd, AppRoute::soundList,
         AppRoute::quran, AppRoute::quranDetail,
         AppRoute::quranAI, AppRoute::quranAIChat, AppRoute::quranAIHistory,
         AppRoute::dua, AppRoute::duaDetail, AppRoute::kalimas, AppRoute::kalimaDetail, AppRoute::namesOfAllah,
@@ -109,6 +110,7 @@ void TestRouteRegistry::tableHoldsTheFeatureMapsInOrder()
     // Each feature's screens live in its own folder.
     const QHash<AppRoute, QString> folders = {
         {AppRoute::prayerTimings, u"features/prayer/PrayerTimingsScreen.qml"_s},
+        {AppRoute::alarmAdd, u"features/alarm/AlarmAddScreen.qml"_s},
         {AppRoute::quranDetail, u"features/quran/QuranDetailScreen.qml"_s},
         {AppRoute::quranAIHistory, u"features/quran_ai/HistoryScreen.qml"_s},
         {AppRoute::book, u"features/content/BookScreen.qml"_s},
@@ -134,14 +136,17 @@ void TestRouteRegistry::routeMapReplacesAndKeepsPosition()
 
 void TestRouteRegistry::buildFallsBackToThePlaceholder()
 {
-    // A route without a builder (the alarms for now).
-    const RoutePage noBuilder = AppRoutes::build(AppRoute::alarm);
+    // Every route of the table has a builder; the placeholder a route
+    // without one would get names the route.
+    for (AppRoute route : allAppRoutes())
+        QVERIFY2(AppRoutes::routeTable().builder(route), qPrintable(appRouteName(route)));
+    const RoutePage noBuilder = AppRoutes::placeholder(u"alarm"_s);
     QCOMPARE(noBuilder.qmlFile, u"core/navigation/PlaceholderScreen.qml"_s);
     QCOMPARE(noBuilder.properties.value(u"name"_s).toString(), u"alarm"_s);
     // A route whose builder names a screen not yet in the module.
-    const RoutePage notYet = AppRoutes::build(AppRoute::webView);
+    const RoutePage notYet = AppRoutes::build(AppRoute::ramadanWishes);
     QCOMPARE(notYet.qmlFile, u"core/navigation/PlaceholderScreen.qml"_s);
-    QCOMPARE(notYet.properties.value(u"name"_s).toString(), u"webView"_s);
+    QCOMPARE(notYet.properties.value(u"name"_s).toString(), u"ramadanWishes"_s);
     QVERIFY(noBuilder.exists());
     // Every route builds a page that exists: its screen or the placeholder
     // with the route's own name.

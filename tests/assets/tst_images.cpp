@@ -112,7 +112,7 @@ private slots:
         QString error;
         const QList<Entry> entries = readManifest(&error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        QCOMPARE(entries.size(), 344);
+        QCOMPARE(entries.size(), 345);
         QSet<QString> names;
         int vectors = 0;
         int templates = 0;
@@ -122,9 +122,9 @@ private slots:
             templates += e.templ;
             QVERIFY2(e.size.width() > 0 && e.size.height() > 0, qPrintable(e.name));
         }
-        QCOMPARE(names.size(), 344);
+        QCOMPARE(names.size(), 345);
         QCOMPARE(vectors, 22);
-        QCOMPARE(templates, 129);
+        QCOMPARE(templates, 130);
         // Names with blanks and punctuation are kept exactly.
         for (const char *name : {"Allah\u2019s Name", "Hajj (Pilgrim)Piller", "icon_edit 1", "mosques_finder 1",
                                  "Icon feather-check-circle", "prayer timings"})

@@ -366,7 +366,7 @@ void TestAppDatabase::chapterVersesComeInStoredOrder()
     }
     const auto name = db->query(QStringLiteral("SELECT name_transliteration FROM chapters WHERE sura = ?"), {112});
     QCOMPARE(name.size(), 1);
-    QCOMPARE(name[0].value(QStringLiteral("name_transliteration")).toString(), QStringLiteral("Al-Ikhlas"));
+    QCOMPARE(name[0].value(QStringLiteral("name_transliteration")).toString(), QStringLiteral("Al-Ikhlāṣ"));
     QVERIFY(db->query(QStringLiteral("SELECT name_transliteration FROM chapters WHERE sura = ?"), {200}).isEmpty());
 }
 

@@ -1,3 +1,4 @@
+#include "core/app_font.h"
 #include "core/app_fonts.h"
 #include "core/l10n.h"
 
@@ -40,6 +41,7 @@ private slots:
     void robotoWeightsAreRegistered_data();
     void robotoWeightsAreRegistered();
     void loadingTwiceAddsNothing();
+    void quranTextUsesTheShippedUthmaniFace();
     void fallbacksFollowTheLanguage_data();
     void fallbacksFollowTheLanguage();
     void everyLanguageRendersWithoutMissingGlyphs_data();
@@ -52,6 +54,20 @@ void TestAppFonts::initTestCase()
     QVERIFY2(families.contains(QStringLiteral("Roboto")), qPrintable(families.join(", ")));
     QVERIFY2(families.contains(QStringLiteral("Alatsi")), qPrintable(families.join(", ")));
     QVERIFY(QFontDatabase::families().contains(QStringLiteral("Roboto")));
+}
+
+void TestAppFonts::quranTextUsesTheShippedUthmaniFace()
+{
+    // Ayat al-Kursi's opening, with the small high letters and the dagger alif
+    // that only a Quran face draws well.
+    const QString verse = QStringLiteral("ٱللَّهُ لَآ إِلَٰهَ إِلَّا هُوَ ٱلْحَىُّ ٱلْقَيُّومُ");
+    const QFont font = AppFont::quran(21);
+    QCOMPARE(font.family(), QStringLiteral("Amiri Quran"));
+    QCOMPARE(font.pixelSize(), 21);
+    QCOMPARE(QFontInfo(font).family(), QStringLiteral("Amiri Quran"));
+    QStringList used;
+    QCOMPARE(missingGlyphs(verse, font, &used), 0);
+    QVERIFY2(used.contains(QStringLiteral("Amiri Quran")), qPrintable(used.join(", ")));
 }
 
 void TestAppFonts::robotoWeightsAreRegistered_data()

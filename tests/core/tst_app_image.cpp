@@ -23,10 +23,10 @@ private slots:
 void TestAppImage::catalogueShape()
 {
     const QStringList names = AppImage::names();
-    QCOMPARE(names.size(), 344);
-    QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), 344);
+    QCOMPARE(names.size(), 345);
+    QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), 345);
     QCOMPARE(AppImage::vectorNames().size(), 22);
-    QCOMPARE(AppImage::templateNames().size(), 129);
+    QCOMPARE(AppImage::templateNames().size(), 130);
     QStringList sorted = names; // code-unit order, as the list is kept
     std::sort(sorted.begin(), sorted.end());
     QCOMPARE(names, sorted);

@@ -1,4 +1,5 @@
 #include "core/l10n.h"
+#include "core/localized.h"
 #include "core/prefs.h"
 #include "fakes/test_support.h"
 
@@ -69,7 +70,6 @@ const QStringList &englishOnlyKeys()
         "Please open the app to receive regular quran notifications",
         "No Location",
         "Please enabled location for accurate qibla direction.",
-        "We need access to your location for qibla compass. Please enable location permissions in Settings.",
     };
     return keys;
 }
@@ -140,7 +140,7 @@ QMap<QString, QStringList> scanSourceKeys(const QString &root)
 {
     // The call, an optional string wrapper, then a double- or single-quoted literal.
     static const QRegularExpression call(QStringLiteral(
-        "(?:\\.|->)\\s*tr\\s*\\(\\s*(?:QStringLiteral\\s*\\(\\s*|QLatin1String(?:View)?\\s*\\(\\s*|QString::fromUtf8\\s*\\(\\s*)?u?(?:\"((?:[^\"\\\\\\n]|\\\\.)*)\"|'((?:[^'\\\\\\n]|\\\\.)*)')"));
+        "(?:\\.|->|::)\\s*(?:tr|localized)\\s*\\(\\s*(?:QStringLiteral\\s*\\(\\s*|QLatin1String(?:View)?\\s*\\(\\s*|QString::fromUtf8\\s*\\(\\s*)?u?(?:\"((?:[^\"\\\\\\n]|\\\\.)*)\"|'((?:[^'\\\\\\n]|\\\\.)*)')"));
     static const QStringList skipped = {"tests", "build", ".git", "node_modules", "bench"};
     QMap<QString, QStringList> keys; // key -> files using it
     QDirIterator it(root, {"*.cpp", "*.h", "*.qml", "*.js"}, QDir::Files, QDirIterator::Subdirectories);
@@ -408,6 +408,10 @@ void TestL10n::fallbacks()
     QCOMPARE(l10n.tr(QStringLiteral("dashboard")), QStringLiteral("Aujourd’hui"));
     // Missing from both: the key itself.
     QCOMPARE(l10n.tr(QStringLiteral("no_such_key")), QStringLiteral("no_such_key"));
+    // Localized is the same lookup.
+    QCOMPARE(Localized::localized(QStringLiteral("Now")), QStringLiteral("Maintenant"));
+    QCOMPARE(Localized::localized(QStringLiteral("Start")), QStringLiteral("Start"));
+    QCOMPARE(Localized::localized(QStringLiteral("no_such_key")), QStringLiteral("no_such_key"));
     QCOMPARE(l10n.tr(QString()), QString());
     // sb has no English fallback.
     QCOMPARE(l10n.sb(QStringLiteral("map"), QStringLiteral("title"), QStringLiteral("x"), QStringLiteral("fallback")),
@@ -522,12 +526,14 @@ void TestL10n::qmlSeesTheSameInstance()
                       "    property int index: L10n.currentIndex\n"
                       "    property string settings: L10n.tr(\"settings\")\n"
                       "    function trOf(key) { return L10n.tr(key) }\n"
+                      "    property string localized: Localized.localized(\"settings\")\n"
                       "}\n",
                       QUrl(QStringLiteral("qrc:/tst_l10n.qml")));
     std::unique_ptr<QObject> object(component.create());
     QVERIFY2(object, qPrintable(component.errorString()));
     QCOMPARE(object->property("name").toString(), QStringLiteral("français"));
     QCOMPARE(object->property("settings").toString(), QStringLiteral("Réglages"));
+    QCOMPARE(object->property("localized").toString(), QStringLiteral("Réglages"));
 
     // The properties follow a change of language; the singleton is the C++ instance.
     l10n.setLanguage(QStringLiteral("ar"));

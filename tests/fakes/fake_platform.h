@@ -107,9 +107,13 @@ public:
     bool openUrl(const QUrl &url) override
     {
         opened.append(url);
-        return canOpen;
+        return canOpenUrl(url);
     }
-    bool canOpenUrl(const QUrl &) override { return canOpen; }
+    // Every address, or only those of the listed schemes when some are.
+    bool canOpenUrl(const QUrl &url) override
+    {
+        return canOpen && (openableSchemes.isEmpty() || openableSchemes.contains(url.scheme()));
+    }
     bool share(const QString &text, const QStringList &files, const QString &subject,
                const std::optional<QRectF> &anchor) override
     {
@@ -125,6 +129,7 @@ public:
         std::optional<QRectF> anchor;
     };
     bool canOpen = true;
+    QStringList openableSchemes;
     QList<QUrl> opened;
     QList<Shared> shared;
 };

@@ -15,10 +15,30 @@ public:
     {
         m_item->setObjectName(QStringLiteral("fakeWebPage"));
     }
-    void load(const QUrl &url) override { loaded.append(url); }
+    void load(const QUrl &url) override
+    {
+        loaded.append(url);
+        history.append(url);
+        position = history.size() - 1;
+    }
+    bool canGoBack() const override { return position > 0; }
+    bool canGoForward() const override { return position >= 0 && position < history.size() - 1; }
+    void goBack() override { position = qMax(0, position - 1); }
+    void goForward() override { position = qMin(int(history.size()) - 1, position + 1); }
+    void reload() override { ++reloads; }
     void setJavaScriptEnabled(bool enabled) override { javaScript = enabled; }
     QQuickItem *item() const override { return m_item; }
 
+    void start() { emit pageStarted(loaded.value(loaded.size() - 1)); }
+    // A link followed inside the page: it starts, joins the history, finishes.
+    void follow(const QUrl &url)
+    {
+        history.resize(position + 1);
+        history.append(url);
+        position = history.size() - 1;
+        emit pageStarted(url);
+        emit pageFinished(url);
+    }
     void finish() { emit pageFinished(loaded.value(loaded.size() - 1)); }
     void fail(const QString &error = QStringLiteral("net::ERR_FAILED"))
     {
@@ -26,6 +46,9 @@ public:
     }
 
     QList<QUrl> loaded;
+    QList<QUrl> history;
+    int position = -1;
+    int reloads = 0;
     bool javaScript = false;
 
 private:

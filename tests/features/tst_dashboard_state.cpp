@@ -1,3 +1,4 @@
+#include "core/app_font.h"
 #include "core/app_image.h"
 #include "core/l10n.h"
 #include "core/location_service.h"
@@ -13,6 +14,7 @@
 #include "screens/dashboard/dashboard_state.h"
 #include "services/compass_service.h"
 
+#include <QFontMetricsF>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtMath>
@@ -55,6 +57,8 @@ private slots:
     void displayMode();
     void releasesTimersWithTheScreen();
     void boardMetrics();
+    void countsFitTheirWidth_data();
+    void countsFitTheirWidth();
 };
 
 void TestDashboardState::initialValues()
@@ -471,6 +475,63 @@ void TestDashboardState::boardMetrics()
     QCOMPARE(v("wuduTop"), v("tasbihTop") + v("cardH") + 30);
     QVERIFY(v("pillarsTop") + v("pillarsH") <= headerH);
     QCOMPARE(v("aiW"), 0.08 * 1366 * 50 / 53);
+}
+
+void TestDashboardState::countsFitTheirWidth_data()
+{
+    QTest::addColumn<QStringList>("counts");
+    QTest::addColumn<double>("area");
+    QTest::addColumn<QSizeF>("screen");
+    QTest::addColumn<double>("base");
+    QTest::addColumn<double>("floor");
+    QTest::addColumn<QString>("where"); // "base", "between" or "floor"
+    const QStringList usual{u"12"_s, u"05"_s, u"33"_s, u"09"_s};
+    QTest::newRow("phone, room to spare") << usual << 270.0 << QSizeF(390, 844) << 30.0 << 15.0 << u"base"_s;
+    QTest::newRow("phone, narrow") << usual << 150.0 << QSizeF(390, 844) << 30.0 << 15.0 << u"between"_s;
+    QTest::newRow("phone, many days") << QStringList{u"1234"_s, u"23"_s, u"59"_s, u"59"_s} << 200.0 << QSizeF(390, 844)
+                                      << 30.0 << 15.0 << u"between"_s;
+    QTest::newRow("phone, too narrow: the floor") << usual << 60.0 << QSizeF(390, 844) << 30.0 << 15.0 << u"floor"_s;
+    QTest::newRow("small tablet") << usual << 300.0 << QSizeF(768, 1024) << 257 * 0.19 << 257 * 0.19 / 2 << u"base"_s;
+    QTest::newRow("large tablet") << usual << 600.0 << QSizeF(1024, 1366) << 257 * 0.27 << 257 * 0.27 / 2
+                                 << u"base"_s;
+    QTest::newRow("large tablet, landscape, narrow") << usual << 250.0 << QSizeF(1366, 1024) << 257 * 0.27
+                                                     << 257 * 0.27 / 2 << u"between"_s;
+}
+
+void TestDashboardState::countsFitTheirWidth()
+{
+    QFETCH(QStringList, counts);
+    QFETCH(double, area);
+    QFETCH(QSizeF, screen);
+    QFETCH(double, base);
+    QFETCH(double, floor);
+    QFETCH(QString, where);
+    const bool pad = screen.width() >= 640 && screen.height() >= 640;
+    // What is left of the width with the counts and three ":" at a size.
+    const auto spare = [&](qreal size) {
+        const QFontMetricsF m(pad ? AppFont::bold(size) : AppFont::regular(size));
+        qreal used = 3 * m.horizontalAdvance(u':');
+        for (const QString &c : counts)
+            used += m.horizontalAdvance(c);
+        return area - used;
+    };
+    const DashboardState::CountFit fit = DashboardState::countFit(counts, area, screen);
+    QCOMPARE(fit.bold, pad);
+    if (where == u"base"_s)
+        QCOMPARE(fit.size, base);
+    else if (where == u"floor"_s)
+        QVERIFY2(fit.size - 1 < floor && spare(fit.size) < 24, qPrintable(QString::number(fit.size)));
+    else
+        QVERIFY2(fit.size < base && fit.size - 1 >= floor, qPrintable(QString::number(fit.size)));
+    QVERIFY2(fit.size <= base && fit.size >= floor, qPrintable(QString::number(fit.size)));
+    QVERIFY(qFuzzyIsNull(std::fmod(base - fit.size, 1.0)) || qFuzzyCompare(std::fmod(base - fit.size, 1.0), 1.0));
+    // The first size from the top that leaves 24 points, else the last size tried.
+    if (fit.size < base)
+        QVERIFY2(spare(fit.size + 1) < 24, "a larger size would have fitted");
+    if (spare(fit.size) < 24)
+        QVERIFY2(fit.size - 1 < floor, "stopped above the floor without room");
+    // Count, gap, ":", gap, ... fills the width exactly when there is room.
+    QCOMPARE(fit.gap, std::max<qreal>(0, spare(fit.size) / 6));
 }
 
 void TestDashboardState::pictureVariants_data()

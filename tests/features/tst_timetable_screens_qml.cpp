@@ -4,6 +4,7 @@
 #include "core/l10n.h"
 #include "core/navigation/app_orientation.h"
 #include "core/navigation/app_routes.h"
+#include "fakes/fake_web_views.h"
 #include "fakes/fake_platform.h"
 #include "fakes/quick_support.h"
 #include "london_fixture.h"
@@ -42,11 +43,13 @@ private:
 
     std::unique_ptr<LondonFixture> f;
     std::unique_ptr<QQuickView> m_view;
+    std::unique_ptr<FakeWebViews> m_web;
 };
 
 void TestTimetableScreensQml::init()
 {
     f = std::make_unique<LondonFixture>();
+    m_web = std::make_unique<FakeWebViews>();
     f->channels.answer(u"sumavel/widgets"_s, u"updateLocation"_s, true);
     Prefs::instance().setIntroShown();
     AppRoot::instance().setHomeShown(false);
@@ -57,6 +60,7 @@ void TestTimetableScreensQml::init()
 void TestTimetableScreensQml::cleanup()
 {
     m_view.reset();
+    m_web.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     L10n::instance().setLanguage(u"en"_s);
     f.reset();
@@ -180,9 +184,12 @@ void TestTimetableScreensQml::calendarTapsAndInfo()
     QCOMPARE(findItem(row, u"holidayHijri"_s)->property("text").toString(), u"1 Muharram 1447"_s);
     QCOMPARE(findItem(row, u"holidayGregorian"_s)->property("text").toString(), u"27 Jun 2025"_s);
     tap(findItem(row, u"holidayInfo"_s));
-    QQuickItem *web = waitForShown(m_view->rootObject(), u"placeholderScreen"_s, 5000);
+    QQuickItem *web = waitForShown(m_view->rootObject(), u"webViewScreen"_s, 5000);
     QVERIFY(web);
-    QCOMPARE(web->property("name").toString(), u"webView"_s);
+    // The holiday's article, its name encoded.
+    QVERIFY(waitUntil([&] { return !m_web->pages.isEmpty() && m_web->pages.last() && !m_web->pages.last()->loaded.isEmpty(); }));
+    QVERIFY2(m_web->pages.last()->loaded.last().toString(QUrl::FullyEncoded).endsWith(u"/wiki/Islamic%20New%20Year"_s),
+             qPrintable(m_web->pages.last()->loaded.last().toString(QUrl::FullyEncoded)));
 }
 
 void TestTimetableScreensQml::arabicScreensOpen_data()

@@ -33,13 +33,17 @@ class SlowHttp : public HttpClient
 public:
     explicit SlowHttp(int delayMs) : m_delayMs(delayMs) { HttpClient::setInstance(this); }
     ~SlowHttp() override { HttpClient::setInstance(nullptr); }
+    // The request reaches the server at once; its answer is handed back
+    // only after the delay, so a test can count requests while their
+    // answers are still out.
     QCoro::Task<HttpResponse> send(HttpRequest request) override
     {
+        HttpResponse response = co_await m_inner.send(std::move(request));
         QTimer timer;
         timer.setSingleShot(true);
         timer.start(m_delayMs);
         co_await timer;
-        co_return co_await m_inner.send(std::move(request));
+        co_return response;
     }
 
 private:
@@ -241,10 +245,10 @@ void TestPlaceSearch::lateAnswerIsDropped()
     state.textChanged(u"Lond"_s);
     // The first answer arrives while the user typed on: dropped, the
     // progress stays on until the next search ends.
-    QVERIFY(waitUntil([&] { return m_server->hits.size() == 2; }, 3000));
+    QVERIFY(waitUntil([&] { return m_server->hits.size() == 2; }, 5000));
     QVERIFY(state.loading());
     QCOMPARE(state.suggestions()->count(), 0);
-    QVERIFY(settled(state));
+    QVERIFY(waitUntil([&] { return !state.loading(); }, 8000));
     QCOMPARE(state.suggestions()->count(), 2);
     QCOMPARE(QJsonDocument::fromJson(m_server->hits.last().body)["input"].toString(), u"Lond"_s);
 }

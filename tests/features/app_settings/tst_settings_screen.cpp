@@ -144,6 +144,8 @@ void TestSettingsScreen::init()
     Prefs::instance().setString(u"Manual_Location"_s, u"21.4225,39.8262"_s);
     Prefs::instance().setDouble(u"TimeZoneHourDifference"_s, 3.0);
     Prefs::instance().setString(u"ManualLocationAddress"_s, u"Makkah"_s);
+    // The first-run theme sheet of the launch is tested on its own below.
+    Prefs::instance().setBool(u"showThemePopup"_s, true);
     AppRoot::instance().setHomeShown(false);
     NotificationTap::tapped().take();
     PendingRoute::pending().take();
@@ -388,25 +390,16 @@ void TestSettingsScreen::timeFormatReschedulesTwice()
 void TestSettingsScreen::laterRowsOpenTheirRoutes()
 {
     openSettingsTab();
-    const auto shownPlaceholder = [&](const QString &route) {
-        QList<QQuickItem *> pages;
-        collect(m_view->rootObject(), u"placeholderScreen"_s, &pages);
-        for (QQuickItem *page : pages) {
-            if (shown(page) && page->property("name").toString() == route)
-                return page;
-        }
-        return static_cast<QQuickItem *>(nullptr);
-    };
 
     // The information button pushes its page over the tab bar.
     click(find(u"settingsInfoButton"_s));
-    QVERIFY(waitUntil([&] { return shownPlaceholder(u"info"_s) != nullptr; }));
+    QVERIFY(waitFor(u"infoScreen"_s));
     QVERIFY(waitUntil([&] { return !find(u"tabBar"_s); }));
     QList<QQuickItem *> back;
-    collect(shownPlaceholder(u"info"_s), u"backButton"_s, &back);
+    collect(find(u"infoScreen"_s), u"backButton"_s, &back);
     QVERIFY(!back.isEmpty());
     click(back.first());
-    QVERIFY(waitUntil([&] { return find(u"tabBar"_s) != nullptr && !shownPlaceholder(u"info"_s); }));
+    QVERIFY(waitUntil([&] { return find(u"tabBar"_s) != nullptr && !find(u"infoScreen"_s); }));
 
     // The theme row presents the theme colour sheet over everything.
     tapRow(u"settingsRow_0_0"_s);
@@ -579,8 +572,13 @@ void TestSettingsScreen::themeAppliedRebuildsOnTheShell()
     m_analytics->events.clear();
     QQuickItem *oldShell = find(u"homeShell"_s);
     click(waitFor(u"applyThemeButton"_s));
-    QCOMPARE(m_analytics->names(), QStringList{u"theme_color_applied"_s});
-    QCOMPARE(m_analytics->events.first().parameters, (QVariantMap{{u"Color_Name"_s, u"ThemeColor3"_s}}));
+    // Page visits of the tabs behind (the Quran list logs its own) are not this sheet's.
+    QStringList names = m_analytics->names();
+    names.removeIf([](const QString &name) { return name.endsWith(u"_page_visit"_s); });
+    QCOMPARE(names, QStringList{u"theme_color_applied"_s});
+    const auto applied = std::find_if(m_analytics->events.cbegin(), m_analytics->events.cend(),
+                                      [](const auto &e) { return e.name == u"theme_color_applied"_s; });
+    QCOMPARE(applied->parameters, (QVariantMap{{u"Color_Name"_s, u"ThemeColor3"_s}}));
     // The root is rebuilt and lands on the home shell.
     QVERIFY(waitUntil([&] { QQuickItem *shell = find(u"homeShell"_s); return shell && shell != oldShell; }));
     QVERIFY(waitUntil([&] { return !find(u"themeColorScreen"_s); }));
@@ -597,7 +595,7 @@ void TestSettingsScreen::themePopupShowsOnce()
 {
     openSettingsTab();
     QQuickItem *page = find(u"settingsScreen"_s);
-    QVERIFY(!Prefs::instance().contains(u"showThemePopup"_s));
+    Prefs::instance().remove(u"showThemePopup"_s); // a first run
     ThemeColorSheet::instance().showThemePopupIfNeeded(page);
     QTest::qWait(600);
     QVERIFY(!find(u"themeColorScreen"_s)); // a second passes first

@@ -380,11 +380,10 @@ void TestSettingsState::routeMap()
     QCOMPARE(map.routes(), (QList<AppRoute>{AppRoute::settings, AppRoute::info, AppRoute::webView,
                                            AppRoute::privacy, AppRoute::themeColor, AppRoute::rateApp,
                                            AppRoute::appUpdate}));
-    // The settings page and the theme colour sheet are the feature's own;
-    // the rest show the placeholder until their pages are built.
+    // Every route has its own page.
     QCOMPARE(AppRoutes::build(AppRoute::settings).qmlFile, u"features/app_settings/SettingsScreen.qml"_s);
     QCOMPARE(AppRoutes::build(AppRoute::themeColor).qmlFile, u"features/app_settings/ThemeColorScreen.qml"_s);
-    QCOMPARE(AppRoutes::build(AppRoute::info).qmlFile, u"core/navigation/PlaceholderScreen.qml"_s);
+    QCOMPARE(AppRoutes::build(AppRoute::info).qmlFile, u"features/app_settings/InfoScreen.qml"_s);
     QVERIFY(!AppRoutes::hidesBottomBar(AppRoute::settings));
 
     const auto webArgs = [&](const QVariant &argument) {

@@ -1,0 +1,96 @@
+#include "quran_audio_player.h"
+
+#include "quran_audio_paths.h"
+
+#include "platform/app_directories.h"
+#include "platform/audio_player.h"
+#include "platform/host_channels.h"
+
+#include <QDebug>
+#include <QPointer>
+
+QuranAudioPlayer::QuranAudioPlayer(QObject *parent) : QObject(parent) {}
+
+QuranAudioPlayer::~QuranAudioPlayer()
+{
+    dispose();
+}
+
+AudioPlayer *QuranAudioPlayer::player()
+{
+    if (!m_player && !m_disposed) {
+        m_player = AudioPlayer::create();
+        connect(m_player.get(), &AudioPlayer::finished, this, [this] {
+            m_playing = false;
+            if (onComplete)
+                onComplete();
+        });
+        connect(m_player.get(), &AudioPlayer::failed, this, [this](const QString &error) {
+            qWarning().noquote() << QStringLiteral("QuranAudioPlayer: ") + error;
+            m_playing = false;
+            if (onFailed)
+                onFailed();
+        });
+    }
+    return m_player.get();
+}
+
+QCoro::Task<QString> QuranAudioPlayer::_playablePath(QString path)
+{
+    const QString output = QuranAudioPaths::decodedPath(AppDirectories::instance().temporaryDir(), path);
+    QVariantMap arguments;
+    arguments.insert(QStringLiteral("input"), path);
+    arguments.insert(QStringLiteral("output"), output);
+    const QString channel = QString::fromLatin1(kChannel);
+    const QString method = QString::fromLatin1(kDecodeMethod);
+    const ChannelReply reply = co_await HostChannels::instance().invokeMethod(channel, method, arguments);
+    if (reply.ok()) {
+        if (reply.value.typeId() == QMetaType::Bool && reply.value.toBool())
+            co_return output;
+        co_return path;
+    }
+    if (reply.isMissingMethod())
+        qWarning().noquote() << QStringLiteral("QuranAudioPlayer: quran/amr_audio channel missing, playing AMR file directly");
+    else
+        qWarning().noquote() << QStringLiteral("QuranAudioPlayer: decode error ") + reply.error;
+    co_return path;
+}
+
+QCoro::Task<bool> QuranAudioPlayer::play(QString path)
+{
+    QPointer<QuranAudioPlayer> self(this);
+    const QString playable = co_await _playablePath(path);
+    if (!self || m_disposed) {
+        qWarning().noquote() << QStringLiteral("QuranAudioPlayer: player released");
+        co_return false;
+    }
+    AudioPlayer *audio = player();
+    QString error;
+    audio->stop(&error); // a stop that fails leaves nothing playing to stop
+    error.clear();
+    if (!audio->play(playable, &error)) {
+        qWarning().noquote() << QStringLiteral("QuranAudioPlayer: ") + error;
+        m_playing = false;
+        co_return false;
+    }
+    m_playing = true;
+    co_return true;
+}
+
+void QuranAudioPlayer::stop()
+{
+    m_playing = false;
+    if (m_player)
+        m_player->stop();
+}
+
+void QuranAudioPlayer::dispose()
+{
+    m_playing = false;
+    m_disposed = true;
+    if (m_player) {
+        m_player->disconnect(this);
+        m_player->release();
+        m_player.reset();
+    }
+}

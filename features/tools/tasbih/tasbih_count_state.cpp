@@ -1,0 +1,125 @@
+#include "tasbih_count_state.h"
+#include "tasbih_counter_state.h"
+
+#include "core/l10n.h"
+#include "core/navigation/app_routes.h"
+#include "platform/clock.h"
+#include "services/fir_analytics.h"
+#include "services/sync_service.h"
+#include "services/tasbih_manager.h"
+
+using namespace Qt::StringLiterals;
+
+TasbihCountState::TasbihCountState(QObject *parent) : QObject(parent) {}
+
+TasbihCountState::~TasbihCountState()
+{
+    SyncService::uploadLocalData(); // not awaited
+}
+
+QString TasbihCountState::ddMMMyyyy(const QDate &date)
+{
+    static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const QChar zero(u'0');
+    return u"%1-%2-%3"_s.arg(date.day(), 2, 10, zero)
+        .arg(QLatin1String(months[date.month() - 1]))
+        .arg(date.year(), 4, 10, zero);
+}
+
+void TasbihCountState::setRouteArgs(const QVariant &args)
+{
+    m_index = tasbihCountIndex(args);
+    const QList<TasbihModel> &list = TasbihManager::shared().tasbihs();
+    m_id = m_index >= 0 && m_index < list.size() ? list[m_index].id : QString();
+    emit changed();
+}
+
+void TasbihCountState::setCounter(TasbihCounterState *counter)
+{
+    if (counter == m_counter)
+        return;
+    if (m_counter)
+        disconnect(m_counter, nullptr, this, nullptr);
+    m_counter = counter;
+    if (m_counter)
+        connect(m_counter, &TasbihCounterState::updated, this, &TasbihCountState::didUpdateCount);
+    emit changed();
+}
+
+std::optional<int> TasbihCountState::position() const
+{
+    if (m_id.isEmpty())
+        return std::nullopt;
+    const QList<TasbihModel> &list = TasbihManager::shared().tasbihs();
+    for (int i = 0; i < list.size(); ++i)
+        if (list[i].id == m_id)
+            return i;
+    return std::nullopt;
+}
+
+TasbihModel *TasbihCountState::record() const
+{
+    const std::optional<int> at = position();
+    return at ? &TasbihManager::shared().tasbihs()[*at] : nullptr;
+}
+
+void TasbihCountState::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    refreshData(true);
+    FirAnalytics::logEvent(u"tasbih_detail_page_visit"_s);
+}
+
+void TasbihCountState::refreshData(bool initial)
+{
+    TasbihModel *found = record();
+    if (!found)
+        return; // the counter keeps its defaults
+    const int count = found->currentCount;
+    const int target = found->target;
+    const QString title = L10n::instance().tr(found->title);
+    found->lastRecited = ddMMMyyyy(Clock::instance().now().date());
+    TasbihManager::shared().updateTasbih(*found);
+    const TasbihModel *written = record();
+    int round = written ? written->round : 1;
+    if (round == 0)
+        round = 1;
+    Q_UNUSED(initial); // the counter starts on its defaults, so the first load applies like later ones
+    if (m_counter)
+        m_counter->apply(count, round, target, title);
+}
+
+void TasbihCountState::didUpdateCount(int count, int round)
+{
+    TasbihModel *found = record();
+    if (!found)
+        return;
+    found->currentCount = count;
+    found->round = round;
+    TasbihManager::shared().updateTasbih(*found);
+}
+
+void TasbihCountState::edit()
+{
+    AppRoutes::instance().present(m_screen, AppRoute::addTasbih, QVariant::fromValue(editArgs()));
+}
+
+AddTasbihArgs TasbihCountState::editArgs()
+{
+    const std::optional<int> at = position();
+    AddTasbihArgs args;
+    args.edit = true;
+    args.index = at.value_or(TasbihManager::shared().tasbihs().size()); // gone: the editor adds nothing
+    QPointer<TasbihCountState> self(this);
+    args.onSave = [self](const QVariantMap &map) {
+        if (std::optional<TasbihModel> updated = TasbihModel::fromDictionary(map)) {
+            TasbihManager::shared().updateTasbih(*updated);
+            if (self)
+                self->refreshData(false);
+        }
+    };
+    return args;
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "features/tools/tools_routes.h"
+#include "tasbih_counter_state.h"
+
+#include <QDate>
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+struct TasbihModel;
+
+// The state of the counter page: the tasbih at the list position it was
+// opened with (followed by its id afterwards, so a re-sorted list cannot
+// misdirect a count), stamped with today's date on opening, every count
+// change written straight to the store, and the editor behind the card's
+// edit button.
+class TasbihCountState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QQuickItem *screen MEMBER m_screen NOTIFY screenChanged)
+    Q_PROPERTY(QVariant routeArgs READ routeArgs WRITE setRouteArgs NOTIFY changed)
+    Q_PROPERTY(TasbihCounterState *counter READ counter WRITE setCounter NOTIFY changed)
+
+public:
+    explicit TasbihCountState(QObject *parent = nullptr);
+    ~TasbihCountState() override;
+
+    // dd-MMM-yyyy with English months: "05-Mar-2026".
+    static QString ddMMMyyyy(const QDate &date);
+
+    QVariant routeArgs() const { return m_index; }
+    void setRouteArgs(const QVariant &args);
+    int index() const { return m_index; }
+    QString tasbihId() const { return m_id; }
+    TasbihCounterState *counter() const { return m_counter; }
+    void setCounter(TasbihCounterState *counter);
+
+    // The page is shown: the first load, then the visit.
+    Q_INVOKABLE void start();
+    // The card's edit button.
+    Q_INVOKABLE void edit();
+    // The editor's argument for this tasbih: its save writes the edited
+    // record and loads it again.
+    AddTasbihArgs editArgs();
+    // The counter reports a change.
+    void didUpdateCount(int count, int round);
+    // Stamps today's date and shows the record's values.
+    void refreshData(bool initial);
+
+signals:
+    void screenChanged();
+    void changed();
+
+private:
+    // The record this page counts, by its id; none when it is gone.
+    TasbihModel *record() const;
+    std::optional<int> position() const;
+
+    QPointer<QQuickItem> m_screen;
+    QPointer<TasbihCounterState> m_counter;
+    int m_index = 0;
+    QString m_id;
+    bool m_started = false;
+};

@@ -1,0 +1,90 @@
+#include "zakat_db.h"
+
+#include "core/app_database.h"
+
+#include <QSet>
+
+const std::array<QString, 18> &ZakatDb::amountColumns()
+{
+    static const std::array<QString, 18> columns = {
+        QStringLiteral("cash_in_hands"),          QStringLiteral("cash_in_bank_accounts"),
+        QStringLiteral("cash_in_business_accounts"), QStringLiteral("gold_value"),
+        QStringLiteral("silver_value"),           QStringLiteral("precious_stones"),
+        QStringLiteral("zakat_properties"),       QStringLiteral("rent_income"),
+        QStringLiteral("shares_mutual_funds"),    QStringLiteral("other_investments"),
+        QStringLiteral("loan_to_family_friends"), QStringLiteral("pension_income"),
+        QStringLiteral("other_assets"),           QStringLiteral("car_payment"),
+        QStringLiteral("loan_payment"),           QStringLiteral("home_payment"),
+        QStringLiteral("credit_card_payment"),    QStringLiteral("debt_to_family_others"),
+    };
+    return columns;
+}
+
+QList<QPair<QString, QVariant>> ZakatDb::_row(const QString &customRowsJson, int nisabType, qint64 pricePerGram,
+                                              const QString &timeStamp, const QString &totalText,
+                                              const QList<qint64> &amounts, const QString &zakatText)
+{
+    QList<QPair<QString, QVariant>> row;
+    row.reserve(26);
+    row.append({QStringLiteral("zakat_amount"), zakatText});
+    row.append({QStringLiteral("total_assets"), totalText});
+    const auto &columns = amountColumns();
+    for (size_t i = 0; i < columns.size(); ++i)
+        row.append({columns[i], QString::number(qsizetype(i) < amounts.size() ? amounts[qsizetype(i)] : 0)});
+    row.append({QStringLiteral("time_stamp"), timeStamp});
+    row.append({QStringLiteral("nisab_type"), nisabType});
+    row.append({QStringLiteral("price_per_gram"), pricePerGram});
+    row.append({QStringLiteral("total_zakat_payable"), zakatText});
+    row.append({QStringLiteral("zakat_threshold"), QStringLiteral("0")});
+    row.append({QStringLiteral("custom_rows_json"), customRowsJson});
+    return row;
+}
+
+QCoro::Task<QList<ZakatRecord>> ZakatDb::selectZakats()
+{
+    AppDatabase *db = co_await AppDatabase::instance();
+    co_return db->query(QStringLiteral("SELECT * FROM zakat"));
+}
+
+QCoro::Task<qint64> ZakatDb::insert(QString customRowsJson, int nisabType, qint64 pricePerGram, QString timeStamp,
+                                    QString totalText, QList<qint64> amounts, QString zakatText)
+{
+    AppDatabase *db = co_await AppDatabase::instance();
+    co_return db->insert(QStringLiteral("zakat"),
+                         _row(customRowsJson, nisabType, pricePerGram, timeStamp, totalText, amounts, zakatText),
+                         AppDatabase::Conflict::Abort);
+}
+
+QCoro::Task<int> ZakatDb::update(QString customRowsJson, int nisabType, qint64 pricePerGram, QString timeStamp,
+                                 QString totalText, QList<qint64> amounts, QString zakatText, qint64 zakatId)
+{
+    AppDatabase *db = co_await AppDatabase::instance();
+    co_return db->update(QStringLiteral("zakat"),
+                         _row(customRowsJson, nisabType, pricePerGram, timeStamp, totalText, amounts, zakatText),
+                         QStringLiteral("zakat_id=?"), {QString::number(zakatId)});
+}
+
+QCoro::Task<int> ZakatDb::remove(qint64 zakatId)
+{
+    AppDatabase *db = co_await AppDatabase::instance();
+    co_return db->rawDelete(QStringLiteral("DELETE FROM zakat WHERE zakat_id=?"), {zakatId});
+}
+
+QCoro::Task<void> ZakatDb::checkAndMigrateDatabase()
+{
+    AppDatabase *db = co_await AppDatabase::instance();
+    QSet<QString> columns;
+    for (const auto &row : db->query(QStringLiteral("PRAGMA table_info(zakat)")))
+        columns.insert(row.value(QStringLiteral("name")).toString());
+    static const std::pair<const char *, const char *> kLater[] = {
+        {"nisab_type", "ALTER TABLE zakat ADD COLUMN nisab_type INTEGER DEFAULT 0"},
+        {"price_per_gram", "ALTER TABLE zakat ADD COLUMN price_per_gram INTEGER DEFAULT 0"},
+        {"total_zakat_payable", "ALTER TABLE zakat ADD COLUMN total_zakat_payable TEXT DEFAULT '0'"},
+        {"zakat_threshold", "ALTER TABLE zakat ADD COLUMN zakat_threshold TEXT DEFAULT '0'"},
+        {"custom_rows_json", "ALTER TABLE zakat ADD COLUMN custom_rows_json TEXT DEFAULT ''"},
+    };
+    for (const auto &[column, statement] : kLater) {
+        if (!columns.contains(QLatin1String(column)))
+            db->execute(QString::fromLatin1(statement));
+    }
+}

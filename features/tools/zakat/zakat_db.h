@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+#include <array>
+#include <qcoro/qcorotask.h>
+
+// One row of the zakat table, column name to value.
+using ZakatRecord = QVariantMap;
+
+// The saved zakat calculations: rows of the table "zakat" in the content
+// database (AppDatabase). No state of its own; every call awaits the one
+// opened database and runs fixed SQL with bound values. Failures
+// (DatabaseError) reach the caller.
+class ZakatDb
+{
+public:
+    // The 18 amount columns in table order (13 assets, then 5 liabilities).
+    static const std::array<QString, 18> &amountColumns();
+
+    // "SELECT * FROM zakat", rows in the order the database returns them.
+    static QCoro::Task<QList<ZakatRecord>> selectZakats();
+    // One new row (conflict rule ABORT); yields its id.
+    static QCoro::Task<qint64> insert(QString customRowsJson, int nisabType, qint64 pricePerGram, QString timeStamp,
+                                      QString totalText, QList<qint64> amounts, QString zakatText);
+    // Writes the same values over the row with this id; an unknown id
+    // changes nothing. Yields the number of rows changed.
+    static QCoro::Task<int> update(QString customRowsJson, int nisabType, qint64 pricePerGram, QString timeStamp,
+                                   QString totalText, QList<qint64> amounts, QString zakatText, qint64 zakatId);
+    // "DELETE FROM zakat WHERE zakat_id=?"; yields the rows removed.
+    static QCoro::Task<int> remove(qint64 zakatId);
+    // Adds the columns introduced after the table first shipped (nisab
+    // type, price per gram, payable, threshold, custom rows), each only when
+    // missing; an up-to-date table runs no statement.
+    static QCoro::Task<void> checkAndMigrateDatabase();
+
+    // The column/value pairs insert and update write, in this order:
+    // zakat_amount, total_assets, the 18 amounts as decimal texts,
+    // time_stamp, nisab_type, price_per_gram, total_zakat_payable,
+    // zakat_threshold ("0"), custom_rows_json. A missing amount is 0.
+    static QList<QPair<QString, QVariant>> _row(const QString &customRowsJson, int nisabType, qint64 pricePerGram,
+                                                const QString &timeStamp, const QString &totalText,
+                                                const QList<qint64> &amounts, const QString &zakatText);
+};

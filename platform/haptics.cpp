@@ -1,0 +1,27 @@
+#include "haptics.h"
+#include "platform_slot.h"
+
+#include <QDebug>
+
+using Slot = PlatformSlot<Haptics, DesktopHaptics>;
+
+Haptics &Haptics::instance() { return Slot::get(); }
+void Haptics::setInstance(Haptics *haptics) { Slot::set(haptics); }
+
+QString Haptics::name(Impact strength)
+{
+    switch (strength) {
+    case Impact::Light:
+        return QStringLiteral("light");
+    case Impact::Medium:
+        return QStringLiteral("medium");
+    case Impact::Heavy:
+        return QStringLiteral("heavy");
+    }
+    return {};
+}
+
+void DesktopHaptics::impact(Impact strength)
+{
+    qInfo().noquote() << QStringLiteral("Haptics: ") + name(strength);
+}

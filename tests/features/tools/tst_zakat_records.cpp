@@ -1,0 +1,303 @@
+// The zakat records against a real content database: the migration of an
+// older table, insert, update and delete, the records list, and the form's
+// save; then both pages in a window.
+#include "fakes/fake_clock.h"
+#include "fakes/fake_host_channels.h"
+#include "fakes/fake_location_provider.h"
+#include "fakes/log_capture.h"
+#include "fakes/quick_support.h"
+#include "fakes/test_support.h"
+
+#include "app/app_main.h"
+#include "app/app_root.h"
+#include "core/l10n.h"
+#include "core/prefs.h"
+#include "core/app_database.h"
+#include "core/screen_result.h"
+#include "features/tools/zakat/add_zakat_state.h"
+#include "features/tools/zakat/zakat_calculator_state.h"
+#include "features/tools/zakat/zakat_db.h"
+#include "platform/app_directories.h"
+
+#include <QQuickView>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+#include <qcoro/qcorotask.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// The table as first shipped: the id and 21 text columns.
+const char *const kShippedColumns =
+    "zakat_id INTEGER PRIMARY KEY AUTOINCREMENT, zakat_amount TEXT, total_assets TEXT, cash_in_hands TEXT, "
+    "cash_in_bank_accounts TEXT, cash_in_business_accounts TEXT, gold_value TEXT, silver_value TEXT, "
+    "precious_stones TEXT, zakat_properties TEXT, rent_income TEXT, shares_mutual_funds TEXT, "
+    "other_investments TEXT, loan_to_family_friends TEXT, pension_income TEXT, other_assets TEXT, car_payment TEXT, "
+    "loan_payment TEXT, home_payment TEXT, credit_card_payment TEXT, debt_to_family_others TEXT, time_stamp TEXT";
+
+// Writes a content database holding only a zakat table with these columns
+// (and one old record) where the app keeps its copy.
+void writeFixture(const QString &columns)
+{
+    const QString path = QDir(AppDirectories::instance().documentsDir()).filePath(AppDatabase::fileName());
+    QDir().mkpath(QFileInfo(path).path());
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"fixture"_s);
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(u"CREATE TABLE zakat (%1)"_s.arg(columns)));
+        QVERIFY(q.exec(u"INSERT INTO zakat (zakat_amount, total_assets, time_stamp) VALUES ('1.00', '40', '03-05-2026')"_s));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"fixture"_s);
+}
+
+QStringList columnNames()
+{
+    AppDatabase *db = QCoro::waitFor(AppDatabase::instance());
+    QStringList names;
+    for (const auto &row : db->query(u"PRAGMA table_info(zakat)"_s))
+        names << row.value(u"name"_s).toString();
+    return names;
+}
+
+int schemaVersion()
+{
+    AppDatabase *db = QCoro::waitFor(AppDatabase::instance());
+    return db->query(u"PRAGMA schema_version"_s).value(0).value(u"schema_version"_s).toInt();
+}
+
+const QStringList kLaterColumns{u"nisab_type"_s, u"price_per_gram"_s, u"total_zakat_payable"_s, u"zakat_threshold"_s,
+                                u"custom_rows_json"_s};
+} // namespace
+
+class TestZakatRecords : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void migrationAddsTheLaterColumns_data();
+    void migrationAddsTheLaterColumns();
+    void rowKeepsItsColumnOrder();
+    void unknownIdsChangeNothing();
+    void formSavesNewAndEditedRecords();
+    void emptyFormSavesNothing();
+    void listShowsDatesAndDeletes();
+    void pagesInAWindow();
+
+private:
+    std::unique_ptr<TestDataDir> m_data;
+    std::unique_ptr<FakeClock> m_clock;
+};
+
+void TestZakatRecords::init()
+{
+    AppDatabase::closeInstance();
+    m_data = std::make_unique<TestDataDir>();
+    m_clock = std::make_unique<FakeClock>(QDateTime(QDate(2024, 12, 29), QTime(10, 0)));
+    L10n::instance().init();
+    L10n::instance().setLanguage(u"en"_s);
+}
+
+void TestZakatRecords::cleanup()
+{
+    AppDatabase::closeInstance();
+    m_clock.reset();
+    m_data.reset();
+}
+
+void TestZakatRecords::migrationAddsTheLaterColumns_data()
+{
+    QTest::addColumn<QString>("columns");
+    QTest::addColumn<int>("added");
+    QTest::newRow("22 columns (the shipped table)") << QString::fromLatin1(kShippedColumns) << 5;
+    QTest::newRow("24 columns (nisab and price present)")
+        << QString::fromLatin1(kShippedColumns) + u", nisab_type INTEGER DEFAULT 0, price_per_gram INTEGER DEFAULT 0"_s << 3;
+    QTest::newRow("asset database") << QString() << 5;
+}
+
+void TestZakatRecords::migrationAddsTheLaterColumns()
+{
+    QFETCH(QString, columns);
+    QFETCH(int, added);
+    if (!columns.isEmpty())
+        writeFixture(columns);
+    const QStringList before = columnNames();
+    const int version = schemaVersion();
+    QCoro::waitFor(ZakatDb::checkAndMigrateDatabase());
+    const QStringList after = columnNames();
+    QCOMPARE(after.size(), before.size() + added);
+    QCOMPARE(after.mid(after.size() - 5), kLaterColumns);
+    QCOMPARE(schemaVersion(), version + added);
+    // A second run on the up-to-date table executes nothing.
+    QCoro::waitFor(ZakatDb::checkAndMigrateDatabase());
+    QCOMPARE(schemaVersion(), version + added);
+    if (!columns.isEmpty()) {
+        // The old record holds the defaults of the new columns.
+        const auto rows = QCoro::waitFor(ZakatDb::selectZakats());
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].value(u"nisab_type"_s).toInt(), 0);
+        QCOMPARE(rows[0].value(u"total_zakat_payable"_s).toString(), u"0"_s);
+        QCOMPARE(rows[0].value(u"custom_rows_json"_s).toString(), QString());
+    }
+}
+
+void TestZakatRecords::rowKeepsItsColumnOrder()
+{
+    const auto row = ZakatDb::_row(u"[]"_s, 1, 7, u"12-29-2024"_s, u"40"_s, {1, 2, 3}, u"1.00"_s);
+    QStringList keys;
+    for (const auto &[key, value] : row)
+        keys << key;
+    QStringList expected{u"zakat_amount"_s, u"total_assets"_s};
+    for (const QString &column : ZakatDb::amountColumns())
+        expected << column;
+    expected << u"time_stamp"_s << kLaterColumns;
+    QCOMPARE(keys, expected);
+    QCOMPARE(row[2].second.toString(), u"1"_s);
+    QCOMPARE(row[19].second.toString(), u"0"_s); // missing amounts are 0
+    QCOMPARE(row[24].second.toString(), u"0"_s); // threshold always "0"
+}
+
+void TestZakatRecords::unknownIdsChangeNothing()
+{
+    QCoro::waitFor(ZakatDb::checkAndMigrateDatabase());
+    const qint64 id = QCoro::waitFor(ZakatDb::insert(u""_s, 0, 0, u"12-29-2024"_s, u"5"_s, {5}, u"0.13"_s));
+    QCOMPARE(QCoro::waitFor(ZakatDb::update(u""_s, 1, 9, u"x"_s, u"6"_s, {6}, u"1"_s, id + 100)), 0);
+    QCOMPARE(QCoro::waitFor(ZakatDb::remove(id + 100)), 0);
+    const auto rows = QCoro::waitFor(ZakatDb::selectZakats());
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].value(u"total_assets"_s).toString(), u"5"_s);
+    QCOMPARE(rows[0].value(u"cash_in_hands"_s).toString(), u"5"_s);
+}
+
+void TestZakatRecords::formSavesNewAndEditedRecords()
+{
+    QCoro::waitFor(ZakatDb::checkAndMigrateDatabase());
+    AddZakatState form;
+    form.start();
+    form.addCustomItem(0, u"X"_s, u"200"_s);
+    QCoro::waitFor(form.save());
+    auto rows = QCoro::waitFor(ZakatDb::selectZakats());
+    QCOMPARE(rows.size(), 1);
+    const ZakatRecord saved = rows[0];
+    QCOMPARE(saved.value(u"custom_rows_json"_s).toString(), uR"([[{"name":"X","value":200}],[],[],[],[],[]])"_s);
+    QCOMPARE(saved.value(u"time_stamp"_s).toString(), u"12-29-2024"_s);
+    QCOMPARE(saved.value(u"total_assets"_s).toString(), u"200"_s);
+    QCOMPARE(saved.value(u"zakat_amount"_s).toString(), u"5.00"_s);
+    QCOMPARE(saved.value(u"total_zakat_payable"_s).toString(), u"5.00"_s);
+    QCOMPARE(saved.value(u"cash_in_hands"_s).toString(), u"0"_s);
+
+    // Edited: written over the same row with the "/" stamp.
+    AddZakatArgs args;
+    args.dict = saved;
+    args.hasDict = true;
+    args.edit = true;
+    AddZakatState edit;
+    edit.setArgs(QVariant::fromValue(args));
+    edit.start();
+    edit._headerBtnClicked(1);
+    edit.edited(u"h"_s, u"3"_s);
+    edit.edited(u"d111"_s, u"500"_s);
+    QCoro::waitFor(edit.save());
+    rows = QCoro::waitFor(ZakatDb::selectZakats());
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].value(u"zakat_id"_s), saved.value(u"zakat_id"_s));
+    QCOMPARE(rows[0].value(u"time_stamp"_s).toString(), u"12/29/2024"_s);
+    QCOMPARE(rows[0].value(u"other_investments"_s).toString(), u"500"_s);
+    QCOMPARE(rows[0].value(u"other_assets"_s).toString(), u"0"_s);
+    QCOMPARE(rows[0].value(u"nisab_type"_s).toInt(), 1);
+    QCOMPARE(rows[0].value(u"price_per_gram"_s).toInt(), 3);
+    QCOMPARE(rows[0].value(u"total_assets"_s).toString(), u"700"_s);
+    QCOMPARE(rows[0].value(u"zakat_amount"_s).toString(), u"0.00"_s); // below 1837
+}
+
+void TestZakatRecords::emptyFormSavesNothing()
+{
+    QCoro::waitFor(ZakatDb::checkAndMigrateDatabase());
+    AddZakatState form;
+    form.edited(u"d102"_s, u"0"_s);
+    QCoro::waitFor(form.save());
+    QVERIFY(QCoro::waitFor(ZakatDb::selectZakats()).isEmpty());
+}
+
+void TestZakatRecords::listShowsDatesAndDeletes()
+{
+    QCoro::waitFor(ZakatDb::checkAndMigrateDatabase());
+    for (const QString &stamp : {u"12/29/2025"_s, u"12-29-2025"_s, u"02-30-2025"_s})
+        QCoro::waitFor(ZakatDb::insert(u""_s, 0, 0, stamp, u"10"_s, {10}, u"0.25"_s));
+    ZakatCalculatorState list;
+    QCoro::waitFor(list.appear());
+    ZakatRecordsModel *records = list.records();
+    QCOMPARE(records->rowCount(), 3);
+    QStringList dates;
+    for (int i = 0; i < 3; ++i)
+        dates << records->data(records->index(i), ZakatRecordsModel::DateRole).toString();
+    QCOMPARE(dates, (QStringList{u"29-12-2025"_s, u"29-12-2025"_s, QString()}));
+    QCOMPARE(records->data(records->index(0), ZakatRecordsModel::TotalLineRole).toString(), u"Total Assets: 10"_s);
+    QCOMPARE(records->data(records->index(0), ZakatRecordsModel::DueLineRole).toString(), u"Zakat Due: 0.25"_s);
+
+    // An id that does not parse deletes nothing; real ones go one by one.
+    QCoro::waitFor(list._deleteZakatRecord(u"abc"_s));
+    QCOMPARE(records->rowCount(), 3);
+    while (records->rowCount() > 0)
+        QCoro::waitFor(list._deleteZakatRecord(records->data(records->index(0), ZakatRecordsModel::IdRole)));
+    QVERIFY(list.empty());
+}
+
+void TestZakatRecords::pagesInAWindow()
+{
+    // A launched app with a known place, so no location request covers the page.
+    FakeHostChannels host;
+    host.answer(u"sumavel/widgets"_s, u"setThemeColor"_s, true);
+    host.answer(u"sumavel/widgets"_s, u"updateLocation"_s, true);
+    FakeLocationProvider location;
+    Prefs::instance().setString(u"UserLastLocation"_s, u"51.5074,-0.1278"_s);
+    Prefs::instance().setIntroShown();
+    AppRoot::instance().setHomeShown(true);
+    QQuickView view;
+    const QString error = showRootApp(view);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    view.requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    QVERIFY(AppMain::openRoute(u"zakat"_s));
+    QQuickItem *root = view.rootObject();
+    QVERIFY(waitForShown(root, u"zakatNoData"_s));
+    QQuickItem *add = waitForShown(root, u"zakatAddButton"_s);
+    QVERIFY(add);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, add->mapToScene(QPointF(21, 21)).toPoint());
+    QVERIFY(waitForShown(root, u"addZakatScreen"_s));
+    QTest::qWait(600); // the push transition
+    QQuickItem *threshold = waitForShown(root, u"zakatThreshold"_s);
+    QVERIFY(threshold);
+    QCOMPARE(threshold->property("text").toString(), u"0.00"_s);
+    QCOMPARE(findShown(root, u"zakatRate"_s)->property("text").toString(), u"2.5 %"_s);
+    QQuickItem *section = waitForShown(root, u"zakatSectionTitle"_s);
+    QCOMPARE(section->property("text").toString(), u"MONEY"_s);
+
+    // Typing into "cash in hand" shows the total at once and the done bar.
+    QQuickItem *cash = waitForShown(root, u"zakatField_d102"_s);
+    QVERIFY(cash);
+    cash->forceActiveFocus();
+    QVERIFY(waitUntil([&] { return cash->hasActiveFocus(); }));
+    for (const char c : {'1', '2', ',', '5'})
+        QTest::keyClick(&view, c);
+    QCOMPARE(cash->property("text").toString(), u"125"_s);
+    QCOMPARE(findShown(root, u"zakatTotal"_s)->property("text").toString(), u"125"_s);
+    QVERIFY(waitForShown(root, u"zakatDoneBar"_s));
+
+    // Save: back on the list with the new record.
+    QQuickItem *save = findShown(root, u"zakatSaveButton"_s);
+    QVERIFY(save);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, save->mapToScene(QPointF(save->width() / 2, save->height() / 2)).toPoint());
+    QVERIFY(waitForShown(root, u"zakatRow_0"_s));
+    QVERIFY(!findShown(root, u"zakatNoData"_s));
+    QCOMPARE(findShown(root, u"zakatTotalLine"_s)->property("text").toString(), u"Total Assets: 125"_s);
+}
+
+QTEST_MAIN(TestZakatRecords)
+#include "tst_zakat_records.moc"
