@@ -31,7 +31,9 @@ QCoro::Task<int> removeOwned(QString collection, QString uid, QStringList *remov
             if (removed->contains(doc.path))
                 continue;
             CloudDocuments *store = Cloud::documents();
-            const QString error = store ? co_await store->remove(doc.path) : QStringLiteral("unavailable");
+            QString error = QStringLiteral("unavailable");
+            if (store)
+                error = co_await store->remove(doc.path);
             if (!error.isEmpty()) {
                 qWarning().noquote() << "AccountDataRemoval: cannot delete" << doc.path << error;
                 ++failures;

@@ -207,10 +207,10 @@ QCoro::Task<void> EditProfileState::updateProfile(QString fullName, QString user
     }
     const QString email = !user->email.isEmpty() ? user->email : UserSession::email();
     CloudDocuments *documents = Cloud::documents();
-    const QString written =
-        documents ? co_await documents->merge(userPath(user->uid),
-                                              toMap(AccountPayloads::editProfileDoc(email, fullName, photoUrl, user->uid, userName)))
-                  : QStringLiteral("unavailable");
+    QString written = QStringLiteral("unavailable");
+    if (documents)
+        written = co_await documents->merge(
+            userPath(user->uid), toMap(AccountPayloads::editProfileDoc(email, fullName, photoUrl, user->uid, userName)));
     if (!written.isEmpty()) {
         Hud::dismiss();
         if (self && m_screen)

@@ -28,7 +28,9 @@ QCoro::Task<void> ForgotPasswordState::continueTapped()
         co_return;
     }
     CloudAuth *auth = Cloud::auth();
-    const QString error = auth ? co_await auth->sendPasswordResetEmail(email) : QStringLiteral("app-not-initialized");
+    QString error = QStringLiteral("app-not-initialized");
+    if (auth)
+        error = co_await auth->sendPasswordResetEmail(email);
     if (!self || !m_screen)
         co_return;
     if (!error.isEmpty()) {

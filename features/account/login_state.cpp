@@ -212,7 +212,9 @@ QCoro::Task<void> LoginState::createAccount(QVariantMap document, QString uid)
     }
     Hud::show(m_screen, L10n::instance().tr(QStringLiteral("Setup Account")));
     CloudDocuments *documents = Cloud::documents();
-    const QString error = documents ? co_await documents->set(userPath(uid), document) : QStringLiteral("unavailable");
+    QString error = QStringLiteral("unavailable");
+    if (documents)
+        error = co_await documents->set(userPath(uid), document);
     if (!self)
         co_return;
     if (!error.isEmpty()) {
@@ -419,7 +421,8 @@ QCoro::Task<void> LoginState::appleNamePrompt(QString uid, QString email, QStrin
                                               QString photo)
 {
     QPointer<LoginState> self(this);
-    QString name = (co_await promptForAppleDisplayName(displayName)).trimmed();
+    QString name = co_await promptForAppleDisplayName(displayName);
+    name = name.trimmed();
     if (!self)
         co_return;
     if (name.isEmpty()) {

@@ -172,7 +172,9 @@ QCoro::Task<void> ProfileState::performAccountDeletion()
     co_await AccountDataRemoval::removeAll(uid);
     co_await unlinkAllProviders();
     CloudAuth *current = Cloud::auth();
-    const QString error = current ? co_await current->deleteCurrentUser() : QStringLiteral("app-not-initialized");
+    QString error = QStringLiteral("app-not-initialized");
+    if (current)
+        error = co_await current->deleteCurrentUser();
     if (!error.isEmpty()) {
         // The account stays: so does its document.
         if (hadDocument && Cloud::documents()) {
@@ -221,7 +223,9 @@ QCoro::Task<void> ProfileState::unlinkAllProviders()
         if (provider == QLatin1String("firebase") || provider == QLatin1String("password"))
             continue;
         CloudAuth *current = Cloud::auth();
-        const QString error = current ? co_await current->unlink(provider) : QStringLiteral("app-not-initialized");
+        QString error = QStringLiteral("app-not-initialized");
+        if (current)
+            error = co_await current->unlink(provider);
         if (!error.isEmpty())
             qWarning().noquote() << QStringLiteral("Error unlinking ") + provider + QStringLiteral(": ") + error;
     }

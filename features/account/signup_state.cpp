@@ -92,8 +92,13 @@ QCoro::Task<void> SignupState::signupTapped()
     }
     const std::optional<CloudUser> current = auth->currentUser();
     const bool anonymous = current && current->anonymous;
-    const CloudAuthResult result =
-        anonymous ? co_await auth->linkWithEmail(email, password) : co_await auth->createUserWithEmail(email, password);
+    // One awaited call per statement: g++ 12 frees a co_await result inside
+    // a conditional expression twice.
+    CloudAuthResult result;
+    if (anonymous)
+        result = co_await auth->linkWithEmail(email, password);
+    else
+        result = co_await auth->createUserWithEmail(email, password);
     if (!self)
         co_return;
     if (!result.ok()) {
@@ -115,7 +120,9 @@ QCoro::Task<void> SignupState::signupTapped()
     // screen writes the document again.
     [](QString name) -> QCoro::Task<void> {
         CloudAuth *auth = Cloud::auth();
-        const QString error = auth ? co_await auth->updateProfile(name, std::nullopt) : QStringLiteral("unavailable");
+        QString error = QStringLiteral("unavailable");
+        if (auth)
+            error = co_await auth->updateProfile(name, std::nullopt);
         if (!error.isEmpty())
             qWarning().noquote() << QStringLiteral("Error updating profile: ") + error;
     }(fullName);
