@@ -74,7 +74,12 @@ void Hud::present(const QString &text, const QString &icon)
 void Hud::remove()
 {
     m_timer.stop();
-    if (m_entry)
+    if (m_entry) {
+        // Out of the window now, so it takes no further touch; freed later,
+        // since the removal may come from one of its own handlers.
+        m_entry->setVisible(false);
+        m_entry->setParentItem(nullptr);
         m_entry->deleteLater();
+    }
     m_entry = nullptr;
 }

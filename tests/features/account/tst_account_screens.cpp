@@ -12,6 +12,7 @@
 
 #include "app/app_root.h"
 #include "core/navigation/app_routes.h"
+#include "core/prefs.h"
 #include "features/account/edit_profile_state.h"
 #include "features/account/email_verification_state.h"
 #include "features/account/hud.h"
@@ -99,6 +100,7 @@ void TestAccountScreens::init()
     m_links = std::make_unique<FakeExternalLinks>();
     VerificationEmailCooldown::reset();
     DesktopIdentityProvider::setAccount({});
+    Prefs::instance().setBool(u"showThemePopup"_s, true); // no first-run theme sheet over the pages
 }
 
 void TestAccountScreens::cleanup()
@@ -135,6 +137,9 @@ void TestAccountScreens::openRoute(AppRoute route, const QString &screenName, co
 void TestAccountScreens::click(QQuickItem *item)
 {
     QVERIFY(item);
+    // A navigator takes no touches while a page slides.
+    if (QQuickItem *stack = AppRoutes::instance().rootStack())
+        QVERIFY(waitUntil([stack] { return !stack->property("busy").toBool(); }));
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
 }
@@ -328,13 +333,6 @@ void TestAccountScreens::googleSignInStoresTheAccount()
     QVERIFY(waitFor(u"loginScreen"_s));
     click(find(u"loginGoogle"_s));
     const bool closed = waitUntil([&] { return !find(u"loginScreen"_s); }, 10000);
-    QQuickItem *stack = AppRoutes::instance().rootStack();
-    for (int i = 0; i < stack->property("depth").toInt(); ++i) {
-        QQuickItem *page = nullptr;
-        QMetaObject::invokeMethod(stack, "get", Q_RETURN_ARG(QQuickItem *, page), Q_ARG(int, i));
-        qWarning() << "page" << i << (page ? page->objectName() : u"null"_s) << (page ? page->isVisible() : false);
-    }
-    QEXPECT_FAIL("", "open fault: a returning sign-in from a login page pushed over the profile does not close it", Abort);
     QVERIFY(closed);
     QCOMPARE(Cloud::currentUid(), uid);
     QCOMPARE(written(), before);
@@ -392,7 +390,6 @@ void TestAccountScreens::deletionAfterAnOldSignInAsksForLoginFirst()
     login->setProperty("email", u"amina@example.com"_s);
     login->setProperty("password", kPassword);
     click(find(u"loginButton"_s));
-    QEXPECT_FAIL("", "open fault: the deletion does not resume after the fresh sign-in in this test", Abort);
     QVERIFY(waitUntil([&] {
         const std::optional<CloudUser> user = Cloud::auth()->currentUser();
         return user && user->anonymous && user->uid != uid;
@@ -465,7 +462,6 @@ void TestAccountScreens::editorRefusesABlankNameAndForeignPhotos()
     edit->setProperty("fullName", u" Amina  Rahman "_s);
     edit->setProperty("userName", u"amina"_s);
     click(find(u"editSave"_s));
-    QEXPECT_FAIL("", "open fault: saving with a new photo does not close the editor in this test", Abort);
     QVERIFY(waitUntil([&] { return !find(u"editProfileScreen"_s); }, 10000));
     const QVariantMap doc = document(u"users/"_s + uid).data;
     QCOMPARE(doc.value(u"User_Name"_s).toString(), u"amina"_s);
