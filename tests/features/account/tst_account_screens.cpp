@@ -25,6 +25,7 @@
 #include "services/user_session.h"
 
 #include <QDir>
+#include <QNetworkProxy>
 #include <QImage>
 #include <QSqlQuery>
 #include <QQuickView>
@@ -44,6 +45,7 @@ class TestAccountScreens : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -86,6 +88,13 @@ private:
     std::unique_ptr<FakeExternalLinks> m_links;
     std::unique_ptr<QQuickView> m_view;
 };
+
+void TestAccountScreens::initTestCase()
+{
+    // The test accounts' photos name a real image host: loading them fails
+    // here at once instead of reaching out to the network.
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_s, 9));
+}
 
 void TestAccountScreens::init()
 {
