@@ -28,6 +28,7 @@
 #include <QImageReader>
 #include <QPointer>
 #include <QQmlEngine>
+#include "platform/cached_network_factory.h"
 #include <QQuickImageProvider>
 #include <QQuickView>
 #include <QTimer>
@@ -230,6 +231,11 @@ QCoro::Task<void> AppMain::main(QQuickView *view)
         co_return;
     }
     window->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // Remote pictures (profile photos) through a disk cache.
+    if (!window->engine()->networkAccessManagerFactory()) {
+        static CachedNetworkFactory networkFactory;
+        window->engine()->setNetworkAccessManagerFactory(&networkFactory);
+    }
     window->setResizeMode(QQuickView::SizeRootObjectToView);
     window->setSource(QUrl(QString::fromLatin1(rootUrl())));
     // The orientations follow the split-view state of the window's size.

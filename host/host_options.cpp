@@ -14,7 +14,8 @@ QString HostOptions::usage()
         "usage: host [--data-dir DIR] [--screenshot FILE [--route NAME [--route-args JSON]] [--after MS] [--dump-texts FILE]]\n"
         "            [--position LAT,LON] [--heading DEG] [--locale CODE] [--now ISO-8601]\n"
         "            [--shortcut TYPE] [--tap-notification ID] [--cloud-store FILE] [--help]\n"
-        "            [--setting NAME=VALUE]  replaces an address setting for this run");
+        "            [--setting NAME=VALUE]  replaces an address setting for this run\n"
+        "            [--apply-link URL] [--idp-account EMAIL|cancel|1000|1001]");
 }
 
 bool HostOptions::wantsOffscreen(int argc, char **argv)
@@ -45,7 +46,8 @@ std::optional<HostOptions> HostOptions::parse(const QStringList &args, QString *
     HostOptions o;
     const QStringList valued = {"--data-dir", "--screenshot", "--route", "--after", "--position", "--heading",
                                 "--locale", "--now", "--shortcut", "--tap-notification", "--dump-texts",
-                                "--setting", "--cloud-store", "--route-args", "--window-size"};
+                                "--setting", "--cloud-store", "--route-args", "--window-size", "--apply-link",
+                                "--idp-account"};
     auto fail = [error](const QString &message) {
         if (error)
             *error = message;
@@ -106,6 +108,12 @@ std::optional<HostOptions> HostOptions::parse(const QStringList &args, QString *
             o.tapNotification = value;
         } else if (flag == QLatin1String("--cloud-store")) {
             o.cloudStore = value;
+        } else if (flag == QLatin1String("--apply-link")) {
+            o.applyLink = value;
+        } else if (flag == QLatin1String("--idp-account")) {
+            if (value.isEmpty())
+                return fail(QStringLiteral("--idp-account needs an e-mail, cancel, 1000 or 1001"));
+            o.idpAccount = value;
         } else if (flag == QLatin1String("--dump-texts")) {
             o.dumpTexts = value;
         } else if (flag == QLatin1String("--setting")) {

@@ -10,10 +10,12 @@
 // - a document holding `userID` or `sender_uuid`: only by that user (before
 //   and after a write);
 // - any other document: any signed-in user;
-// - files user_profiles/<uid>.jpg: only by their owner; HolyQuran/...:
+// - files user_profiles/<uid>.jpg: only by their owner, at most 5 MiB; HolyQuran/...:
 //   read by any signed-in user; nothing else.
 // Nobody signed in (an empty uid) may do nothing.
 namespace CloudAccessRules {
+// The largest profile photo accepted.
+constexpr qsizetype kMaxProfilePhotoBytes = 5 * 1024 * 1024;
 bool mayReadDocument(const QString &uid, const QString &path, const std::optional<QVariantMap> &stored);
 // incoming is nothing for a delete.
 bool mayWriteDocument(const QString &uid, const QString &path, const std::optional<QVariantMap> &stored,
