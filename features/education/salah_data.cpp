@@ -222,7 +222,7 @@ SalahData::Table SalahData::tableFor(const QString &prayer, const QString &title
         return TwoRakaat;
     for (const SalahPrayer &p : SalahPrayer::all()) {
         for (const SalahUnit &u : p.units) {
-            if (p.name + u": " + u.unit != title)
+            if (p.name + u": "_s + u.unit != title)
                 continue;
             if (u.unit.startsWith(u"2 Rakaat"))
                 return TwoRakaat;
