@@ -14,8 +14,8 @@ AppScaffold {
     readonly property size screenSize: Qt.size(Window.width, Window.height)
     readonly property bool pad: Device.isPad(screenSize)
     readonly property bool wide: Device.isDuoLandscape(screenSize)
-    readonly property var geo: PillarsState.layout(body.height, body.width, pad, Device.isDuoOpen(screenSize))
-    readonly property var wideGeo: PillarsState.wideLayout(body.height)
+    readonly property var geo: pillars.layout(body.height, body.width, pad, Device.isDuoOpen(screenSize))
+    readonly property var wideGeo: pillars.wideLayout(body.height)
 
     PillarsState {
         id: pillars

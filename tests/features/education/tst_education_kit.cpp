@@ -181,7 +181,9 @@ void TestEducationKit::pillarsLayout()
     QTEST(l.sideMargin, "margin");
     const PillarsWideLayout wide = PillarsWideLayout::forHeight(720);
     QCOMPARE(wide.panelWidth, 700 * 1024 / 1402.0);
-    QCOMPARE(wide.picture, 0.4 * wide.panelWidth);
+    QCOMPARE(wide.picture, 200.0);
+    const PillarsWideLayout lower = PillarsWideLayout::forHeight(500);
+    QCOMPARE(lower.picture, 0.4 * lower.panelWidth);
     QCOMPARE(PillarsWideLayout::forHeight(200).picture, 80.0);
 }
 
@@ -217,7 +219,7 @@ void TestEducationKit::pillarsStepWithinBoundsAndLogStartPillar()
     state.opened();
     QCOMPARE(analytics.events.size(), 1);
     QCOMPARE(analytics.events[0].name, u"five_pillars_of_islam_page_visit"_s);
-    QCOMPARE(analytics.events[0].parameters, QVariantMap({{u"Piller Name"_s, title}}));
+    QCOMPARE(analytics.events[0].parameters, QVariantMap({{u"Piller_Name"_s, title}}));
 }
 
 void TestEducationKit::wuduSteps()

@@ -10,6 +10,7 @@
 #include "app/app_root.h"
 #include "core/navigation/app_routes.h"
 #include "core/network_guard.h"
+#include "core/prefs.h"
 #include "features/education/salah_state.h"
 
 #include <QJsonDocument>
@@ -40,6 +41,8 @@ private slots:
 private:
     QQuickItem *root() const { return m_view->contentItem(); }
     QQuickItem *open(AppRoute route, const QVariant &args, const QString &screen);
+    // The page once it is shown and has slid into place.
+    QQuickItem *settled(const QString &screen);
     void tap(QQuickItem *item);
     QString textOf(QQuickItem *scope, const QString &name) const;
     static void closePage(QQuickItem *page)
@@ -64,6 +67,7 @@ void TestEducationScreens::init()
     m_location = std::make_unique<FakeLocationProvider>();
     m_analytics = std::make_unique<RecordingAnalytics>();
     NetworkGuard::setCheck([]() -> QCoro::Task<bool> { co_return true; });
+    Prefs::instance().setBool(u"showThemePopup"_s, true); // no first-run theme sheet over the pages
     AppRoot::instance().setHomeShown(true);
     m_view = std::make_unique<QQuickView>();
     const QString error = showRootApp(*m_view);
@@ -89,9 +93,21 @@ QQuickItem *TestEducationScreens::open(AppRoute route, const QVariant &args, con
     return waitForShown(root(), screen);
 }
 
+QQuickItem *TestEducationScreens::settled(const QString &screen)
+{
+    QQuickItem *page = waitForShown(root(), screen);
+    QQuickItem *stack = AppRoutes::instance().rootStack();
+    if (page && !waitUntil([&] { return qAbs(page->mapToScene({0, 0}).x()) < 0.5 && !stack->property("busy").toBool(); })) {
+        return nullptr;
+    }
+    return page;
+}
+
 void TestEducationScreens::tap(QQuickItem *item)
 {
     QVERIFY(item);
+    QQuickItem *stack = AppRoutes::instance().rootStack();
+    QVERIFY(waitUntil([&] { return !stack->property("busy").toBool(); }));
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
 }
@@ -120,7 +136,7 @@ void TestEducationScreens::pillarsRouteStartsAtItsArgument()
     QCOMPARE(textOf(page, u"pillarTitle"_s), title);
     QCOMPARE(findShown(page, u"pillarPicture"_s)->property("name").toString(), title + u"Piller"_s);
     QCOMPARE(m_analytics->events.size(), 1);
-    QCOMPARE(m_analytics->events[0].parameters.value(u"Piller Name"_s).toString(), title);
+    QCOMPARE(m_analytics->events[0].parameters.value(u"Piller_Name"_s).toString(), title);
 
     QQuickItem *next = findShown(page, u"pillarNext"_s);
     QVERIFY(next);
@@ -147,7 +163,6 @@ void TestEducationScreens::homeCellsOpenTheGuides()
     QQuickItem *home = open(AppRoute::education, {}, u"educationScreen"_s);
     QVERIFY(home);
     QCOMPARE(m_analytics->names(), QStringList({u"islamic_education_page_visit"_s}));
-    QCOMPARE(textOf(home, u"educationHeader_0"_s).isEmpty(), false);
     QCOMPARE(textOf(findShown(home, u"educationHeader_0"_s), u"sectionTitle"_s),
              u"How to Perform Wudu And Salah properly"_s);
     QCOMPARE(textOf(findShown(home, u"educationCell_1_4"_s), u"cellTitle"_s), u"Hajj (Pilgrim)"_s);
@@ -156,14 +171,14 @@ void TestEducationScreens::homeCellsOpenTheGuides()
     QCOMPARE(findShown(home, u"educationCell_1_4"_s)->x(), findShown(home, u"educationCell_1_1"_s)->x());
 
     tap(findShown(home, u"educationCell_1_3"_s));
-    QQuickItem *pillars = waitForShown(root(), u"pillarsScreen"_s);
+    QQuickItem *pillars = settled(u"pillarsScreen"_s);
     QVERIFY(pillars);
     QCOMPARE(textOf(pillars, u"pillarTitle"_s), u"Charity"_s);
     closePage(pillars);
     QVERIFY(waitUntil([&] { return m_analytics->names().count(u"islamic_education_page_visit"_s) == 2; }));
 
     tap(findShown(home, u"educationCell_0_1"_s));
-    QQuickItem *salah = waitForShown(root(), u"salahScreen"_s);
+    QQuickItem *salah = settled(u"salahScreen"_s);
     QVERIFY(salah);
     const QStringList names = m_analytics->names();
     QCOMPARE(names.mid(names.indexOf(u"salah_page_visit"_s), 2),
@@ -180,7 +195,7 @@ void TestEducationScreens::wuduPagerStepsThroughNineSteps()
     QQuickItem *intro = open(AppRoute::wudu, {}, u"wuduScreen"_s);
     QVERIFY(intro);
     tap(findShown(intro, u"startWudu"_s));
-    QQuickItem *pager = waitForShown(root(), u"wuduDetailScreen"_s);
+    QQuickItem *pager = settled(u"wuduDetailScreen"_s);
     QVERIFY(pager);
     QCOMPARE(textOf(pager, u"wuduStepTitle"_s), u"Starting Supplication [1 of 9]"_s);
     QVERIFY(!findShown(pager, u"wuduPrevious"_s));
@@ -210,7 +225,7 @@ void TestEducationScreens::salahRowsOpenTheirPagers()
     auto *state = page->findChild<SalahState *>();
     QVERIFY(state);
     QCOMPARE(state->rows()->rowCount(), 2);
-    QCOMPARE(textOf(findShown(page, u"salahRow_1"_s), u"salahKind"_s), u"Mandatory"_s);
+    QCOMPARE(textOf(waitForShown(page, u"salahRow_1"_s), u"salahKind"_s), u"Mandatory"_s);
 
     // Isha's Witr: the segment is tapped, the fifth row opens 26 steps.
     QQuickItem *segments = findShown(page, u"salahSegments"_s);
@@ -218,22 +233,22 @@ void TestEducationScreens::salahRowsOpenTheirPagers()
     const QPointF isha = segments->mapToScene(QPointF(segments->width() * 0.9, segments->height() / 2));
     QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, isha.toPoint());
     QVERIFY(waitUntil([&] { return state->selectedIndex() == 4; }));
-    QCOMPARE(m_analytics->events.last().parameters.value(u"Salah Name"_s).toString(), u"Isha"_s);
+    QCOMPARE(m_analytics->events.last().parameters.value(u"Salah_Name"_s).toString(), u"Isha"_s);
     QVERIFY(waitUntil([&] { return findShown(page, u"salahRow_4"_s) != nullptr; }));
     QCOMPARE(textOf(findShown(page, u"salahRow_4"_s), u"salahUnit"_s), u"3 Rakaat Witr"_s);
     tap(findShown(page, u"salahRow_4"_s));
-    QQuickItem *detail = waitForShown(root(), u"salahDetailScreen"_s);
+    QQuickItem *detail = settled(u"salahDetailScreen"_s);
     QVERIFY(detail);
     QCOMPARE(detail->property("title").toString(), u"Isha: 3 Rakaat Witr"_s);
     const QStringList names = m_analytics->names();
     QCOMPARE(names.mid(names.size() - 2),
              QStringList({u"salah_detail_page_visit"_s, u"salah_selected_prayer_detail_page_visit"_s}));
-    QCOMPARE(m_analytics->events.last().parameters, QVariantMap({{u"Salah Detail -"_s, u"Isha"_s}}));
+    QCOMPARE(m_analytics->events.last().parameters, QVariantMap({{u"Salah_Detail"_s, u"Isha"_s}}));
 
     QQuickItem *pager = findShown(detail, u"salahPager"_s);
     QCOMPARE(pager->property("count").toInt(), 26);
     QCOMPARE(textOf(detail, u"salahStepTitle"_s), u"Niyah [1 of 26]"_s);
-    QMetaObject::invokeMethod(pager, "positionViewAtIndex", Q_ARG(int, 18), Q_ARG(int, 0));
+    pager->setProperty("currentIndex", 18);
     QQuickItem *step = waitForShown(detail, u"salahPage_18"_s);
     QVERIFY(step);
     QCOMPARE(textOf(step, u"salahStepTitle"_s), u"Qiyam (Standing) [19 of 26]"_s);
