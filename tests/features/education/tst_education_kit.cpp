@@ -4,11 +4,13 @@
 #include "features/app_settings/settings_fakes.h"
 
 #include "core/app_image.h"
+#include "core/prefs.h"
 #include "features/education/education_kit.h"
 #include "features/education/education_state.h"
 #include "features/education/pillars_state.h"
 #include "features/education/wudu_state.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -27,6 +29,7 @@ private slots:
     void shadowBlur();
     void homeLayout_data();
     void homeLayout();
+    void cellIconsFollowTheTheme();
     void pillarsLayout_data();
     void pillarsLayout();
     void pillarsStepWithinBoundsAndLogStartPillar_data();
@@ -149,6 +152,35 @@ void TestEducationKit::homeLayout()
         QCOMPARE(pillars[4].x, 20 + (width - 40 - tile) / 2);
     }
     QCOMPARE(layout.contentHeight, secondRow + rowHeight + 10);
+}
+
+void TestEducationKit::cellIconsFollowTheTheme()
+{
+    TestDataDir data;
+    EducationState state;
+    state.setContentWidth(390);
+    EducationItemsModel *items = state.items();
+    QSignalSpy reset(items, &QAbstractItemModel::modelReset);
+    auto icons = [items] {
+        QStringList list;
+        for (int row = 0; row < items->rowCount(); ++row)
+            list << items->data(items->index(row), EducationItemsModel::IconRole).toString();
+        return list;
+    };
+    const QStringList plain = {u""_s, u"wudu"_s, u"salah"_s, u""_s, u"faith"_s, u"salah"_s,
+                               u"fasting"_s, u"charity"_s, u"hajj"_s};
+    QCOMPARE(icons(), plain);
+    QVERIFY(!items->data(items->index(1), EducationItemsModel::TintedRole).toBool());
+    // Another theme: the bold icons, tinted, and the cells drawn again.
+    Prefs::instance().setThemeColorName(u"ThemeColor3"_s);
+    QVERIFY(!reset.isEmpty());
+    QStringList bold;
+    for (const QString &icon : plain)
+        bold << (icon.isEmpty() ? icon : u"Bold"_s + icon);
+    QCOMPARE(icons(), bold);
+    QVERIFY(items->data(items->index(1), EducationItemsModel::TintedRole).toBool());
+    for (const QString &icon : bold + plain)
+        QVERIFY2(icon.isEmpty() || AppImage::exists(icon), qPrintable(icon));
 }
 
 void TestEducationKit::pillarsLayout_data()
