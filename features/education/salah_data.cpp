@@ -139,7 +139,7 @@ struct Step
     char description;
 };
 
-constexpr Step kSteps[] = {
+constexpr Step kSalahSteps[] = {
     {'n', "Niyah", "icon_stand_man", '-'},
     {'t', "Takbeer", "icon_stand_hand", 'B'},
     {'q', "Qiyam (Standing)", "icon_stand_close_hand", 'C'},
@@ -186,7 +186,7 @@ const char *codesOf(SalahData::Table table)
 
 const Step *stepOf(char code)
 {
-    for (const Step &step : kSteps)
+    for (const Step &step : kSalahSteps)
         if (step.code == code)
             return &step;
     return nullptr;
