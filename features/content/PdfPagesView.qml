@@ -45,6 +45,7 @@ Item {
                 required property int page
                 required property var image
                 required property bool ready
+                required property real heightRatio
                 objectName: "pdfPage_" + page
                 width: list.width * pages.zoom
                 height: sheet.height + 4
@@ -54,7 +55,7 @@ Item {
                     id: sheet
                     objectName: "pdfPageSheet"
                     width: parent.width
-                    height: cell.ready ? width * cell.image.height / cell.image.width : width / 0.7072135785007072
+                    height: width * cell.heightRatio
                     color: "white"
                     PdfPageImage {
                         objectName: "pdfPageImage"

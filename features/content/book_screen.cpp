@@ -140,9 +140,11 @@ void BookScreenState::didSelectRow(int index)
     hudShow();
     m_selectedTitle = books.at(index).title;
     m_selectedIndex = index;
-    savePdf(BookCatalog::url(m_language, index), books.at(index).stem);
     emit cardChanged();
+    // Disabled before the fetch starts: an outcome known at once (no
+    // address, a saved file) sets the list itself.
     setListEnabled(false);
+    savePdf(BookCatalog::url(m_language, index), books.at(index).stem);
 }
 
 QCoro::Task<void> BookScreenState::savePdf(QUrl url, QString stem)

@@ -28,6 +28,11 @@ QVariant PdfPagesModel::data(const QModelIndex &index, int role) const
         return m_images.value(index.row());
     case ReadyRole:
         return m_images.contains(index.row());
+    case HeightRatioRole: {
+        // Height over width: the drawn page's, else the white sheet's.
+        const QImage image = m_images.value(index.row());
+        return image.isNull() || image.width() == 0 ? 1.0 / kPlaceholderRatio : double(image.height()) / image.width();
+    }
     default:
         return {};
     }
@@ -35,7 +40,7 @@ QVariant PdfPagesModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> PdfPagesModel::roleNames() const
 {
-    return {{PageRole, "page"}, {ImageRole, "image"}, {ReadyRole, "ready"}};
+    return {{PageRole, "page"}, {ImageRole, "image"}, {ReadyRole, "ready"}, {HeightRatioRole, "heightRatio"}};
 }
 
 void PdfPagesModel::setPath(const QString &path)
@@ -103,7 +108,7 @@ QCoro::Task<void> PdfPagesModel::render(int index, int widthPixels)
     if (!image.loadFromData(*bytes))
         co_return;
     m_images.insert(index, image);
-    emit dataChanged(this->index(index), this->index(index), {ImageRole, ReadyRole});
+    emit dataChanged(this->index(index), this->index(index), {ImageRole, ReadyRole, HeightRatioRole});
     emit pageReady(index);
 }
 

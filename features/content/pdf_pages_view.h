@@ -23,7 +23,7 @@ class PdfPagesModel : public QAbstractListModel
     Q_PROPERTY(double zoom READ zoom WRITE setZoom NOTIFY zoomChanged)
 
 public:
-    enum Role { PageRole = Qt::UserRole + 1, ImageRole, ReadyRole };
+    enum Role { PageRole = Qt::UserRole + 1, ImageRole, ReadyRole, HeightRatioRole };
     static constexpr double kMaxZoom = 4.0;
     // A page not (yet) rendered: a white sheet of this width-to-height ratio.
     static constexpr double kPlaceholderRatio = 500.0 / 707.0;
