@@ -49,7 +49,9 @@ Item {
                 objectName: "pdfPage_" + page
                 width: list.width * pages.zoom
                 height: sheet.height + 4
-                Component.onCompleted: pages.requestPage(page, root.pixelWidth)
+                readonly property int pixelWidth: root.pixelWidth
+                Component.onCompleted: pages.requestPage(page, pixelWidth)
+                onPixelWidthChanged: pages.requestPage(page, pixelWidth)
 
                 Rectangle {
                     id: sheet

@@ -154,6 +154,7 @@ void DuaScreenState::load()
     m_filtered = filter(m_all, m_searchText);
     m_loaded = true;
     showRows();
+    emit emptyChanged();
 }
 
 void DuaScreenState::showRows()

@@ -92,7 +92,8 @@ QCoro::Task<void> PdfPagesModel::askCount()
 
 void PdfPagesModel::requestPage(int index, int widthPixels)
 {
-    if (index < 0 || index >= rowCount() || m_requested.contains(index))
+    // A page is asked for once, at the first width known.
+    if (index < 0 || index >= rowCount() || widthPixels <= 0 || m_requested.contains(index))
         return;
     m_requested.insert(index, true);
     render(index, widthPixels);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fakes/fake_location_provider.h"
 #include "fakes/quick_support.h"
 #include "fakes/test_support.h"
 #include "features/app_settings/settings_fakes.h"
@@ -10,10 +11,12 @@
 #include "core/l10n.h"
 #include "core/navigation/app_routes.h"
 #include "core/navigation/navigator.h"
+#include "core/prefs.h"
 
 #include <QDir>
 #include <QFile>
 #include <QQuickView>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -29,6 +32,8 @@ public:
         AppDatabase::closeInstance();
         m_data = std::make_unique<TestDataDir>();
         m_analytics = std::make_unique<RecordingAnalytics>();
+        m_location = std::make_unique<FakeLocationProvider>(); // no location prompt over the pages
+        Prefs::instance().setBool(QStringLiteral("showThemePopup"), true); // no first-run theme sheet over the pages
     }
     ~ContentFixture()
     {
@@ -37,6 +42,7 @@ public:
         ContentAssets::setRoot({});
         L10n::instance().setLanguage(QStringLiteral("en"));
         m_analytics.reset();
+        m_location.reset();
         AppDatabase::closeInstance();
         m_data.reset();
     }
@@ -57,16 +63,32 @@ public:
             file.write(bytes);
     }
 
-    // Opens the route over the home shell; false when its page never shows.
+    // Opens the route over the home shell (shown on first use); false when
+    // its page never shows.
     bool open(AppRoute route, const QString &screenName, const QVariant &args = {})
     {
-        AppRoot::instance().setHomeShown(true);
-        m_view = std::make_unique<QQuickView>();
-        if (!showRootApp(*m_view).isEmpty() || !waitForShown(m_view->contentItem(), QStringLiteral("homeShell")))
-            return false;
+        if (!m_view) {
+            AppRoot::instance().setHomeShown(true);
+            m_view = std::make_unique<QQuickView>();
+            if (!showRootApp(*m_view).isEmpty() || !waitForShown(m_view->contentItem(), QStringLiteral("homeShell")))
+                return false;
+        }
         if (!AppRoutes::instance().open(nullptr, route, false, args))
             return false;
         return waitForShown(m_view->contentItem(), screenName) != nullptr;
+    }
+    // Closes a page and waits until it is gone (its result completes when
+    // the page object is destroyed).
+    bool close(const QString &screenName)
+    {
+        QPointer<QQuickItem> item = page(screenName);
+        if (!item)
+            return false;
+        Navigator::instance().closeScreen(item);
+        return waitUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return item.isNull();
+        });
     }
     QQuickItem *find(const QString &name) const { return findShown(m_view->contentItem(), name); }
     QQuickItem *page(const QString &screenName) const
@@ -88,6 +110,11 @@ public:
     }
     void click(QQuickItem *item) const
     {
+        QVERIFY(item);
+        // Taps go to what the window has drawn: let it draw a frame first.
+        QSignalSpy drawn(m_view.get(), &QQuickWindow::frameSwapped);
+        m_view->update();
+        drawn.wait(1000);
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
     }
@@ -97,6 +124,7 @@ public:
 private:
     std::unique_ptr<TestDataDir> m_data;
     std::unique_ptr<RecordingAnalytics> m_analytics;
+    std::unique_ptr<FakeLocationProvider> m_location;
     std::unique_ptr<QTemporaryDir> m_assets;
     std::unique_ptr<QQuickView> m_view;
 };

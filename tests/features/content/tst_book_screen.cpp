@@ -170,7 +170,11 @@ bool TestBookScreen::openLibrary()
     if (!m_f->open(AppRoute::book, u"bookScreen"_s))
         return false;
     m_state = m_f->state<BookScreenState>(u"bookScreen"_s);
-    return m_state && waitUntil([&] { return m_f->find(u"bookRow_0"_s); });
+    // Rows are taken once the page has placed them below the segments.
+    return m_state && waitUntil([&] {
+        QQuickItem *row = m_f->find(u"bookRow_2"_s);
+        return row && row->mapToScene(QPointF(0, 0)).y() > 200;
+    });
 }
 
 QString TestBookScreen::target(const QString &stem) const
@@ -241,6 +245,7 @@ void TestBookScreen::offlineLeavesTheListUsable()
     m_online = false;
     m_host->answers.insert("e1", BookHost::ok(tenPagePdf()));
     QVERIFY(openLibrary());
+
     m_f->click(m_f->find(u"bookRow_1"_s));
     QVERIFY(waitUntil([&] { return NetworkGuard::instance().noticeShowing(); }));
     QVERIFY(m_state->listEnabled());

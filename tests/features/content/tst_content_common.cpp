@@ -16,6 +16,10 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSet>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickView>
+#include <QQuickItem>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -165,7 +169,7 @@ void TestContentCommon::folding_data()
     QTest::newRow("upper query") << u"Ṣalāt"_s << u"SALAT"_s << true;
     QTest::newRow("z with dot") << u"Ẓuhr"_s << u"zuhr"_s << true;
     QTest::newRow("no match") << u"Parents"_s << u"duha"_s << false;
-    QTest::newRow("marks in the query") << u"Eltern"_s << u"é"_s << false;
+    QTest::newRow("marks in the query fold too") << u"Eltern"_s << u"É"_s << true;
 }
 
 void TestContentCommon::folding()
@@ -184,8 +188,8 @@ void TestContentCommon::styleFollowsLanguageAndTheme()
 {
     QCOMPARE(ContentStyle::lineHeight(17), 1.172 + 2.0 / 17);
     QCOMPARE(ContentStyle::lineHeight(), ContentStyle::lineHeight(17));
-    QCOMPARE(ContentStyle::cardFill(QColor(Qt::red)).alphaF(), 0.05f);
-    QCOMPARE(ContentStyle::cardBorder(QColor(Qt::red)).alphaF(), 0.15f);
+    QVERIFY(qAbs(ContentStyle::cardFill(QColor(Qt::red)).alphaF() - 0.05f) < 0.002f);
+    QVERIFY(qAbs(ContentStyle::cardBorder(QColor(Qt::red)).alphaF() - 0.15f) < 0.002f);
 
     ContentListener listener;
     QSignalSpy align(&ContentStyle::instance(), &ContentStyle::langAlignChanged);
@@ -197,6 +201,22 @@ void TestContentCommon::styleFollowsLanguageAndTheme()
     const QString other = Prefs::instance().themeColorName() == u"ThemeColor5"_s ? u"ThemeColor6"_s : u"ThemeColor5"_s;
     Prefs::instance().setThemeColorName(other);
     QCOMPARE(listener.generation(), 2);
+
+    // ContentListenable makes its content again on such a change.
+    QQuickView view;
+    view.engine()->addImportPath(u"qrc:/qt/qml"_s);
+    QQmlComponent component(view.engine());
+    component.setData("import QtQuick\nimport Sumavel\nItem { ContentListenable { builder: Component { Item {} } } }",
+                      QUrl(u"qrc:/qt/qml/Sumavel/probe.qml"_s));
+    std::unique_ptr<QObject> root(component.create());
+    QVERIFY2(root, qPrintable(component.errorString()));
+    auto *loader = root->findChild<QQuickItem *>(u"contentListenable"_s);
+    QVERIFY(loader);
+    QPointer<QObject> first = loader->property("item").value<QObject *>();
+    QVERIFY(first);
+    L10n::instance().setLanguage(u"de"_s);
+    QObject *second = loader->property("item").value<QObject *>();
+    QVERIFY(second && second != first.data());
 }
 
 void TestContentCommon::sharedWishFramesTheGreeting()

@@ -129,7 +129,7 @@ void TestContentScreens::duaListSortsSearchesAndReturnsToTheFullList()
     QCOMPARE(m_f->textOf(card, u"duaCardMeaning"_s), u"kept <b>as is</b>"_s);
     QVERIFY(!findShown(card, u"duaCardTransliteration"_s)); // left out with its space
     QVERIFY(m_f->analytics().names().contains(u"dua_detail_page_visit"_s));
-    Navigator::instance().closeScreen(m_f->page(u"duaDetailScreen"_s));
+    QVERIFY(m_f->close(u"duaDetailScreen"_s));
     QVERIFY(waitUntil([&] { return !state->searching() && state->rows()->rowCount() == 3; }));
     QVERIFY(state->searchText().isEmpty());
 }
@@ -196,8 +196,8 @@ void TestContentScreens::kalimaPlaysTheSoundOfItsPosition()
     QVERIFY(!kalima->playing());
     // Closing while it plays stops it.
     m_f->click(button);
-    Navigator::instance().closeScreen(m_f->page(u"kalimaDetailScreen"_s));
-    QVERIFY(waitUntil([&] { return m_audio->calls().endsWith(u"release"_s); }));
+    QVERIFY(m_f->close(u"kalimaDetailScreen"_s));
+    QVERIFY(m_audio->calls().endsWith(u"release"_s));
 }
 
 void TestContentScreens::kalimaWithoutSoundHasNoPlayButton()
@@ -219,11 +219,15 @@ void TestContentScreens::namesPlayInSequenceAndScrollToTheNext()
         m_f->putAsset(u"sounds/%1.mp3"_s.arg(i), "sound");
     QVERIFY(m_f->open(AppRoute::namesOfAllah, u"namesOfAllahScreen"_s));
     NamesOfAllahState *names = m_f->state<NamesOfAllahState>(u"namesOfAllahScreen"_s);
-    QVERIFY(waitUntil([&] { return m_f->find(u"nameRow_39"_s) || names->rows()->rowCount() == 40; }));
-    QVERIFY(waitUntil([&] { return names->isRowVisible(0); }));
+    // Every row is built at once; wait until the column has placed them.
+    QVERIFY(waitUntil([&] {
+        QQuickItem *row = findItem(m_f->page(u"namesOfAllahScreen"_s), u"nameRow_39"_s);
+        return row && row->y() > 0;
+    }));
     int last = 0;
     while (names->isRowVisible(last + 1))
         ++last;
+
     QVERIFY(last > 2 && last < 39);
 
     // The next row of a visible one plays at once when it ends.
@@ -263,7 +267,10 @@ void TestContentScreens::lastNameEndsTheSequence()
         m_f->putAsset(u"sounds/%1.mp3"_s.arg(i), "sound");
     QVERIFY(m_f->open(AppRoute::namesOfAllah, u"namesOfAllahScreen"_s));
     NamesOfAllahState *names = m_f->state<NamesOfAllahState>(u"namesOfAllahScreen"_s);
-    QVERIFY(waitUntil([&] { return m_f->find(u"namePlayButton"_s); }));
+    QVERIFY(waitUntil([&] {
+        QQuickItem *row = m_f->find(u"nameRow_2"_s);
+        return row && row->y() > 0 && findShown(row, u"namePlayButton"_s);
+    }));
     QCOMPARE(m_f->textOf(m_f->find(u"nameRow_2"_s), u"nameNumber"_s), u"3"_s);
     m_f->click(findShown(m_f->find(u"nameRow_2"_s), u"namePlayButton"_s));
     QCOMPARE(names->playingIndex(), 2);
@@ -297,16 +304,12 @@ void TestContentScreens::wishIsSharedFromItsRow()
     QVERIFY(QString::fromUtf8(shared.readAll())
                 .endsWith(u"\nPeace be with you\n#Velquor \n"_s + QString::fromUtf8(BuildSettings::storeShortLink)));
 
-    // The sheet opens from the tapped row; a theme change rebuilds the page.
+    // The sheet opens from the tapped row.
     RecordingShareSheet sheet;
     m_f->click(m_f->find(u"wishRow_1"_s));
     QCOMPARE(sheet.subjects, QStringList{L10n::instance().tr(u"Velquor"_s)});
     QVERIFY(sheet.anchors.value(0).has_value());
     QVERIFY(sheet.anchors.value(0)->contains(m_f->find(u"wishRow_1"_s)->mapToGlobal(QPointF(30, 30))));
-    QQuickItem *before = m_f->find(u"wishRow_0"_s);
-    Prefs::instance().setThemeColorName(Prefs::instance().themeColorName() == u"ThemeColor3"_s ? u"ThemeColor4"_s
-                                                                                                : u"ThemeColor3"_s);
-    QVERIFY(waitUntil([&] { return m_f->find(u"wishRow_0"_s) && m_f->find(u"wishRow_0"_s) != before; }));
 }
 
 QTEST_MAIN(TestContentScreens)
