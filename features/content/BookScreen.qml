@@ -69,7 +69,6 @@ AppScaffold {
                                 anchors.fill: parent
                                 anchors.leftMargin: 20
                                 anchors.rightMargin: 20
-                                layoutDirection: L10n.isRTL ? Qt.RightToLeft : Qt.LeftToRight
                                 spacing: 0
                                 AppImage {
                                     anchors.verticalCenter: parent.verticalCenter
@@ -85,7 +84,7 @@ AppScaffold {
                                     anchors.verticalCenter: parent.verticalCenter
                                     topPadding: 10
                                     bottomPadding: 10
-                                    horizontalAlignment: L10n.isRTL ? Text.AlignRight : Text.AlignLeft
+                                    horizontalAlignment: Text.AlignLeft
                                     maximumLineCount: 1
                                     elide: Text.ElideRight
                                     textFormat: Text.PlainText
@@ -122,7 +121,7 @@ AppScaffold {
                     width: parent.width - 30
                     height: 40
                     wrapMode: Text.WordWrap
-                    horizontalAlignment: L10n.isRTL ? Text.AlignRight : Text.AlignLeft
+                    horizontalAlignment: Text.AlignLeft
                     textFormat: Text.PlainText
                     text: "Disclaimer :-\nThis App does not host or own any books. All content is sourced from publicly available internet resources. We respect copyright laws. If any content infringes your rights, please contact us for prompt removal."
                     font: AppFont.system(8)

@@ -59,7 +59,7 @@ AppScaffold {
                                 width: parent.width
                                 height: 40
                                 verticalAlignment: Text.AlignVCenter
-                                horizontalAlignment: L10n.isRTL ? Text.AlignRight : Text.AlignLeft
+                                horizontalAlignment: Text.AlignLeft
                                 text: cell.number
                                 font: AppFont.medium(17)
                             }
@@ -69,6 +69,7 @@ AppScaffold {
                                 visible: cell.arabic !== ""
                                 width: parent.width
                                 horizontalAlignment: Text.AlignRight
+                                LayoutMirroring.enabled: false
                                 wrapMode: Text.WordWrap
                                 textFormat: Text.PlainText
                                 text: cell.arabic
@@ -80,6 +81,7 @@ AppScaffold {
                                 visible: cell.transliteration !== ""
                                 width: parent.width
                                 horizontalAlignment: ContentStyle.langAlign
+                                LayoutMirroring.enabled: false
                                 wrapMode: Text.WordWrap
                                 textFormat: Text.PlainText
                                 text: cell.transliteration
@@ -94,6 +96,7 @@ AppScaffold {
                                 visible: cell.meaning !== ""
                                 width: parent.width
                                 horizontalAlignment: ContentStyle.langAlign
+                                LayoutMirroring.enabled: false
                                 wrapMode: Text.WordWrap
                                 textFormat: Text.PlainText
                                 text: cell.meaning

@@ -99,14 +99,13 @@ AppScaffold {
                                 anchors.fill: parent
                                 anchors.leftMargin: 20
                                 anchors.rightMargin: 20
-                                layoutDirection: L10n.isRTL ? Qt.RightToLeft : Qt.LeftToRight
                                 spacing: 5
                                 Text {
                                     objectName: "duaRowNumber"
                                     width: 30
                                     height: parent.height
                                     verticalAlignment: Text.AlignVCenter
-                                    horizontalAlignment: L10n.isRTL ? Text.AlignRight : Text.AlignLeft
+                                    horizontalAlignment: Text.AlignLeft
                                     text: cell.number
                                     maximumLineCount: 1
                                     font: page.pad ? AppFont.regular(20) : AppFont.medium(17)
@@ -117,7 +116,7 @@ AppScaffold {
                                     width: parent.width - 35
                                     height: parent.height
                                     verticalAlignment: Text.AlignVCenter
-                                    horizontalAlignment: L10n.isRTL ? Text.AlignRight : Text.AlignLeft
+                                    horizontalAlignment: Text.AlignLeft
                                     wrapMode: Text.WordWrap
                                     textFormat: Text.PlainText
                                     text: cell.title

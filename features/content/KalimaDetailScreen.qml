@@ -48,10 +48,9 @@ AppScaffold {
                         width: parent.width - 30
                         Text {
                             objectName: "kalimaCardNumber"
-                            leftPadding: L10n.isRTL ? 0 : 7
-                            rightPadding: L10n.isRTL ? 7 : 0
+                            leftPadding: 7
                             width: parent.width
-                            horizontalAlignment: L10n.isRTL ? Text.AlignRight : Text.AlignLeft
+                            horizontalAlignment: Text.AlignLeft
                             text: kalima.number
                             font: AppFont.bold(page.pad ? 21 : 18)
                         }
@@ -60,6 +59,7 @@ AppScaffold {
                             objectName: "kalimaCardArabic"
                             width: parent.width
                             horizontalAlignment: Text.AlignRight
+                            LayoutMirroring.enabled: false
                             wrapMode: Text.WordWrap
                             textFormat: Text.PlainText
                             text: kalima.arabic
@@ -72,6 +72,7 @@ AppScaffold {
                             objectName: "kalimaCardEnglish"
                             width: parent.width
                             horizontalAlignment: ContentStyle.langAlign
+                            LayoutMirroring.enabled: false
                             wrapMode: Text.WordWrap
                             textFormat: Text.PlainText
                             text: kalima.english
@@ -84,6 +85,7 @@ AppScaffold {
                             objectName: "kalimaCardMeaning"
                             width: parent.width
                             horizontalAlignment: ContentStyle.langAlign
+                            LayoutMirroring.enabled: false
                             wrapMode: Text.WordWrap
                             textFormat: Text.PlainText
                             text: kalima.meaning
@@ -98,7 +100,8 @@ AppScaffold {
                         objectName: "kalimaPlayButton"
                         visible: kalima.soundAvailable
                         y: 20
-                        x: L10n.isRTL ? 25 : parent.width - 25 - width
+                        anchors.right: parent.right
+                        anchors.rightMargin: 25
                         width: 34
                         height: 34
                         AppImage {

@@ -46,9 +46,8 @@ AppScaffold {
 
                         Row {
                             anchors.fill: parent
-                            anchors.leftMargin: L10n.isRTL ? 25 : 10
-                            anchors.rightMargin: L10n.isRTL ? 10 : 25
-                            layoutDirection: L10n.isRTL ? Qt.RightToLeft : Qt.LeftToRight
+                            anchors.leftMargin: 10
+                            anchors.rightMargin: 25
                             spacing: 5
                             Text {
                                 objectName: "kalimaRowNumber"
@@ -66,7 +65,7 @@ AppScaffold {
                                 topPadding: 10
                                 bottomPadding: 10
                                 verticalAlignment: Text.AlignVCenter
-                                horizontalAlignment: L10n.isRTL ? Text.AlignRight : Text.AlignLeft
+                                horizontalAlignment: Text.AlignLeft
                                 wrapMode: Text.WordWrap
                                 maximumLineCount: 2
                                 elide: Text.ElideRight

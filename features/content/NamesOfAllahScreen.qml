@@ -66,7 +66,6 @@ AppScaffold {
                                         anchors.fill: parent
                                         anchors.leftMargin: 10
                                         anchors.rightMargin: 10
-                                        layoutDirection: L10n.isRTL ? Qt.RightToLeft : Qt.LeftToRight
                                         Text {
                                             objectName: "nameNumber"
                                             width: 20
@@ -89,6 +88,7 @@ AppScaffold {
                                                 width: parent.width
                                                 height: 20
                                                 horizontalAlignment: ContentStyle.langAlign
+                                                LayoutMirroring.enabled: false
                                                 verticalAlignment: Text.AlignVCenter
                                                 elide: Text.ElideRight
                                                 maximumLineCount: 1
@@ -101,6 +101,7 @@ AppScaffold {
                                                 objectName: "nameMeaning"
                                                 width: parent.width
                                                 horizontalAlignment: ContentStyle.langAlign
+                                                LayoutMirroring.enabled: false
                                                 wrapMode: Text.WordWrap
                                                 textFormat: Text.PlainText
                                                 text: cell.meaning

@@ -48,9 +48,8 @@ AppScaffold {
 
                             Row {
                                 anchors.fill: parent
-                                anchors.leftMargin: L10n.isRTL ? 8 : 15
-                                anchors.rightMargin: L10n.isRTL ? 15 : 8
-                                layoutDirection: L10n.isRTL ? Qt.RightToLeft : Qt.LeftToRight
+                                anchors.leftMargin: 15
+                                anchors.rightMargin: 8
                                 spacing: 5
                                 Text {
                                     id: wishText
@@ -58,6 +57,7 @@ AppScaffold {
                                     width: parent.width - 5 - 32
                                     anchors.verticalCenter: parent.verticalCenter
                                     horizontalAlignment: ContentStyle.langAlign
+                                    LayoutMirroring.enabled: false
                                     wrapMode: Text.WordWrap
                                     textFormat: Text.PlainText
                                     text: cell.modelData
