@@ -51,6 +51,11 @@ set(SUMAVEL_GOOGLE_CLIENT_ID "sumavel-desktop.apps.googleusercontent.com" CACHE 
 set(SUMAVEL_LEGAL_BASE_URL "https://sumavel.app" CACHE STRING "Scheme and host of the terms and privacy pages")
 # The web search the zakat form opens for metal prices ("/search?q=..." is added).
 set(SUMAVEL_WEB_SEARCH_URL "https://www.google.com" CACHE STRING "Base address of the web search page (zakat price search)")
+# The book library's file host (scheme and host, e.g. https://files.example.com)
+# and the file identifiers of its 14 books: English 0 to 10, then Urdu 0 to 2,
+# separated by commas. Empty: choosing a book says "Invalid URL.".
+set(SUMAVEL_BOOKS_HOST "" CACHE STRING "Base address of the book library's file host")
+set(SUMAVEL_BOOK_FILE_IDS "" CACHE STRING "File identifiers of the 14 library books, comma-separated")
 
 # The store, the maker's pages and the privacy policy (the information page,
 # the rating and update pop-ups). Social pages come as pairs: the network

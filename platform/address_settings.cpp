@@ -33,6 +33,8 @@ const Entry kEntries[] = {
     {AddressSettings::kTwitterUrl, BuildSettings::twitterUrl},
     {AddressSettings::kPrivacyUrl, BuildSettings::privacyUrl},
     {AddressSettings::kWebSearchUrl, BuildSettings::webSearchUrl},
+    {AddressSettings::kBooksHost, BuildSettings::booksHost},
+    {AddressSettings::kBookFileIds, BuildSettings::bookFileIds},
 };
 
 QHash<QString, QString> &overrides()
