@@ -15,6 +15,7 @@
 #include "core/remote_config_service.h"
 #include "features/tools/tools_startup.h"
 #include "platform/app_lifecycle.h"
+#include "platform/location_provider.h"
 #include "services/notification_service.h"
 #include "services/legacy_migration.h"
 #include "services/shortcut_service.h"
@@ -27,6 +28,7 @@
 #include <QImageReader>
 #include <QPointer>
 #include <QQmlEngine>
+#include "platform/cached_network_factory.h"
 #include <QQuickImageProvider>
 #include <QQuickView>
 #include <QTimer>
@@ -178,6 +180,14 @@ QCoro::Task<void> AppMain::startServices()
     co_await LegacyMigration::scheduleMigratedAlarms();
     // 14. Quick actions.
     co_await ShortcutService::init();
+    // A device that already lets us read its position (access granted in an
+    // earlier run, or the desktop host's given position) has its fix taken
+    // now, so the watch, the widget and the reminders get the user's place
+    // without waiting for the intro to be passed. Nothing is asked here: the
+    // dashboard asks for access when it needs it.
+    if (const LocationPermission access = LocationProvider::instance().checkPermission();
+        access == LocationPermission::Always || access == LocationPermission::WhileInUse)
+        LocationService::instance().startUpdating(); // not awaited; failures are ignored
     // 15. Widget and watch bridge: send now, then follow the notifiers.
     WidgetBridge::sendDataToWatch();
     listen(PrayerSettings::settingsStored(), &WidgetBridge::sendDataToWatch);
@@ -221,6 +231,11 @@ QCoro::Task<void> AppMain::main(QQuickView *view)
         co_return;
     }
     window->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // Remote pictures (profile photos) through a disk cache.
+    if (!window->engine()->networkAccessManagerFactory()) {
+        static CachedNetworkFactory networkFactory;
+        window->engine()->setNetworkAccessManagerFactory(&networkFactory);
+    }
     window->setResizeMode(QQuickView::SizeRootObjectToView);
     window->setSource(QUrl(QString::fromLatin1(rootUrl())));
     // The orientations follow the split-view state of the window's size.

@@ -129,5 +129,10 @@ sumavel_add_big_resources(sumavel_sounds BASE ${CMAKE_SOURCE_DIR} FILES ${_azan_
 file(GLOB _alarm_sounds CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/sounds/alarm/*.mp3)
 sumavel_add_big_resources(sumavel_alarm_sounds BASE ${CMAKE_SOURCE_DIR} FILES ${_alarm_sounds})
 # Font files (licences in assets/README.md), registered at start-up by AppFonts.
-file(GLOB _fonts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/fonts/*.ttf)
+file(GLOB _fonts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/fonts/*.ttf ${CMAKE_SOURCE_DIR}/assets/fonts/*.otf)
 sumavel_add_big_resources(sumavel_fonts BASE ${CMAKE_SOURCE_DIR} FILES ${_fonts})
+# The supplications, the Ramadan greetings and the 99 names, written by
+# scripts/make_content.py and committed: :/assets/data/dua_<code>.json,
+# :/assets/data/Wishes.json and :/assets/data/allahNames.plist.
+file(GLOB _content_texts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/data/*.json ${CMAKE_SOURCE_DIR}/assets/data/*.plist)
+qt_add_resources(App "sumavel_content_texts" PREFIX / BASE ${CMAKE_SOURCE_DIR} FILES ${_content_texts})

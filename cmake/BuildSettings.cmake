@@ -45,8 +45,17 @@ set(SUMAVEL_STORAGE_BUCKET "" CACHE STRING "File bucket of the hosted cloud back
 set(SUMAVEL_CLOUD_AUTH_URL "" CACHE STRING "Base address of the hosted accounts service (Identity Toolkit v1)")
 set(SUMAVEL_CLOUD_FIRESTORE_URL "" CACHE STRING "Base address of the hosted document service (Firestore v1)")
 set(SUMAVEL_CLOUD_STORAGE_URL "" CACHE STRING "Base address of the hosted file service (Storage v0)")
+# Accounts: the Google sign-in client id (the audience of Google ID tokens)
+# and the scheme and host of the terms and privacy pages.
+set(SUMAVEL_GOOGLE_CLIENT_ID "sumavel-desktop.apps.googleusercontent.com" CACHE STRING "Google sign-in OAuth client id")
+set(SUMAVEL_LEGAL_BASE_URL "https://sumavel.app" CACHE STRING "Scheme and host of the terms and privacy pages")
 # The web search the zakat form opens for metal prices ("/search?q=..." is added).
 set(SUMAVEL_WEB_SEARCH_URL "https://www.google.com" CACHE STRING "Base address of the web search page (zakat price search)")
+# The book library's file host (scheme and host, e.g. https://files.example.com)
+# and the file identifiers of its 14 books: English 0 to 10, then Urdu 0 to 2,
+# separated by commas. Empty: choosing a book says "Invalid URL.".
+set(SUMAVEL_BOOKS_HOST "" CACHE STRING "Base address of the book library's file host")
+set(SUMAVEL_BOOK_FILE_IDS "" CACHE STRING "File identifiers of the 14 library books, comma-separated")
 
 # The store, the maker's pages and the privacy policy (the information page,
 # the rating and update pop-ups). Social pages come as pairs: the network

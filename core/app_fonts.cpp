@@ -46,6 +46,8 @@ const QStringList &AppFonts::files()
         QStringLiteral(":/assets/fonts/Roboto-Bold.ttf"),
         QStringLiteral(":/assets/fonts/Alatsi-Regular.ttf"),
         QStringLiteral(":/assets/fonts/AmiriQuran.ttf"),
+        QStringLiteral(":/assets/fonts/Inter-Regular.otf"),
+        QStringLiteral(":/assets/fonts/Inter-Medium.otf"),
     };
     return list;
 }

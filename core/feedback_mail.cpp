@@ -8,7 +8,7 @@
 #include <QFileInfo>
 
 namespace {
-const QString kChannel = QStringLiteral("sumavel/mail");
+const QString kMailChannel = QStringLiteral("sumavel/mail");
 } // namespace
 
 QCoro::Task<bool> FeedbackMail::compose(std::optional<QString> attachmentPath, QString body, QString subject)
@@ -21,7 +21,7 @@ QCoro::Task<bool> FeedbackMail::compose(std::optional<QString> attachmentPath, Q
         {QStringLiteral("attachmentName"), QStringLiteral("log.txt")},
         {QStringLiteral("mimeType"), QStringLiteral("text/plain")},
     };
-    const ChannelReply reply = co_await HostChannels::instance().invokeMethod(kChannel, QStringLiteral("compose"), arguments);
+    const ChannelReply reply = co_await HostChannels::instance().invokeMethod(kMailChannel, QStringLiteral("compose"), arguments);
     if (!reply.ok()) {
         qWarning().noquote() << QStringLiteral("FeedbackMail.compose: ") + reply.error;
         co_return false;
@@ -41,7 +41,7 @@ std::optional<QString> FeedbackMail::logPath()
 
 QCoro::Task<QString> FeedbackMail::deviceModel()
 {
-    const ChannelReply reply = co_await HostChannels::instance().invokeMethod(kChannel, QStringLiteral("deviceModel"));
+    const ChannelReply reply = co_await HostChannels::instance().invokeMethod(kMailChannel, QStringLiteral("deviceModel"));
     const QString model = reply.ok() && reply.value.typeId() == QMetaType::QString ? reply.value.toString() : QString();
     co_return model.isEmpty() ? QStringLiteral("ios") : model;
 }

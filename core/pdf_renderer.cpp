@@ -5,7 +5,7 @@
 #include <QDebug>
 
 namespace {
-const QString kChannel = QStringLiteral("sumavel/pdf");
+const QString kPdfChannel = QStringLiteral("sumavel/pdf");
 bool isNull(const QVariant &value) { return !value.isValid() || value.isNull(); }
 } // namespace
 
@@ -13,7 +13,7 @@ QCoro::Task<int> PdfRenderer::pageCount(QString path)
 {
     QVariantMap arguments;
     arguments.insert(QStringLiteral("path"), path);
-    const ChannelReply reply = co_await HostChannels::instance().invokeMethod(kChannel, QStringLiteral("pageCount"),
+    const ChannelReply reply = co_await HostChannels::instance().invokeMethod(kPdfChannel, QStringLiteral("pageCount"),
                                                                               arguments);
     if (!reply.ok()) {
         qWarning().noquote() << QStringLiteral("PdfRenderer.pageCount: ") + reply.error;
@@ -36,7 +36,7 @@ QCoro::Task<std::optional<QByteArray>> PdfRenderer::renderPage(QString path, int
     arguments.insert(QStringLiteral("path"), path);
     arguments.insert(QStringLiteral("index"), index);
     arguments.insert(QStringLiteral("width"), width);
-    const ChannelReply reply = co_await HostChannels::instance().invokeMethod(kChannel, QStringLiteral("renderPage"),
+    const ChannelReply reply = co_await HostChannels::instance().invokeMethod(kPdfChannel, QStringLiteral("renderPage"),
                                                                               arguments);
     if (!reply.ok()) {
         qWarning().noquote() << QStringLiteral("PdfRenderer.renderPage: ") + reply.error;

@@ -14,7 +14,8 @@ QString HostOptions::usage()
         "usage: host [--data-dir DIR] [--screenshot FILE [--route NAME [--route-args JSON]] [--after MS] [--dump-texts FILE]]\n"
         "            [--position LAT,LON] [--heading DEG] [--locale CODE] [--now ISO-8601]\n"
         "            [--shortcut TYPE] [--tap-notification ID] [--cloud-store FILE] [--help]\n"
-        "            [--setting NAME=VALUE]  replaces an address setting for this run");
+        "            [--setting NAME=VALUE]  replaces an address setting for this run\n"
+        "            [--apply-link URL] [--idp-account EMAIL|cancel|1000|1001]");
 }
 
 bool HostOptions::wantsOffscreen(int argc, char **argv)
@@ -45,7 +46,8 @@ std::optional<HostOptions> HostOptions::parse(const QStringList &args, QString *
     HostOptions o;
     const QStringList valued = {"--data-dir", "--screenshot", "--route", "--after", "--position", "--heading",
                                 "--locale", "--now", "--shortcut", "--tap-notification", "--dump-texts",
-                                "--setting", "--cloud-store", "--route-args"};
+                                "--setting", "--cloud-store", "--route-args", "--window-size", "--apply-link",
+                                "--idp-account"};
     auto fail = [error](const QString &message) {
         if (error)
             *error = message;
@@ -106,6 +108,12 @@ std::optional<HostOptions> HostOptions::parse(const QStringList &args, QString *
             o.tapNotification = value;
         } else if (flag == QLatin1String("--cloud-store")) {
             o.cloudStore = value;
+        } else if (flag == QLatin1String("--apply-link")) {
+            o.applyLink = value;
+        } else if (flag == QLatin1String("--idp-account")) {
+            if (value.isEmpty())
+                return fail(QStringLiteral("--idp-account needs an e-mail, cancel, 1000 or 1001"));
+            o.idpAccount = value;
         } else if (flag == QLatin1String("--dump-texts")) {
             o.dumpTexts = value;
         } else if (flag == QLatin1String("--setting")) {
@@ -117,6 +125,16 @@ std::optional<HostOptions> HostOptions::parse(const QStringList &args, QString *
             if (!AddressSettings::isKnown(name, &reason))
                 return fail(QStringLiteral("--setting: %1").arg(reason));
             o.settings.append({name, value.mid(eq + 1)});
+        } else if (flag == QLatin1String("--window-size")) {
+            const QStringList parts = value.split(QLatin1Char('x'));
+            bool okW = false, okH = false;
+            const int w = parts.size() == 2 ? parts[0].toInt(&okW) : 0;
+            const int h = parts.size() == 2 ? parts[1].toInt(&okH) : 0;
+            constexpr int kMaxSide = 4096;
+            if (!okW || !okH || w < 100 || h < 100 || w > kMaxSide || h > kMaxSide)
+                return fail(QStringLiteral("--window-size needs WIDTHxHEIGHT in points (100 to 4096), got '%1'")
+                                .arg(value));
+            o.windowSize = QSize(w, h);
         } else if (flag == QLatin1String("--route-args")) {
             const auto args = parseJsonValue(value);
             if (!args)

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QPair>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -25,8 +26,13 @@ struct HostOptions
     QString dumpTexts;
     QString cloudStore;  // the embedded cloud backend's file, shared by several hosts
     QString openedLink; // the app's own link the host was started with
+    QString applyLink;  // --apply-link: follow a link of the cloud backend's mails, then quit
+    QString idpAccount; // --idp-account: the Google/Apple test account (or cancel, 1000, 1001)
     // --setting NAME=VALUE: address settings replaced for this run, in order.
     QList<QPair<QString, QString>> settings;
+    // --window-size WxH: the window in points (a tablet, a split view);
+    // a phone when not given.
+    QSize windowSize{390, 844};
     bool help = false;
 
     // Parses the arguments (without the program name). On a bad or unknown

@@ -357,7 +357,9 @@ void HostServices::install(DesktopHostChannels *channels)
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
+        // Light compression: the image goes straight back into the app, and a
+        // phone-wide page is encoded several times faster than at the default.
+        image.save(&buffer, "PNG", 90);
         return answer(bytes);
     });
 

@@ -1,5 +1,6 @@
 // The desktop host shell: creates the application and a phone-sized window,
 // answers App's platform channels, and runs App's start-up sequence.
+#include "account_chooser.h"
 #include "host_options.h"
 #include "host_services.h"
 #include "map_view_host.h"
@@ -10,6 +11,8 @@
 #include "platform/address_settings.h"
 #include "platform/app_directories.h"
 #include "platform/cloud/cloud_backend.h"
+#include "platform/cloud/embedded_cloud_auth.h"
+#include "platform/identity_provider.h"
 #include "platform/clock.h"
 #include "platform/desktop/desktop_host_channels.h"
 #include "platform/local_notifications.h"
@@ -48,6 +51,39 @@ void finishScreenshot(QQuickView *view, const HostOptions &options)
     }
     std::printf("host: screenshot written to %s\n", qPrintable(options.screenshot));
     QCoreApplication::exit(0);
+}
+
+// Follows a link of a mail the embedded cloud backend wrote to outbox/, as
+// a click in a mail program would: the address is verified, or (for a
+// reset link) the new password read from the standard input is set.
+int applyLink(const QString &text)
+{
+    const QUrl link(text, QUrl::StrictMode);
+    const QString mode = EmbeddedCloudAuth::actionLinkMode(link);
+    if (mode.isEmpty()) {
+        std::fprintf(stderr, "host: --apply-link: not a link of the app's account mails\n");
+        return 2;
+    }
+    QString error;
+    if (!CloudBackend::instance().open(CloudBackend::defaultPath(), &error)) {
+        std::fprintf(stderr, "host: cannot open the cloud store: %s\n", qPrintable(error));
+        return 1;
+    }
+    QString password;
+    if (mode == QLatin1String("resetPassword")) {
+        std::fprintf(stderr, "New password: ");
+        QFile in;
+        if (in.open(stdin, QIODevice::ReadOnly))
+            password = QString::fromUtf8(in.readLine()).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
+    }
+    const QString result = EmbeddedCloudAuth::applyActionLink(link, password);
+    CloudBackend::instance().close();
+    if (!result.isEmpty()) {
+        std::fprintf(stderr, "host: the link was not applied: %s\n", qPrintable(result));
+        return 1;
+    }
+    std::printf("host: %s\n", mode == QLatin1String("resetPassword") ? "the password was changed" : "the address is verified");
+    return 0;
 }
 } // namespace
 
@@ -95,6 +131,12 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "host: %s\n", qPrintable(problem));
         return 1;
     }
+    if (!options.applyLink.isEmpty())
+        return applyLink(options.applyLink);
+    if (!options.idpAccount.isEmpty())
+        DesktopIdentityProvider::setAccount(options.idpAccount);
+    else
+        AccountChooser::install();
     if (!options.locale.isEmpty())
         QLocale::setDefault(QLocale(options.locale));
     if (options.now)
@@ -118,7 +160,7 @@ int main(int argc, char *argv[])
 
     QQuickView view;
     view.setTitle(QStringLiteral("Sumavel"));
-    view.resize(390, 844);
+    view.resize(options.windowSize);
     view.setColor(Qt::white);
 
     // The start-up benchmark (bench/bench_startup.cpp) sets this to the

@@ -34,6 +34,8 @@ const Entry kEntries[] = {
     {AddressSettings::kPrivacyUrl, BuildSettings::privacyUrl},
     {AddressSettings::kWebSearchUrl, BuildSettings::webSearchUrl},
     {AddressSettings::kAssistantUrl, BuildSettings::assistantUrl},
+    {AddressSettings::kBooksHost, BuildSettings::booksHost},
+    {AddressSettings::kBookFileIds, BuildSettings::bookFileIds},
 };
 
 QHash<QString, QString> &overrides()

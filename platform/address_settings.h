@@ -31,6 +31,8 @@ inline constexpr auto kTwitterUrl = "SUMAVEL_TWITTER_URL";
 inline constexpr auto kPrivacyUrl = "SUMAVEL_PRIVACY_URL";
 inline constexpr auto kWebSearchUrl = "SUMAVEL_WEB_SEARCH_URL";
 inline constexpr auto kAssistantUrl = "SUMAVEL_ASSISTANT_URL";
+inline constexpr auto kBooksHost = "SUMAVEL_BOOKS_HOST";
+inline constexpr auto kBookFileIds = "SUMAVEL_BOOK_FILE_IDS";
 
 // Every name that can be read and replaced, in a fixed order.
 QStringList names();

@@ -5,10 +5,10 @@
 
 #include <QFile>
 
-using Slot = PlatformSlot<AnalyticsSink, DesktopAnalytics>;
+using AnalyticsSinkSlot = PlatformSlot<AnalyticsSink, DesktopAnalytics>;
 
-AnalyticsSink &AnalyticsSink::instance() { return Slot::get(); }
-void AnalyticsSink::setInstance(AnalyticsSink *sink) { Slot::set(sink); }
+AnalyticsSink &AnalyticsSink::instance() { return AnalyticsSinkSlot::get(); }
+void AnalyticsSink::setInstance(AnalyticsSink *sink) { AnalyticsSinkSlot::set(sink); }
 
 QString DesktopAnalytics::filePath() const
 {

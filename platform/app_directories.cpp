@@ -6,10 +6,10 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-using Slot = PlatformSlot<AppDirectories, DesktopAppDirectories>;
+using AppDirectoriesSlot = PlatformSlot<AppDirectories, DesktopAppDirectories>;
 
-AppDirectories &AppDirectories::instance() { return Slot::get(); }
-void AppDirectories::setInstance(AppDirectories *dirs) { Slot::set(dirs); }
+AppDirectories &AppDirectories::instance() { return AppDirectoriesSlot::get(); }
+void AppDirectories::setInstance(AppDirectories *dirs) { AppDirectoriesSlot::set(dirs); }
 
 namespace {
 QString ensured(const QString &path)

@@ -6,10 +6,10 @@
 #include <QCoreApplication>
 #include <QSysInfo>
 
-using Slot = PlatformSlot<AppInfo, DesktopAppInfo>;
+using AppInfoSlot = PlatformSlot<AppInfo, DesktopAppInfo>;
 
-AppInfo &AppInfo::instance() { return Slot::get(); }
-void AppInfo::setInstance(AppInfo *info) { Slot::set(info); }
+AppInfo &AppInfo::instance() { return AppInfoSlot::get(); }
+void AppInfo::setInstance(AppInfo *info) { AppInfoSlot::set(info); }
 
 std::optional<AppPackageInfo> DesktopAppInfo::packageInfo(QString *) const
 {

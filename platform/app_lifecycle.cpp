@@ -3,10 +3,10 @@
 
 #include <QGuiApplication>
 
-using Slot = PlatformSlot<AppLifecycle, DesktopAppLifecycle>;
+using AppLifecycleSlot = PlatformSlot<AppLifecycle, DesktopAppLifecycle>;
 
-AppLifecycle &AppLifecycle::instance() { return Slot::get(); }
-void AppLifecycle::setInstance(AppLifecycle *lifecycle) { Slot::set(lifecycle); }
+AppLifecycle &AppLifecycle::instance() { return AppLifecycleSlot::get(); }
+void AppLifecycle::setInstance(AppLifecycle *lifecycle) { AppLifecycleSlot::set(lifecycle); }
 
 DesktopAppLifecycle::DesktopAppLifecycle()
 {

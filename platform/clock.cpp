@@ -1,10 +1,10 @@
 #include "clock.h"
 #include "platform_slot.h"
 
-using Slot = PlatformSlot<Clock, DesktopClock>;
+using ClockSlot = PlatformSlot<Clock, DesktopClock>;
 
-Clock &Clock::instance() { return Slot::get(); }
-void Clock::setInstance(Clock *clock) { Slot::set(clock); }
+Clock &Clock::instance() { return ClockSlot::get(); }
+void Clock::setInstance(Clock *clock) { ClockSlot::set(clock); }
 
 ClockEvents &ClockEvents::instance()
 {

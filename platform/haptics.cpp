@@ -3,10 +3,10 @@
 
 #include <QDebug>
 
-using Slot = PlatformSlot<Haptics, DesktopHaptics>;
+using HapticsSlot = PlatformSlot<Haptics, DesktopHaptics>;
 
-Haptics &Haptics::instance() { return Slot::get(); }
-void Haptics::setInstance(Haptics *haptics) { Slot::set(haptics); }
+Haptics &Haptics::instance() { return HapticsSlot::get(); }
+void Haptics::setInstance(Haptics *haptics) { HapticsSlot::set(haptics); }
 
 QString Haptics::name(Impact strength)
 {

@@ -2,10 +2,10 @@
 #include "desktop/desktop_host_channels.h"
 #include "platform_slot.h"
 
-using Slot = PlatformSlot<HostChannels, DesktopHostChannels>;
+using HostChannelsSlot = PlatformSlot<HostChannels, DesktopHostChannels>;
 
-HostChannels &HostChannels::instance() { return Slot::get(); }
-void HostChannels::setInstance(HostChannels *channels) { Slot::set(channels); }
+HostChannels &HostChannels::instance() { return HostChannelsSlot::get(); }
+void HostChannels::setInstance(HostChannels *channels) { HostChannelsSlot::set(channels); }
 
 void ChannelEventStream::listen()
 {

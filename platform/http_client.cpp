@@ -9,10 +9,10 @@
 #include <QNetworkRequest>
 #include <qcoro/qcoronetworkreply.h>
 
-using Slot = PlatformSlot<HttpClient, DesktopHttpClient>;
+using HttpClientSlot = PlatformSlot<HttpClient, DesktopHttpClient>;
 
-HttpClient &HttpClient::instance() { return Slot::get(); }
-void HttpClient::setInstance(HttpClient *client) { Slot::set(client); }
+HttpClient &HttpClient::instance() { return HttpClientSlot::get(); }
+void HttpClient::setInstance(HttpClient *client) { HttpClientSlot::set(client); }
 
 bool HttpClient::isAllowedUrl(const QUrl &url)
 {
@@ -144,8 +144,14 @@ QCoro::Task<HttpResponse> DesktopHttpClient::send(HttpRequest request)
         qWarning().noquote() << "HttpClient: reply from" << logAddress(request.url) << "refused:" << response.error;
     } else {
         response.body = body;
-        if (reply->error() != QNetworkReply::NoError && response.status == 0)
+        // A 4xx/5xx answer keeps its body without an error; a transfer that
+        // broke off (no answer, or a success answer cut short of its
+        // announced length) is an error, and its partial body is dropped.
+        const bool broken = response.status == 0 || (response.status >= 200 && response.status < 300);
+        if (reply->error() != QNetworkReply::NoError && broken) {
             response.error = reply->errorString();
+            response.body.clear();
+        }
     }
     co_return response;
 }

@@ -25,10 +25,10 @@
 #include <QCoreApplication>
 #include <QDebug>
 
-using Slot = PlatformSlot<LocalNotifications, DesktopLocalNotifications>;
+using LocalNotificationsSlot = PlatformSlot<LocalNotifications, DesktopLocalNotifications>;
 
-LocalNotifications &LocalNotifications::instance() { return Slot::get(); }
-void LocalNotifications::setInstance(LocalNotifications *notifications) { Slot::set(notifications); }
+LocalNotifications &LocalNotifications::instance() { return LocalNotificationsSlot::get(); }
+void LocalNotifications::setInstance(LocalNotifications *notifications) { LocalNotificationsSlot::set(notifications); }
 
 namespace {
 const QString kServerService = QStringLiteral("org.freedesktop.Notifications");

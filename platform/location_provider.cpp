@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-using Slot = PlatformSlot<LocationProvider, DesktopLocationProvider>;
+using LocationProviderSlot = PlatformSlot<LocationProvider, DesktopLocationProvider>;
 
-LocationProvider &LocationProvider::instance() { return Slot::get(); }
-void LocationProvider::setInstance(LocationProvider *provider) { Slot::set(provider); }
+LocationProvider &LocationProvider::instance() { return LocationProviderSlot::get(); }
+void LocationProvider::setInstance(LocationProvider *provider) { LocationProviderSlot::set(provider); }
 
 LocationPermission DesktopLocationProvider::checkPermission()
 {

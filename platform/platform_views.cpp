@@ -4,17 +4,17 @@
 #include <QDebug>
 
 namespace {
-using Slot = PlatformSlot<PlatformViews, DesktopPlatformViews>;
+using PlatformViewsSlot = PlatformSlot<PlatformViews, DesktopPlatformViews>;
 }
 
 PlatformViews &PlatformViews::instance()
 {
-    return Slot::get();
+    return PlatformViewsSlot::get();
 }
 
 void PlatformViews::setInstance(PlatformViews *views)
 {
-    Slot::set(views);
+    PlatformViewsSlot::set(views);
 }
 
 PlatformViewHandle DesktopPlatformViews::create(const QString &viewType, const QVariantMap &params, QQuickItem *parent)

@@ -10,10 +10,10 @@
 #include <QJsonValue>
 #include <cmath>
 
-using Slot = PlatformSlot<RemoteConfigSource, DesktopRemoteConfig>;
+using RemoteConfigSourceSlot = PlatformSlot<RemoteConfigSource, DesktopRemoteConfig>;
 
-RemoteConfigSource &RemoteConfigSource::instance() { return Slot::get(); }
-void RemoteConfigSource::setInstance(RemoteConfigSource *source) { Slot::set(source); }
+RemoteConfigSource &RemoteConfigSource::instance() { return RemoteConfigSourceSlot::get(); }
+void RemoteConfigSource::setInstance(RemoteConfigSource *source) { RemoteConfigSourceSlot::set(source); }
 
 namespace {
 // A remote value as text, the way the remote console hands values out.

@@ -22,6 +22,8 @@ target_sources(App PRIVATE
     platform/analytics_sink.h platform/analytics_sink.cpp
     platform/audio_player.h platform/audio_player.cpp
     platform/app_info.h platform/app_info.cpp
+    platform/identity_provider.h platform/identity_provider.cpp
+    platform/cached_network_factory.h platform/cached_network_factory.cpp
     platform/clipboard.h platform/clipboard.cpp
     platform/haptics.h platform/haptics.cpp
     platform/cloud/cloud_backend.h platform/cloud/cloud_backend.cpp
@@ -31,6 +33,7 @@ target_sources(App PRIVATE
     platform/cloud/cloud_files.h platform/cloud/cloud_files.cpp
     platform/cloud/cloud.h platform/cloud/cloud.cpp
     platform/cloud/cloud_access_rules.h platform/cloud/cloud_access_rules.cpp
+    platform/cloud/idp_token.h platform/cloud/idp_token.cpp
     platform/cloud/embedded_cloud_auth.h platform/cloud/embedded_cloud_auth.cpp
     platform/cloud/embedded_cloud_documents.h platform/cloud/embedded_cloud_documents.cpp
     platform/cloud/embedded_cloud_files.h platform/cloud/embedded_cloud_files.cpp

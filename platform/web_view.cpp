@@ -7,7 +7,7 @@
 #include <QQmlEngine>
 
 namespace {
-using Slot = PlatformSlot<WebViews, DesktopWebViews>;
+using WebViewsSlot = PlatformSlot<WebViews, DesktopWebViews>;
 
 // Qt WebView's item, with its load requests turned into two plain signals.
 constexpr auto kViewQml = R"(import QtWebView
@@ -57,12 +57,12 @@ private:
 
 WebViews &WebViews::instance()
 {
-    return Slot::get();
+    return WebViewsSlot::get();
 }
 
 void WebViews::setInstance(WebViews *views)
 {
-    Slot::set(views);
+    WebViewsSlot::set(views);
 }
 
 WebPage *DesktopWebViews::create(QQuickItem *parent)

@@ -1017,6 +1017,18 @@ def on_tile(draw, shape="circle"):
     return d
 
 
+def on_card(draw):
+    """A motif for a theme-coloured card beside white text: white lines and a
+    gold sun, bold enough to read at text size, with no tile behind it."""
+    def d(p):
+        q = Pen(bold=True)
+        q.line, q.solid, q.accent = WHITE, GOLD, WHITE
+        q.sw = 9.0
+        # the motif sits low in its box: lift it so the arrow is not cut
+        return [fit(draw(q), 5, -6, 90)]
+    return d
+
+
 def define():
     # --- features of the grid: coloured (svg/png) and bold templates ------
     features = {
@@ -1136,10 +1148,10 @@ def define():
                         ("imgMaghrib", 0.05, "down")):
         icon(n, on_tile(lambda p, h=h, a=arrow: m_sun_horizon(p, h, a)), 40)
     icon("imgIsha", on_tile(m_moon_stars), 40)
-    icon("icon_sunrise", on_tile(lambda p: m_sun_horizon(p, 0.1, "up")), 40)
-    icon("icon_sunriseIpad", on_tile(lambda p: m_sun_horizon(p, 0.1, "up")), 60)
-    icon("icon_sunset", on_tile(lambda p: m_sun_horizon(p, 0.1, "down")), 40)
-    icon("icon_sunsetIpad", on_tile(lambda p: m_sun_horizon(p, 0.1, "down")), 60)
+    icon("icon_sunrise", on_card(lambda p: m_sun_horizon(p, 0.1, "up")), 40)
+    icon("icon_sunriseIpad", on_card(lambda p: m_sun_horizon(p, 0.1, "up")), 60)
+    icon("icon_sunset", on_card(lambda p: m_sun_horizon(p, 0.1, "down")), 40)
+    icon("icon_sunsetIpad", on_card(lambda p: m_sun_horizon(p, 0.1, "down")), 60)
     icon("img_SuhoorTime", on_tile(lambda p: m_moon_stars(p)), 60)
     icon("img_IftarTime", on_tile(m_dates), 60)
     icon("icon_shuhar", white_line(m_moon_stars), 26)
@@ -1333,7 +1345,7 @@ def define():
     wide("tasbih_banner", header(lambda p: [fit(m_beads(Pen()), 0, 0, 100)], "tasbih"), 360, 180)
     wide("zakat_calculator_banner", header(lambda p: [fit(m_coins(Pen()), 0, 0, 100)], "zakat"), 360, 180)
     wide("ramdan_karim", ramadan_kareem(True), 300, 110)
-    wide("ramdan_karim_dashboard", ramadan_kareem(True), 200, 80)
+    wide("ramdan_karim_dashboard", ramadan_emblem, 200, 80)
     wide("ramdan_karim_arbi", ramadan_kareem_arabic, 300, 110)
     icon("ramadan3DTouch", on_tile(m_crescent_star), 35)
     icon("qibla3DTouch", on_tile(lambda p: m_compass(p)), 35)
@@ -1746,6 +1758,19 @@ def ramadan_kareem(template):
                 text("Kareem", (left + w) / 2, h / 2 + size * 1.0, size * 0.88, col, "normal", "DejaVu Serif",
                      op=0.75 if template else None)]
     return d
+
+
+def ramadan_emblem(p):
+    """The Ramadan card's emblem, set beside the card's own words: a crescent
+    holding a star between two lanterns hung from the top edge."""
+    w, h = p.vb
+    size = h * 0.86
+    moon = fit(m_crescent_star(p), (w - size) / 2, (h - size) / 2, size)
+    out = [moon]
+    for x, drop, lsize in ((w * 0.2, h * 0.22, h * 0.58), (w * 0.8, h * 0.08, h * 0.66)):
+        out.append(p.stroke("M%s 0v%s" % (fmt(x), fmt(drop + lsize * 0.05)), p.sw * 0.35))
+        out.append(fit(m_ramadan_lantern(p), x - lsize / 2, drop, lsize))
+    return out
 
 
 def ramadan_kareem_arabic(p):

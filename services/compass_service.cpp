@@ -1,5 +1,6 @@
 #include "compass_service.h"
 
+#include "base/variant_number.h"
 #include "platform/host_channels.h"
 
 #include <cmath>
@@ -7,24 +8,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-bool isNumber(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool isNull(const QVariant &v) { return !v.isValid() || v.typeId() == QMetaType::Nullptr; }
 
@@ -35,7 +18,7 @@ bool readNumber(const QVariantMap &map, const QString &key, bool optional, std::
     const QVariant v = map.value(key);
     if (isNull(v) && optional)
         return true;
-    if (!isNumber(v) || !std::isfinite(v.toDouble())) {
+    if (!isNumericVariant(v) || !std::isfinite(v.toDouble())) {
         if (error)
             *error = u"CompassEvent: %1 is %2, not a number"_s.arg(key, isNull(v) ? u"missing"_s : v.toString());
         return false;

@@ -1,6 +1,7 @@
 #include "legacy_migration.h"
 
 #include "core/prefs.h"
+#include "base/variant_number.h"
 #include "platform/host_channels.h"
 
 #include <QDebug>
@@ -12,16 +13,6 @@
 namespace {
 const QString kFlag = QStringLiteral("LegacyDefaultsMigrated");
 
-bool isNumber(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Double: case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // A JSON value written as text, then read as a real number.
 std::optional<double> realOf(const QJsonValue &value)
@@ -91,7 +82,7 @@ QVariant LegacyMigration::convert(const QString &key, const QString &type, const
         return value.toBool();
     }
     if (type == QLatin1String("int") || type == QLatin1String("double")) {
-        if (!isNumber(value) || !std::isfinite(value.toDouble()))
+        if (!isNumericVariant(value) || !std::isfinite(value.toDouble()))
             return fail(QStringLiteral("not a number"));
         const double number = value.toDouble();
         if (type == QLatin1String("double") || key == QLatin1String("TimeZoneHourDifference"))

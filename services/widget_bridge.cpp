@@ -79,6 +79,14 @@ OrderedJsonObject WidgetBridge::watchSettings()
 
 QCoro::Task<void> WidgetBridge::sendDataToWatch()
 {
+    // The watch computes its times in the device's own zone, so the Kaaba
+    // that stands in for a missing position would give it Makkah's sun in
+    // the user's clock: nobody's times. Until a position is known the watch
+    // keeps what it has (or shows its names without times).
+    if (LocationService::instance().isKaabaFallback()) {
+        qInfo().noquote() << "WidgetBridge.sendDataToWatch: no position yet, nothing sent";
+        return []() -> QCoro::Task<void> { co_return; }();
+    }
     // The channel carries a map, which sorts its keys; the host writes the
     // dictionary in the order of watchSettingsKeys().
     const OrderedJsonObject settings = watchSettings();

@@ -20,6 +20,7 @@ public:
     // process; later calls do nothing).
     static void followThemeColor();
     static QCoro::Task<void> syncSettings();
+    // Sends nothing while the position is only the Kaaba fallback.
     static QCoro::Task<void> sendDataToWatch();
     static QCoro::Task<void> savePrayerTimes(QStringList dates, QList<QStringList> times, QString city = {});
     static QCoro::Task<void> refreshPrayerData();

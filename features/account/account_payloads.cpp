@@ -179,3 +179,28 @@ bool hasUserDocChanged(const QVariantMap &before, const OrderedJsonObject &after
 }
 
 } // namespace AccountPayloads
+
+namespace AccountPayloads {
+
+std::optional<QString> signupValidationError(const QString &confirmation, const QString &email, const QString &fullName,
+                                             bool agreed, const QString &password)
+{
+    if (fullName.trimmed().isEmpty() || email.isEmpty() || password.isEmpty() || confirmation.isEmpty())
+        return QStringLiteral("Please fill all fields.");
+    if (!agreed)
+        return QStringLiteral("Please accept the Terms of Service and Privacy Policy to continue.");
+    if (password != confirmation)
+        return QStringLiteral("Passwords do not match.");
+    return std::nullopt;
+}
+
+std::optional<QString> editProfileValidationError(const QString &fullName, const QString &userName)
+{
+    if (fullName.trimmed().isEmpty())
+        return QStringLiteral("Full name cannot be empty");
+    if (userName.trimmed().isEmpty())
+        return QStringLiteral("Username cannot be empty");
+    return std::nullopt;
+}
+
+} // namespace AccountPayloads

@@ -35,6 +35,14 @@ OrderedJsonObject verifiedEmailUpdatedDoc(const QVariantMap &existing, const QSt
 OrderedJsonObject editProfileDoc(const QString &email, const QString &fullName, const QString &photoUrl,
                                  const QString &uid, const QString &userName);
 
+// The sign-up form's first failing check, or nothing: a blank full name or
+// an empty e-mail, password or confirmation; the terms not accepted; the
+// passwords differing.
+std::optional<QString> signupValidationError(const QString &confirmation, const QString &email, const QString &fullName,
+                                             bool agreed, const QString &password);
+// The profile editor's check of the trimmed full name and user name.
+std::optional<QString> editProfileValidationError(const QString &fullName, const QString &userName);
+
 // Whether a sign-in merge would change one of the compared fields.
 bool hasUserDocChanged(const QVariantMap &before, const QVariantMap &after);
 bool hasUserDocChanged(const QVariantMap &before, const OrderedJsonObject &after);

@@ -1,5 +1,6 @@
 #include "cloud_access_rules.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -60,7 +61,9 @@ bool mayReadFile(const QString &uid, const QString &path)
 
 bool mayWriteFile(const QString &uid, const QString &path)
 {
-    return !uid.isEmpty() && path == QStringLiteral("user_profiles/") + uid + QStringLiteral(".jpg");
+    static const QRegularExpression name(QStringLiteral("^user_profiles/[A-Za-z0-9_-]+\\.jpg$"));
+    return !uid.isEmpty() && path == QStringLiteral("user_profiles/") + uid + QStringLiteral(".jpg")
+           && name.match(path).hasMatch();
 }
 
 } // namespace CloudAccessRules

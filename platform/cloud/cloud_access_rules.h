@@ -13,10 +13,12 @@
 // - a document in a sub-collection ("chatroomTest/<room>/messages/<id>"):
 //   besides its own rule, only by the owner of the top-level document above
 //   it, when that one names an owner;
-// - files user_profiles/<uid>.jpg: only by their owner; HolyQuran/...:
+// - files user_profiles/<uid>.jpg: only by their owner, at most 5 MiB; HolyQuran/...:
 //   read by any signed-in user; nothing else.
 // Nobody signed in (an empty uid) may do nothing.
 namespace CloudAccessRules {
+// The largest profile photo accepted.
+constexpr qsizetype kMaxProfilePhotoBytes = 5 * 1024 * 1024;
 bool mayReadDocument(const QString &uid, const QString &path, const std::optional<QVariantMap> &stored);
 // incoming is nothing for a delete.
 bool mayWriteDocument(const QString &uid, const QString &path, const std::optional<QVariantMap> &stored,

@@ -63,6 +63,25 @@ const char *const kSchema[] = {
     " content_type TEXT,"
     " updated_at INTEGER NOT NULL,"
     " download_token TEXT)",
+    // One-time links mailed to users (address verification, password
+    // reset): only the SHA-256 of each code is kept.
+    "CREATE TABLE IF NOT EXISTS action_codes ("
+    " code_hash TEXT PRIMARY KEY NOT NULL,"
+    " uid TEXT NOT NULL,"
+    " email TEXT NOT NULL,"
+    " kind TEXT NOT NULL,"
+    " created_at INTEGER NOT NULL,"
+    " used INTEGER NOT NULL DEFAULT 0)",
+    // When a mail went to an address, for the hourly limit.
+    "CREATE TABLE IF NOT EXISTS sent_mails ("
+    " email TEXT NOT NULL,"
+    " sent_at INTEGER NOT NULL)",
+    // Identity-provider accounts (provider, the provider's subject) of a user.
+    "CREATE TABLE IF NOT EXISTS idp_links ("
+    " provider TEXT NOT NULL,"
+    " subject TEXT NOT NULL,"
+    " uid TEXT NOT NULL,"
+    " PRIMARY KEY (provider, subject))",
 };
 
 bool exec(QSqlQuery &query, const QString &statement, QString *error)

@@ -3,7 +3,10 @@
 #include "base/atomic_file.h"
 
 #include "cloud_backend.h"
+#include "build_settings.h"
+#include "idp_token.h"
 #include "platform/app_directories.h"
+#include "platform/clock.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -12,11 +15,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrlQuery>
 
 namespace {
 const QString kAlgorithm = QStringLiteral("pbkdf2-sha256");
@@ -65,6 +70,22 @@ bool sameBytes(const QByteArray &a, const QByteArray &b)
 }
 
 qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+// Moments the rules depend on (sign-in age, mail limit) follow the app's clock.
+qint64 clockMs() { return Clock::instance().now().toMSecsSinceEpoch(); }
+
+QString audienceOf(const QString &providerId)
+{
+    if (providerId == QLatin1String("google.com"))
+        return QString::fromUtf8(BuildSettings::googleClientId);
+    if (providerId == QLatin1String("apple.com"))
+        return QString::fromUtf8(BuildSettings::bundleId);
+    return {};
+}
+
+QString providersJson(const QStringList &providers)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(providers)).toJson(QJsonDocument::Compact));
+}
 } // namespace
 
 EmbeddedCloudAuth::EmbeddedCloudAuth(QObject *parent) : CloudAuth(parent) { restoreSession(); }
@@ -79,7 +100,8 @@ QString EmbeddedCloudAuth::sessionFilePath()
 std::optional<CloudUser> EmbeddedCloudAuth::loadUser(const QString &uid) const
 {
     QSqlQuery query(db());
-    query.prepare(QStringLiteral("SELECT email, email_verified, is_anonymous, providers FROM users WHERE uid = ?"));
+    query.prepare(QStringLiteral(
+        "SELECT email, email_verified, is_anonymous, providers, display_name, photo_url FROM users WHERE uid = ?"));
     query.addBindValue(uid);
     if (!query.exec() || !query.next())
         return std::nullopt;
@@ -90,6 +112,15 @@ std::optional<CloudUser> EmbeddedCloudAuth::loadUser(const QString &uid) const
     user.anonymous = query.value(2).toInt() != 0;
     for (const QJsonValue &id : QJsonDocument::fromJson(query.value(3).toByteArray()).array())
         user.providerIds.append(id.toString());
+    user.displayName = query.value(4).toString();
+    user.photoUrl = query.value(5).toString();
+    if (!m_secretHash.isEmpty()) {
+        QSqlQuery session(db());
+        session.prepare(QStringLiteral("SELECT created_at FROM sessions WHERE secret_hash = ?"));
+        session.addBindValue(m_secretHash);
+        if (session.exec() && session.next())
+            user.lastSignIn = QDateTime::fromMSecsSinceEpoch(session.value(0).toLongLong(), Qt::UTC);
+    }
     return user;
 }
 
@@ -115,9 +146,10 @@ void EmbeddedCloudAuth::restoreSession()
     query.addBindValue(uid);
     if (!query.exec() || !query.next())
         return; // signed out or deleted elsewhere
+    m_secretHash = secretHash(secret);
     m_user = loadUser(uid);
-    if (m_user)
-        m_secretHash = secretHash(secret);
+    if (!m_user)
+        m_secretHash.clear();
 }
 
 CloudAuthResult EmbeddedCloudAuth::startSession(const QString &uid)
@@ -128,7 +160,7 @@ CloudAuthResult EmbeddedCloudAuth::startSession(const QString &uid)
     query.prepare(QStringLiteral("INSERT INTO sessions (secret_hash, uid, created_at) VALUES (?, ?, ?)"));
     query.addBindValue(secretHash(secret));
     query.addBindValue(uid);
-    query.addBindValue(nowMs());
+    query.addBindValue(clockMs());
     if (!query.exec())
         return {std::nullopt, QStringLiteral("internal-error")};
 
@@ -265,6 +297,18 @@ QCoro::Task<QString> EmbeddedCloudAuth::deleteCurrentUser()
 {
     if (!m_user)
         co_return QStringLiteral("no-current-user");
+    m_user = loadUser(m_user->uid);
+    if (!m_user) {
+        endSession();
+        emit signInStateChanged();
+        co_return QStringLiteral("user-token-expired");
+    }
+    // Anonymous users have nothing to sign in again with.
+    if (!m_user->anonymous
+        && (!m_user->lastSignIn.isValid()
+            || m_user->lastSignIn.msecsTo(QDateTime::fromMSecsSinceEpoch(clockMs(), Qt::UTC))
+                   > qint64(kRecentLoginSeconds) * 1000))
+        co_return QStringLiteral("requires-recent-login");
     const QString uid = m_user->uid;
     QSqlDatabase database = db();
     database.transaction();
@@ -272,6 +316,12 @@ QCoro::Task<QString> EmbeddedCloudAuth::deleteCurrentUser()
     query.prepare(QStringLiteral("DELETE FROM sessions WHERE uid = ?"));
     query.addBindValue(uid);
     bool ok = query.exec();
+    query.prepare(QStringLiteral("DELETE FROM idp_links WHERE uid = ?"));
+    query.addBindValue(uid);
+    ok = ok && query.exec();
+    query.prepare(QStringLiteral("DELETE FROM action_codes WHERE uid = ?"));
+    query.addBindValue(uid);
+    ok = ok && query.exec();
     query.prepare(QStringLiteral("DELETE FROM users WHERE uid = ?"));
     query.addBindValue(uid);
     ok = ok && query.exec();
@@ -283,4 +333,286 @@ QCoro::Task<QString> EmbeddedCloudAuth::deleteCurrentUser()
     endSession();
     emit signInStateChanged();
     co_return QString();
+}
+
+QString EmbeddedCloudAuth::outboxPath() { return AppDirectories::instance().root() + QStringLiteral("/outbox"); }
+
+// Writes the mail with a one-time link to outbox/, within the hourly limit
+// of the address. Empty on success, else the error code.
+QString EmbeddedCloudAuth::mailLink(const QString &uid, const QString &email, const QString &kind)
+{
+    const qint64 now = clockMs();
+    QSqlQuery count(db());
+    count.prepare(QStringLiteral("SELECT COUNT(*) FROM sent_mails WHERE email = ? AND sent_at > ?"));
+    count.addBindValue(email);
+    count.addBindValue(now - 3600 * 1000);
+    if (!count.exec() || !count.next())
+        return QStringLiteral("internal-error");
+    if (count.value(0).toInt() >= kMailsPerHour)
+        return QStringLiteral("too-many-requests");
+
+    const QByteArray code = randomBytes(24).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    QSqlQuery insert(db());
+    insert.prepare(QStringLiteral("INSERT INTO action_codes (code_hash, uid, email, kind, created_at) VALUES (?, ?, ?, ?, ?)"));
+    insert.addBindValue(secretHash(code));
+    insert.addBindValue(uid);
+    insert.addBindValue(email);
+    insert.addBindValue(kind);
+    insert.addBindValue(now);
+    if (!insert.exec())
+        return QStringLiteral("internal-error");
+    insert.prepare(QStringLiteral("INSERT INTO sent_mails (email, sent_at) VALUES (?, ?)"));
+    insert.addBindValue(email);
+    insert.addBindValue(now);
+    insert.exec();
+
+    QUrl link;
+    link.setScheme(QString::fromLatin1(kLinkScheme));
+    link.setHost(QStringLiteral("action"));
+    link.setQuery(QUrlQuery{{QStringLiteral("mode"), kind}, {QStringLiteral("oobCode"), QString::fromLatin1(code)}});
+    const bool verify = kind == QLatin1String("verifyEmail");
+    const QByteArray subject = verify ? "Verify your email for Sumavel" : "Reset your password for Sumavel";
+    const QByteArray body = verify ? "Follow this link to verify your email address.\r\n\r\n"
+                                   : "Follow this link to reset your Sumavel password for your "
+                                         + email.toUtf8() + " account.\r\n\r\n";
+    QByteArray eml;
+    eml += "From: noreply@sumavel.app\r\n";
+    eml += "To: " + email.toUtf8() + "\r\n";
+    eml += "Subject: " + subject + "\r\n";
+    eml += "Date: " + QLocale::c().toString(Clock::instance().now(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss t")).toUtf8() + "\r\n";
+    eml += "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n";
+    eml += body + link.toEncoded() + "\r\n\r\nIf you didn't ask for this, you can ignore this email.\r\n";
+    const QString path = outboxPath() + QStringLiteral("/auth-") + QString::fromLatin1(kind.toLatin1()) + QLatin1Char('-')
+                         + QString::number(now) + QLatin1Char('-') + QString::fromLatin1(code.left(6)) + QStringLiteral(".eml");
+    QString error;
+    if (!AtomicFile::write(path, eml, &error)) {
+        qWarning().noquote() << "CloudAuth: mail not written:" << error;
+        return QStringLiteral("internal-error");
+    }
+    return {};
+}
+
+QCoro::Task<QString> EmbeddedCloudAuth::sendEmailVerification()
+{
+    if (!m_user || m_user->email.isEmpty())
+        co_return QStringLiteral("no-current-user");
+    co_return mailLink(m_user->uid, m_user->email, QStringLiteral("verifyEmail"));
+}
+
+QCoro::Task<QString> EmbeddedCloudAuth::sendPasswordResetEmail(QString email)
+{
+    if (!CloudBackend::instance().isReady())
+        co_return QStringLiteral("app-not-initialized");
+    email = email.trimmed().toLower();
+    if (!validEmail(email))
+        co_return QStringLiteral("invalid-email");
+    QSqlQuery query(db());
+    query.prepare(QStringLiteral("SELECT uid FROM users WHERE email = ? AND hash_algorithm = ?"));
+    query.addBindValue(email);
+    query.addBindValue(kAlgorithm);
+    // An unknown address is not told apart from a known one.
+    if (!query.exec() || !query.next())
+        co_return QString();
+    co_return mailLink(query.value(0).toString(), email, QStringLiteral("resetPassword"));
+}
+
+QString EmbeddedCloudAuth::actionLinkMode(const QUrl &link)
+{
+    if (link.scheme() != QLatin1String(kLinkScheme) || link.host() != QLatin1String("action"))
+        return {};
+    const QString mode = QUrlQuery(link).queryItemValue(QStringLiteral("mode"));
+    return mode == QLatin1String("verifyEmail") || mode == QLatin1String("resetPassword") ? mode : QString();
+}
+
+QString EmbeddedCloudAuth::applyActionLink(const QUrl &link, const QString &newPassword)
+{
+    const QString mode = actionLinkMode(link);
+    const QByteArray code = QUrlQuery(link).queryItemValue(QStringLiteral("oobCode")).toLatin1();
+    if (mode.isEmpty() || code.isEmpty() || !CloudBackend::instance().isReady())
+        return QStringLiteral("invalid-action-code");
+    const bool reset = mode == QLatin1String("resetPassword");
+    if (reset && newPassword.isEmpty())
+        return QStringLiteral("missing-password");
+    if (reset && newPassword.size() < kMinimumPasswordLength)
+        return QStringLiteral("weak-password");
+    QSqlDatabase database = CloudBackend::instance().database();
+    QSqlQuery query(database);
+    query.prepare(QStringLiteral("SELECT uid, email FROM action_codes WHERE code_hash = ? AND kind = ? AND used = 0"));
+    query.addBindValue(secretHash(code));
+    query.addBindValue(mode);
+    if (!query.exec() || !query.next())
+        return QStringLiteral("invalid-action-code");
+    const QString uid = query.value(0).toString();
+    const QString email = query.value(1).toString();
+    query.finish();
+    database.transaction();
+    QSqlQuery write(database);
+    write.prepare(QStringLiteral("UPDATE action_codes SET used = 1 WHERE code_hash = ?"));
+    write.addBindValue(secretHash(code));
+    bool ok = write.exec();
+    if (reset) {
+        const QByteArray salt = randomBytes(16);
+        write.prepare(QStringLiteral("UPDATE users SET password_salt = ?, password_hash = ?, hash_algorithm = ?,"
+                                     " password_iterations = ?, updated_at = ? WHERE uid = ? AND email = ?"));
+        write.addBindValue(salt);
+        write.addBindValue(hashPassword(newPassword, salt, kPbkdf2Iterations));
+        write.addBindValue(kAlgorithm);
+        write.addBindValue(kPbkdf2Iterations);
+    } else {
+        write.prepare(QStringLiteral("UPDATE users SET email_verified = 1, updated_at = ? WHERE uid = ? AND email = ?"));
+    }
+    write.addBindValue(nowMs());
+    write.addBindValue(uid);
+    write.addBindValue(email);
+    ok = ok && write.exec() && write.numRowsAffected() == 1;
+    if (!ok || !database.commit()) {
+        database.rollback();
+        return QStringLiteral("invalid-action-code");
+    }
+    return {};
+}
+
+QCoro::Task<QString> EmbeddedCloudAuth::reload()
+{
+    if (!m_user)
+        co_return QString();
+    const std::optional<CloudUser> fresh = loadUser(m_user->uid);
+    if (!fresh) {
+        endSession();
+        emit signInStateChanged();
+        co_return QStringLiteral("user-not-found");
+    }
+    m_user = fresh;
+    co_return QString();
+}
+
+QCoro::Task<QString> EmbeddedCloudAuth::updateProfile(std::optional<QString> displayName, std::optional<QString> photoUrl)
+{
+    if (!m_user)
+        co_return QStringLiteral("no-current-user");
+    // Only the given fields change; an empty text clears one (a null
+    // QString would be bound as SQL NULL, so texts are bound non-null).
+    QStringList sets;
+    QVariantList values;
+    if (displayName) {
+        sets.append(QStringLiteral("display_name = ?"));
+        values.append(QString(QLatin1String("") + *displayName));
+    }
+    if (photoUrl) {
+        sets.append(QStringLiteral("photo_url = ?"));
+        values.append(QString(QLatin1String("") + *photoUrl));
+    }
+    sets.append(QStringLiteral("updated_at = ?"));
+    values.append(nowMs());
+    values.append(m_user->uid);
+    QSqlQuery query(db());
+    query.prepare(QStringLiteral("UPDATE users SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE uid = ?"));
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (!query.exec() || query.numRowsAffected() != 1)
+        co_return QStringLiteral("user-not-found");
+    m_user = loadUser(m_user->uid);
+    co_return QString();
+}
+
+QCoro::Task<QString> EmbeddedCloudAuth::unlink(QString providerId)
+{
+    if (!m_user)
+        co_return QStringLiteral("no-current-user");
+    if (!m_user->providerIds.contains(providerId))
+        co_return QStringLiteral("no-such-provider");
+    QStringList providers = m_user->providerIds;
+    providers.removeAll(providerId);
+    QSqlDatabase database = db();
+    database.transaction();
+    QSqlQuery query(database);
+    query.prepare(QStringLiteral("UPDATE users SET providers = ?, updated_at = ? WHERE uid = ?"));
+    query.addBindValue(providersJson(providers));
+    query.addBindValue(nowMs());
+    query.addBindValue(m_user->uid);
+    bool ok = query.exec();
+    query.prepare(QStringLiteral("DELETE FROM idp_links WHERE uid = ? AND provider = ?"));
+    query.addBindValue(m_user->uid);
+    query.addBindValue(providerId);
+    ok = ok && query.exec();
+    if (!ok || !database.commit()) {
+        database.rollback();
+        co_return QStringLiteral("internal-error");
+    }
+    m_user = loadUser(m_user->uid);
+    emit signInStateChanged();
+    co_return QString();
+}
+
+QCoro::Task<CloudAuthResult> EmbeddedCloudAuth::signInWithIdp(QString providerId, QString idToken)
+{
+    if (!CloudBackend::instance().isReady())
+        co_return CloudAuthResult{std::nullopt, QStringLiteral("app-not-initialized")};
+    QString reason;
+    const std::optional<IdpClaims> claims =
+        IdpToken::verify(idToken, audienceOf(providerId), Clock::instance().now().toUTC(), &reason);
+    if (!claims) {
+        qWarning().noquote() << "CloudAuth:" << providerId << "token refused:" << reason;
+        co_return CloudAuthResult{std::nullopt, QStringLiteral("invalid-credential")};
+    }
+    const QString email = claims->email.trimmed().toLower();
+    QSqlQuery query(db());
+    query.prepare(QStringLiteral("SELECT uid FROM idp_links WHERE provider = ? AND subject = ?"));
+    query.addBindValue(providerId);
+    query.addBindValue(claims->subject);
+    QString uid;
+    if (query.exec() && query.next())
+        uid = query.value(0).toString();
+    bool isNew = false;
+    QSqlDatabase database = db();
+    if (uid.isEmpty()) {
+        database.transaction();
+        bool ok = true;
+        // One account per address: the provider joins an account that has it.
+        QSqlQuery existing(database);
+        existing.prepare(QStringLiteral("SELECT uid, providers FROM users WHERE email = ?"));
+        existing.addBindValue(email);
+        if (!email.isEmpty() && existing.exec() && existing.next()) {
+            uid = existing.value(0).toString();
+            QStringList providers;
+            for (const QJsonValue &id : QJsonDocument::fromJson(existing.value(1).toByteArray()).array())
+                providers.append(id.toString());
+            if (!providers.contains(providerId))
+                providers.append(providerId);
+            QSqlQuery update(database);
+            update.prepare(QStringLiteral("UPDATE users SET providers = ?, email_verified = 1, updated_at = ? WHERE uid = ?"));
+            update.addBindValue(providersJson(providers));
+            update.addBindValue(nowMs());
+            update.addBindValue(uid);
+            ok = update.exec();
+        } else {
+            uid = newUid();
+            isNew = true;
+            QSqlQuery insert(database);
+            insert.prepare(QStringLiteral(
+                "INSERT INTO users (uid, email, display_name, photo_url, email_verified, is_anonymous, providers,"
+                " created_at, updated_at) VALUES (?, ?, ?, ?, 1, 0, ?, ?, ?)"));
+            insert.addBindValue(uid);
+            insert.addBindValue(email.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(email));
+            insert.addBindValue(claims->name.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(claims->name));
+            insert.addBindValue(claims->picture.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(claims->picture));
+            insert.addBindValue(providersJson({providerId}));
+            insert.addBindValue(nowMs());
+            insert.addBindValue(nowMs());
+            ok = insert.exec();
+        }
+        QSqlQuery link(database);
+        link.prepare(QStringLiteral("INSERT INTO idp_links (provider, subject, uid) VALUES (?, ?, ?)"));
+        link.addBindValue(providerId);
+        link.addBindValue(claims->subject);
+        link.addBindValue(uid);
+        ok = ok && link.exec();
+        if (!ok || !database.commit()) {
+            database.rollback();
+            co_return CloudAuthResult{std::nullopt, QStringLiteral("internal-error")};
+        }
+    }
+    CloudAuthResult result = startSession(uid);
+    result.isNewUser = isNew && result.ok();
+    co_return result;
 }

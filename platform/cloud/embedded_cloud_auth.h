@@ -3,6 +3,7 @@
 #include "cloud_auth.h"
 
 #include <QSqlDatabase>
+#include <QUrl>
 
 // Accounts in the embedded backend's file. The signed-in user of this
 // process is remembered in Library/cloud_session.json (mode 0600) as its uid
@@ -25,12 +26,32 @@ public:
     QCoro::Task<CloudAuthResult> linkWithEmail(QString email, QString password) override;
     QCoro::Task<void> signOut() override;
     QCoro::Task<QString> deleteCurrentUser() override;
+    QCoro::Task<CloudAuthResult> signInWithIdp(QString providerId, QString idToken) override;
+    QCoro::Task<QString> sendEmailVerification() override;
+    QCoro::Task<QString> sendPasswordResetEmail(QString email) override;
+    QCoro::Task<QString> reload() override;
+    QCoro::Task<QString> updateProfile(std::optional<QString> displayName, std::optional<QString> photoUrl) override;
+    QCoro::Task<QString> unlink(QString providerId) override;
 
     static QString sessionFilePath();
+    // Where the backend's mails go: outbox/ in the data directory, one
+    // .eml file each.
+    static QString outboxPath();
+    // The scheme of the one-time links in those mails.
+    static constexpr auto kLinkScheme = "sumavel-auth";
+
+    // Follows a mailed link on the open backend file, as a click in a mail
+    // program would: verifies the address, or sets newPassword for a reset
+    // link. A code works once. Empty on success, else the error code
+    // ("invalid-action-code", "weak-password", "missing-password").
+    static QString applyActionLink(const QUrl &link, const QString &newPassword = {});
+    // The kind of a mailed link ("verifyEmail", "resetPassword"), or "".
+    static QString actionLinkMode(const QUrl &link);
 
 private:
     std::optional<CloudUser> loadUser(const QString &uid) const;
     CloudAuthResult startSession(const QString &uid);
+    QString mailLink(const QString &uid, const QString &email, const QString &kind);
     void endSession();
     void restoreSession();
     QSqlDatabase db() const;

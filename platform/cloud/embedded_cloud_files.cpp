@@ -57,6 +57,8 @@ QCoro::Task<QString> EmbeddedCloudFiles::upload(QString path, QByteArray data, Q
 {
     if (const QString error = check(path, true); !error.isEmpty())
         co_return error;
+    if (path.startsWith(QLatin1String("user_profiles/")) && data.size() > CloudAccessRules::kMaxProfilePhotoBytes)
+        co_return QStringLiteral("unauthorized");
     QSqlQuery query(CloudBackend::instance().database());
     query.prepare(QStringLiteral("INSERT INTO files (path, content, content_type, updated_at, download_token)"
                                  " VALUES (?, ?, ?, ?, ?) ON CONFLICT (path) DO UPDATE SET content = excluded.content,"

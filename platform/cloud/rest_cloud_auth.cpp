@@ -3,6 +3,7 @@
 #include "base/atomic_file.h"
 
 #include "embedded_cloud_auth.h"
+#include "platform/clock.h"
 #include "platform/http_client.h"
 
 #include <QDebug>
@@ -34,6 +35,8 @@ QString RestCloudAuth::errorCode(const QString &message, const QString &operatio
                                                     : QStringLiteral("email-already-in-use");
     if (code == QLatin1String("EMAIL_NOT_FOUND") || code == QLatin1String("INVALID_PASSWORD")
         || code == QLatin1String("INVALID_LOGIN_CREDENTIALS"))
+        return QStringLiteral("invalid-credential");
+    if (code == QLatin1String("INVALID_IDP_RESPONSE") || code == QLatin1String("INVALID_CREDENTIAL_OR_PROVIDER_ID"))
         return QStringLiteral("invalid-credential");
     if (code == QLatin1String("WEAK_PASSWORD"))
         return QStringLiteral("weak-password");
@@ -91,14 +94,9 @@ QCoro::Task<CloudAuthResult> RestCloudAuth::signedIn(Reply reply, QString operat
     if (!lookup.error.isEmpty())
         co_return CloudAuthResult{std::nullopt, lookup.error};
     const QJsonObject info = lookup.body.value(QStringLiteral("users")).toArray().first().toObject();
-    CloudUser user;
-    user.uid = localId;
-    user.email = info.value(QStringLiteral("email")).toString();
-    user.emailVerified = info.value(QStringLiteral("emailVerified")).toBool();
-    for (const QJsonValue &provider : info.value(QStringLiteral("providerUserInfo")).toArray())
-        user.providerIds.append(provider.toObject().value(QStringLiteral("providerId")).toString());
-    user.anonymous = user.providerIds.isEmpty();
-    m_user = user;
+    m_user = userFrom(localId, info);
+    // The age of the sign-in is judged on the app's clock.
+    m_user->lastSignIn = Clock::instance().now().toUTC();
     m_idToken = idToken;
     if (const QString refresh = reply.body.value(QStringLiteral("refreshToken")).toString(); !refresh.isEmpty())
         m_refreshToken = refresh;
@@ -106,6 +104,29 @@ QCoro::Task<CloudAuthResult> RestCloudAuth::signedIn(Reply reply, QString operat
     saveSession();
     emit signInStateChanged();
     co_return CloudAuthResult{m_user, {}};
+}
+
+CloudUser RestCloudAuth::userFrom(const QString &uid, const QJsonObject &info)
+{
+    CloudUser user;
+    user.uid = uid;
+    user.email = info.value(QStringLiteral("email")).toString();
+    user.emailVerified = info.value(QStringLiteral("emailVerified")).toBool();
+    for (const QJsonValue &provider : info.value(QStringLiteral("providerUserInfo")).toArray())
+        user.providerIds.append(provider.toObject().value(QStringLiteral("providerId")).toString());
+    user.anonymous = user.providerIds.isEmpty();
+    user.displayName = info.value(QStringLiteral("displayName")).toString();
+    user.photoUrl = info.value(QStringLiteral("photoUrl")).toString();
+    return user;
+}
+
+QCoro::Task<RestCloudAuth::Reply> RestCloudAuth::callAsUser(QString operation, QJsonObject body)
+{
+    const QString token = co_await idToken();
+    if (token.isEmpty())
+        co_return Reply{{}, m_user ? QStringLiteral("user-token-expired") : QStringLiteral("no-current-user")};
+    body.insert(QStringLiteral("idToken"), token);
+    co_return co_await call(operation, body);
 }
 
 QCoro::Task<CloudAuthResult> RestCloudAuth::signInAnonymously()
@@ -168,6 +189,12 @@ QCoro::Task<QString> RestCloudAuth::deleteCurrentUser()
 {
     if (!m_user)
         co_return QStringLiteral("no-current-user");
+    // The hosted service asks for a fresh sign-in; ask the same here by
+    // the app's clock, so both backends behave alike.
+    if (!m_user->anonymous
+        && (!m_user->lastSignIn.isValid()
+            || m_user->lastSignIn.secsTo(Clock::instance().now().toUTC()) > kRecentLoginSeconds))
+        co_return QStringLiteral("requires-recent-login");
     const QString token = co_await idToken();
     if (token.isEmpty())
         co_return QStringLiteral("user-token-expired");
@@ -236,6 +263,9 @@ void RestCloudAuth::saveSession() const
                                   {QStringLiteral("email"), m_user->email},
                                   {QStringLiteral("emailVerified"), m_user->emailVerified},
                                   {QStringLiteral("providers"), QJsonArray::fromStringList(m_user->providerIds)},
+                                  {QStringLiteral("displayName"), m_user->displayName},
+                                  {QStringLiteral("photoUrl"), m_user->photoUrl},
+                                  {QStringLiteral("lastSignIn"), m_user->lastSignIn.toMSecsSinceEpoch()},
                                   {QStringLiteral("refreshToken"), m_refreshToken}})
             .toJson(QJsonDocument::Compact);
     QString error;
@@ -260,6 +290,10 @@ void RestCloudAuth::restoreSession()
     user.emailVerified = saved.value(QStringLiteral("emailVerified")).toBool();
     for (const QJsonValue &provider : saved.value(QStringLiteral("providers")).toArray())
         user.providerIds.append(provider.toString());
+    user.displayName = saved.value(QStringLiteral("displayName")).toString();
+    user.photoUrl = saved.value(QStringLiteral("photoUrl")).toString();
+    if (const qint64 at = saved.value(QStringLiteral("lastSignIn")).toInteger(); at > 0)
+        user.lastSignIn = QDateTime::fromMSecsSinceEpoch(at, Qt::UTC);
     m_user = user;
     m_refreshToken = refresh;
 }
@@ -270,4 +304,102 @@ void RestCloudAuth::clearSession()
     m_idToken.clear();
     m_refreshToken.clear();
     QFile::remove(EmbeddedCloudAuth::sessionFilePath());
+}
+
+QCoro::Task<CloudAuthResult> RestCloudAuth::signInWithIdp(QString providerId, QString idToken)
+{
+    const QString operation = QStringLiteral("signInWithIdp");
+    QUrlQuery postBody;
+    postBody.addQueryItem(QStringLiteral("id_token"), QString::fromLatin1(QUrl::toPercentEncoding(idToken)));
+    postBody.addQueryItem(QStringLiteral("providerId"), providerId);
+    const QJsonObject body{{QStringLiteral("postBody"), postBody.toString(QUrl::FullyEncoded)},
+                           {QStringLiteral("requestUri"), QStringLiteral("http://localhost")},
+                           {QStringLiteral("returnIdpCredential"), true},
+                           {QStringLiteral("returnSecureToken"), true}};
+    const Reply reply = co_await call(operation, body);
+    const bool isNew = reply.body.value(QStringLiteral("isNewUser")).toBool();
+    CloudAuthResult result = co_await signedIn(reply, operation);
+    result.isNewUser = isNew && result.ok();
+    co_return result;
+}
+
+QCoro::Task<QString> RestCloudAuth::sendEmailVerification()
+{
+    const QJsonObject body{{QStringLiteral("requestType"), QStringLiteral("VERIFY_EMAIL")}};
+    const Reply reply = co_await callAsUser(QStringLiteral("sendOobCode"), body);
+    co_return reply.error;
+}
+
+QCoro::Task<QString> RestCloudAuth::sendPasswordResetEmail(QString email)
+{
+    const QJsonObject body{{QStringLiteral("requestType"), QStringLiteral("PASSWORD_RESET")},
+                           {QStringLiteral("email"), email.trimmed()}};
+    const Reply reply = co_await call(QStringLiteral("sendOobCode"), body);
+    // An unknown address is not told apart from a known one.
+    if (reply.error == QLatin1String("invalid-credential"))
+        co_return QString();
+    co_return reply.error;
+}
+
+QCoro::Task<QString> RestCloudAuth::reload()
+{
+    if (!m_user)
+        co_return QString();
+    const Reply reply = co_await callAsUser(QStringLiteral("lookup"), {});
+    if (!reply.error.isEmpty())
+        co_return reply.error;
+    const QJsonArray users = reply.body.value(QStringLiteral("users")).toArray();
+    if (users.isEmpty() || !m_user)
+        co_return QStringLiteral("user-not-found");
+    const QDateTime signedInAt = m_user->lastSignIn;
+    m_user = userFrom(m_user->uid, users.first().toObject());
+    m_user->lastSignIn = signedInAt;
+    saveSession();
+    co_return QString();
+}
+
+QCoro::Task<QString> RestCloudAuth::updateProfile(std::optional<QString> displayName, std::optional<QString> photoUrl)
+{
+    QJsonObject body{{QStringLiteral("returnSecureToken"), true}};
+    QJsonArray removed;
+    if (displayName) {
+        if (displayName->isEmpty())
+            removed.append(QStringLiteral("DISPLAY_NAME"));
+        else
+            body.insert(QStringLiteral("displayName"), *displayName);
+    }
+    if (photoUrl) {
+        if (photoUrl->isEmpty())
+            removed.append(QStringLiteral("PHOTO_URL"));
+        else
+            body.insert(QStringLiteral("photoUrl"), *photoUrl);
+    }
+    if (!removed.isEmpty())
+        body.insert(QStringLiteral("deleteAttribute"), removed);
+    const Reply reply = co_await callAsUser(QStringLiteral("update"), body);
+    if (!reply.error.isEmpty())
+        co_return reply.error;
+    if (m_user) {
+        if (displayName)
+            m_user->displayName = *displayName;
+        if (photoUrl)
+            m_user->photoUrl = *photoUrl;
+    }
+    co_return QString();
+}
+
+QCoro::Task<QString> RestCloudAuth::unlink(QString providerId)
+{
+    if (!m_user)
+        co_return QStringLiteral("no-current-user");
+    const QJsonObject body{{QStringLiteral("deleteProvider"), QJsonArray{providerId}},
+                           {QStringLiteral("returnSecureToken"), true}};
+    const Reply reply = co_await callAsUser(QStringLiteral("update"), body);
+    if (!reply.error.isEmpty())
+        co_return reply.error;
+    if (m_user)
+        m_user->providerIds.removeAll(providerId);
+    saveSession();
+    emit signInStateChanged();
+    co_return QString();
 }

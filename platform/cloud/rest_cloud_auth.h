@@ -6,8 +6,8 @@
 #include <QJsonObject>
 
 // Accounts of the hosted backend over the Identity Toolkit v1 REST protocol
-// (accounts:signUp, accounts:signInWithPassword, accounts:update,
-// accounts:lookup, accounts:delete) with token refresh at the token service.
+// (accounts:signUp, accounts:signInWithPassword, accounts:signInWithIdp,
+// accounts:sendOobCode, accounts:update, accounts:lookup, accounts:delete) with token refresh at the token service.
 // The session (uid and refresh token) is kept in Library/cloud_session.json
 // with mode 0600. Tokens and passwords are never logged.
 class RestCloudAuth : public CloudAuth
@@ -23,6 +23,12 @@ public:
     QCoro::Task<CloudAuthResult> linkWithEmail(QString email, QString password) override;
     QCoro::Task<void> signOut() override;
     QCoro::Task<QString> deleteCurrentUser() override;
+    QCoro::Task<CloudAuthResult> signInWithIdp(QString providerId, QString idToken) override;
+    QCoro::Task<QString> sendEmailVerification() override;
+    QCoro::Task<QString> sendPasswordResetEmail(QString email) override;
+    QCoro::Task<QString> reload() override;
+    QCoro::Task<QString> updateProfile(std::optional<QString> displayName, std::optional<QString> photoUrl) override;
+    QCoro::Task<QString> unlink(QString providerId) override;
 
     // A valid ID token of the signed-in user, refreshed when it is about to
     // expire; empty when nobody is signed in or the refresh failed.
@@ -39,6 +45,10 @@ private:
     };
     QCoro::Task<Reply> call(QString operation, QJsonObject body);
     QCoro::Task<CloudAuthResult> signedIn(Reply reply, QString operation);
+    // The signed-in user as accounts:lookup describes it.
+    static CloudUser userFrom(const QString &uid, const QJsonObject &info);
+    // Calls an operation that needs the user's ID token; the error code.
+    QCoro::Task<Reply> callAsUser(QString operation, QJsonObject body);
     QCoro::Task<bool> refresh();
     void saveSession() const;
     void restoreSession();

@@ -42,6 +42,8 @@ Rectangle {
             boundsBehavior: Flickable.StopAtBounds
             clip: true
             readonly property real cardW: width - 50
+            // Tablets: the cards grow with the screen and their contents with them.
+            readonly property real s: m.isPad === true ? m.cardH / 132 : 1
 
             // header picture
             AppImage {
@@ -54,7 +56,9 @@ Rectangle {
             // location pill
             Rectangle {
                 objectName: "locationPill"
-                x: 25; y: board.m.locationTop; height: board.m.locationH
+                // Anchored, so that it swaps sides with the button right to left.
+                anchors.left: parent.left; anchors.leftMargin: 25
+                y: board.m.locationTop; height: board.m.locationH
                 width: board.width - 25 - (QuranAISwitch.isDisabled() ? 25 : board.m.aiW + 31)
                 radius: height / 2
                 color: Qt.rgba(0, 0, 0, 0.4)
@@ -62,7 +66,7 @@ Rectangle {
                     anchors.fill: parent
                     anchors.leftMargin: 12; anchors.rightMargin: 12
                     spacing: 6
-                    AppImage { name: "icon_pray_location"; width: 16; height: 16; anchors.verticalCenter: parent.verticalCenter; color: "white" }
+                    AppImage { name: "icon_pray_location"; width: 16 * board.s; height: 16 * board.s; anchors.verticalCenter: parent.verticalCenter; color: "white" }
                     Text {
                         objectName: "locationLabel"
                         width: parent.width - 22
@@ -70,7 +74,7 @@ Rectangle {
                         text: dash.locationLabel
                         elide: Text.ElideRight
                         color: "white"
-                        font: AppFont.medium(15)
+                        font: AppFont.medium(15 * board.s)
                     }
                 }
             }
@@ -79,7 +83,8 @@ Rectangle {
             AppImage {
                 objectName: "assistantButton"
                 visible: !QuranAISwitch.isDisabled()
-                x: board.width - 25 - width; y: board.m.aiTop; width: board.m.aiW; height: board.m.aiH
+                anchors.right: parent.right; anchors.rightMargin: 25
+                y: board.m.aiTop; width: board.m.aiW; height: board.m.aiH
                 name: dash.assistantArt
                 TapHandler { onTapped: screen.open("quranAI") }
             }
@@ -97,21 +102,21 @@ Rectangle {
                 Column {
                     id: nextPanel
                     anchors.left: parent.left; anchors.leftMargin: 12
-                    y: 14; width: prayerCard.width * 0.36 - 12
+                    y: 14 * board.s; width: prayerCard.width * 0.36 - 12
                     spacing: 6
                     Text {
                         objectName: "nextPrayerLabel"
                         width: parent.width
                         text: dash.nextPrayerLabel
                         color: screen.theme
-                        font: AppFont.medium(17)
+                        font: AppFont.medium(17 * board.s)
                         elide: Text.ElideRight
                     }
                     Text {
                         objectName: "nextPrayerTime"
                         width: parent.width
                         text: dash.nextTimeText
-                        font: AppFont.bold(30)
+                        font: AppFont.bold(30 * board.s)
                         fontSizeMode: Text.HorizontalFit
                         minimumPixelSize: 12
                         LayoutMirroring.enabled: false
@@ -121,7 +126,7 @@ Rectangle {
                         objectName: "countdownText"
                         width: parent.width
                         text: dash.countdownText
-                        font: AppFont.regular(15)
+                        font: AppFont.regular(15 * board.s)
                         color: "#3D3D3D"
                         LayoutMirroring.enabled: false
                         horizontalAlignment: L10n.isRTL ? Text.AlignRight : Text.AlignLeft
@@ -130,19 +135,20 @@ Rectangle {
 
                 Column {
                     anchors.right: parent.right; anchors.rightMargin: 12
-                    y: 8
+                    y: 8 * board.s
                     width: prayerCard.width * 0.64 - 12
                     Repeater {
                         model: 5
                         delegate: Item {
                             objectName: "prayerRow" + index
-                            width: parent.width; height: 30
+                            // Five rows share the card on every device.
+                            width: parent.width; height: (prayerCard.height - 16 * board.s) / 5
                             readonly property bool isNext: dash.nextRow === index
                             AppImage {
                                 id: stateIcon
                                 anchors.left: parent.left
                                 anchors.verticalCenter: parent.verticalCenter
-                                width: 14; height: 14
+                                width: 14 * board.s; height: 14 * board.s
                                 name: dash.rowStates[index]
                                 color: screen.theme
                             }
@@ -154,7 +160,7 @@ Rectangle {
                                 elide: Text.ElideRight
                                 text: dash.rowLabels[index] || ""
                                 color: parent.isNext ? screen.theme : "black"
-                                font: parent.isNext ? AppFont.medium(15) : AppFont.regular(15)
+                                font: parent.isNext ? AppFont.medium(15 * board.s) : AppFont.regular(15 * board.s)
                             }
                             Text {
                                 id: rowTime
@@ -163,7 +169,7 @@ Rectangle {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: dash.rowTexts[index] || "-"
                                 color: parent.isNext ? screen.theme : "black"
-                                font: parent.isNext ? AppFont.medium(15) : AppFont.regular(15)
+                                font: parent.isNext ? AppFont.medium(15 * board.s) : AppFont.regular(15 * board.s)
                             }
                             AppImage {
                                 visible: index < 4
@@ -186,25 +192,30 @@ Rectangle {
                 color: screen.theme
                 TapHandler { onTapped: screen.open("islamicCalendar") }
                 Column {
-                    anchors.fill: parent; anchors.margins: 12
-                    spacing: 2
-                    Text { objectName: "dateText"; text: dash.dateText; color: "white"; font: AppFont.regular(14) }
-                    Text { objectName: "hijriText"; text: dash.hijriText; color: "white"; font: AppFont.bold(22) }
+                    anchors.fill: parent; anchors.margins: 12 * board.s
+                    spacing: 2 * board.s
+                    // Full-width lines: their start edge follows the page's direction.
+                    Text { objectName: "dateText"; width: parent.width; horizontalAlignment: Text.AlignLeft; text: dash.dateText; color: "white"; font: AppFont.regular(14 * board.s) }
+                    Text { objectName: "hijriText"; width: parent.width; horizontalAlignment: Text.AlignLeft; elide: Text.ElideRight; text: dash.hijriText; color: "white"; font: AppFont.bold(22 * board.s) }
                     Row {
+                        objectName: "sunLine"
                         spacing: 6
+                        // The line keeps its own order (time first right to left)
+                        // and sits at the start edge.
+                        x: L10n.isRTL ? parent.width - width : 0
                         LayoutMirroring.enabled: false
-                        AppImage { name: dash.art.icon_sunrise.name; width: 16; height: 16; color: dash.art.icon_sunrise.tint }
+                        AppImage { name: dash.art.icon_sunrise.name; width: 16 * board.s; height: 16 * board.s; color: dash.art.icon_sunrise.tint }
                         Text {
                             objectName: "sunriseText"
                             text: dash.sunriseLine
-                            color: "white"; font: AppFont.regular(13)
+                            color: "white"; font: AppFont.regular(13 * board.s)
                         }
-                        Rectangle { width: 1; height: 16; color: "white" }
-                        AppImage { name: dash.art.icon_sunset.name; width: 16; height: 16; color: dash.art.icon_sunset.tint }
+                        Rectangle { width: 1 * board.s; height: 16 * board.s; color: "white" }
+                        AppImage { name: dash.art.icon_sunset.name; width: 16 * board.s; height: 16 * board.s; color: dash.art.icon_sunset.tint }
                         Text {
                             objectName: "sunsetText"
                             text: dash.sunsetLine
-                            color: "white"; font: AppFont.regular(13)
+                            color: "white"; font: AppFont.regular(13 * board.s)
                         }
                     }
                 }
@@ -222,8 +233,8 @@ Rectangle {
                     visible: dash.inRamadan
                     anchors.centerIn: parent
                     spacing: 10
-                    AppImage { name: dash.art.ramdan_karim_dashboard.name; width: 125; height: 50; color: dash.art.ramdan_karim_dashboard.tint }
-                    Text { text: "Ramadan Kareem"; anchors.verticalCenter: parent.verticalCenter; color: screen.theme; font: AppFont.bold(22) }
+                    AppImage { name: dash.art.ramdan_karim_dashboard.name; width: 125 * board.s; height: 50 * board.s; color: dash.art.ramdan_karim_dashboard.tint }
+                    Text { text: "Ramadan Kareem"; anchors.verticalCenter: parent.verticalCenter; color: screen.theme; font: AppFont.bold(22 * board.s) }
                 }
                 Column {
                     visible: !dash.inRamadan
@@ -231,8 +242,8 @@ Rectangle {
                     spacing: 4
                     Row {
                         spacing: 6
-                        AppImage { name: dash.art.clock.name; width: 18; height: 18; color: dash.art.clock.tint }
-                        Text { text: L10n.tr("ramadan_countdown"); color: screen.theme; font: AppFont.medium(15) }
+                        AppImage { name: dash.art.clock.name; width: 18 * board.s; height: 18 * board.s; color: dash.art.clock.tint }
+                        Text { text: L10n.tr("ramadan_countdown"); color: screen.theme; font: AppFont.medium(15 * board.s) }
                     }
                     Row {
                         id: countsRow
@@ -266,7 +277,7 @@ Rectangle {
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     y: value.implicitHeight
                                     text: dash.ramadanUnits[parent.count]
-                                    color: "grey"; font: AppFont.regular(12)
+                                    color: "grey"; font: AppFont.regular(12 * board.s)
                                 }
                             }
                         }
@@ -287,8 +298,8 @@ Rectangle {
                     radius: 16
                     color: Qt.rgba(screen.theme.r, screen.theme.g, screen.theme.b, 0.05)
                     TapHandler { onTapped: screen.open(modelData.route) }
-                    AppImage { anchors.centerIn: parent; anchors.verticalCenterOffset: -14; name: dash.art[modelData.image].name; width: 56; height: 56; color: dash.art[modelData.image].tint }
-                    Text { anchors.horizontalCenter: parent.horizontalCenter; anchors.bottom: parent.bottom; anchors.bottomMargin: 14; text: L10n.tr(modelData.label); font: AppFont.medium(16) }
+                    AppImage { anchors.centerIn: parent; anchors.verticalCenterOffset: -14 * board.s; name: dash.art[modelData.image].name; width: 56 * board.s; height: 56 * board.s; color: dash.art[modelData.image].tint }
+                    Text { anchors.horizontalCenter: parent.horizontalCenter; anchors.bottom: parent.bottom; anchors.bottomMargin: 14 * board.s; text: L10n.tr(modelData.label); font: AppFont.medium(16 * board.s) }
                 }
             }
 
@@ -300,16 +311,16 @@ Rectangle {
                 color: Qt.rgba(screen.theme.r, screen.theme.g, screen.theme.b, 0.05)
                 TapHandler { onTapped: screen.open("qibla") }
                 Column {
-                    anchors.left: parent.left; anchors.leftMargin: 16; y: 16; width: parent.width - 130
+                    anchors.left: parent.left; anchors.leftMargin: 16; y: 16 * board.s; width: parent.width - 130 * board.s
                     spacing: 6
-                    Text { text: L10n.tr("Qibla Compass"); font: AppFont.bold(18); elide: Text.ElideRight; width: parent.width }
-                    Text { objectName: "qiblaText"; text: dash.qiblaText; font: AppFont.regular(13); wrapMode: Text.WordWrap; width: parent.width; color: "#3D3D3D" }
+                    Text { text: L10n.tr("Qibla Compass"); font: AppFont.bold(18 * board.s); elide: Text.ElideRight; width: parent.width }
+                    Text { objectName: "qiblaText"; text: dash.qiblaText; font: AppFont.regular(13 * board.s); wrapMode: Text.WordWrap; width: parent.width; color: "#3D3D3D" }
                 }
                 SmoothRotation {
                     objectName: "qiblaArrow"
                     anchors.right: parent.right; anchors.rightMargin: 20
                     anchors.verticalCenter: parent.verticalCenter
-                    width: 90; height: 90
+                    width: 90 * board.s; height: 90 * board.s
                     angle: dash.qiblaAngle
                     AppImage { anchors.fill: parent; name: dash.art.icon_qibla.name }
                 }
@@ -322,9 +333,9 @@ Rectangle {
                 radius: 16
                 color: Qt.rgba(screen.theme.r, screen.theme.g, screen.theme.b, 0.05)
                 TapHandler { onTapped: screen.open("tasbih") }
-                Text { anchors.left: parent.left; anchors.leftMargin: 16; anchors.verticalCenter: parent.verticalCenter; text: L10n.tr("tasbih"); font: AppFont.bold(20) }
-                AppImage { anchors.centerIn: parent; width: 100; height: 100; name: dash.art.icon_tasbih.name; color: dash.art.icon_tasbih.tint }
-                AppImage { objectName: "tasbihChevron"; anchors.right: parent.right; anchors.rightMargin: 16; anchors.verticalCenter: parent.verticalCenter; width: 18; height: 18; directional: true; name: dash.art.icon_right.name; color: dash.art.icon_right.tint }
+                Text { anchors.left: parent.left; anchors.leftMargin: 16; anchors.verticalCenter: parent.verticalCenter; text: L10n.tr("tasbih"); font: AppFont.bold(20 * board.s) }
+                AppImage { anchors.centerIn: parent; width: 100 * board.s; height: 100 * board.s; name: dash.art.icon_tasbih.name; color: dash.art.icon_tasbih.tint }
+                AppImage { objectName: "tasbihChevron"; anchors.right: parent.right; anchors.rightMargin: 16; anchors.verticalCenter: parent.verticalCenter; width: 18 * board.s; height: 18 * board.s; directional: true; name: dash.art.icon_right.name; color: dash.art.icon_right.tint }
             }
 
             // wudu and salah
@@ -343,8 +354,8 @@ Rectangle {
                     Row {
                         anchors.centerIn: parent
                         spacing: 10
-                        AppImage { name: dash.art[modelData.image].name; width: 40; height: 40; color: dash.art[modelData.image].tint }
-                        Text { anchors.verticalCenter: parent.verticalCenter; text: L10n.tr(modelData.label); font: AppFont.medium(16) }
+                        AppImage { name: dash.art[modelData.image].name; width: 40 * board.s; height: 40 * board.s; color: dash.art[modelData.image].tint }
+                        Text { anchors.verticalCenter: parent.verticalCenter; text: L10n.tr(modelData.label); font: AppFont.medium(16 * board.s) }
                     }
                 }
             }
@@ -352,7 +363,7 @@ Rectangle {
             Text {
                 x: 25; y: board.m.pillarTitleTop; height: board.m.pillarTitleH
                 text: L10n.tr("Five Pillars of Islam")
-                font: AppFont.bold(18)
+                font: AppFont.bold(18 * board.s)
             }
 
             ListView {
@@ -368,12 +379,12 @@ Rectangle {
                 ]
                 delegate: Rectangle {
                     objectName: "pillarTile" + index
-                    width: 90; height: ListView.view.height
+                    width: 90 * board.s; height: ListView.view.height
                     radius: 14
                     color: Qt.rgba(screen.theme.r, screen.theme.g, screen.theme.b, 0.05)
                     TapHandler { onTapped: screen.open("pillars", index, true) }
-                    AppImage { anchors.horizontalCenter: parent.horizontalCenter; y: 12; width: 54; height: 54; name: dash.art[modelData.image].name; color: dash.art[modelData.image].tint }
-                    Text { anchors.horizontalCenter: parent.horizontalCenter; anchors.bottom: parent.bottom; anchors.bottomMargin: 8; width: parent.width - 8; horizontalAlignment: Text.AlignHCenter; elide: Text.ElideRight; text: L10n.tr(modelData.label); font: AppFont.medium(13) }
+                    AppImage { anchors.horizontalCenter: parent.horizontalCenter; y: 12; width: 54 * board.s; height: 54 * board.s; name: dash.art[modelData.image].name; color: dash.art[modelData.image].tint }
+                    Text { anchors.horizontalCenter: parent.horizontalCenter; anchors.bottom: parent.bottom; anchors.bottomMargin: 8; width: parent.width - 8; horizontalAlignment: Text.AlignHCenter; elide: Text.ElideRight; text: L10n.tr(modelData.label); font: AppFont.medium(13 * board.s) }
                 }
             }
         }

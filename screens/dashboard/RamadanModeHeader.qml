@@ -69,7 +69,7 @@ Column {
                 anchors.horizontalCenter: parent.horizontalCenter
                 leftPadding: 6; rightPadding: 6
                 text: L10n.tr("ramadan_countdown")
-                font: AppFont.medium(16)
+                font: AppFont.medium(16 * header.textScale)
                 Rectangle { anchors.fill: parent; color: AppColors.named("ColorBackground"); z: -1 }
             }
             Row {
@@ -87,8 +87,8 @@ Column {
                         color: Qt.rgba(header.theme.r, header.theme.g, header.theme.b, 0.05)
                         Column {
                             anchors.centerIn: parent
-                            Text { anchors.horizontalCenter: parent.horizontalCenter; text: header.counts[index] || "00"; font: AppFont.bold(22) }
-                            Text { anchors.horizontalCenter: parent.horizontalCenter; text: L10n.tr(["days", "hours", "mins", "secs"][index]); color: "grey"; font: AppFont.regular(12) }
+                            Text { anchors.horizontalCenter: parent.horizontalCenter; text: header.counts[index] || "00"; font: AppFont.bold(22 * header.textScale) }
+                            Text { anchors.horizontalCenter: parent.horizontalCenter; text: L10n.tr(["days", "hours", "mins", "secs"][index]); color: "grey"; font: AppFont.regular(12 * header.textScale) }
                         }
                     }
                 }

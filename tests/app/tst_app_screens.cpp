@@ -565,7 +565,7 @@ void TestAppScreens::tapDuringSplashWaitsForTheHomeShell()
     QCOMPARE(depth(u"rootNavigator"_s), 1);
     QVERIFY(waitUntil([&] { return depth(u"rootNavigator"_s) == 2; }, 4000));
     QVERIFY(find(u"homeShell"_s) == nullptr); // covered by the opened page
-    QCOMPARE(top(u"rootNavigator"_s)->property("name").toString(), u"dua"_s);
+    QCOMPARE(top(u"rootNavigator"_s)->objectName(), u"duaScreen"_s);
     QVERIFY(!NotificationTap::tapped().value());
 }
 

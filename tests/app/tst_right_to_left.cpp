@@ -190,12 +190,16 @@ void TestRightToLeft::homeTimetableAndSettings_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("theme");
     QTest::addColumn<int>("timeFormat");
-    QTest::newRow("Arabic") << u"ar"_s << u"ThemeColor1"_s << 0;
-    QTest::newRow("Urdu, 12-hour") << u"ur"_s << u"ThemeColor5"_s << 1;
-    QTest::newRow("English, 12-hour") << u"en"_s << u"ThemeColor5"_s << 1;
-    QTest::newRow("German, 12-hour") << u"de"_s << u"ThemeColor1"_s << 1;
-    QTest::newRow("Russian") << u"ru"_s << u"ThemeColor1"_s << 0;
-    QTest::newRow("Hindi, 12-hour") << u"hi"_s << u"ThemeColor5"_s << 1;
+    QTest::addColumn<QSize>("window");
+    const QSize phone(390, 844);
+    QTest::newRow("Arabic") << u"ar"_s << u"ThemeColor1"_s << 0 << phone;
+    QTest::newRow("Urdu, 12-hour") << u"ur"_s << u"ThemeColor5"_s << 1 << phone;
+    QTest::newRow("English, 12-hour") << u"en"_s << u"ThemeColor5"_s << 1 << phone;
+    QTest::newRow("German, 12-hour") << u"de"_s << u"ThemeColor1"_s << 1 << phone;
+    QTest::newRow("Russian") << u"ru"_s << u"ThemeColor1"_s << 0 << phone;
+    QTest::newRow("Hindi, 12-hour") << u"hi"_s << u"ThemeColor5"_s << 1 << phone;
+    QTest::newRow("Arabic, tablet") << u"ar"_s << u"ThemeColor5"_s << 0 << QSize(1024, 1366);
+    QTest::newRow("Turkish, small tablet, 12-hour") << u"tr"_s << u"ThemeColor1"_s << 1 << QSize(820, 1180);
 }
 
 void TestRightToLeft::homeTimetableAndSettings()
@@ -203,14 +207,14 @@ void TestRightToLeft::homeTimetableAndSettings()
     QFETCH(QString, language);
     QFETCH(QString, theme);
     QFETCH(int, timeFormat);
+    QFETCH(QSize, window);
     L10n::instance().setLanguage(language);
     Prefs::instance().setThemeColorName(theme);
     Prefs::instance().setInt(u"Selected_Time_Format_Method"_s, timeFormat);
     m_view = std::make_unique<QQuickView>();
-    const QString error = showRootApp(*m_view);
+    const QString error = showRootApp(*m_view, window);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QQuickItem *root = m_view->rootObject();
-    const QSizeF window(m_view->width(), m_view->height());
 
     QVERIFY(waitForShown(root, u"prayerRow4"_s));
     QTest::qWait(300);
@@ -219,6 +223,25 @@ void TestRightToLeft::homeTimetableAndSettings()
     QVERIFY2(walked.size() > 30, "the walk sees the dashboard's texts and pictures");
     QStringList found = faults(root, window);
     QVERIFY2(found.isEmpty(), qPrintable(u"dashboard:\n"_s + found.join(u'\n')));
+    // The cards start at the reading side: the calendar card's lines, and
+    // the location pill with the assistant button beyond its end.
+    const auto sceneRect = [](QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+    const QRectF card = sceneRect(findShown(root, u"calendarCard"_s));
+    const bool rtl = L10n::instance().isRTL();
+    for (const QString &line : {u"dateText"_s, u"hijriText"_s, u"sunLine"_s}) {
+        QQuickItem *item = findShown(root, line);
+        QVERIFY2(item, qPrintable(line));
+        const QRectF painted = item->objectName() == u"sunLine"_s ? sceneRect(item) : paintedRect(item);
+        const qreal edge = card.width() * 0.1;
+        QVERIFY2(rtl ? painted.right() > card.right() - edge : painted.left() < card.left() + edge, qPrintable(line));
+    }
+    // The five rows share the prayer card's height, on tablets too.
+    const QRectF times = sceneRect(findShown(root, u"prayerTimesCard"_s));
+    QVERIFY(sceneRect(findShown(root, u"prayerRow4"_s)).bottom() > times.bottom() - times.height() * 0.1);
+    if (QQuickItem *assistant = findShown(root, u"assistantButton"_s)) {
+        const QRectF pill = sceneRect(findShown(root, u"locationPill"_s));
+        QVERIFY(rtl ? sceneRect(assistant).right() < pill.left() : sceneRect(assistant).left() > pill.right());
+    }
 
     AppRoutes::instance().open(tabPage(0), AppRoute::prayerTimings, false);
     QVERIFY(waitForShown(root, u"soundButton4"_s));

@@ -143,10 +143,10 @@ void TestRouteRegistry::buildFallsBackToThePlaceholder()
     const RoutePage noBuilder = AppRoutes::placeholder(u"alarm"_s);
     QCOMPARE(noBuilder.qmlFile, u"core/navigation/PlaceholderScreen.qml"_s);
     QCOMPARE(noBuilder.properties.value(u"name"_s).toString(), u"alarm"_s);
-    // A route whose builder names a screen not yet in the module.
-    const RoutePage notYet = AppRoutes::build(AppRoute::ramadanWishes);
-    QCOMPARE(notYet.qmlFile, u"core/navigation/PlaceholderScreen.qml"_s);
-    QCOMPARE(notYet.properties.value(u"name"_s).toString(), u"ramadanWishes"_s);
+    // A builder may name a screen that is not in the module (yet): build()
+    // then gives the placeholder, as for the routes checked below.
+    QVERIFY(!RoutePage::of(u"features/content/NoSuchScreen.qml"_s).exists());
+    QCOMPARE(AppRoutes::build(AppRoute::ramadanWishes).qmlFile, u"features/content/RamadanWishesScreen.qml"_s);
     QVERIFY(noBuilder.exists());
     // Every route builds a page that exists: its screen or the placeholder
     // with the route's own name.

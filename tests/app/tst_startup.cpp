@@ -5,6 +5,7 @@
 #include "core/prefs.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_host_channels.h"
+#include "fakes/fake_location_provider.h"
 #include "fakes/test_support.h"
 #include "features/tools/tools_startup.h"
 
@@ -82,6 +83,8 @@ private slots:
     void seedNeverOverwritesExistingTasbihs();
     void startupSurvivesRestartAndKeepsTypes();
     void bridgeFollowsSettingsInOrder();
+    void watchGetsTheDevicePositionAtLaunch_data();
+    void watchGetsTheDevicePositionAtLaunch();
 };
 
 void TestStartup::firstLaunchLeavesExactlyTheDefaults()
@@ -205,6 +208,8 @@ void TestStartup::bridgeFollowsSettingsInOrder()
     FakeClock clock;
     FakeHostChannels channels;
     channels.answer(QStringLiteral("sumavel/widgets"), QStringLiteral("syncSettings"), QVariant());
+    // A fix of an earlier run: the watch is sent real settings.
+    Prefs::instance().setString(QStringLiteral("UserLastLocation"), QStringLiteral("51.5,-0.12"));
     QCoro::waitFor(AppMain::startServices());
     QVERIFY(channels.methodsCalled(QStringLiteral("sumavel/widgets")).contains(QStringLiteral("syncSettings")));
     // Start-up's own notification jobs finish first.
@@ -229,6 +234,45 @@ void TestStartup::bridgeFollowsSettingsInOrder()
     QCOMPARE(channels.calls[1].arguments.toMap().value(QStringLiteral("timeFormatMethod")).toInt(), 1);
     QCOMPARE(channels.calls[2].arguments.toMap().value(QStringLiteral("dates")).toList().size(), 4);
     QCOMPARE(channels.calls[methods.size() - 2].arguments.toMap().value(QStringLiteral("dates")).toList().size(), 9);
+}
+
+void TestStartup::watchGetsTheDevicePositionAtLaunch_data()
+{
+    // Rows in this order: once granted, the fix stays for the process.
+    QTest::addColumn<int>("permission");
+    QTest::addColumn<int>("fixes");
+    QTest::newRow("not decided yet: nothing asked, nothing sent") << int(LocationPermission::Denied) << 0;
+    QTest::newRow("granted earlier: the fix goes to the watch") << int(LocationPermission::WhileInUse) << 1;
+}
+
+void TestStartup::watchGetsTheDevicePositionAtLaunch()
+{
+    QFETCH(int, permission);
+    QFETCH(int, fixes);
+    TestDataDir dir;
+    FakeClock clock;
+    FakeHostChannels channels;
+    FakeLocationProvider location;
+    location.permission = LocationPermission(permission);
+    location.lastKnown = GeoPosition{51.5, -0.12};
+    QCoro::waitFor(AppMain::startServices());
+
+    QCOMPARE(location.permissionRequests, 0);
+    QCOMPARE(location.lastKnownCalls, fixes);
+    QList<QVariantMap> sent;
+    for (const auto &call : channels.calls) {
+        if (call.method == QLatin1String("sendDataToWatch"))
+            sent << call.arguments.toMap();
+    }
+    // Without a position the Kaaba stand-in is never handed over as the
+    // user's place. (Earlier tests of this process ran start-up too, so the
+    // fix may reach the bridge more than once.)
+    QCOMPARE(sent.isEmpty(), fixes == 0);
+    for (const QVariantMap &settings : sent) {
+        QCOMPARE(settings.value(QStringLiteral("Latitude")).toDouble(), 51.5);
+        QCOMPARE(settings.value(QStringLiteral("Longitude")).toDouble(), -0.12);
+        QCOMPARE(settings.value(QStringLiteral("CalculationMethod")).toInt(), 3);
+    }
 }
 
 QTEST_MAIN(TestStartup)

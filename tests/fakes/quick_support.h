@@ -21,15 +21,19 @@ inline QQuickItem *findItem(QQuickItem *root, const QString &name)
 #include <QTest>
 
 #include "app/app_main.h"
+#include "core/prefs.h"
 #include "test_support.h"
 
 // Loads the root application into a phone-sized view and shows it. Returns
-// an empty text on success, else what went wrong.
-inline QString showRootApp(QQuickView &view)
+// an empty text on success, else what went wrong. The first-run theme sheet
+// is marked as seen: it slides over the pages a moment after the launch, at
+// a time that depends on the machine's load, and its own test asks for it.
+inline QString showRootApp(QQuickView &view, QSize size = QSize(390, 844))
 {
+    Prefs::instance().setBool(QStringLiteral("showThemePopup"), true);
     view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(390, 844);
+    view.resize(size);
     view.setSource(QUrl(QString::fromLatin1(AppMain::rootUrl())));
     if (view.status() != QQuickView::Ready)
         return view.errors().value(0).toString();
@@ -78,4 +82,26 @@ inline QQuickItem *waitForShown(QQuickItem *root, const QString &name, int timeo
     QQuickItem *item = nullptr;
     waitUntil([&] { return (item = findShown(root, name)) != nullptr; }, timeoutMs);
     return item;
+}
+
+// True while a page transition runs in any stack below root. Stack views take
+// no touches then, and their transitions advance per rendered frame, so on a
+// loaded machine they last longer than their nominal duration.
+inline bool anyStackBusy(QQuickItem *root)
+{
+    if (!root)
+        return false;
+    if (root->inherits("QQuickStackView") && root->property("busy").toBool())
+        return true;
+    for (QQuickItem *child : root->childItems()) {
+        if (anyStackBusy(child))
+            return true;
+    }
+    return false;
+}
+
+// Waits until no page transition runs below root.
+inline bool waitForStill(QQuickItem *root, int timeoutMs = 10000)
+{
+    return waitUntil([&] { return !anyStackBusy(root); }, timeoutMs);
 }

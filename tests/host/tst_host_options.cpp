@@ -20,7 +20,8 @@ void TestHostOptions::accepted()
     const auto o = HostOptions::parse({"--data-dir", "/tmp/x", "--screenshot=shot.png", "--route", "qibla", "--after",
                                        "1200", "--position", "51.5,-0.12", "--heading", "-90", "--locale", "ar",
                                        "--now", "2026-03-05T15:08:30", "--shortcut", "qibla", "--tap-notification",
-                                       "PRAYERTIMES_LASTREMINDER", "--dump-texts", "t.txt", "--cloud-store", "/tmp/shared.sqlite"},
+                                       "PRAYERTIMES_LASTREMINDER", "--dump-texts", "t.txt", "--cloud-store", "/tmp/shared.sqlite",
+                                       "--window-size", "1024x1366"},
                                       &error);
     QVERIFY2(o.has_value(), qPrintable(error));
     QCOMPARE(o->dataDir, QStringLiteral("/tmp/x"));
@@ -37,6 +38,8 @@ void TestHostOptions::accepted()
     QCOMPARE(o->tapNotification, QStringLiteral("PRAYERTIMES_LASTREMINDER"));
     QCOMPARE(o->dumpTexts, QStringLiteral("t.txt"));
     QCOMPARE(o->cloudStore, QStringLiteral("/tmp/shared.sqlite"));
+    QCOMPARE(o->windowSize, QSize(1024, 1366));
+    QCOMPARE(HostOptions::parse({}, &error)->windowSize, QSize(390, 844));
     // The widget's link, as the desktop session passes it on.
     const auto link = HostOptions::parse({"openvelquormini://"}, &error);
     QVERIFY2(link.has_value(), qPrintable(error));
@@ -87,6 +90,9 @@ void TestHostOptions::refused_data()
     QTest::newRow("route args malformed") << QStringList{"--route", "quran", "--route-args", "{title: 1}"} << "--route-args";
     QTest::newRow("route args two values") << QStringList{"--route", "quran", "--route-args", "1, 2"} << "--route-args";
     QTest::newRow("route args empty") << QStringList{"--route", "quran", "--route-args", ""} << "--route-args";
+    QTest::newRow("window size one number") << QStringList{"--window-size", "1024"} << "--window-size";
+    QTest::newRow("window size too small") << QStringList{"--window-size", "20x30"} << "--window-size";
+    QTest::newRow("window size letters") << QStringList{"--window-size", "wide x tall"} << "--window-size";
     QTest::newRow("route args without route") << QStringList{"--route-args", "3"} << "--route";
 }
 

@@ -185,7 +185,9 @@ void TestCloudBackend::initCreatesTheFileAndMarksReady()
     QVERIFY(QFile::exists(path));
 
     OtherConnection other(path);
-    QCOMPARE(other.tables(), QStringList({QStringLiteral("documents"), QStringLiteral("files"), QStringLiteral("sessions"), QStringLiteral("users")}));
+    QCOMPARE(other.tables(), QStringList({QStringLiteral("action_codes"), QStringLiteral("documents"), QStringLiteral("files"),
+                                          QStringLiteral("idp_links"), QStringLiteral("sent_mails"), QStringLiteral("sessions"),
+                                          QStringLiteral("users")}));
     QCOMPARE(other.userVersion(), CloudBackend::kSchemaVersion);
     // Accounts keep a salt and a hash, never a password.
     const QSqlRecord users = other.db().record(QStringLiteral("users"));

@@ -23,6 +23,7 @@ private slots:
     void downloadOverTheLimitLeavesNothing_data();
     void downloadOverTheLimitLeavesNothing();
     void failedDownloadWriteKeepsTheOldFile();
+    void answerCutShortIsAnError();
 
 private:
     QString url(const QString &path) const { return m_base + path; }
@@ -151,6 +152,39 @@ void TestHttpClient::failedDownloadWriteKeepsTheOldFile()
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("the good copy"));
     QCOMPARE(filesIn(dir.documentsDir()), QStringList{QStringLiteral("book.bin")});
+}
+
+void TestHttpClient::answerCutShortIsAnError()
+{
+    // A success answer that ends before its announced length: an error and
+    // no body (the part that came is not the file); an error status keeps
+    // its body and has no error.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    QByteArray answer;
+    connect(&server, &QTcpServer::newConnection, this, [&] {
+        while (QTcpSocket *socket = server.nextPendingConnection()) {
+            connect(socket, &QTcpSocket::readyRead, socket, [socket, &answer] {
+                socket->readAll();
+                socket->write(answer);
+                socket->disconnectFromHost();
+            });
+        }
+    });
+    DesktopHttpClient http;
+    HttpRequest request;
+    request.url = QUrl(QStringLiteral("http://127.0.0.1:%1/book").arg(server.serverPort()));
+    answer = "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n%PDF-1.4 only the start";
+    const HttpResponse cut = QCoro::waitFor(http.send(request));
+    QCOMPARE(cut.status, 200);
+    QVERIFY(!cut.error.isEmpty());
+    QVERIFY(cut.body.isEmpty());
+    QVERIFY(!cut.ok());
+    answer = "HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\ngone";
+    const HttpResponse missing = QCoro::waitFor(http.send(request));
+    QCOMPARE(missing.status, 404);
+    QVERIFY(missing.error.isEmpty());
+    QCOMPARE(missing.body, QByteArray("gone"));
 }
 
 QTEST_MAIN(TestHttpClient)

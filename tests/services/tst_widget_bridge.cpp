@@ -15,6 +15,8 @@ class TestWidgetBridge : public QObject
     Q_OBJECT
 private slots:
     void watchSettingsInTheirOrder();
+    void watchWaitsForARealPosition_data();
+    void watchWaitsForARealPosition();
     void refreshSendsFourDaysWithTheCity_data();
     void refreshSendsFourDaysWithTheCity();
     void smallCallsAndFailures();
@@ -64,6 +66,44 @@ void TestWidgetBridge::watchSettingsInTheirOrder()
     QCOMPARE(sent.value(u"Latitude"_s).toDouble(), 51.5);
     QCOMPARE(sent.value(u"Longitude"_s).toDouble(), -0.12);
     QCOMPARE(sent.value(u"DistanceType"_s).toString(), u"1"_s);
+}
+
+void TestWidgetBridge::watchWaitsForARealPosition_data()
+{
+    QTest::addColumn<bool>("automatic");
+    QTest::addColumn<QString>("lastFix");
+    QTest::addColumn<QString>("manual");
+    QTest::addColumn<double>("latitude"); // NaN: nothing sent
+    const double none = qQNaN();
+    QTest::newRow("automatic, no fix ever") << true << QString() << u"24.7136,46.6753"_s << none;
+    QTest::newRow("automatic, fix of an earlier run") << true << u"51.5,-0.12"_s << QString() << 51.5;
+    QTest::newRow("manual place") << false << QString() << u"24.7136,46.6753"_s << 24.7136;
+    QTest::newRow("manual place unreadable") << false << u"51.5,-0.12"_s << u"north"_s << none;
+}
+
+void TestWidgetBridge::watchWaitsForARealPosition()
+{
+    QFETCH(bool, automatic);
+    QFETCH(QString, lastFix);
+    QFETCH(QString, manual);
+    QFETCH(double, latitude);
+    TestDataDir dir;
+    FakeClock clock;
+    FakeHostChannels channels;
+    answerAll(channels);
+    settingsOfFirstLaunch();
+    PrayerSettings::setIsAutoLocation(automatic);
+    if (!lastFix.isEmpty())
+        Prefs::instance().setString(u"UserLastLocation"_s, lastFix);
+    Prefs::instance().setString(u"Manual_Location"_s, manual);
+
+    QCoro::waitFor(WidgetBridge::sendDataToWatch());
+    if (qIsNaN(latitude)) {
+        QVERIFY(channels.calls.isEmpty());
+        return;
+    }
+    QCOMPARE(channels.methodsCalled(kWidgets), QStringList{u"sendDataToWatch"_s});
+    QCOMPARE(channels.calls[0].arguments.toMap().value(u"Latitude"_s).toDouble(), latitude);
 }
 
 void TestWidgetBridge::refreshSendsFourDaysWithTheCity_data()

@@ -223,7 +223,7 @@ void TestMoreOptions::profileTileChoosesItsScreen()
     QCOMPARE(opening[0][0].toInt(), int(AppRoute::login));
     QCOMPARE(opening[0][1].toMap(), (QVariantMap{{u"isFromProfile"_s, true}}));
     QVERIFY(m_analytics->names().contains(u"Login_page_visit"_s));
-    QQuickItem *login = waitForShown(m_view->contentItem(), u"placeholderScreen"_s);
+    QQuickItem *login = waitForShown(m_view->contentItem(), u"loginScreen"_s);
     QVERIFY(login);
     closePage(login);
     QVERIFY(waitUntil([&] { return !state->busy(); }));
@@ -244,7 +244,7 @@ void TestMoreOptions::profileTileChoosesItsScreen()
                                                  {u"defaultUserName"_s, QString()},
                                                  {u"isLinkingAnonymous"_s, false}}));
     QVERIFY(m_analytics->names().contains(u"Email_verification_page_visit"_s));
-    QQuickItem *verification = waitForShown(m_view->contentItem(), u"placeholderScreen"_s);
+    QQuickItem *verification = waitForShown(m_view->contentItem(), u"emailVerificationScreen"_s);
     QVERIFY(verification);
     closePage(verification);
     QVERIFY(waitUntil([&] { return !state->busy(); }));

@@ -271,7 +271,7 @@ void TestZakatRecords::pagesInAWindow()
     QVERIFY(add);
     QTest::mouseClick(&view, Qt::LeftButton, {}, add->mapToScene(QPointF(21, 21)).toPoint());
     QVERIFY(waitForShown(root, u"addZakatScreen"_s));
-    QTest::qWait(600); // the push transition
+    QVERIFY(waitForStill(root)); // the push transition takes no touches
     QQuickItem *threshold = waitForShown(root, u"zakatThreshold"_s);
     QVERIFY(threshold);
     QCOMPARE(threshold->property("text").toString(), u"0.00"_s);
