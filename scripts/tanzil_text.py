@@ -31,6 +31,8 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from content_metadata import CHAPTERS  # noqa: E402
+# The verse-file grammar is the content database's; this reader adds the other languages.
+from build_content_db import ARABIC_DIGITS, BASMALAH, MARKUP, NUMBER, roman_to_int  # noqa: E402
 
 TEX = "usr/share/texlive/texmf-dist/tex/latex/"
 UTHMANI = TEX + "quran/qurantext-uthmani.def"
@@ -79,20 +81,7 @@ class Packages:
         return os.path.join(self.root, relative)
 
 
-ROMAN = {"i": 1, "v": 5, "x": 10, "l": 50, "c": 100, "d": 500, "m": 1000}
-ARABIC_DIGITS = str.maketrans("٠١٢٣٤٥٦٧٨٩", "0123456789")
 DEFINITION = re.compile(r"^\\qt@newcmd\\(?:qurantext|qurantrans@[a-z]+)@([ivxlcdm]+)\{(.*)\}%?\s*$")
-NUMBER = re.compile(r"\\qt@no\{(?:﴿([٠-٩]+)﴾|\(([0-9]+)\))\}$")
-BASMALAH = re.compile(r"^\\basmalah(?:en|lt)? ?")
-MARKUP = re.compile(r"\\(?:q@[bui]|emph)\{([^{}]*)\}")
-
-
-def roman_to_int(text):
-    total = 0
-    for i, ch in enumerate(text):
-        value = ROMAN[ch]
-        total += -value if i + 1 < len(text) and ROMAN[text[i + 1]] > value else value
-    return total
 
 
 def _clean(text):
