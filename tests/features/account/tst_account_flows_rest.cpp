@@ -135,7 +135,7 @@ QStringList TestAccountFlowsRest::storedPaths(const QString &collection)
     HttpRequest request;
     request.url = QUrl(m_firestore.baseUrl() + u"/v1/projects/"_s + kProject + u"/databases/(default)/documents/"_s
                        + collection + u"?pageSize=1000"_s);
-    request.headers.append({"Authorization", "Bearer owner"});
+    request.headers.append(qMakePair(QByteArray("Authorization"), QByteArray("Bearer owner")));
     const HttpResponse response = QCoro::waitFor(HttpClient::instance().send(request));
     if (!response.ok())
         qWarning() << "cannot list" << collection << response.status;
