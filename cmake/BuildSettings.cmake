@@ -79,6 +79,12 @@ set(SUMAVEL_TWITTER_URL "https://twitter.com/sumavel" CACHE STRING "Web address 
 set(SUMAVEL_PRIVACY_URL "https://sumavel.app/apps/apple/velquor/privacy.html" CACHE STRING
     "HTTPS address of the privacy policy")
 
+# The Quran assistant's text-generation proxy: its base address (https, or
+# http to 127.0.0.1 only; empty: no request is sent) and its bearer token
+# (48 lowercase hexadecimal characters). Neither is ever committed.
+set(SUMAVEL_ASSISTANT_URL "" CACHE STRING "Base address of the assistant's text-generation proxy")
+set(SUMAVEL_ASSISTANT_TOKEN "" CACHE STRING "Bearer token of the assistant's text-generation proxy")
+
 # Written last, once every setting above has its value.
 configure_file(${CMAKE_SOURCE_DIR}/cmake/build_settings.h.in
                ${CMAKE_BINARY_DIR}/generated/build_settings.h @ONLY)

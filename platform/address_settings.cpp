@@ -33,6 +33,7 @@ const Entry kEntries[] = {
     {AddressSettings::kTwitterUrl, BuildSettings::twitterUrl},
     {AddressSettings::kPrivacyUrl, BuildSettings::privacyUrl},
     {AddressSettings::kWebSearchUrl, BuildSettings::webSearchUrl},
+    {AddressSettings::kAssistantUrl, BuildSettings::assistantUrl},
     {AddressSettings::kBooksHost, BuildSettings::booksHost},
     {AddressSettings::kBookFileIds, BuildSettings::bookFileIds},
 };

@@ -30,6 +30,7 @@ inline constexpr auto kTwitterAppLink = "SUMAVEL_TWITTER_APP_LINK";
 inline constexpr auto kTwitterUrl = "SUMAVEL_TWITTER_URL";
 inline constexpr auto kPrivacyUrl = "SUMAVEL_PRIVACY_URL";
 inline constexpr auto kWebSearchUrl = "SUMAVEL_WEB_SEARCH_URL";
+inline constexpr auto kAssistantUrl = "SUMAVEL_ASSISTANT_URL";
 inline constexpr auto kBooksHost = "SUMAVEL_BOOKS_HOST";
 inline constexpr auto kBookFileIds = "SUMAVEL_BOOK_FILE_IDS";
 

@@ -1,4 +1,4 @@
-// fixture_server --port N [--root DIR]: serves the recorded HTTP answers of
+// fixture_server --port N [--root DIR] [--token T]: serves the recorded HTTP answers of
 // tests/fixtures/http/ on 127.0.0.1 until stopped, printing each request.
 #include "fakes/fixture_server.h"
 
@@ -16,6 +16,9 @@ int main(int argc, char *argv[])
                       QStringLiteral("0")});
     parser.addOption({QStringLiteral("root"), QStringLiteral("Folder of the recorded answers."), QStringLiteral("DIR"),
                       FixtureServer::defaultRoot()});
+    parser.addOption({QStringLiteral("token"),
+                      QStringLiteral("Bearer token the assistant endpoint requires (none: any request)."),
+                      QStringLiteral("TOKEN")});
     parser.process(app);
 
     bool ok = false;
@@ -25,6 +28,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     FixtureServer server(parser.value(QStringLiteral("root")));
+    server.setAssistantToken(parser.value(QStringLiteral("token")));
     QString error;
     if (!server.listen(quint16(port), &error)) {
         std::fprintf(stderr, "fixture_server: %s\n", qPrintable(error));

@@ -47,6 +47,11 @@ bool mayWriteDocument(const QString &uid, const QString &path, const std::option
     return (!stored || ownedBy(*stored, uid)) && (!incoming || ownedBy(*incoming, uid));
 }
 
+bool mayUseBelowDocument(const QString &uid, const std::optional<QVariantMap> &top)
+{
+    return !uid.isEmpty() && (!top || ownedBy(*top, uid));
+}
+
 bool mayReadFile(const QString &uid, const QString &path)
 {
     if (uid.isEmpty())

@@ -10,6 +10,9 @@
 // - a document holding `userID` or `sender_uuid`: only by that user (before
 //   and after a write);
 // - any other document: any signed-in user;
+// - a document in a sub-collection ("chatroomTest/<room>/messages/<id>"):
+//   besides its own rule, only by the owner of the top-level document above
+//   it, when that one names an owner;
 // - files user_profiles/<uid>.jpg: only by their owner, at most 5 MiB; HolyQuran/...:
 //   read by any signed-in user; nothing else.
 // Nobody signed in (an empty uid) may do nothing.
@@ -20,6 +23,9 @@ bool mayReadDocument(const QString &uid, const QString &path, const std::optiona
 // incoming is nothing for a delete.
 bool mayWriteDocument(const QString &uid, const QString &path, const std::optional<QVariantMap> &stored,
                       const std::optional<QVariantMap> &incoming);
+// Whether uid may read or write below a top-level document as stored
+// (nothing: it does not exist).
+bool mayUseBelowDocument(const QString &uid, const std::optional<QVariantMap> &top);
 bool mayReadFile(const QString &uid, const QString &path);
 bool mayWriteFile(const QString &uid, const QString &path);
 } // namespace CloudAccessRules

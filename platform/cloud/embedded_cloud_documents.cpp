@@ -78,7 +78,43 @@ bool condition(const QString &field, const QVariant &value, QString *sql, QVaria
     }
     return true;
 }
+// The stored fields of a document; nothing when it does not exist, and
+// false when it cannot be read.
+bool readStored(QSqlDatabase database, const QString &path, std::optional<QVariantMap> *stored)
+{
+    const auto [collection, id] = split(path);
+    QSqlQuery read(database);
+    read.prepare(QStringLiteral("SELECT data FROM documents WHERE collection = ? AND id = ?"));
+    read.addBindValue(collection);
+    read.addBindValue(id);
+    if (!read.exec())
+        return false;
+    *stored = read.next() ? std::optional<QVariantMap>(decodeData(read.value(0).toByteArray())) : std::nullopt;
+    return true;
+}
+
+// The top-level document above a path in a sub-collection ("" for a path
+// at the top): "chatroomTest/<room>" for "chatroomTest/<room>/messages/<id>".
+QString topDocumentOf(const QString &path)
+{
+    const QStringList segments = path.split(QLatin1Char('/'));
+    return segments.size() > 2 ? segments.mid(0, 2).join(QLatin1Char('/')) : QString();
+}
 } // namespace
+
+bool EmbeddedCloudDocuments::mayUseBelow(const QString &uid, const QString &path,
+                                         const QHash<QString, std::optional<QVariantMap>> &pending) const
+{
+    const QString top = topDocumentOf(path);
+    if (top.isEmpty())
+        return true;
+    std::optional<QVariantMap> stored;
+    if (pending.contains(top))
+        stored = pending.value(top);
+    else if (!readStored(db(), top, &stored))
+        return false;
+    return CloudAccessRules::mayUseBelowDocument(uid, stored);
+}
 
 EmbeddedCloudDocuments::EmbeddedCloudDocuments(CurrentUid currentUid, QObject *parent)
     : CloudDocuments(parent), m_currentUid(std::move(currentUid))
@@ -116,7 +152,7 @@ CloudDocumentResult EmbeddedCloudDocuments::getNow(const QString &path) const
     std::optional<QVariantMap> stored;
     if (query.next())
         stored = decodeData(query.value(0).toByteArray());
-    if (!CloudAccessRules::mayReadDocument(m_currentUid(), path, stored)) {
+    if (!CloudAccessRules::mayReadDocument(m_currentUid(), path, stored) || !mayUseBelow(m_currentUid(), path, {})) {
         result.error = kDenied;
         return result;
     }
@@ -136,7 +172,7 @@ CloudQueryResult EmbeddedCloudDocuments::queryNow(const CloudQuery &request) con
         return result;
     }
     const QString uid = m_currentUid();
-    if (uid.isEmpty()) {
+    if (uid.isEmpty() || !mayUseBelow(uid, request.collection + QStringLiteral("/-"), {})) {
         result.error = kDenied;
         return result;
     }
@@ -233,7 +269,8 @@ QString EmbeddedCloudDocuments::commitNow(const QList<CloudWrite> &writes)
             break;
         if (next)
             stampServerTimes(*next, micros);
-        if (!CloudAccessRules::mayWriteDocument(uid, write.path, stored, next)) {
+        if (!CloudAccessRules::mayWriteDocument(uid, write.path, stored, next)
+            || !mayUseBelow(uid, write.path, pending)) {
             error = kDenied;
             break;
         }

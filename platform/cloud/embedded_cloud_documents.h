@@ -2,7 +2,9 @@
 
 #include "cloud_documents.h"
 
+#include <QHash>
 #include <QSqlDatabase>
+#include <optional>
 #include <functional>
 
 // Documents in the embedded backend's file, under the access table of
@@ -28,5 +30,9 @@ public:
 
 private:
     QSqlDatabase db() const;
+    // The sub-collection rule: the top-level document above path (as the
+    // batch has it so far, else as stored) lets uid through.
+    bool mayUseBelow(const QString &uid, const QString &path,
+                     const QHash<QString, std::optional<QVariantMap>> &pending) const;
     CurrentUid m_currentUid;
 };

@@ -378,6 +378,21 @@ void TestAppScreens::everyRouteOpensAndCloses()
             QVERIFY2(!buttons.isEmpty(), qPrintable(name));
             click(buttons.first());
             QVERIFY2(waitUntil([&] { return depth(stack) == 1; }), qPrintable(name));
+        } else if (route == AppRoute::quranAIChat) {
+            // A new room asks before it closes; one opened without a
+            // question may have said so in an alert.
+            QQmlExpression close(qmlContext(page), page, u"Navigator.closeScreen(this)"_s);
+            close.evaluate();
+            QVERIFY(waitUntil([&] { return depth(stack) == 1; }));
+            QList<QQuickItem *> ok;
+            collect(m_view->contentItem(), u"toolsAlertButton_0"_s, &ok);
+            if (!ok.isEmpty())
+                click(ok.first());
+            QVERIFY(waitUntil([&] {
+                QList<QQuickItem *> alerts;
+                collect(m_view->contentItem(), u"toolsAlert"_s, &alerts);
+                return alerts.isEmpty();
+            }));
         } else if (route == AppRoute::themeColor || route == AppRoute::soundList || route == AppRoute::addTasbih
                    || route == AppRoute::moreOptions) {
             // The theme sheet, the tone list and the tasbih editor have no back

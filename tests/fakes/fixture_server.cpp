@@ -43,6 +43,8 @@ protected:
         const QUrl url = request.url();
         const QString query = url.query(QUrl::FullyEncoded);
         m_owner->record(url.path(QUrl::FullyEncoded) + (query.isEmpty() ? QString() : QLatin1Char('?') + query));
+        if (url.path() == QLatin1String("/gemini-api-key/generate"))
+            return answerAssistant(request, socket);
         const QUrlQuery values(url);
         for (const Route &route : m_routes) {
             const QString path = url.path();
@@ -71,6 +73,60 @@ protected:
     }
 
 private:
+    // The prompt's last question: the text after the last "user: " line.
+    static QString lastQuestion(const QByteArray &body)
+    {
+        const QJsonObject object = QJsonDocument::fromJson(body).object();
+        const QString prompt = object.value(QLatin1String("contents")).toArray().first().toObject()
+                                   .value(QLatin1String("parts")).toArray().first().toObject()
+                                   .value(QLatin1String("text")).toString();
+        const qsizetype at = prompt.lastIndexOf(QLatin1String("user: "));
+        return at < 0 ? prompt : prompt.mid(at + 6).section(QLatin1Char('\n'), 0, 0);
+    }
+
+    bool answerAssistant(const QHttpServerRequest &request, QTcpSocket *socket)
+    {
+        m_owner->m_bodies.append(request.body());
+        if (request.method() != QHttpServerRequest::Method::Post) {
+            makeResponder(request, socket).write(QHttpServerResponder::StatusCode::MethodNotAllowed);
+            return true;
+        }
+        if (!m_owner->m_token.isEmpty()
+            && request.value("Authorization") != "Bearer " + m_owner->m_token.toUtf8()) {
+            makeResponder(request, socket).write(
+                QByteArray(R"({"error":{"code":401,"message":"The token is not valid.","status":"UNAUTHENTICATED"}})"),
+                "application/json", QHttpServerResponder::StatusCode::Unauthorized);
+            return true;
+        }
+        const QString root = m_owner->m_assistantRoot.isEmpty() ? FixtureServer::defaultAssistantRoot()
+                                                                : m_owner->m_assistantRoot;
+        QFile answers(QDir(root).filePath(QStringLiteral("answers.json")));
+        if (!answers.open(QIODevice::ReadOnly)) {
+            makeResponder(request, socket).write(QHttpServerResponder::StatusCode::InternalServerError);
+            return true;
+        }
+        const QString question = lastQuestion(request.body());
+        for (const QJsonValue &value : QJsonDocument::fromJson(answers.readAll()).array()) {
+            const QJsonObject entry = value.toObject();
+            if (!question.contains(entry.value(QLatin1String("contains")).toString(), Qt::CaseInsensitive))
+                continue;
+            if (entry.value(QLatin1String("silent")).toBool())
+                return true; // the connection stays open and nothing comes
+            const QString name = entry.value(QLatin1String("file")).toString();
+            QFile file(QDir(root).filePath(name));
+            if (!file.open(QIODevice::ReadOnly))
+                break;
+            const QByteArray type = entry.contains(QLatin1String("type"))
+                ? entry.value(QLatin1String("type")).toString().toUtf8()
+                : typeFor(name);
+            makeResponder(request, socket).write(file.readAll(), type,
+                QHttpServerResponder::StatusCode(entry.value(QLatin1String("status")).toInt(200)));
+            return true;
+        }
+        makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);
+        return true;
+    }
+
     FixtureServer *m_owner;
     QList<Route> m_routes;
 };
@@ -82,6 +138,11 @@ FixtureServer::~FixtureServer() = default;
 QString FixtureServer::defaultRoot()
 {
     return sourceDir() + QStringLiteral("/tests/fixtures/http");
+}
+
+QString FixtureServer::defaultAssistantRoot()
+{
+    return sourceDir() + QStringLiteral("/tests/fixtures/assistant");
 }
 
 QString FixtureServer::baseUrl() const

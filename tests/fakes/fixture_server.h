@@ -12,6 +12,14 @@
 //    "file": "relative/file", "status": 200, "type": "application/json"}
 // The first route whose path and query values match answers; no match is a
 // 404. Every request is kept as received ("path?query").
+//
+// POST /gemini-api-key/generate plays the assistant's proxy from the folder
+// tests/fixtures/assistant/: answers.json there lists, in order,
+//   {"contains": "words", "file": "body.json", "status": 200, "type": "..."}
+//   {"contains": "words", "silent": true}
+// and the first entry whose words appear in the prompt's last "user: " line
+// (ignoring case) answers; a silent entry never answers. With a token set,
+// a request without "Authorization: Bearer <token>" gets a 401.
 class FixtureServer : public QObject
 {
     Q_OBJECT
@@ -26,10 +34,19 @@ public:
     // "http://127.0.0.1:<port>"
     QString baseUrl() const;
     QStringList requests() const { return m_requests; }
-    void clearRequests() { m_requests.clear(); }
+    void clearRequests()
+    {
+        m_requests.clear();
+        m_bodies.clear();
+    }
+    // The bodies of the assistant requests, in order.
+    QList<QByteArray> bodies() const { return m_bodies; }
+    void setAssistantToken(const QString &token) { m_token = token; }
+    void setAssistantRoot(const QString &root) { m_assistantRoot = root; }
 
     // The folder of the recorded answers in this source tree.
     static QString defaultRoot();
+    static QString defaultAssistantRoot();
 
 signals:
     void requested(const QString &pathAndQuery);
@@ -40,7 +57,10 @@ private:
     void record(const QString &pathAndQuery);
 
     QString m_root;
+    QString m_assistantRoot;
+    QString m_token;
     quint16 m_port = 0;
     QStringList m_requests;
+    QList<QByteArray> m_bodies;
     std::unique_ptr<Server> m_server;
 };
