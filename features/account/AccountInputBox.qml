@@ -28,7 +28,6 @@ Rectangle {
         anchors.leftMargin: 20
         anchors.rightMargin: box.toggleable ? 20 : 8
         spacing: 10
-        layoutDirection: L10n.isRTL ? Qt.RightToLeft : Qt.LeftToRight
 
         AppImage {
             anchors.verticalCenter: parent.verticalCenter
@@ -49,7 +48,7 @@ Rectangle {
             inputMethodHints: box.obscured ? (Qt.ImhNoPredictiveText | Qt.ImhSensitiveData | Qt.ImhNoAutoUppercase) : Qt.ImhNone
             cursorDelegate: Rectangle { width: 2; color: Prefs.themeColor; visible: input.cursorVisible }
             maximumLength: box.maximumLength
-            horizontalAlignment: L10n.isRTL ? TextInput.AlignRight : TextInput.AlignLeft
+            horizontalAlignment: TextInput.AlignLeft
             Text {
                 anchors.fill: parent
                 visible: input.text.length === 0

@@ -36,7 +36,7 @@ AppScaffold {
             text: field.label
             font: AppFont.medium(14)
             color: "#FF3C3C43"
-            horizontalAlignment: L10n.isRTL ? Text.AlignRight : Text.AlignLeft
+            horizontalAlignment: Text.AlignLeft
         }
         Rectangle {
             width: parent.width
@@ -50,7 +50,7 @@ AppScaffold {
                 anchors.leftMargin: 14
                 anchors.rightMargin: 14
                 verticalAlignment: TextInput.AlignVCenter
-                horizontalAlignment: L10n.isRTL ? TextInput.AlignRight : TextInput.AlignLeft
+                horizontalAlignment: TextInput.AlignLeft
                 font: AppFont.regular(16)
                 color: field.ink
                 clip: true

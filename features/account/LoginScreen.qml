@@ -57,7 +57,7 @@ AppScaffold {
             font.underline: true
             font.pixelSize: 14
             color: Prefs.themeColor
-            horizontalAlignment: L10n.isRTL ? Text.AlignLeft : Text.AlignRight
+            horizontalAlignment: Text.AlignRight
             MouseArea { anchors.fill: parent; onClicked: login.openForgotPassword() }
         }
         AccountPrimaryButton {
@@ -68,8 +68,8 @@ AppScaffold {
         Row {
             objectName: "loginSignupLine"
             anchors.horizontalCenter: parent.horizontalCenter
-            layoutDirection: L10n.isRTL ? Qt.RightToLeft : Qt.LeftToRight
-            Text { text: L10n.tr("don’t_account") + " "; font: AppFont.regular(15); color: "#FF8E8E93" }
+            spacing: 4
+            Text { text: L10n.tr("don’t_account"); font: AppFont.regular(15); color: "#FF8E8E93" }
             Text {
                 objectName: "loginSignupLink"
                 text: L10n.tr("signup")

@@ -30,7 +30,6 @@ AppScaffold {
             anchors.leftMargin: 16
             anchors.rightMargin: 16
             spacing: 12
-            layoutDirection: L10n.isRTL ? Qt.RightToLeft : Qt.LeftToRight
             AppImage { anchors.verticalCenter: parent.verticalCenter; name: row.imageName; width: 24; height: 24; color: Prefs.themeColor }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
@@ -38,7 +37,7 @@ AppScaffold {
                 text: row.label
                 font: AppFont.medium(16)
                 color: "black"
-                horizontalAlignment: L10n.isRTL ? Text.AlignRight : Text.AlignLeft
+                horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
             }
             AppImage { anchors.verticalCenter: parent.verticalCenter; name: "arrow_right"; width: 16; height: 16; directional: true; color: "#FF8E8E93" }

@@ -58,7 +58,6 @@ AppScaffold {
         Row {
             width: parent.width
             spacing: 8
-            layoutDirection: L10n.isRTL ? Qt.RightToLeft : Qt.LeftToRight
             AppImage {
                 objectName: "signupAgreeBox"
                 name: signup.agreed ? "select_box" : "unselect_box"
@@ -69,7 +68,6 @@ AppScaffold {
             Flow {
                 width: parent.width - 28
                 spacing: 4
-                layoutDirection: parent.layoutDirection
                 Text { text: L10n.tr("i_agree_to"); font: AppFont.regular(14); color: "#FF3C3C43" }
                 Text {
                     objectName: "signupTermsLink"
@@ -84,7 +82,7 @@ AppScaffold {
             leftPadding: L10n.isRTL ? 0 : 28
             rightPadding: L10n.isRTL ? 28 : 0
             width: parent.width
-            horizontalAlignment: L10n.isRTL ? Text.AlignRight : Text.AlignLeft
+            horizontalAlignment: Text.AlignLeft
             text: L10n.tr("privacy_policy"); font: AppFont.semiBold(14); color: Prefs.themeColor
             MouseArea { anchors.fill: parent; onClicked: signup.openPrivacy() }
         }
@@ -96,8 +94,8 @@ AppScaffold {
         }
         Row {
             anchors.horizontalCenter: parent.horizontalCenter
-            layoutDirection: L10n.isRTL ? Qt.RightToLeft : Qt.LeftToRight
-            Text { text: L10n.tr("already_account") + " "; font: AppFont.regular(15); color: "#FF8E8E93" }
+            spacing: 4
+            Text { text: L10n.tr("already_account"); font: AppFont.regular(15); color: "#FF8E8E93" }
             Text {
                 objectName: "signupLoginLink"
                 text: L10n.tr("login"); font: AppFont.semiBold(15); color: Prefs.themeColor
