@@ -27,11 +27,13 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPointer>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include "platform/cached_network_factory.h"
 #include <QQuickImageProvider>
 #include <QQuickView>
 #include <QTimer>
+#include <future>
 #include <limits>
 
 namespace {
@@ -45,20 +47,27 @@ public:
     static constexpr auto kAsset = ":/assets/images/splash_logo.png";
 
     SplashLogo() : QQuickImageProvider(QQuickImageProvider::Image) {}
+    ~SplashLogo() override
+    {
+        if (m_decoding.valid())
+            m_decoding.wait();
+    }
 
     void start(qreal devicePixelRatio)
     {
-        QTimer::singleShot(0, this, [this, devicePixelRatio] {
-            // The format named and not probed: probing would load every image
-            // plugin (PDF and WebP among them) before the first frame.
-            QImageReader reader(QString::fromLatin1(kAsset), "png");
-            reader.setAutoDetectImageFormat(false);
-            const QSize size = reader.size();
-            if (size.isValid())
-                reader.setScaledSize(size * std::min<qreal>(devicePixelRatio, 3.0) / 3.0);
-            m_image = reader.read(); // a missing or bad file counts as decoded
-            m_done = true;
-            emit finished();
+        // Decoded on a thread of its own while start-up goes on; the image
+        // comes back through this object's event queue. The destructor waits
+        // for the thread, and a result still queued then is dropped with it.
+        m_decoding = std::async(std::launch::async, [this, devicePixelRatio] {
+            QImage image = decode(devicePixelRatio);
+            QMetaObject::invokeMethod(
+                this,
+                [this, image = std::move(image)]() mutable {
+                    m_image = std::move(image);
+                    m_done = true;
+                    emit finished();
+                },
+                Qt::QueuedConnection);
         });
     }
 
@@ -82,6 +91,19 @@ signals:
     void finished();
 
 private:
+    static QImage decode(qreal devicePixelRatio)
+    {
+        // The format named and not probed: probing would load every image
+        // plugin (PDF and WebP among them) before the first frame.
+        QImageReader reader(QString::fromLatin1(kAsset), "png");
+        reader.setAutoDetectImageFormat(false);
+        const QSize size = reader.size();
+        if (size.isValid())
+            reader.setScaledSize(size * std::min<qreal>(devicePixelRatio, 3.0) / 3.0);
+        return reader.read(); // a missing or bad file counts as decoded
+    }
+
+    std::future<void> m_decoding;
     QImage m_image;
     bool m_done = false;
 };
@@ -208,20 +230,34 @@ QCoro::Task<void> AppMain::startServices()
 QCoro::Task<void> AppMain::main(QQuickView *view)
 {
     QPointer<QQuickView> window(view);
-    // The shipped fonts are registered before anything draws text; the
-    // fallbacks for other scripts follow the language.
-    AppFonts::loadBundled();
-    AppFonts::followLanguage();
+    // The shipped fonts are registered on a thread of their own (the font
+    // database locks itself) while the services start, and the fallbacks
+    // for other scripts follow the language; both before the root exists,
+    // so before anything draws text.
+    auto fonts = std::async(std::launch::async, [] { AppFonts::loadBundled(); });
     // 1. The view gets no content until the root is released (step 18).
     // 2. Decode the splash logo (not awaited).
     auto *splash = new SplashLogo;
     view->engine()->addImageProvider(QStringLiteral("splash"), splash); // the engine owns it
     SplashState::setLogo(QUrl(QStringLiteral("image://splash/logo")));
     splash->start(view->screen() ? view->devicePixelRatio() : 3.0);
+    // The root's QML, with its imports and their plugins, is loaded on the
+    // QML engine's loader thread while the services start; setSource in
+    // step 18 then finds it ready.
+    view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // Remote pictures (profile photos) through a disk cache.
+    if (!view->engine()->networkAccessManagerFactory()) {
+        static CachedNetworkFactory networkFactory;
+        view->engine()->setNetworkAccessManagerFactory(&networkFactory);
+    }
+    const QUrl root(QString::fromLatin1(rootUrl()));
+    QPointer<QQmlComponent> preload = new QQmlComponent(view->engine(), root, QQmlComponent::Asynchronous, view);
 
     // The notification jobs that start-up queues run after the first frame.
     NotificationService::_holdQueue();
     co_await startServices();
+    fonts.wait();
+    AppFonts::followLanguage();
 
     // 17. Wait for the splash logo (three seconds at most).
     co_await splash->waitFinished();
@@ -230,14 +266,9 @@ QCoro::Task<void> AppMain::main(QQuickView *view)
         NotificationService::_releaseQueue();
         co_return;
     }
-    window->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    // Remote pictures (profile photos) through a disk cache.
-    if (!window->engine()->networkAccessManagerFactory()) {
-        static CachedNetworkFactory networkFactory;
-        window->engine()->setNetworkAccessManagerFactory(&networkFactory);
-    }
     window->setResizeMode(QQuickView::SizeRootObjectToView);
-    window->setSource(QUrl(QString::fromLatin1(rootUrl())));
+    window->setSource(root);
+    delete preload;
     // The orientations follow the split-view state of the window's size.
     auto follow = [w = window.data()] { OrientationPolicy::screenSizeChanged(QSizeF(w->size())); };
     QObject::connect(window, &QWindow::widthChanged, window, follow);

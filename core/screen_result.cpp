@@ -64,12 +64,16 @@ ScreenResult *ScreenResults::track(QObject *page)
     if (!page)
         return nullptr;
     // Kept alive by its parent while pending, so that a callback given to
-    // then() runs even when the caller keeps no reference; handed to the
-    // JavaScript collector once complete.
+    // then() runs even when the caller keeps no reference. Once complete, a
+    // result that QML has seen goes to the JavaScript collector; one only
+    // C++ ever held (the collector never learns of it) is deleted.
     auto *result = new ScreenResult(this);
     connect(result, &ScreenResult::completed, result, [result] {
         result->setParent(nullptr);
-        QQmlEngine::setObjectOwnership(result, QQmlEngine::JavaScriptOwnership);
+        if (qjsEngine(result))
+            QQmlEngine::setObjectOwnership(result, QQmlEngine::JavaScriptOwnership);
+        else
+            result->deleteLater();
     });
     m_results.insert(page, result);
     connect(page, &QObject::destroyed, this, [this, page] {

@@ -23,7 +23,6 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QGuiApplication>
-#include <QtWebView/QtWebView>
 #include <QLocale>
 #include <QQuickItem>
 #include <QQuickView>
@@ -96,14 +95,15 @@ int main(int argc, char *argv[])
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
 
-    // The web pages (Qt WebView over QtWebEngine) are set up before the
-    // application object. The engine's renderer sandbox refuses to run as
-    // root (containers, CI), which would end the whole process: only then
-    // is it turned off.
+    // The web pages (Qt WebView over QtWebEngine) need the shared OpenGL
+    // contexts, set before the application object. The web engine itself is
+    // loaded with the first page (the QtWebView QML module), not here:
+    // loading it at start-up took a sixth of the time to the first frame.
+    // The engine's renderer sandbox refuses to run as root (containers,
+    // CI), which would end the whole process: only then is it turned off.
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QtWebView::initialize();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Sumavel"));
     QGuiApplication::setOrganizationName(QStringLiteral("Sumavel"));

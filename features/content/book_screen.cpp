@@ -1,6 +1,7 @@
 #include "book_screen.h"
 
 #include "content_common.h"
+#include "base/atomic_file.h"
 #include "core/navigation/app_routes.h"
 #include "core/network_guard.h"
 #include "platform/address_settings.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrlQuery>
 
 namespace BookCatalog {
@@ -200,12 +200,10 @@ QCoro::Task<void> BookScreenState::savePdf(QUrl url, QString stem)
         qWarning().noquote() << "BookScreen: the answer is not a PDF file, nothing saved";
         fail(QStringLiteral("Download error: not a PDF"));
     } else {
-        // Written under a temporary name and renamed when complete.
-        QSaveFile file(target);
+        // Written under a temporary name, every write checked, and renamed
+        // when complete: a full disk leaves no cut-short book behind.
         QString error;
-        if (!file.open(QIODevice::WriteOnly) || file.write(response.body) != response.body.size() || !file.commit())
-            error = file.errorString();
-        if (!error.isEmpty()) {
+        if (!AtomicFile::write(target, response.body, &error)) {
             fail(QStringLiteral("Saving error: ") + error);
         } else {
             showCard(target);

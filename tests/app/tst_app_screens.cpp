@@ -224,12 +224,17 @@ void TestAppScreens::firstStartShowsSplashThenIntro()
     QElapsedTimer clock;
     clock.start();
     load();
+    // The splash's two seconds and its three-second cap on decoding start
+    // while it loads: at least two seconds from before, at most the cap
+    // from after (how long loading takes is the machine's business).
+    const qint64 loadedAfter = clock.elapsed();
     QVERIFY(find(u"splashScreen"_s));
     QVERIFY(find(u"splashLogo"_s));
     QVERIFY(!Prefs::instance().isIntroShown());
-    QVERIFY(waitFor(u"introScreen"_s, 4000));
+    QVERIFY(waitFor(u"introScreen"_s, 4000 + int(loadedAfter)));
     const qint64 shownAfter = clock.elapsed();
-    QVERIFY2(shownAfter >= 2000 && shownAfter < 3300, qPrintable(QString::number(shownAfter)));
+    QVERIFY2(shownAfter >= 2000 && shownAfter - loadedAfter < 3300,
+             qPrintable(QStringLiteral("%1 ms, loaded after %2 ms").arg(shownAfter).arg(loadedAfter)));
     QVERIFY(!find(u"splashScreen"_s)); // replaced, not covered
     QCOMPARE(depth(u"rootNavigator"_s), 1);
     QVERIFY(Prefs::instance().isIntroShown());

@@ -285,16 +285,26 @@ void TestUiState::resultCompletesWhenPageGoes()
     QCOMPARE(completed.count(), 1);
     QVERIFY(result->done());
     QCOMPARE(result->value().toString(), QStringLiteral("picked"));
-    QVERIFY(guard);
-    delete result;
+    QVERIFY(guard); // still there for whoever listens in this turn
+    QTRY_VERIFY(!guard); // only C++ held it: gone once the loop turns
 
     auto *plain = new QObject;
     ScreenResult *empty = ScreenResults::instance().track(plain);
     delete plain;
     QVERIFY(empty->done());
     QVERIFY(!empty->value().isValid()); // closed without a value
-    delete empty;
     QCOMPARE(ScreenResults::instance().track(nullptr), nullptr);
+
+    // One that QML has seen is left to the JavaScript collector.
+    QJSEngine engine;
+    auto *shown = new QObject;
+    QPointer<ScreenResult> seen = ScreenResults::instance().track(shown);
+    engine.globalObject().setProperty(QStringLiteral("result"), engine.newQObject(seen));
+    delete shown;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(seen);
+    QCOMPARE(QJSEngine::objectOwnership(seen), QJSEngine::JavaScriptOwnership);
+    QVERIFY(!seen->parent());
 }
 
 void TestUiState::resultCallbacksAndIdempotence()

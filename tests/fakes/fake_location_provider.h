@@ -2,6 +2,7 @@
 
 #include "platform/location_provider.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <qcoro/qcorotimer.h>
@@ -57,10 +58,15 @@ public:
         maxInFlight = std::max(maxInFlight, ++inFlight);
         const GeocodeAnswer answer = geocoder ? geocoder(latitude, longitude) : GeocodeAnswer{};
         if (answer.delayMs > 0) {
+            // A slow answer may outlive the test that asked for it: once
+            // this fake is gone, touch none of its members.
+            const QPointer<FakeLocationProvider> self(this);
             QTimer timer;
             timer.setSingleShot(true);
             timer.start(answer.delayMs);
             co_await timer;
+            if (!self)
+                co_return {};
         }
         --inFlight;
         if (error)

@@ -1,5 +1,6 @@
 // The host's answer on quran/amr_audio: AMR-NB recitations decoded into
 // 16-bit PCM WAV files; unreadable input answers false with one log line.
+#include "fakes/file_size_limit.h"
 #include "fakes/test_support.h"
 
 #include "amr_decoder.h"
@@ -24,6 +25,7 @@ private slots:
     void decodesFixturesIntoPcmWav();
     void channelAnswersTrueOrFalse_data();
     void channelAnswersTrueOrFalse();
+    void fullDiskKeepsThePreviousFile();
 };
 
 void TestAmrDecoder::decodesFixturesIntoPcmWav_data()
@@ -101,6 +103,31 @@ void TestAmrDecoder::channelAnswersTrueOrFalse()
     QCOMPARE(reply.value.typeId(), int(QMetaType::Bool));
     QCOMPARE(reply.value.toBool(), decoded);
     QCOMPARE(QFile::exists(output), decoded);
+}
+
+// The decoding is written whole or not at all: a short write (a full disk)
+// fails and leaves the file that was there.
+void TestAmrDecoder::fullDiskKeepsThePreviousFile()
+{
+    QTemporaryDir dir;
+    const QString output = dir.filePath(u"out.wav"_s);
+    {
+        QFile old(output);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("previous decoding");
+    }
+    const QString input = sourceDir() + u"/tests/fixtures/quran/S001A001.amr"_s;
+    QString error;
+    {
+        FileSizeLimit limit(4096); // the WAV file is some tens of kilobytes
+        QVERIFY(limit.isActive());
+        QVERIFY(!AmrDecoder::decodeToWav(input, output, &error));
+    }
+    QVERIFY2(error.startsWith(u"cannot write "_s), qPrintable(error));
+    QFile kept(output);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("previous decoding"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"out.wav"_s});
 }
 
 QTEST_MAIN(TestAmrDecoder)

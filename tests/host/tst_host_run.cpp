@@ -8,6 +8,15 @@
 #include <QtTest>
 #include <unistd.h>
 
+namespace {
+// How long the host runs before its screenshot: what the page shows by then
+// is checked. A sanitizer build runs a few times slower and gets longer.
+QString after(int ms)
+{
+    return QString::number(ms * HOST_SLOWDOWN);
+}
+} // namespace
+
 // The host as a user runs it: a screenshot of the running app, the texts on
 // screen, and a usage line for a flag it does not know.
 class TestHostRun : public QObject
@@ -28,7 +37,7 @@ void TestHostRun::screenshotOfRunningApp()
     QTemporaryDir dir;
     QProcess host;
     host.start(QStringLiteral(HOST_BINARY),
-               {"--data-dir", dir.filePath("data"), "--screenshot", dir.filePath("shot.png"), "--after", "3500",
+               {"--data-dir", dir.filePath("data"), "--screenshot", dir.filePath("shot.png"), "--after", after(3500),
                 "--dump-texts", dir.filePath("texts.txt"), "--now", "2026-03-05T15:08:30"});
     QVERIFY(host.waitForFinished(60000));
     QVERIFY2(host.exitCode() == 0, host.readAllStandardError().constData());
@@ -69,7 +78,7 @@ void TestHostRun::finderAgainstTheFixtureServer()
     auto run = [&](const QString &base, QString *log) {
         QProcess host;
         host.start(QStringLiteral(HOST_BINARY),
-                   {"--data-dir", dir.filePath("data"), "--screenshot", dir.filePath("shot.png"), "--after", "2500",
+                   {"--data-dir", dir.filePath("data"), "--screenshot", dir.filePath("shot.png"), "--after", after(2500),
                     "--dump-texts", dir.filePath("texts.txt"), "--position", "21.42667,39.82611", "--heading", "90",
                     "--route", "mosquesFinder", "--setting", "SUMAVEL_PLACES_BASE_URL=" + base});
         // The server answers from this process's event loop.
@@ -124,7 +133,7 @@ void TestHostRun::settingsPageShowsTheAddressAndLeavesItsLog()
     env.insert(QStringLiteral("TZ"), QStringLiteral("Europe/London"));
     host.setProcessEnvironment(env);
     host.start(QStringLiteral(HOST_BINARY),
-               {"--data-dir", dir.filePath("data"), "--screenshot", dir.filePath("shot.png"), "--after", "2000",
+               {"--data-dir", dir.filePath("data"), "--screenshot", dir.filePath("shot.png"), "--after", after(2000),
                 "--dump-texts", dir.filePath("texts.txt"), "--route", "settings", "--position", "51.5,-0.12",
                 "--locale", "en_GB"});
     QVERIFY(host.waitForFinished(60000));

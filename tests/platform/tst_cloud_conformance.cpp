@@ -330,14 +330,39 @@ void TestCloudConformance::equalityQueriesAndSubCollections()
     QCOMPARE(result.snapshot.documents.size(), 1);
     QCOMPARE(result.snapshot.documents.first().id, uid + QStringLiteral("-1"));
 
-    // Messages of a room, a sub-collection.
-    const QString messages = QStringLiteral("chatroomTest/room-%1/messages").arg(uid);
+    // Messages of a room, a sub-collection below the owner's room.
+    const QString room = QStringLiteral("chatroomTest/room-%1").arg(uid);
+    QCOMPARE(QCoro::waitFor(docs()->set(room, {{QStringLiteral("sender_uuid"), uid}})), QString());
+    const QString messages = room + QStringLiteral("/messages");
     QVERIFY(QCoro::waitFor(docs()->add(messages, {{QStringLiteral("sender_uuid"), uid}, {QStringLiteral("text"), QStringLiteral("salam")}})).ok());
     result = QCoro::waitFor(docs()->query(CloudQuery{messages, {{QStringLiteral("sender_uuid"), uid}}}));
     QVERIFY2(result.ok(), qPrintable(result.error));
     QCOMPARE(result.snapshot.documents.size(), 1);
     QCOMPARE(result.snapshot.documents.first().data.value(QStringLiteral("text")).toString(), QStringLiteral("salam"));
     QVERIFY(result.snapshot.documents.first().path.startsWith(messages + QLatin1Char('/')));
+    const QString message = result.snapshot.documents.first().path;
+
+    // A room goes with its messages in one batch, as the chat history
+    // deletes it.
+    const QString room2 = room + QStringLiteral("-2");
+    QCOMPARE(QCoro::waitFor(docs()->set(room2, {{QStringLiteral("sender_uuid"), uid}})), QString());
+    const CloudDocumentResult message2 =
+        QCoro::waitFor(docs()->add(room2 + QStringLiteral("/messages"), {{QStringLiteral("sender_uuid"), uid}}));
+    QVERIFY2(message2.ok(), qPrintable(message2.error));
+    QCOMPARE(QCoro::waitFor(docs()->commit({CloudWrite{CloudWrite::Delete, message2.document.path, {}},
+                                            CloudWrite{CloudWrite::Delete, room2, {}}})),
+             QString());
+    QVERIFY(!QCoro::waitFor(docs()->get(message2.document.path)).document.exists);
+
+    // Another account can neither read nor add to the room's messages, not
+    // even in its own name.
+    signOut();
+    const QString other = signUp(QStringLiteral("query-other"));
+    const QString denied = QStringLiteral("permission-denied");
+    QCOMPARE(QCoro::waitFor(docs()->query(CloudQuery{messages, {{QStringLiteral("sender_uuid"), other}}})).error, denied);
+    QCOMPARE(QCoro::waitFor(docs()->get(message)).error, denied);
+    QCOMPARE(QCoro::waitFor(docs()->add(messages, {{QStringLiteral("sender_uuid"), other}})).error, denied);
+    QCOMPARE(QCoro::waitFor(docs()->remove(message)), denied);
 }
 
 void TestCloudConformance::othersDocumentsAreRefused_data()

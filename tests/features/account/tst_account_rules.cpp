@@ -188,7 +188,8 @@ void TestAccountRules::pickedPhotoLosesItsMetadata()
         buffer.open(QIODevice::WriteOnly);
         QVERIFY(image.save(&buffer, "JPEG"));
     }
-    QByteArray exif("Exif\0\0MM\0\x2a\0\0\0\x08\0\x01\x88\x25\0\x04\0\0\0\x01\0\0\0\x1a\0\0\0\0GPSLatitude51.5074", 53);
+    static const char exifBlock[] = "Exif\0\0MM\0\x2a\0\0\0\x08\0\x01\x88\x25\0\x04\0\0\0\x01\0\0\0\x1a\0\0\0\0GPSLatitude51.5074";
+    const QByteArray exif(exifBlock, sizeof exifBlock - 1); // the embedded zeros count, the final one does not
     QByteArray app1("\xFF\xE1", 2);
     const int length = int(exif.size()) + 2;
     app1.append(char(length >> 8)).append(char(length & 0xFF)).append(exif);

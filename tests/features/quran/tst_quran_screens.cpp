@@ -17,6 +17,7 @@
 #include "core/navigation/navigator.h"
 #include "core/network_guard.h"
 #include "core/prefs.h"
+#include "core/signal_wait.h"
 #include "features/quran/list_scroll.h"
 #include "features/quran/quran_detail_state.h"
 #include "features/quran/quran_screen_state.h"
@@ -33,13 +34,13 @@
 #include <QtEndian>
 #include <QSqlQuery>
 #include <QtTest>
-#include <qcoro/qcorotimer.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// A file store whose downloads start writing and never end.
+// A file store whose downloads start writing and never end while it lives;
+// when it goes (at the test's end) they fail, as a dropped connection would.
 class HangingCloudFiles : public CloudFiles
 {
 public:
@@ -50,8 +51,9 @@ public:
         if (part.open(QIODevice::WriteOnly))
             part.write("#!AMR\n partial");
         part.close();
-        co_await QCoro::sleepFor(std::chrono::hours(1));
-        co_return QString();
+        SignalWait<QObject *> storeGone(static_cast<QObject *>(this), &QObject::destroyed, std::chrono::milliseconds(-1));
+        co_await storeGone;
+        co_return u"connection closed"_s;
     }
     QCoro::Task<QString> remove(QString) override { co_return u"unauthorized"_s; }
     QCoro::Task<CloudUrlResult> downloadUrl(QString) override { co_return CloudUrlResult{{}, u"object-not-found"_s}; }
@@ -135,6 +137,7 @@ void TestQuranScreens::cleanup()
         Cloud::shutdown();
         CloudBackend::instance().close();
     }
+    QCoreApplication::sendPostedEvents(); // downloads that failed with the store end now
     m_audio.reset();
     m_analytics.reset();
     m_host.reset();
