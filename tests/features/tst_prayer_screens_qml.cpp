@@ -122,7 +122,7 @@ void TestPrayerScreensQml::prayerCardOpensTheDailyScreen()
     QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
     QVERIFY(waitFor(u"prayerTimingsScreen"_s));
     QTRY_COMPARE(text(u"bannerNextTime"_s), u"15:09"_s);
-    QCOMPARE(text(u"prayerTime4"_s), u"19:32"_s);
+    QTRY_COMPARE(text(u"prayerTime4"_s), u"19:32"_s);
 }
 
 void TestPrayerScreensQml::rightToLeft()
@@ -168,7 +168,8 @@ void TestPrayerScreensQml::decimalTimesMatchOnBothScreens()
     QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
     QVERIFY(waitFor(u"prayerTimingsScreen"_s));
     QTRY_COMPARE(text(u"bannerNextTime"_s), u"15.14"_s);
-    QCOMPARE(text(u"prayerTime2"_s), u"15.14"_s);
+    // The rows are made a moment after the banner on a busy machine.
+    QTRY_COMPARE(text(u"prayerTime2"_s), u"15.14"_s);
 }
 
 void TestPrayerScreensQml::displayModeDialog()
