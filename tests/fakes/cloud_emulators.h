@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <memory>
 
 // The hosted backend's official emulators, started by a test on free
@@ -40,3 +41,14 @@ private:
     int m_port = 0;
     QString m_reason;
 };
+
+// The accounts the backend tests make: the emulators' project, one password
+// and an address no earlier run has used.
+namespace TestAccounts {
+inline const QString kProject = QStringLiteral("demo-sumavel");
+inline const QString kPassword = QStringLiteral("secret-pass-1");
+inline QString uniqueEmail(const QString &name)
+{
+    return name + QLatin1Char('.') + QUuid::createUuid().toString(QUuid::Id128).left(8) + QStringLiteral("@example.com");
+}
+} // namespace TestAccounts

@@ -25,15 +25,11 @@
 #include <QtTest>
 #include <qcoro/qcorotask.h>
 
+using TestAccounts::kPassword;
+using TestAccounts::kProject;
+using TestAccounts::uniqueEmail;
+
 namespace {
-const QString kProject = QStringLiteral("demo-sumavel");
-const QString kPassword = QStringLiteral("secret-pass-1");
-
-QString uniqueEmail(const QString &name)
-{
-    return name + QLatin1Char('.') + QUuid::createUuid().toString(QUuid::Id128).left(8) + QStringLiteral("@example.com");
-}
-
 qint64 integer(qint64 n) { return n; }
 } // namespace
 

@@ -29,15 +29,9 @@ using namespace Qt::StringLiterals;
 using AccountSupport::toMap;
 using AccountSupport::userPath;
 
-namespace {
-const QString kProject = u"demo-sumavel"_s;
-const QString kPassword = u"secret-pass-1"_s;
-
-QString uniqueEmail(const QString &name)
-{
-    return name + u"."_s + QUuid::createUuid().toString(QUuid::Id128).left(8) + u"@example.com"_s;
-}
-} // namespace
+using TestAccounts::kPassword;
+using TestAccounts::kProject;
+using TestAccounts::uniqueEmail;
 
 class TestAccountFlowsRest : public QObject
 {
