@@ -1,6 +1,7 @@
 // The root application headless: splash, intro, home shell, every route,
 // tabs with their own stacks, notification taps and quick actions. Any
 // warning in the log fails the test that caused it.
+#include "fakes/test_main.h"
 #include "fakes/fake_host_channels.h"
 #include "fakes/fake_location_provider.h"
 #include "fakes/fake_platform.h"
@@ -638,5 +639,5 @@ void TestAppScreens::languageChangeRestartsOnTheHomeShell()
     QCOMPARE(find(u"tabIcon0"_s)->property("color").value<QColor>(), AppColors::named(u"ThemeColor3"_s));
 }
 
-QTEST_MAIN(TestAppScreens)
+SUMAVEL_TEST_MAIN(TestAppScreens)
 #include "tst_app_screens.moc"

@@ -3,6 +3,7 @@
 // shown texts or small pictures may overlap, and no picture that points the
 // reading way (back, chevrons, arrows) may still point to the right. The
 // same walk runs in left-to-right languages with long words or other scripts.
+#include "fakes/test_main.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_host_channels.h"
 #include "fakes/fake_location_provider.h"
@@ -294,5 +295,5 @@ void TestRightToLeft::theWalkFindsFaults()
     QVERIFY(found.at(1).contains(u"points to the right"_s));
 }
 
-QTEST_MAIN(TestRightToLeft)
+SUMAVEL_TEST_MAIN(TestRightToLeft)
 #include "tst_right_to_left.moc"

@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "app/app_main.h"
 #include "app/app_root.h"
 #include "core/l10n.h"
@@ -106,5 +107,5 @@ void TestRoot::rebuildsOnLanguageAndThemeAndMirrorsRightToLeft()
     QTRY_VERIFY(!view.rootObject()->property("mirrored").toBool());
 }
 
-QTEST_MAIN(TestRoot)
+SUMAVEL_TEST_MAIN(TestRoot)
 #include "tst_root.moc"

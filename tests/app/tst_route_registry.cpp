@@ -1,5 +1,6 @@
 // The route registry: the 50 routes, the merged table, the placeholder, and
 // every feature's argument parser.
+#include "fakes/test_main.h"
 #include "core/navigation/app_route.h"
 #include "core/navigation/app_routes.h"
 #include "core/navigation/route_args.h"
@@ -521,5 +522,5 @@ void TestRouteRegistry::valueNotifierTellsOnlyOnChange()
     QCOMPARE(told, 2);
 }
 
-QTEST_GUILESS_MAIN(TestRouteRegistry)
+SUMAVEL_TEST_GUILESS_MAIN(TestRouteRegistry)
 #include "tst_route_registry.moc"

@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "app/app_main.h"
 #include "services/notification_service.h"
 #include "build_settings.h"
@@ -275,5 +276,5 @@ void TestStartup::watchGetsTheDevicePositionAtLaunch()
     }
 }
 
-QTEST_MAIN(TestStartup)
+SUMAVEL_TEST_MAIN(TestStartup)
 #include "tst_startup.moc"

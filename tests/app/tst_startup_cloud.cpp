@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "app/app_main.h"
 #include "core/prefs.h"
 #include "core/remote_config_service.h"
@@ -67,5 +68,5 @@ void TestStartupCloud::startUpGoesOnWithoutBackend()
     QCOMPARE(Prefs::instance().getInt(QStringLiteral("App_Open_Count")), std::optional<int>(1));
 }
 
-QTEST_MAIN(TestStartupCloud)
+SUMAVEL_TEST_MAIN(TestStartupCloud)
 #include "tst_startup_cloud.moc"

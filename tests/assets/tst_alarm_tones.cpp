@@ -1,5 +1,6 @@
 // The eleven alarm tones decode, through the same backend the app plays
 // them with, to sound that is not silent, and no two are alike.
+#include "fakes/test_main.h"
 #include "platform/audio_player.h"
 
 #include <QAudioBuffer>
@@ -119,5 +120,5 @@ void TestAlarmTones::everyToneDecodesToItsOwnMelody()
     }
 }
 
-QTEST_MAIN(TestAlarmTones)
+SUMAVEL_TEST_MAIN(TestAlarmTones)
 #include "tst_alarm_tones.moc"

@@ -1,6 +1,7 @@
 // Every picture of the image catalogue is in the resources, decodes, has the
 // size the manifest gives, shows something, and template pictures are single
 // colour shapes (only their alpha varies) so that a tint colours them fully.
+#include "fakes/test_main.h"
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -252,5 +253,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestImages)
+SUMAVEL_TEST_MAIN(TestImages)
 #include "tst_images.moc"

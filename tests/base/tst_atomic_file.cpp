@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "base/atomic_file.h"
 #include "fakes/file_size_limit.h"
 
@@ -125,5 +126,5 @@ void TestAtomicFile::makePrivateCreatesOrRestricts()
     QCOMPARE(QFile::permissions(existing) & kOthers, QFileDevice::Permissions());
 }
 
-QTEST_GUILESS_MAIN(TestAtomicFile)
+SUMAVEL_TEST_GUILESS_MAIN(TestAtomicFile)
 #include "tst_atomic_file.moc"

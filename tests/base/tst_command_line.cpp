@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "base/command_line.h"
 
 #include <QTest>
@@ -134,5 +135,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCommandLine)
+SUMAVEL_TEST_GUILESS_MAIN(TestCommandLine)
 #include "tst_command_line.moc"

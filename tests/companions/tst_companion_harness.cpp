@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "harness_options.h"
 
 #include <QtTest>
@@ -82,5 +83,5 @@ void TestCompanionHarness::usageNamesEveryFlag()
         QVERIFY2(usage.contains(QLatin1String(flag)), flag);
 }
 
-QTEST_GUILESS_MAIN(TestCompanionHarness)
+SUMAVEL_TEST_GUILESS_MAIN(TestCompanionHarness)
 #include "tst_companion_harness.moc"

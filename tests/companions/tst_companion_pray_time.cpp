@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "device_time.h"
 #include "pray_time.h"
 #include "reference/pray_time_sweep.h"
@@ -329,5 +330,5 @@ void TestCompanionPrayTime::zoneInSinglePrecision()
     QVERIFY(PrayTime::getTimeZone() != 1172 / 3600.0);
 }
 
-QTEST_GUILESS_MAIN(TestCompanionPrayTime)
+SUMAVEL_TEST_GUILESS_MAIN(TestCompanionPrayTime)
 #include "tst_companion_pray_time.moc"

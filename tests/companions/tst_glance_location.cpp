@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "desktop_position_source.h"
 #include "fakes/fake_position_source.h"
 #include "glance_fixture.h"
@@ -321,5 +322,5 @@ void TestGlanceLocation::desktopSourceGivesItsFixWithPermission()
     QCOMPARE(source.latestPosition().has_value(), withFix);
 }
 
-QTEST_GUILESS_MAIN(TestGlanceLocation)
+SUMAVEL_TEST_GUILESS_MAIN(TestGlanceLocation)
 #include "tst_glance_location.moc"

@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "glance_fixture.h"
 
 #include <QProcess>
@@ -86,5 +87,5 @@ void TestGlanceRun::unknownFlagIsAnError()
     QVERIFY(run.err.contains("usage: glance"));
 }
 
-QTEST_GUILESS_MAIN(TestGlanceRun)
+SUMAVEL_TEST_GUILESS_MAIN(TestGlanceRun)
 #include "tst_glance_run.moc"

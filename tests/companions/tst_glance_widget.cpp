@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "device_time.h"
 #include "fakes/fake_position_source.h"
 #include "glance_fixture.h"
@@ -413,5 +414,5 @@ void TestGlanceWidget::viewShowsTheRows()
     QCOMPARE(findItem(root, "lblTimeMaghrib")->property("font").value<QFont>().weight(), int(QFont::Medium));
 }
 
-QTEST_MAIN(TestGlanceWidget)
+SUMAVEL_TEST_MAIN(TestGlanceWidget)
 #include "tst_glance_widget.moc"

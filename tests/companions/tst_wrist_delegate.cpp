@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "wrist_fixture.h"
 
 #include "fakes/log_capture.h"
@@ -318,5 +319,5 @@ void TestWristDelegate::sessionWithoutAnswerLogsAnEmptyLine()
     QCOMPARE(host.received.size(), 1); // no retry on the same connection
 }
 
-QTEST_GUILESS_MAIN(TestWristDelegate)
+SUMAVEL_TEST_GUILESS_MAIN(TestWristDelegate)
 #include "tst_wrist_delegate.moc"

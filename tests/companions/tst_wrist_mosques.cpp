@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "wrist_fixture.h"
 
 #include "fakes/log_capture.h"
@@ -201,5 +202,5 @@ void TestWristMosques::waitsForAPositionUntilDeactivated()
     QVERIFY(!idle.isWaitingForPosition());
 }
 
-QTEST_GUILESS_MAIN(TestWristMosques)
+SUMAVEL_TEST_GUILESS_MAIN(TestWristMosques)
 #include "tst_wrist_mosques.moc"

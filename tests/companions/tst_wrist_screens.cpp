@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "wrist_fixture.h"
 
 #include "hijri_date.h"
@@ -176,5 +177,5 @@ void TestWristScreens::tasbihResetSurvivesARelaunch()
     QCOMPARE(again.lblTarget(), QStringLiteral("33"));
 }
 
-QTEST_GUILESS_MAIN(TestWristScreens)
+SUMAVEL_TEST_GUILESS_MAIN(TestWristScreens)
 #include "tst_wrist_screens.moc"

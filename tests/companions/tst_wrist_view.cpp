@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "wrist_fixture.h"
 
 #include "interface_controller.h"
@@ -175,5 +176,5 @@ void TestWristView::badFlagsAreErrors()
     QVERIFY(p.readAllStandardError().contains("usage: wrist"));
 }
 
-QTEST_MAIN(TestWristView)
+SUMAVEL_TEST_MAIN(TestWristView)
 #include "tst_wrist_view.moc"

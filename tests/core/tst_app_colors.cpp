@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "core/app_colors.h"
 #include "core/app_font.h"
 #include "core/prefs.h"
@@ -156,5 +157,5 @@ void TestAppColors::systemFontWeight()
     QCOMPARE(AppFont::system(14).family(), QGuiApplication::font().family());
 }
 
-QTEST_MAIN(TestAppColors)
+SUMAVEL_TEST_MAIN(TestAppColors)
 #include "tst_app_colors.moc"

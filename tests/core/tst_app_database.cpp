@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "core/app_database.h"
 #include "fakes/test_support.h"
 
@@ -492,5 +493,5 @@ void TestAppDatabase::translationFilesMatchVerseCounts()
     QVERIFY(!QFile::exists(QStringLiteral(":/assets/quran/en_translation_115.json")));
 }
 
-QTEST_GUILESS_MAIN(TestAppDatabase)
+SUMAVEL_TEST_GUILESS_MAIN(TestAppDatabase)
 #include "tst_app_database.moc"

@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "core/app_font.h"
 #include "core/app_fonts.h"
 #include "core/l10n.h"
@@ -174,5 +175,5 @@ void TestAppFonts::everyLanguageRendersWithoutMissingGlyphs()
     qInfo().noquote() << code << "drawn with:" << used.join(", ");
 }
 
-QTEST_MAIN(TestAppFonts)
+SUMAVEL_TEST_MAIN(TestAppFonts)
 #include "tst_app_fonts.moc"

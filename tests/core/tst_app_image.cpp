@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "core/app_image.h"
 
 #include <QFile>
@@ -128,5 +129,5 @@ void TestAppImage::everyEntryIsAnAppResource()
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
 }
 
-QTEST_MAIN(TestAppImage)
+SUMAVEL_TEST_MAIN(TestAppImage)
 #include "tst_app_image.moc"

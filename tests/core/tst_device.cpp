@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "core/device.h"
 #include "core/prefs.h"
 #include "core/quran_ai_switch.h"
@@ -71,5 +72,5 @@ void TestDevice::quranAISwitch()
     QCOMPARE(QuranAISwitch::isDisabled(), disabled);
 }
 
-QTEST_GUILESS_MAIN(TestDevice)
+SUMAVEL_TEST_GUILESS_MAIN(TestDevice)
 #include "tst_device.moc"

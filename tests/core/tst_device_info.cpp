@@ -1,5 +1,6 @@
 // DeviceInfo over the host's "sumavel/device_info" channel: what each
 // answer gives, and that failures are logged and give nothing.
+#include "fakes/test_main.h"
 #include "fakes/fake_host_channels.h"
 #include "fakes/log_capture.h"
 
@@ -91,5 +92,5 @@ void TestDeviceInfo::localeRegionReplacesRetiredCodes()
     QLocale::setDefault(saved);
 }
 
-QTEST_GUILESS_MAIN(TestDeviceInfo)
+SUMAVEL_TEST_GUILESS_MAIN(TestDeviceInfo)
 #include "tst_device_info.moc"

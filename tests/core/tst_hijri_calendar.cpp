@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "core/hijri_calendar.h"
 #include "fakes/fake_clock.h"
 
@@ -277,5 +278,5 @@ void TestHijriCalendar::parseDayMonthYear()
     QCOMPARE(parsed->time(), QTime(0, 0));
 }
 
-QTEST_GUILESS_MAIN(TestHijriCalendar)
+SUMAVEL_TEST_GUILESS_MAIN(TestHijriCalendar)
 #include "tst_hijri_calendar.moc"

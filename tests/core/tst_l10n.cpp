@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "core/l10n.h"
 #include "core/localized.h"
 #include "core/prefs.h"
@@ -547,5 +548,5 @@ void TestL10n::qmlSeesTheSameInstance()
     QCOMPARE(QQmlEngine::objectOwnership(&l10n), QQmlEngine::CppOwnership);
 }
 
-QTEST_MAIN(TestL10n)
+SUMAVEL_TEST_MAIN(TestL10n)
 #include "tst_l10n.moc"

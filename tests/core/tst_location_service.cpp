@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "core/location_service.h"
 #include "core/prefs.h"
 #include "fakes/fake_location_provider.h"
@@ -444,5 +445,5 @@ void TestLocationService::qiblaBearing()
         QFAIL(qPrintable(u"%1 rad, expected %2"_s.arg(theta, 0, 'g', 17).arg(bearing, 0, 'g', 17)));
 }
 
-QTEST_GUILESS_MAIN(TestLocationService)
+SUMAVEL_TEST_GUILESS_MAIN(TestLocationService)
 #include "tst_location_service.moc"

@@ -2,6 +2,7 @@
 // "sumavel/pdf" channels: what they send, what each answer gives, and that
 // failures are logged and give the neutral value. The PDF pages also go
 // through the desktop host's real renderer.
+#include "fakes/test_main.h"
 #include "fakes/fake_host_channels.h"
 #include "fakes/log_capture.h"
 #include "fakes/test_support.h"
@@ -200,5 +201,5 @@ void TestMailAndPdf::desktopHostMissingFileIsZeroWithOneLogLine()
     HostChannels::setInstance(nullptr);
 }
 
-QTEST_MAIN(TestMailAndPdf)
+SUMAVEL_TEST_MAIN(TestMailAndPdf)
 #include "tst_mail_and_pdf.moc"

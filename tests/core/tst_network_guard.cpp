@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "core/network_guard.h"
 
 #include <QElapsedTimer>
@@ -237,5 +238,5 @@ void TestNetworkGuard::nameLookup()
     QVERIFY(!QCoro::waitFor(NetworkGuard::_resolve(QString(), 3000ms)));
 }
 
-QTEST_MAIN(TestNetworkGuard)
+SUMAVEL_TEST_MAIN(TestNetworkGuard)
 #include "tst_network_guard.moc"

@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "base/ordered_json.h"
 
 #include <QJsonArray>
@@ -103,5 +104,5 @@ void TestOrderedJson::readRefusesMalformed()
     QVERIFY(!error.isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestOrderedJson)
+SUMAVEL_TEST_GUILESS_MAIN(TestOrderedJson)
 #include "tst_ordered_json.moc"

@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "core/pray_time/pray_time.h"
 #include "base/prayer_day.h"
 #include "fakes/fake_clock.h"
@@ -392,5 +393,5 @@ void TestPrayTime::zoneOfTheDevice()
     QCOMPARE(PrayTime::getZone(now.toTimeZone(QTimeZone(zone.toUtf8())).date()), expectedNow);
 }
 
-QTEST_GUILESS_MAIN(TestPrayTime)
+SUMAVEL_TEST_GUILESS_MAIN(TestPrayTime)
 #include "tst_pray_time.moc"

@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "core/prayer_settings.h"
 #include "core/prefs.h"
 #include "fakes/fake_clock.h"
@@ -270,5 +271,5 @@ void TestPrayerSettings::hijriDateCarriesOverMonthEnds()
     QCOMPARE(PrayerSettings::hijriDate().date(), QDate(2027, 1, 2));
 }
 
-QTEST_GUILESS_MAIN(TestPrayerSettings)
+SUMAVEL_TEST_GUILESS_MAIN(TestPrayerSettings)
 #include "tst_prayer_settings.moc"

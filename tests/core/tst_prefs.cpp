@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "core/prayer_settings.h"
 #include "core/prefs.h"
 #include "fakes/fake_host_channels.h"
@@ -305,5 +306,5 @@ void TestPrefs::setThemeColorNameWritesTellsWidgetThenNotifies()
     QCOMPARE(args.value(QStringLiteral("colorValue")).toLongLong(), qint64(0xFF69B31E));
 }
 
-QTEST_GUILESS_MAIN(TestPrefs)
+SUMAVEL_TEST_GUILESS_MAIN(TestPrefs)
 #include "tst_prefs.moc"

@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "base/typed_store_file.h"
 
 #include <QProcess>
@@ -76,5 +77,5 @@ void TestPrefsCrash::killedWriterLeavesCompleteStore()
     QVERIFY(lastCounter > 0);
 }
 
-QTEST_GUILESS_MAIN(TestPrefsCrash)
+SUMAVEL_TEST_GUILESS_MAIN(TestPrefsCrash)
 #include "tst_prefs_crash.moc"

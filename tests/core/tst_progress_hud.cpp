@@ -1,6 +1,7 @@
 // The process-wide progress box: one at a time over the window, touches
 // pass through, an error box goes after 2.5 s unless a newer box replaced
 // it, and dismiss is harmless when nothing shows.
+#include "fakes/test_main.h"
 #include "fakes/quick_support.h"
 #include "fakes/test_support.h"
 
@@ -137,5 +138,5 @@ void TestProgressHud::noWindowNoBox()
     QVERIFY(!ProgressHud::errorTimerActive());
 }
 
-QTEST_MAIN(TestProgressHud)
+SUMAVEL_TEST_MAIN(TestProgressHud)
 #include "tst_progress_hud.moc"

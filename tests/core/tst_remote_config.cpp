@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "core/prefs.h"
 #include "core/remote_config_service.h"
 #include "fakes/fake_clock.h"
@@ -368,5 +369,5 @@ void TestRemoteConfig::remoteKeysAreNeverLogged()
         QVERIFY2(!line.contains(secret), qPrintable(line));
 }
 
-QTEST_GUILESS_MAIN(TestRemoteConfig)
+SUMAVEL_TEST_GUILESS_MAIN(TestRemoteConfig)
 #include "tst_remote_config.moc"

@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "core/signal_wait.h"
 
 #include <QThread>
@@ -101,5 +102,5 @@ void TestSignalWait::destroyedSenderEndsTheWait()
     QVERIFY(!outcome.value);
 }
 
-QTEST_GUILESS_MAIN(TestSignalWait)
+SUMAVEL_TEST_GUILESS_MAIN(TestSignalWait)
 #include "tst_signal_wait.moc"

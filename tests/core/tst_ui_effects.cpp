@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "core/ui_effects.h"
 
 #include <QQuickWindow>
@@ -168,5 +169,5 @@ void TestUiEffects::shadowIsSoftSymmetricAndBounded()
     QVERIFY(SoftShadow::render(QSizeF(40, 40), 4, 10, 0, Qt::transparent, 1.0, &margin).isNull());
 }
 
-QTEST_MAIN(TestUiEffects)
+SUMAVEL_TEST_MAIN(TestUiEffects)
 #include "tst_ui_effects.moc"

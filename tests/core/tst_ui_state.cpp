@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "core/large_title_state.h"
 #include "core/screen_result.h"
 #include "core/segmented_control_state.h"
@@ -321,5 +322,5 @@ void TestUiState::resultCallbacksAndIdempotence()
     QCOMPARE(result.value().toInt(), 7);
 }
 
-QTEST_MAIN(TestUiState)
+SUMAVEL_TEST_MAIN(TestUiState)
 #include "tst_ui_state.moc"

@@ -1,5 +1,6 @@
 // Runs the UI kit's Qt Quick tests (tests/core/ui/tst_*.qml), one ctest entry
 // per file, with the app's QML module and a fresh preference store.
+#include "fakes/qml_warnings.h"
 #include "fakes/test_support.h"
 
 #include <QDir>
@@ -18,6 +19,7 @@ public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QmlWarnings::watchEngine(engine); // a QML warning fails the test function that caused it
         // Where the gallery test writes its picture.
         engine->rootContext()->setContextProperty(QStringLiteral("uikitOutputDir"), QDir::currentPath());
         engine->rootContext()->setContextProperty(

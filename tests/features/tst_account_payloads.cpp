@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "base/ordered_json.h"
 #include "features/account/account_payloads.h"
 
@@ -149,5 +150,5 @@ void TestAccountPayloads::changeDetection()
     QCOMPARE(hasUserDocChanged(before, after), changed);
 }
 
-QTEST_GUILESS_MAIN(TestAccountPayloads)
+SUMAVEL_TEST_GUILESS_MAIN(TestAccountPayloads)
 #include "tst_account_payloads.moc"

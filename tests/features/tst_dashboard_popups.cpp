@@ -2,6 +2,7 @@
 // pop-up and the announcement card are due, the campaign button, the colour
 // parser and spring curve, the campaign image cache on a local server and
 // the pop-up's single dismissal.
+#include "fakes/test_main.h"
 #include "app_settings/settings_fakes.h"
 #include "fakes/fake_platform.h"
 #include "fakes/log_capture.h"
@@ -403,5 +404,5 @@ void TestDashboardPopups::emptyFileIsFetchedAgain()
     QVERIFY(QFileInfo(PromoImageCache::filePath()).size() > 0);
 }
 
-QTEST_MAIN(TestDashboardPopups)
+SUMAVEL_TEST_MAIN(TestDashboardPopups)
 #include "tst_dashboard_popups.moc"

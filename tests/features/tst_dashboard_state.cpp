@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "core/app_font.h"
 #include "core/app_image.h"
 #include "core/l10n.h"
@@ -589,5 +590,5 @@ void TestDashboardState::onlyTemplatesAreTinted()
     }
 }
 
-QTEST_MAIN(TestDashboardState)
+SUMAVEL_TEST_MAIN(TestDashboardState)
 #include "tst_dashboard_state.moc"

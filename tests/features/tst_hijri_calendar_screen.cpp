@@ -1,6 +1,7 @@
 // The Hijri month view's controller and the Hijri calendar screen's state:
 // the grid, today and the selection, the holiday dots and list, and the
 // encyclopedia pages.
+#include "fakes/test_main.h"
 #include "core/hijri_calendar.h"
 #include "features/prayer/hp_calendar_view.h"
 #include "features/prayer/islamic_calendar_screen.h"
@@ -284,5 +285,5 @@ void TestHijriCalendarScreen::infoPages()
     QVERIFY(IslamicCalendarState::infoArgs(-1).isEmpty());
 }
 
-QTEST_MAIN(TestHijriCalendarScreen)
+SUMAVEL_TEST_MAIN(TestHijriCalendarScreen)
 #include "tst_hijri_calendar_screen.moc"

@@ -1,5 +1,6 @@
 // The next-prayer model and the two screens that show it: the dashboard and
 // the daily timetable read the same prayer, time text and countdown.
+#include "fakes/test_main.h"
 #include "core/hijri_calendar.h"
 #include "core/location_service.h"
 #include "core/prayer_settings.h"
@@ -256,5 +257,5 @@ void TestNextPrayer::ramadanFallsBackToTheCivilCalendar()
     QVERIFY(start.daysTo(nextStart) >= 354 && start.daysTo(nextStart) <= 355);
 }
 
-QTEST_MAIN(TestNextPrayer)
+SUMAVEL_TEST_MAIN(TestNextPrayer)
 #include "tst_next_prayer.moc"

@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "core/prayer_settings.h"
 #include "core/prefs.h"
 #include "fakes/fake_clock.h"
@@ -267,5 +268,5 @@ void TestPrayerCalc::routes()
              u"features/prayer/PrayerTimingsScreen.qml"_s);
 }
 
-QTEST_GUILESS_MAIN(TestPrayerCalc)
+SUMAVEL_TEST_GUILESS_MAIN(TestPrayerCalc)
 #include "tst_prayer_calc.moc"

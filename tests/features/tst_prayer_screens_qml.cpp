@@ -1,6 +1,7 @@
 // The dashboard and the daily timetable drawn in a window: the dashboard is
 // the first tab of the home shell, its prayer card opens the daily screen,
 // and right-to-left languages mirror the rows while times stay readable.
+#include "fakes/test_main.h"
 #include "app/app_main.h"
 #include "app/app_root.h"
 #include "core/l10n.h"
@@ -196,5 +197,5 @@ void TestPrayerScreensQml::displayModeDialog()
     QVERIFY(waitFor(u"dashboardBoard"_s));
 }
 
-QTEST_MAIN(TestPrayerScreensQml)
+SUMAVEL_TEST_MAIN(TestPrayerScreensQml)
 #include "tst_prayer_screens_qml.moc"

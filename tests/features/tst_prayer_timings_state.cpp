@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "core/prayer_settings.h"
 #include "core/prefs.h"
 #include "fakes/fake_clock.h"
@@ -160,5 +161,5 @@ void TestPrayerTimingsState::address()
     QCOMPARE(state.address(), u"Paris,France"_s);
 }
 
-QTEST_MAIN(TestPrayerTimingsState)
+SUMAVEL_TEST_MAIN(TestPrayerTimingsState)
 #include "tst_prayer_timings_state.moc"

@@ -2,6 +2,7 @@
 // structure of real exports (offsets, objects, image size, link), the
 // pages drawn, the file written through a temporary name, and the files
 // checked by qpdf and poppler's tools.
+#include "fakes/test_main.h"
 #include "features/prayer/pdf_writer.h"
 #include "features/prayer/ramadan_pdf.h"
 #include "fakes/test_support.h"
@@ -362,5 +363,5 @@ void TestRamadanPdf::toolsAcceptTheFile()
     QVERIFY(darkIn(QRect(20, 58, 60, 16)) < 128);
 }
 
-QTEST_MAIN(TestRamadanPdf)
+SUMAVEL_TEST_MAIN(TestRamadanPdf)
 #include "tst_ramadan_pdf.moc"

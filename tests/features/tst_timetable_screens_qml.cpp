@@ -1,5 +1,6 @@
 // The monthly and Ramadan timetables, the Ramadan countdown and the Hijri
 // calendar drawn in a window: what the user sees and taps.
+#include "fakes/test_main.h"
 #include "app/app_root.h"
 #include "core/l10n.h"
 #include "core/navigation/app_orientation.h"
@@ -222,5 +223,5 @@ void TestTimetableScreensQml::arabicScreensOpen()
     }
 }
 
-QTEST_MAIN(TestTimetableScreensQml)
+SUMAVEL_TEST_MAIN(TestTimetableScreensQml)
 #include "tst_timetable_screens_qml.moc"

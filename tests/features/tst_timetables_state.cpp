@@ -1,5 +1,6 @@
 // The state classes of the monthly and Ramadan timetables and the Ramadan
 // countdown, without a window.
+#include "fakes/test_main.h"
 #include "core/l10n.h"
 #include "core/location_service.h"
 #include "core/navigation/app_orientation.h"
@@ -539,5 +540,5 @@ void TestTimetablesState::countdownAfterTheEnd()
     QVERIFY(!state.counting());
 }
 
-QTEST_MAIN(TestTimetablesState)
+SUMAVEL_TEST_MAIN(TestTimetablesState)
 #include "tst_timetables_state.moc"

@@ -1,5 +1,6 @@
 // The host's answer on quran/amr_audio: AMR-NB recitations decoded into
 // 16-bit PCM WAV files; unreadable input answers false with one log line.
+#include "fakes/test_main.h"
 #include "fakes/file_size_limit.h"
 #include "fakes/test_support.h"
 
@@ -130,5 +131,5 @@ void TestAmrDecoder::fullDiskKeepsThePreviousFile()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"out.wav"_s});
 }
 
-QTEST_MAIN(TestAmrDecoder)
+SUMAVEL_TEST_MAIN(TestAmrDecoder)
 #include "tst_amr_decoder.moc"

@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "host_options.h"
 
 #include <QtTest>
@@ -122,5 +123,5 @@ void TestHostOptions::settingsForOneRun()
     QCOMPARE(o->settings, expected);
 }
 
-QTEST_GUILESS_MAIN(TestHostOptions)
+SUMAVEL_TEST_GUILESS_MAIN(TestHostOptions)
 #include "tst_host_options.moc"

@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "fakes/fixture_server.h"
 #include "fakes/test_support.h"
 
@@ -192,5 +193,5 @@ void TestHostRun::unusableDataFolderIsOneClearError()
     QVERIFY(!QFile::exists(dir.filePath("shot.png")));
 }
 
-QTEST_GUILESS_MAIN(TestHostRun)
+SUMAVEL_TEST_GUILESS_MAIN(TestHostRun)
 #include "tst_host_run.moc"

@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "host_services.h"
 
 #include "core/prefs.h"
@@ -333,5 +334,5 @@ void TestHostServices::unknownMethodFails()
     QCOMPARE(reply.error, QStringLiteral("HostChannelError::MissingMethod: no method explode on channel sumavel/widgets"));
 }
 
-QTEST_MAIN(TestHostServices)
+SUMAVEL_TEST_MAIN(TestHostServices)
 #include "tst_host_services.moc"

@@ -2,6 +2,7 @@
 // type "sumavel/apple_map" gets an id and the desktop tile map with the
 // creation parameters; "setMapType" on "sumavel/apple_map_<id>" changes its
 // type; a callout's button calls "calloutTapped" in the app.
+#include "fakes/test_main.h"
 #include "map_view_host.h"
 
 #include "fakes/quick_support.h"
@@ -115,5 +116,5 @@ void TestMapViewHost::unknownTypeMakesNoView()
     PlatformViews::setInstance(nullptr);
 }
 
-QTEST_MAIN(TestMapViewHost)
+SUMAVEL_TEST_MAIN(TestMapViewHost)
 #include "tst_map_view_host.moc"

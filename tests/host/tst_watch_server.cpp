@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "host_services.h"
 #include "watch_server.h"
 
@@ -84,5 +85,5 @@ void TestWatchServer::socketNameFollowsTheDataFolder()
     QVERIFY(WatchServer::socketName("/tmp/a").startsWith("sumavel-watch-"));
 }
 
-QTEST_MAIN(TestWatchServer)
+SUMAVEL_TEST_MAIN(TestWatchServer)
 #include "tst_watch_server.moc"

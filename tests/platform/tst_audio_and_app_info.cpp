@@ -1,5 +1,6 @@
 // The desktop audio player on Qt Multimedia and the desktop package
 // information; every athan sound decodes with the FFmpeg backend.
+#include "fakes/test_main.h"
 #include "fakes/fake_audio_player.h"
 
 #include "platform/app_info.h"
@@ -107,5 +108,5 @@ void TestAudioAndAppInfo::desktopPackageInfo()
     QVERIFY(!AppInfo::instance().osVersion().isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestAudioAndAppInfo)
+SUMAVEL_TEST_GUILESS_MAIN(TestAudioAndAppInfo)
 #include "tst_audio_and_app_info.moc"

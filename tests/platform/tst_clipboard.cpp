@@ -1,5 +1,6 @@
 // The desktop clipboard holds the exact text given, and the fake records
 // every copy.
+#include "fakes/test_main.h"
 #include "fakes/fake_clipboard.h"
 
 #include <QClipboard>
@@ -47,5 +48,5 @@ void TestClipboard::fakeReplacesTheDesktopWhileItLives()
     QCOMPARE(Clipboard::instance().text(), u"system"_s);
 }
 
-QTEST_MAIN(TestClipboard)
+SUMAVEL_TEST_MAIN(TestClipboard)
 #include "tst_clipboard.moc"

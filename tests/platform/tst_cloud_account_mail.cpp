@@ -3,6 +3,7 @@
 // backend and over REST against the official accounts emulator (started
 // here; its mailed codes are read from the emulator). Without the emulator
 // the REST rows are skipped, naming the tool.
+#include "fakes/test_main.h"
 #include "fakes/cloud_emulators.h"
 #include "fakes/fake_clock.h"
 #include "fakes/test_support.h"
@@ -263,5 +264,5 @@ void TestCloudAccountMail::embeddedLimitsAndRefusals()
     QVERIFY(!auth()->currentUser());
 }
 
-QTEST_MAIN(TestCloudAccountMail)
+SUMAVEL_TEST_MAIN(TestCloudAccountMail)
 #include "tst_cloud_account_mail.moc"

@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "core/prefs.h"
 #include "core/remote_config_service.h"
 #include "fakes/log_capture.h"
@@ -280,5 +281,5 @@ void TestCloudBackend::initFailureLeavesBackendNotReady()
     QVERIFY2(CloudBackend::instance().open(dir.root() + QStringLiteral("/other.sqlite"), &error), qPrintable(error));
 }
 
-QTEST_GUILESS_MAIN(TestCloudBackend)
+SUMAVEL_TEST_GUILESS_MAIN(TestCloudBackend)
 #include "tst_cloud_backend.moc"

@@ -7,6 +7,7 @@
 // naming the tool. Files run on the embedded backend and, over REST, on the
 // local fixture (no storage emulator runs offline).
 
+#include "fakes/test_main.h"
 #include "fakes/cloud_emulators.h"
 #include "fakes/cloud_rest_fixture.h"
 #include "fakes/test_support.h"
@@ -479,5 +480,5 @@ void TestCloudConformance::filesFollowTheAccessTable()
     QCOMPARE(QCoro::waitFor(files->download(mine, destination)), QStringLiteral("object-not-found"));
 }
 
-QTEST_GUILESS_MAIN(TestCloudConformance)
+SUMAVEL_TEST_GUILESS_MAIN(TestCloudConformance)
 #include "tst_cloud_conformance.moc"

@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "fakes/test_support.h"
 #include "platform/cloud/cloud_backend.h"
 
@@ -53,5 +54,5 @@ void TestCloudFileAccess::cloudFileIsTheUsersOnly()
     QVERIFY(db.rollback());
 }
 
-QTEST_GUILESS_MAIN(TestCloudFileAccess)
+SUMAVEL_TEST_GUILESS_MAIN(TestCloudFileAccess)
 #include "tst_cloud_file_access.moc"

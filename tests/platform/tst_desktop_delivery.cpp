@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "fakes/fake_clock.h"
 #include "fakes/quick_support.h"
 #include "fakes/test_support.h"
@@ -158,5 +159,5 @@ void TestDesktopDelivery::bannerClickTaps()
     QVERIFY(!banner->isVisible());
 }
 
-QTEST_MAIN(TestDesktopDelivery)
+SUMAVEL_TEST_MAIN(TestDesktopDelivery)
 #include "tst_desktop_delivery.moc"

@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "core/location_service.h"
 #include "core/prefs.h"
 #include "fakes/test_support.h"
@@ -77,5 +78,5 @@ void TestDesktopLocation::movesCloserThanTheFilterAreDropped()
     QCOMPARE(changed.count(), delivered);
 }
 
-QTEST_MAIN(TestDesktopLocation)
+SUMAVEL_TEST_MAIN(TestDesktopLocation)
 #include "tst_desktop_location.moc"

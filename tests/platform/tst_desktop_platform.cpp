@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "fakes/fake_clock.h"
 #include "fakes/test_support.h"
 #include "platform/clock.h"
@@ -195,5 +196,5 @@ void TestDesktopPlatform::desktopClockCanBeFixed()
     QCOMPARE(clock.now(), fixed);
 }
 
-QTEST_GUILESS_MAIN(TestDesktopPlatform)
+SUMAVEL_TEST_GUILESS_MAIN(TestDesktopPlatform)
 #include "tst_desktop_platform.moc"

@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "core/location_service.h"
 #include "fakes/test_support.h"
 #include "platform/desktop/gazetteer.h"
@@ -179,5 +180,5 @@ void TestGazetteer::brokenFiles()
     QVERIFY(error.startsWith(dir.filePath(u"missing.bin"_s)));
 }
 
-QTEST_GUILESS_MAIN(TestGazetteer)
+SUMAVEL_TEST_GUILESS_MAIN(TestGazetteer)
 #include "tst_gazetteer.moc"

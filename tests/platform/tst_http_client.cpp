@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "fakes/file_size_limit.h"
 #include "fakes/log_capture.h"
 #include "fakes/test_support.h"
@@ -187,5 +188,5 @@ void TestHttpClient::answerCutShortIsAnError()
     QCOMPARE(missing.body, QByteArray("gone"));
 }
 
-QTEST_MAIN(TestHttpClient)
+SUMAVEL_TEST_MAIN(TestHttpClient)
 #include "tst_http_client.moc"

@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "fakes/fake_clock.h"
 #include "fakes/log_capture.h"
 #include "fakes/test_support.h"
@@ -208,5 +209,5 @@ void TestPendingNotifications::failedWriteKeepsTheOldFile()
     QCOMPARE(DesktopLocalNotifications::fromJson(readFile(listPath())).size(), 10);
 }
 
-QTEST_MAIN(TestPendingNotifications)
+SUMAVEL_TEST_MAIN(TestPendingNotifications)
 #include "tst_pending_notifications.moc"

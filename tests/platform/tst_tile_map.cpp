@@ -1,6 +1,7 @@
 // The desktop map: zoom and tiles from the centre and span, pins on screen,
 // tiles from the fixture server (memory and tmp/ cache), and the plain grid
 // when there is no template or the tiles cannot be fetched.
+#include "fakes/test_main.h"
 #include "fakes/fixture_server.h"
 #include "fakes/test_support.h"
 
@@ -225,5 +226,5 @@ void TestTileMap::calloutButtonSendsTheTag()
     QCOMPARE(tapped.size(), 1);
 }
 
-QTEST_MAIN(TestTileMap)
+SUMAVEL_TEST_MAIN(TestTileMap)
 #include "tst_tile_map.moc"

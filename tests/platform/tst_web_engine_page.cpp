@@ -1,5 +1,6 @@
 // The desktop web view for real: Qt WebView over QtWebEngine loads a page
 // from a local server and reports its start and finish.
+#include "fakes/qml_warnings.h"
 #include "platform/web_view.h"
 
 #include <QFile>
@@ -73,7 +74,7 @@ int main(int argc, char *argv[])
     QtWebView::initialize();
     QGuiApplication app(argc, argv);
     TestWebEnginePage test;
-    return QTest::qExec(&test, argc, argv);
+    return QmlWarnings::exec(&test, argc, argv);
 }
 
 #include "tst_web_engine_page.moc"

@@ -2,6 +2,7 @@
 // fire times with a fixed clock, weekly and one-time requests, cancelling
 // an alarm's requests, the verse window and its switch, and what the
 // desktop facility does when such requests fall due.
+#include "fakes/test_main.h"
 #include "app/app_main.h"
 #include "core/prefs.h"
 #include "fakes/fake_clock.h"
@@ -370,5 +371,5 @@ void TestAlarmNotifications::desktopHoldsBackTheVerseWhileInFront()
     LocalNotifications::setInstance(nullptr);
 }
 
-QTEST_MAIN(TestAlarmNotifications)
+SUMAVEL_TEST_MAIN(TestAlarmNotifications)
 #include "tst_alarm_notifications.moc"

@@ -1,6 +1,7 @@
 // Two "devices" (two processes with their own data directories) on one
 // embedded cloud file and one account: what one adds reaches the other.
 
+#include "fakes/qml_warnings.h"
 #include "fakes/fake_cloud.h"
 #include "fakes/test_support.h"
 #include "services/quran_favorites_manager.h"
@@ -95,7 +96,7 @@ int main(int argc, char **argv)
     if (!file.isEmpty())
         return runSecondDevice(file);
     TestCloudTwoDevices test;
-    return QTest::qExec(&test, argc, argv);
+    return QmlWarnings::exec(&test, argc, argv);
 }
 
 #include "tst_cloud_two_devices.moc"

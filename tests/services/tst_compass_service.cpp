@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "fakes/fake_host_channels.h"
 #include "services/compass_service.h"
 
@@ -175,5 +176,5 @@ void TestCompassService::cancellingEndsOnlyThatListener()
     QCOMPARE(stream->listeners(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestCompassService)
+SUMAVEL_TEST_GUILESS_MAIN(TestCompassService)
 #include "tst_compass_service.moc"

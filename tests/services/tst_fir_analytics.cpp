@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "services/fir_analytics.h"
 
 #include "fakes/fake_clock.h"
@@ -103,5 +104,5 @@ void TestFirAnalytics::failureIsLoggedOnly()
     QVERIFY(log.lines().first().size() > QStringLiteral("Analytics login page visit: ").size());
 }
 
-QTEST_GUILESS_MAIN(TestFirAnalytics)
+SUMAVEL_TEST_GUILESS_MAIN(TestFirAnalytics)
 #include "tst_fir_analytics.moc"

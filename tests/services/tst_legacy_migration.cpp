@@ -1,5 +1,6 @@
 // The one-time import of an earlier version's settings: which values are
 // copied, with what types, and what happens to bad entries and failures.
+#include "fakes/test_main.h"
 #include "fakes/fake_host_channels.h"
 #include "fakes/log_capture.h"
 #include "fakes/test_support.h"
@@ -151,5 +152,5 @@ void TestLegacyMigration::failedExportIsTriedAgain()
     QCOMPARE(Prefs::instance().getBool(u"Fajr"_s), std::optional(false));
 }
 
-QTEST_GUILESS_MAIN(TestLegacyMigration)
+SUMAVEL_TEST_GUILESS_MAIN(TestLegacyMigration)
 #include "tst_legacy_migration.moc"

@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "build_settings.h"
 #include "core/prefs.h"
 #include "fakes/test_support.h"
@@ -40,5 +41,5 @@ void TestMapsKeyService::storedKeyWinsUnlessEmpty()
     QCOMPARE(MapsKeyService::_apiKey(key), builtIn ? key : stored.toString());
 }
 
-QTEST_GUILESS_MAIN(TestMapsKeyService)
+SUMAVEL_TEST_GUILESS_MAIN(TestMapsKeyService)
 #include "tst_maps_key_service.moc"

@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "app/app_main.h"
 #include "core/location_service.h"
 #include "core/prayer_settings.h"
@@ -728,5 +729,5 @@ void TestNotificationService::settingsChangeWritesThePendingListOnce()
     LocalNotifications::setInstance(nullptr);
 }
 
-QTEST_MAIN(TestNotificationService)
+SUMAVEL_TEST_MAIN(TestNotificationService)
 #include "tst_notification_service.moc"

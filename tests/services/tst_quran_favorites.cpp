@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "core/prefs.h"
 #include "fakes/fake_cloud.h"
 #include "fakes/log_capture.h"
@@ -197,5 +198,5 @@ void TestQuranFavorites::aFailedSyncQueryIsLogged()
     QCOMPARE(store().syncCompleted.value(), before);
 }
 
-QTEST_GUILESS_MAIN(TestQuranFavorites)
+SUMAVEL_TEST_GUILESS_MAIN(TestQuranFavorites)
 #include "tst_quran_favorites.moc"

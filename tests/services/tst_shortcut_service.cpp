@@ -1,5 +1,6 @@
 // Quick actions: the action that launched the application and one used
 // while it runs both become the pending route; unknown types open nothing.
+#include "fakes/test_main.h"
 #include "fakes/fake_host_channels.h"
 
 #include "services/pending_route.h"
@@ -78,5 +79,5 @@ void TestShortcutService::actionWhileRunningOpensAtOnce()
     QVERIFY(!ShortcutService::pending().value());
 }
 
-QTEST_GUILESS_MAIN(TestShortcutService)
+SUMAVEL_TEST_GUILESS_MAIN(TestShortcutService)
 #include "tst_shortcut_service.moc"

@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "core/prefs.h"
 #include "fakes/fake_cloud.h"
 #include "fakes/log_capture.h"
@@ -185,5 +186,5 @@ void TestSyncService::syncDataIsTrueAlsoAfterErrors()
     QVERIFY(!log.lines().filter(QStringLiteral("TasbihManager: sync fetch error")).isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestSyncService)
+SUMAVEL_TEST_GUILESS_MAIN(TestSyncService)
 #include "tst_sync_service.moc"

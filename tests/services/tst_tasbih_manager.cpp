@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "core/prefs.h"
 #include "fakes/fake_cloud.h"
 #include "fakes/log_capture.h"
@@ -397,5 +398,5 @@ void TestTasbihManager::failedCloudWritesKeepTheLocalChange()
     QVERIFY(!log.lines().filter(QStringLiteral("TasbihManager: Firestore listener error: unavailable")).isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestTasbihManager)
+SUMAVEL_TEST_GUILESS_MAIN(TestTasbihManager)
 #include "tst_tasbih_manager.moc"

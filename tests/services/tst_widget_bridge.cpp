@@ -1,3 +1,4 @@
+#include "fakes/test_main.h"
 #include "core/prayer_settings.h"
 #include "core/prefs.h"
 #include "fakes/fake_clock.h"
@@ -184,5 +185,5 @@ void TestWidgetBridge::smallCallsAndFailures()
     QCoro::waitFor(WidgetBridge::updateWidgetData());
 }
 
-QTEST_MAIN(TestWidgetBridge)
+SUMAVEL_TEST_MAIN(TestWidgetBridge)
 #include "tst_widget_bridge.moc"

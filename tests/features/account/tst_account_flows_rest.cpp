@@ -5,6 +5,7 @@
 // the accounts emulator of firebase-tools, whose mailed codes are read back
 // from it. Files go to the local REST fixture (no storage emulator runs
 // offline). Without an emulator the test is skipped, naming the tool.
+#include "fakes/test_main.h"
 #include "fakes/cloud_emulators.h"
 #include "fakes/cloud_rest_fixture.h"
 #include "fakes/test_support.h"
@@ -260,5 +261,5 @@ void TestAccountFlowsRest::deletionLeavesNothingOfTheUser()
     QVERIFY(anonymous.user->uid != uid);
 }
 
-QTEST_MAIN(TestAccountFlowsRest)
+SUMAVEL_TEST_MAIN(TestAccountFlowsRest)
 #include "tst_account_flows_rest.moc"

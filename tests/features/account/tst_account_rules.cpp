@@ -1,6 +1,7 @@
 // The account screens' rules that need no screen: the sign-in error
 // alerts, the Google photo size, the form checks, the resend cooldown, the
 // provider tokens and the photo re-encoding.
+#include "fakes/test_main.h"
 #include "fakes/fake_clock.h"
 #include "fakes/test_support.h"
 
@@ -214,5 +215,5 @@ void TestAccountRules::pickedPhotoLosesItsMetadata()
     QVERIFY(EditProfileState::reencode(dir.filePath(QStringLiteral("missing.jpg")), &error).isEmpty());
 }
 
-QTEST_MAIN(TestAccountRules)
+SUMAVEL_TEST_MAIN(TestAccountRules)
 #include "tst_account_rules.moc"

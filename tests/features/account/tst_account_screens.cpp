@@ -2,6 +2,7 @@
 // cloud backend: the login alerts, a sign-up from the anonymous user with
 // its mailed link, Google and Apple sign-in through the desktop provider,
 // deletion after an old sign-in, and the profile editor's checks.
+#include "fakes/test_main.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_cloud.h"
 #include "fakes/fake_host_channels.h"
@@ -484,5 +485,5 @@ void TestAccountScreens::editorRefusesABlankNameAndForeignPhotos()
     QVERIFY(files.value(0).toByteArray().startsWith("\xFF\xD8"));
 }
 
-QTEST_MAIN(TestAccountScreens)
+SUMAVEL_TEST_MAIN(TestAccountScreens)
 #include "tst_account_screens.moc"

@@ -1,5 +1,6 @@
 // The alarm list, editor, swipe rows and tone list without a window: what
 // each action stores, schedules, cancels, plays and returns.
+#include "fakes/test_main.h"
 #include "../app_settings/settings_fakes.h"
 #include "fakes/fake_audio_player.h"
 #include "fakes/fake_clock.h"
@@ -637,5 +638,5 @@ void TestAlarmScreens::toneListPlayFailureIsLogged()
     QCOMPARE(sounds.selected(), std::optional(u"Alarm3"_s));
 }
 
-QTEST_MAIN(TestAlarmScreens)
+SUMAVEL_TEST_MAIN(TestAlarmScreens)
 #include "tst_alarm_screens.moc"

@@ -1,5 +1,6 @@
 // The alarm screens drawn in a window: what the user sees and taps on the
 // list, the editor and the tone sheet, left to right and right to left.
+#include "fakes/test_main.h"
 #include "../london_fixture.h"
 #include "app/app_root.h"
 #include "core/l10n.h"
@@ -200,5 +201,5 @@ void TestAlarmScreensQml::rightToLeft()
     QVERIFY(item(u"alarmTimeBox"_s)->mapToScene(QPointF(0, 0)).x() < 100);
 }
 
-QTEST_MAIN(TestAlarmScreensQml)
+SUMAVEL_TEST_MAIN(TestAlarmScreensQml)
 #include "tst_alarm_screens_qml.moc"

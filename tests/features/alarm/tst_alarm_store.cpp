@@ -1,5 +1,6 @@
 // The alarm list in the preference store, the record's fields and texts,
 // and the alarm routes' arguments.
+#include "fakes/test_main.h"
 #include "fakes/fake_clock.h"
 #include "fakes/test_support.h"
 
@@ -213,5 +214,5 @@ void TestAlarmStore::toneListArgument()
     QCOMPARE(page.properties.value(u"routeArgs"_s).toMap().value(u"selectedSoundName"_s), QVariant(u"Alarm3"_s));
 }
 
-QTEST_MAIN(TestAlarmStore)
+SUMAVEL_TEST_MAIN(TestAlarmStore)
 #include "tst_alarm_store.moc"

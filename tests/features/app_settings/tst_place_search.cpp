@@ -2,6 +2,7 @@
 // recorded answers: the debounce, the fallback from the newer interface to
 // the classic one, the error message, dropped late answers, the details
 // of a chosen place, and that no request address, header or key is logged.
+#include "fakes/test_main.h"
 #include "fakes/fake_app_info.h"
 #include "fakes/log_capture.h"
 #include "fakes/test_support.h"
@@ -390,5 +391,5 @@ void TestPlaceSearch::nothingSecretIsLogged()
     }
 }
 
-QTEST_GUILESS_MAIN(TestPlaceSearch)
+SUMAVEL_TEST_GUILESS_MAIN(TestPlaceSearch)
 #include "tst_place_search.moc"

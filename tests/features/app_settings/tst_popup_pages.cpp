@@ -2,6 +2,7 @@
 // tolerant preference readers, version order, the store lookup on a local
 // server, the star row, the mail and browser links, and what each button
 // opens, stores and logs.
+#include "fakes/test_main.h"
 #include "fakes/fake_app_info.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_clipboard.h"
@@ -520,5 +521,5 @@ void TestPopupPages::socialButtonsFallBackToTheWeb()
     QCOMPARE(m_links->opened.size(), 1);
 }
 
-QTEST_MAIN(TestPopupPages)
+SUMAVEL_TEST_MAIN(TestPopupPages)
 #include "tst_popup_pages.moc"

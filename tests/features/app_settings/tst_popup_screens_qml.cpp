@@ -1,6 +1,7 @@
 // The information, privacy, web, rating and update pages in the running
 // application, headless: what they show, what their buttons do, the
 // overlay and the forced update page that cannot be left.
+#include "fakes/test_main.h"
 #include "fakes/fake_app_info.h"
 #include "fakes/fake_host_channels.h"
 #include "fakes/fake_location_provider.h"
@@ -217,5 +218,5 @@ void TestPopupScreens::promotionPopupOverTheDashboard()
     QTRY_VERIFY(!find(u"promoPopup"_s));
 }
 
-QTEST_MAIN(TestPopupScreens)
+SUMAVEL_TEST_MAIN(TestPopupScreens)
 #include "tst_popup_screens_qml.moc"

@@ -1,5 +1,6 @@
 // The settings log's text and file, the one-line address of a placemark,
 // and the storing of a place chosen by name.
+#include "fakes/test_main.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_host_channels.h"
 #include "fakes/fake_location_provider.h"
@@ -274,5 +275,5 @@ void TestSettingsLog::saveManualLocation()
     QCOMPARE(call->arguments.toMap().value(u"city"_s).toString(), u"Kathmandu 44600, Nepal"_s);
 }
 
-QTEST_GUILESS_MAIN(TestSettingsLog)
+SUMAVEL_TEST_GUILESS_MAIN(TestSettingsLog)
 #include "tst_settings_log.moc"

@@ -3,6 +3,7 @@
 // the notification switches, the verse time, the athan sound overlay with
 // its player, the language wheel, the distance control and the location
 // entries.
+#include "fakes/test_main.h"
 #include "fakes/fake_audio_player.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_host_channels.h"
@@ -465,5 +466,5 @@ void TestSettingsRows::manualLocationEntry()
     QCOMPARE(alerts.first().at(2).toString(), trKey("OK"));
 }
 
-QTEST_MAIN(TestSettingsRows)
+SUMAVEL_TEST_MAIN(TestSettingsRows)
 #include "tst_settings_rows.moc"

@@ -2,6 +2,7 @@
 // listeners in place: a calculation method picked on the tab reaches the
 // store, analytics and every settingsStored listener in order; each picker
 // shows its value again after a restart. Any warning fails the test.
+#include "fakes/test_main.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_host_channels.h"
 #include "fakes/fake_location_provider.h"
@@ -698,5 +699,5 @@ void TestSettingsScreen::manualPlaceThroughTheSearchPage()
     QCOMPARE(rowValue(u"settingsRow_3_0"_s), u"New Delhi, Delhi, India"_s);
 }
 
-QTEST_MAIN(TestSettingsScreen)
+SUMAVEL_TEST_MAIN(TestSettingsScreen)
 #include "tst_settings_screen.moc"

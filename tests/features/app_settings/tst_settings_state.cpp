@@ -1,6 +1,7 @@
 // The settings page's state without a window: the rows it draws from the
 // store, what each sheet's choice writes, logs and announces, the Hijri
 // flag pinning, the wheel picker, and the route map of the feature.
+#include "fakes/test_main.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_host_channels.h"
 #include "fakes/fake_platform.h"
@@ -398,5 +399,5 @@ void TestSettingsState::routeMap()
     QCOMPARE(webArgs(u"https://example.org"_s), WebViewArgs{});
 }
 
-QTEST_MAIN(TestSettingsState)
+SUMAVEL_TEST_MAIN(TestSettingsState)
 #include "tst_settings_state.moc"

@@ -1,6 +1,7 @@
 // The theme colour sheet's state without a window: the grid's columns and
 // gaps, what the sheet starts with, and what each apply button stores and
 // logs.
+#include "fakes/test_main.h"
 #include "fakes/fake_host_channels.h"
 #include "fakes/test_support.h"
 #include "settings_fakes.h"
@@ -154,5 +155,5 @@ void TestThemeColor::storedNameNotAmongTheColours()
     QCOMPARE(m_analytics->events.first().parameters, (QVariantMap{{u"Color_Name"_s, u"ThemeColor14"_s}}));
 }
 
-QTEST_MAIN(TestThemeColor)
+SUMAVEL_TEST_MAIN(TestThemeColor)
 #include "tst_theme_color.moc"

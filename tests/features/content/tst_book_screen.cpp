@@ -2,6 +2,7 @@
 // once and kept, the answers that keep nothing (error status, empty, not a
 // PDF, cut short, too slow, offline, no address), the card's Open and Share,
 // and the page-by-page reader of a saved book.
+#include "fakes/test_main.h"
 #include "content_fixture.h"
 
 #include "host_services.h"
@@ -375,5 +376,5 @@ void TestBookScreen::shareGivesTheSavedFileFromTheButton()
     QVERIFY(m_state->cardHidden());
 }
 
-QTEST_MAIN(TestBookScreen)
+SUMAVEL_TEST_MAIN(TestBookScreen)
 #include "tst_book_screen.moc"

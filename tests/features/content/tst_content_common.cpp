@@ -1,6 +1,7 @@
 // The content pages' readers and look: tolerant JSON, property lists,
 // marked-up text, the route arguments of the detail pages, the search
 // folding, the line height and alignment, and the shipped content files.
+#include "fakes/test_main.h"
 #include "fakes/test_support.h"
 
 #include "build_settings.h"
@@ -282,5 +283,5 @@ void TestContentCommon::shippedNamesAndWishes()
     QVERIFY(doc.object().value(u"Wishes"_s).toArray().size() >= 10);
 }
 
-QTEST_MAIN(TestContentCommon)
+SUMAVEL_TEST_MAIN(TestContentCommon)
 #include "tst_content_common.moc"

@@ -1,6 +1,7 @@
 // The content pages headless: supplications (order, search, languages,
 // detail cards), kalimas and the 99 names with their recitations, the
 // Ramadan greetings and their share, and the empty-list note.
+#include "fakes/test_main.h"
 #include "content_fixture.h"
 #include "fakes/fake_audio_player.h"
 
@@ -312,5 +313,5 @@ void TestContentScreens::wishIsSharedFromItsRow()
     QVERIFY(sheet.anchors.value(0)->contains(m_f->find(u"wishRow_1"_s)->mapToGlobal(QPointF(30, 30))));
 }
 
-QTEST_MAIN(TestContentScreens)
+SUMAVEL_TEST_MAIN(TestContentScreens)
 #include "tst_content_screens.moc"

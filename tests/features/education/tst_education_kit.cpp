@@ -1,5 +1,6 @@
 // The guides' shared pieces: bold phrases, the shadow, the home's layout,
 // the pillars' layouts and stepping, the wudu steps.
+#include "fakes/test_main.h"
 #include "fakes/test_support.h"
 #include "features/app_settings/settings_fakes.h"
 
@@ -274,5 +275,5 @@ void TestEducationKit::wuduSteps()
     QVERIFY(!state.canGoForward());
 }
 
-QTEST_GUILESS_MAIN(TestEducationKit)
+SUMAVEL_TEST_GUILESS_MAIN(TestEducationKit)
 #include "tst_education_kit.moc"

@@ -1,6 +1,7 @@
 // The education screens in the running application: the home's cells, the
 // pillars from their route, the wudu introduction and pager, the salah
 // rows and their step pagers.
+#include "fakes/test_main.h"
 #include "fakes/fake_host_channels.h"
 #include "fakes/fake_location_provider.h"
 #include "fakes/quick_support.h"
@@ -288,5 +289,5 @@ void TestEducationScreens::salahDetailRoute()
              qPrintable(intention));
 }
 
-QTEST_MAIN(TestEducationScreens)
+SUMAVEL_TEST_MAIN(TestEducationScreens)
 #include "tst_education_screens.moc"

@@ -1,5 +1,6 @@
 // The salah guide's step tables, their recited texts and the rows of the
 // first page.
+#include "fakes/test_main.h"
 #include "core/app_image.h"
 #include "features/education/education_kit.h"
 #include "features/education/salah_data.h"
@@ -196,5 +197,5 @@ void TestSalahData::rows()
             QVERIFY(SalahData::tableFor(p.name, p.name + u": "_s + u.unit) != SalahData::Empty);
 }
 
-QTEST_GUILESS_MAIN(TestSalahData)
+SUMAVEL_TEST_GUILESS_MAIN(TestSalahData)
 #include "tst_salah_data.moc"

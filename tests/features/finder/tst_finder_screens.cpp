@@ -2,6 +2,7 @@
 // the fixture server: paging, the empty and refused pages, failures, the
 // arrows, directions from a row and from a map callout, and the new search
 // on return from the map when the list was emptied.
+#include "fakes/test_main.h"
 #include "fakes/fake_host_channels.h"
 #include "fakes/fake_location_provider.h"
 #include "fakes/fake_platform.h"
@@ -416,5 +417,5 @@ void TestFinderScreens::makkahLivePageShowsItsStrip()
     QCOMPARE(find(u"makkahLiveSlideButton"_s)->width(), 35.0);
 }
 
-QTEST_MAIN(TestFinderScreens)
+SUMAVEL_TEST_MAIN(TestFinderScreens)
 #include "tst_finder_screens.moc"

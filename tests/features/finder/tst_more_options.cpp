@@ -1,6 +1,7 @@
 // The feature grid: the remote switches in their order, the geometry, and
 // on the screen the busy flag, switches arriving while it shows and the
 // profile tile's three ways.
+#include "fakes/test_main.h"
 #include "fakes/fake_cloud.h"
 #include "fakes/fake_host_channels.h"
 #include "fakes/fake_location_provider.h"
@@ -256,5 +257,5 @@ void TestMoreOptions::profileTileChoosesItsScreen()
     QCOMPARE(opening[2][0].toInt(), int(AppRoute::profile));
 }
 
-QTEST_MAIN(TestMoreOptions)
+SUMAVEL_TEST_MAIN(TestMoreOptions)
 #include "tst_more_options.moc"

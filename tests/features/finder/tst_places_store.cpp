@@ -1,6 +1,7 @@
 // The places search against the fixture server: the two requests exactly,
 // what fetch makes of each kind of answer, the added distances, the number
 // and distance texts, the bearing and the directions link.
+#include "fakes/test_main.h"
 #include "fakes/fake_platform.h"
 #include "fakes/fixture_server.h"
 #include "fakes/log_capture.h"
@@ -264,5 +265,5 @@ void TestPlacesStore::directionsOpenTheMapApplication()
     QCOMPARE(links.opened.size(), 2);
 }
 
-QTEST_GUILESS_MAIN(TestPlacesStore)
+SUMAVEL_TEST_GUILESS_MAIN(TestPlacesStore)
 #include "tst_places_store.moc"

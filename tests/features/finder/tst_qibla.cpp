@@ -2,6 +2,7 @@
 // device's angle to the Qibla, the address line, and the screen's state
 // (permission, bearing, distance with the newest address, heading, the
 // IsQuibla flag).
+#include "fakes/test_main.h"
 #include "fakes/fake_host_channels.h"
 #include "fakes/fake_location_provider.h"
 #include "fakes/quick_support.h"
@@ -247,5 +248,5 @@ void TestQibla::refusedAccessShowsTheAlert()
     delete qibla;
 }
 
-QTEST_MAIN(TestQibla)
+SUMAVEL_TEST_MAIN(TestQibla)
 #include "tst_qibla.moc"

@@ -1,6 +1,7 @@
 // The Quran text as the screens read it: chapters, verses with their
 // translations, favourites in numeric order, the accent-blind chapter
 // search, the recitation file names and the loading indicator's motion.
+#include "fakes/test_main.h"
 #include "fakes/test_support.h"
 
 #include "core/app_database.h"
@@ -258,5 +259,5 @@ void TestQuranData::indicatorMotion()
     QVERIFY(qAbs(BallClipRotatePulse::rotation(0.5) - M_PI) < 1e-9);
 }
 
-QTEST_MAIN(TestQuranData)
+SUMAVEL_TEST_MAIN(TestQuranData)
 #include "tst_quran_data.moc"

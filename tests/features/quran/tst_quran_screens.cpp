@@ -2,6 +2,7 @@
 // placement, the verse reader's arguments, favourites and removal, and the
 // recitations (sign-in, download, host decoding, playing verse after verse,
 // a download that never ends).
+#include "fakes/test_main.h"
 #include "fakes/fake_audio_player.h"
 #include "fakes/fake_cloud.h"
 #include "fakes/fake_host_channels.h"
@@ -483,5 +484,5 @@ void TestQuranScreens::downloadThatNeverEndsLeavesNoFile()
     QVERIFY(m_audio->calls().isEmpty());
 }
 
-QTEST_MAIN(TestQuranScreens)
+SUMAVEL_TEST_MAIN(TestQuranScreens)
 #include "tst_quran_screens.moc"

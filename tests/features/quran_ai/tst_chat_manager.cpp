@@ -1,6 +1,7 @@
 // The assistant's chat store on the embedded cloud: rooms and their
 // messages, the current room, the four errors, the owner of every room,
 // deletion with the messages, the anonymous sign-in and the prompt.
+#include "fakes/test_main.h"
 #include "fakes/fake_cloud.h"
 #include "fakes/test_support.h"
 
@@ -205,5 +206,5 @@ private:
     std::unique_ptr<TestCloud> m_cloud;
 };
 
-QTEST_GUILESS_MAIN(TestChatManager)
+SUMAVEL_TEST_GUILESS_MAIN(TestChatManager)
 #include "tst_chat_manager.moc"

@@ -1,6 +1,7 @@
 // The assistant's model client against the recorded proxy answers: the
 // request body and address, how each answer is judged, the time limit and
 // what reaches the log.
+#include "fakes/test_main.h"
 #include "fakes/fixture_server.h"
 #include "fakes/log_capture.h"
 #include "fakes/test_support.h"
@@ -213,5 +214,5 @@ private:
     std::unique_ptr<FixtureServer> m_server;
 };
 
-QTEST_GUILESS_MAIN(TestGeminiManager)
+SUMAVEL_TEST_GUILESS_MAIN(TestGeminiManager)
 #include "tst_gemini_manager.moc"

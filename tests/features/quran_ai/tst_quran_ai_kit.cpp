@@ -1,5 +1,6 @@
 // The assistant's kit: the display filter, the HUD and toast slots with
 // their delays, the grapheme split and the typewriter of an answer bubble.
+#include "fakes/test_main.h"
 #include "fakes/quick_support.h"
 #include "fakes/test_support.h"
 
@@ -205,5 +206,5 @@ private:
     std::unique_ptr<QQuickView> m_view;
 };
 
-QTEST_MAIN(TestQuranAIKit)
+SUMAVEL_TEST_MAIN(TestQuranAIKit)
 #include "tst_quran_ai_kit.moc"

@@ -2,6 +2,7 @@
 // proxy: the start page and its suggestions, a new room asking and typing
 // the answer, follow-up questions, a reopened room, copy and share, and the
 // history with its dates and deletion.
+#include "fakes/test_main.h"
 #include "fakes/fake_clipboard.h"
 #include "fakes/fake_cloud.h"
 #include "fakes/fake_host_channels.h"
@@ -372,5 +373,5 @@ private:
     std::unique_ptr<QQuickView> m_view;
 };
 
-QTEST_MAIN(TestQuranAIScreens)
+SUMAVEL_TEST_MAIN(TestQuranAIScreens)
 #include "tst_quran_ai_screens.moc"

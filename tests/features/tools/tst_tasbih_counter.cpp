@@ -1,6 +1,7 @@
 // The bead counter: springs in closed form against a numerical solution,
 // counting by taps and drags with their haptic ticks, the reset, and the
 // beads' animation on a hand-driven frame clock.
+#include "fakes/test_main.h"
 #include "fakes/fake_haptics.h"
 #include "fakes/manual_frame_clock.h"
 #include "fakes/log_capture.h"
@@ -297,5 +298,5 @@ void TestTasbihCounter::desktopImpactsAreLogged()
     QCOMPARE(log.lines(), (QStringList{u"Haptics: heavy"_s, u"Haptics: light"_s}));
 }
 
-QTEST_MAIN(TestTasbihCounter)
+SUMAVEL_TEST_MAIN(TestTasbihCounter)
 #include "tst_tasbih_counter.moc"

@@ -2,6 +2,7 @@
 // field rules and save, the type picker, the counter page's date stamp and
 // writes by id, and deletes by id, so a re-sorted store cannot misdirect
 // a count or a delete.
+#include "fakes/test_main.h"
 #include "fakes/fake_clock.h"
 #include "fakes/test_support.h"
 
@@ -344,5 +345,5 @@ void TestTasbihScreens::rowsShowClampedTypeImages()
     QCOMPARE(rows.data(rows.index(1), TasbihListModel::LastRecitedRole).toString(), u"Last Recited: Never"_s);
 }
 
-QTEST_MAIN(TestTasbihScreens)
+SUMAVEL_TEST_MAIN(TestTasbihScreens)
 #include "tst_tasbih_screens.moc"

@@ -1,6 +1,7 @@
 // The tools' shared kit: type images, tinted theme colours, the one overlay
 // at a time, the alert that answers with the button pressed, the network
 // probe and the swipe-to-delete row.
+#include "fakes/test_main.h"
 #include "fakes/quick_support.h"
 #include "fakes/test_support.h"
 
@@ -302,5 +303,5 @@ void TestToolsKit::rowUncoversTheRedButton()
     QCOMPARE(state->fraction(), 0.0);
 }
 
-QTEST_MAIN(TestToolsKit)
+SUMAVEL_TEST_MAIN(TestToolsKit)
 #include "tst_tools_kit.moc"

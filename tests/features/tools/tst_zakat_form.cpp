@@ -2,6 +2,7 @@
 // date texts, the field rules, the recalculation with its thresholds, the
 // custom items, the nisab switch, the loading of a stored record and the
 // price search address.
+#include "fakes/test_main.h"
 #include "fakes/fake_platform.h"
 #include "fakes/test_support.h"
 
@@ -423,5 +424,5 @@ void TestZakatForm::priceSearch()
     QVERIFY(links.opened.isEmpty());
 }
 
-QTEST_MAIN(TestZakatForm)
+SUMAVEL_TEST_MAIN(TestZakatForm)
 #include "tst_zakat_form.moc"

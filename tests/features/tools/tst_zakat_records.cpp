@@ -1,6 +1,7 @@
 // The zakat records against a real content database: the migration of an
 // older table, insert, update and delete, the records list, and the form's
 // save; then both pages in a window.
+#include "fakes/test_main.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_host_channels.h"
 #include "fakes/fake_location_provider.h"
@@ -299,5 +300,5 @@ void TestZakatRecords::pagesInAWindow()
     QCOMPARE(findShown(root, u"zakatTotalLine"_s)->property("text").toString(), u"Total Assets: 125"_s);
 }
 
-QTEST_MAIN(TestZakatRecords)
+SUMAVEL_TEST_MAIN(TestZakatRecords)
 #include "tst_zakat_records.moc"

@@ -1,0 +1,180 @@
+#include "qml_warnings.h"
+
+#include <QCoreApplication>
+#include <QMutex>
+#include <QQmlEngine>
+#include <QQmlError>
+#include <QTest>
+#include <QThread>
+#include <cstdio>
+
+namespace QmlWarnings {
+namespace {
+
+QtMessageHandler s_previous = nullptr;
+QMutex s_mutex;
+QStringList s_seen;
+QList<QRegularExpression> s_expected;
+bool s_outsideTest = false;
+
+// Messages that are not faults of our QML, each with the reason it passes.
+struct Tolerated
+{
+    QRegularExpression pattern;
+    const char *reason;
+};
+
+const QList<Tolerated> &tolerated()
+{
+    static const QList<Tolerated> list{
+        // Nothing yet: add a pattern here only with the reason it is not ours to fix.
+    };
+    return list;
+}
+
+bool endsWithScript(const char *file)
+{
+    if (!file)
+        return false;
+    const QLatin1StringView name(file);
+    return name.endsWith(QLatin1StringView(".qml")) || name.endsWith(QLatin1StringView(".js"))
+           || name.endsWith(QLatin1StringView(".mjs"));
+}
+
+bool expected(const QString &message)
+{
+    for (const QRegularExpression &pattern : std::as_const(s_expected)) {
+        if (pattern.match(message).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+void report(const QString &message, const char *file, int line)
+{
+    {
+        QMutexLocker lock(&s_mutex);
+        s_seen.append(message);
+    }
+    const bool onTestThread = QCoreApplication::instance() && QThread::currentThread() == qApp->thread();
+    if (onTestThread && QTest::currentTestFunction()) {
+        const QByteArray text = "QML message: " + message.toUtf8();
+        QTest::qFail(text.constData(), file ? file : "qml", line);
+    } else {
+        QMutexLocker lock(&s_mutex);
+        s_outsideTest = true;
+    }
+}
+
+void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    bool fails = false;
+    {
+        QMutexLocker lock(&s_mutex);
+        fails = isQmlMessage(type, context.file, context.category, message) && !isTolerated(message)
+                && !expected(message);
+    }
+    if (s_previous)
+        s_previous(type, context, message);
+    if (fails)
+        report(message, context.file, context.line);
+}
+
+} // namespace
+
+bool isQmlMessage(QtMsgType type, const char *file, const char *category, const QString &message)
+{
+    if (type != QtWarningMsg && type != QtCriticalMsg && type != QtFatalMsg)
+        return false;
+    if (endsWithScript(file))
+        return true;
+    const QLatin1StringView cat(category ? category : "");
+    if (cat == QLatin1StringView("qml") || cat == QLatin1StringView("js") || cat.startsWith(QLatin1StringView("qt.qml")))
+        return true;
+    static const QRegularExpression located(QStringLiteral(R"((?:qrc|file):/\S*\.(?:qml|js|mjs)(?::\d+)?)"));
+    static const QRegularExpression engine(
+        QStringLiteral(R"(^(?:QQmlComponent:|QQmlApplicationEngine failed|QQmlExpression:|QML \w+: Binding loop))"));
+    return located.match(message).hasMatch() || engine.match(message).hasMatch()
+           || message.contains(QLatin1StringView("Binding loop detected"));
+}
+
+bool isTolerated(const QString &message)
+{
+    for (const Tolerated &t : tolerated()) {
+        if (t.pattern.match(message).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+void install()
+{
+    s_previous = qInstallMessageHandler(&handle);
+}
+
+void uninstall()
+{
+    qInstallMessageHandler(s_previous);
+    s_previous = nullptr;
+}
+
+QStringList seen()
+{
+    QMutexLocker lock(&s_mutex);
+    return s_seen;
+}
+
+void clearSeen()
+{
+    QMutexLocker lock(&s_mutex);
+    s_seen.clear();
+}
+
+Expect::Expect(const QRegularExpression &pattern) : m_pattern(pattern)
+{
+    QMutexLocker lock(&s_mutex);
+    s_expected.append(pattern);
+}
+
+Expect::~Expect()
+{
+    QMutexLocker lock(&s_mutex);
+    s_expected.removeOne(m_pattern);
+}
+
+void watchEngine(QQmlEngine *engine)
+{
+    QObject::connect(engine, &QQmlEngine::warnings, engine, [](const QList<QQmlError> &warnings) {
+        for (const QQmlError &error : warnings) {
+            const QString text = error.toString();
+            bool fails = false;
+            {
+                QMutexLocker lock(&s_mutex);
+                const QtMsgType type = error.messageType();
+                fails = (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) && !isTolerated(text)
+                        && !expected(text);
+            }
+            if (fails)
+                report(text, "qml", error.line());
+        }
+    });
+}
+
+int exec(QObject *testObject, int argc, char **argv)
+{
+    QTest::qInit(testObject, argc, argv);
+    install();
+    int result = QTest::qRun();
+    uninstall();
+    QTest::qCleanup();
+    if (s_outsideTest) {
+        std::fprintf(stderr, "FAIL: QML messages outside any test function:\n");
+        for (const QString &line : seen())
+            std::fprintf(stderr, "  %s\n", qPrintable(line));
+        if (result == 0)
+            result = 1;
+    }
+    return result;
+}
+
+} // namespace QmlWarnings
