@@ -16,12 +16,12 @@ Rectangle {
     readonly property bool keyboardUp: Qt.inputMethod.visible && field.activeFocus
 
     QuranAIScreenState {
-        id: state
+        id: aiState
         screen: page
         onReleaseFocus: field.focus = false
     }
 
-    Component.onCompleted: state.start()
+    Component.onCompleted: aiState.start()
 
     QuranAINavigationView {
         id: bar
@@ -29,8 +29,8 @@ Rectangle {
         width: parent.width
         title: "Quran AI"
         showHistory: true
-        onBack: state.back()
-        onHistory: state.openHistory()
+        onBack: aiState.back()
+        onHistory: aiState.openHistory()
     }
 
     ListView {
@@ -42,7 +42,7 @@ Rectangle {
         width: parent.width
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        model: state.groups
+        model: aiState.groups
 
         delegate: Column {
             id: group
@@ -130,7 +130,7 @@ Rectangle {
                                     color: "black"
                                 }
                             }
-                            MouseArea { anchors.fill: parent; onClicked: state.didSelect(modelData) }
+                            MouseArea { anchors.fill: parent; onClicked: aiState.didSelect(modelData) }
                         }
                     }
                 }
@@ -162,14 +162,14 @@ Rectangle {
                 anchors.leftMargin: 20
                 anchors.rightMargin: 20
                 verticalAlignment: Text.AlignVCenter
-                horizontalAlignment: state.rightAligned ? Text.AlignRight : Text.AlignLeft
+                horizontalAlignment: aiState.rightAligned ? Text.AlignRight : Text.AlignLeft
                 visible: field.text.length === 0
-                text: state.labelText.length > 0 ? state.labelText : state.placeholder
+                text: aiState.labelText.length > 0 ? aiState.labelText : aiState.placeholder
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font: AppFont.regular(15)
-                color: state.labelText.length > 0 ? AppColors.named("AIBottomViewColor") : "#4D3C3C43"
+                color: aiState.labelText.length > 0 ? AppColors.named("AIBottomViewColor") : "#4D3C3C43"
             }
 
             TextEdit {
@@ -179,16 +179,16 @@ Rectangle {
                 anchors.leftMargin: 20
                 anchors.rightMargin: 20
                 topPadding: Math.max(0, (height - contentHeight) / 2)
-                horizontalAlignment: state.rightAligned ? Text.AlignRight : Text.AlignLeft
+                horizontalAlignment: aiState.rightAligned ? Text.AlignRight : Text.AlignLeft
                 wrapMode: TextEdit.Wrap
                 textFormat: TextEdit.PlainText
                 font: AppFont.system(14)
                 color: "black"
                 cursorDelegate: Rectangle { width: 2; color: page.theme }
                 inputMethodHints: Qt.ImhNone
-                text: state.question
-                onTextChanged: state.question = text
-                onActiveFocusChanged: state.focusChanged(activeFocus)
+                text: aiState.question
+                onTextChanged: aiState.question = text
+                onActiveFocusChanged: aiState.focusChanged(activeFocus)
             }
         }
 
@@ -200,13 +200,13 @@ Rectangle {
             QuranAISystemButton {
                 objectName: "quranAISendButton"
                 anchors.fill: parent
-                visible: !state.sending
-                onClicked: state.sendClicked()
+                visible: !aiState.sending
+                onClicked: aiState.sendClicked()
                 AppImage { name: "icon-send"; width: 40; height: 40; color: page.theme }
             }
             QuranAIActivityIndicator {
                 anchors.centerIn: parent
-                visible: !state.ready
+                visible: !aiState.ready
             }
         }
     }

@@ -27,7 +27,12 @@ struct Tolerated
 const QList<Tolerated> &tolerated()
 {
     static const QList<Tolerated> list{
-        // Nothing yet: add a pattern here only with the reason it is not ours to fix.
+        // A remote picture (a profile photo, a promotion image) that cannot be
+        // fetched: Qt Quick reports the network error itself, and our views
+        // show their placeholder in its place. A missing or broken local
+        // picture ("Cannot open", a decoding error) still fails.
+        {QRegularExpression(QStringLiteral(R"(QML (?:QQuickImage|Image|AnimatedImage|BorderImage): (?!Cannot open|Error decoding|Unsupported image))")),
+         "remote picture unreachable; the view shows its placeholder"},
     };
     return list;
 }

@@ -105,3 +105,41 @@ inline bool waitForStill(QQuickItem *root, int timeoutMs = 10000)
 {
     return waitUntil([&] { return !anyStackBusy(root); }, timeoutMs);
 }
+
+#include <algorithm>
+
+// The item a finger at this scene point would reach first: the topmost
+// visible, enabled item that takes mouse buttons or touches, as Qt Quick
+// delivers a press (children in paint order, z then declaration, clipped
+// where their parent clips). An item faded to opacity 0 still takes presses.
+// nullptr when nothing takes it.
+inline QQuickItem *itemAtScenePoint(QQuickItem *item, QPointF scenePoint)
+{
+    if (!item || !item->isVisible() || !item->isEnabled())
+        return nullptr;
+    const QPointF local = item->mapFromScene(scenePoint);
+    if (item->clip() && !item->contains(local))
+        return nullptr;
+    QList<QQuickItem *> children = item->childItems();
+    std::stable_sort(children.begin(), children.end(),
+                     [](QQuickItem *a, QQuickItem *b) { return a->z() < b->z(); });
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        if (QQuickItem *hit = itemAtScenePoint(*it, scenePoint))
+            return hit;
+    }
+    if ((item->acceptedMouseButtons() != Qt::NoButton || item->acceptTouchEvents()) && item->contains(local))
+        return item;
+    return nullptr;
+}
+
+// "Type 'objectName'" of an item and of its named ancestors, for failure messages.
+inline QString describeItem(QQuickItem *item)
+{
+    QStringList parts;
+    for (QQuickItem *it = item; it; it = it->parentItem()) {
+        if (it == item || !it->objectName().isEmpty())
+            parts << QString::fromLatin1(it->metaObject()->className()) + QLatin1String(" '") + it->objectName()
+                         + QLatin1Char('\'');
+    }
+    return parts.join(QLatin1String(" < "));
+}

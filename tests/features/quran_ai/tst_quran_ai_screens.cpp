@@ -3,6 +3,7 @@
 // the answer, follow-up questions, a reopened room, copy and share, and the
 // history with its dates and deletion.
 #include "fakes/test_main.h"
+#include "fakes/fake_location_provider.h"
 #include "fakes/fake_clipboard.h"
 #include "fakes/fake_cloud.h"
 #include "fakes/fake_host_channels.h"
@@ -65,6 +66,8 @@ private slots:
         m_host->answer(u"sumavel/widgets"_s, u"updateLocation"_s, true);
         m_analytics = std::make_unique<RecordingAnalytics>();
         m_clipboard = std::make_unique<FakeClipboard>();
+        // Location access granted: the dashboard's location alert covers the window otherwise.
+        m_location = std::make_unique<FakeLocationProvider>();
         NetworkGuard::setCheck([]() -> QCoro::Task<bool> { co_return true; });
         m_cloud = std::make_unique<TestCloud>();
         QVERIFY(m_cloud->ok());
@@ -83,6 +86,7 @@ private slots:
         m_server.reset();
         m_cloud.reset();
         m_clipboard.reset();
+        m_location.reset();
         m_analytics.reset();
         m_host.reset();
         m_data.reset();
@@ -137,8 +141,12 @@ private slots:
         open(AppRoute::quranAI, {});
         QuranAIScreenState *page = startPage();
         const QString question = page->groups()->groups().first().items.first();
-        page->didSelect(question);
+        // A tap on the first suggestion puts its text in the question box.
+        tap(u"quranAIQuestionText"_s);
         QCOMPARE(page->question(), question);
+        QQuickItem *field = findShown(m_view->contentItem(), u"quranAIQuestionField"_s);
+        QVERIFY(field);
+        QCOMPARE(field->property("text").toString(), question);
         QVERIFY(m_server->bodies().isEmpty()); // choosing sends nothing
         page->sendClicked();
 
@@ -360,7 +368,14 @@ private:
     {
         QQuickItem *item = waitForShown(m_view->contentItem(), name);
         QVERIFY2(item, qPrintable(name));
+        QVERIFY(waitForStill(m_view->contentItem())); // a sliding page takes no touches
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QQuickItem *hit = itemAtScenePoint(m_view->contentItem(), centre);
+        // The finger reaches the control's own tap area (beside or above the
+        // label), not a layer over the page.
+        QVERIFY2(hit && hit->parentItem() && hit->parentItem()->parentItem()
+                     && hit->parentItem()->parentItem()->isAncestorOf(item),
+                 qPrintable(name + u" is covered by "_s + describeItem(hit)));
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
     }
 
@@ -368,6 +383,7 @@ private:
     std::unique_ptr<FakeHostChannels> m_host;
     std::unique_ptr<RecordingAnalytics> m_analytics;
     std::unique_ptr<FakeClipboard> m_clipboard;
+    std::unique_ptr<FakeLocationProvider> m_location;
     std::unique_ptr<TestCloud> m_cloud;
     std::unique_ptr<FixtureServer> m_server;
     std::unique_ptr<QQuickView> m_view;
