@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Plays one sound at a time: an application asset (":/assets/..." or a
 // "qrc:" address) or a file on disk, always from its start. Each owner
@@ -11,9 +14,14 @@
 // and releases it when it is done with it.
 //
 // play() and stop() answer at once: false with the error text when the
-// request could not be made (a missing asset, a released player). Errors
-// that arrive later, while decoding or on the audio device, come as
-// failed(); the end of a sound that played to its end comes as finished().
+// request could not be made (a missing asset, a released player, no audio
+// output on the machine). Errors that arrive later, while decoding or on
+// the audio device, come as failed(); the end of a sound that played to its
+// end comes as finished().
+//
+// Without an audio output a sound is skipped: play() fails, or a playing
+// sound stops with failed(), both with noOutputError(); the player writes
+// the one log line of it, so a caller adds none (logFailure()).
 class AudioPlayer : public QObject
 {
     Q_OBJECT
@@ -39,6 +47,12 @@ public:
     // The address of an application asset path or of a file path.
     static QString sourceUrl(const QString &source);
 
+    // The error of a sound skipped or stopped for want of an audio output.
+    static QString noOutputError();
+    // A caller's log line of a failed play() or of failed(): prefix followed
+    // by the error, except for noOutputError(), which the player has logged.
+    static void logFailure(const QString &prefix, const QString &error);
+
 signals:
     void finished();
     void failed(const QString &error);
@@ -46,9 +60,15 @@ signals:
 
 class QMediaPlayer;
 class QAudioOutput;
+class QMediaDevices;
 
 // Desktop: Qt Multimedia's QMediaPlayer on its FFmpeg backend, with the
 // default audio output.
+//
+// Qt Multimedia crashes in its audio thread when it plays with no output
+// device, so play() first asks for the outputs (outputIds()) and refuses
+// when there is none. While a sound plays, a change of the machine's
+// outputs that takes away the one it plays on stops it with failed().
 class DesktopAudioPlayer : public AudioPlayer
 {
     Q_OBJECT
@@ -66,9 +86,23 @@ public:
     // before the first media player is made.
     static void selectBackend();
 
+    // The ids of the usable audio outputs, the default one first; empty when
+    // the machine has no output or no usable default.
+    static QList<QByteArray> outputIds();
+    // Tests: stand-in output ids (the default first) in place of the
+    // machine's; std::nullopt gives the machine's back. Every desktop player
+    // takes a change of them as a change of the machine's outputs. No device
+    // is behind a stand-in, so a sound played on one is decoded without any
+    // audio output attached: it plays, silently.
+    static void setOutputsForTesting(std::optional<QList<QByteArray>> ids);
+
 private:
+    void outputsChanged();
+
     QMediaPlayer *m_player = nullptr;
     QAudioOutput *m_output = nullptr;
+    QMediaDevices *m_devices = nullptr;
     QString m_source;
+    QByteArray m_outputId; // the output the last sound was started on
     bool m_released = false;
 };

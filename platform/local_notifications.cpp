@@ -8,15 +8,12 @@
 #include "platform_slot.h"
 #include "base/typed_store_file.h"
 
-#include <QAudioOutput>
 #include <QGuiApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QMediaPlayer>
-#include <QSoundEffect>
 #include <QUrl>
 #include <QFile>
 #include <QJsonArray>
@@ -161,23 +158,21 @@ void DesktopLocalNotifications::playSound(const QString &name)
         qWarning().noquote() << "LocalNotifications: no sound file" << name;
         return;
     }
-    m_lastSound = name;
-    delete m_sound;
-    const QUrl url(QStringLiteral("qrc") + path);
-    if (name.endsWith(QStringLiteral(".wav"), Qt::CaseInsensitive)) {
-        auto *effect = new QSoundEffect(this);
-        effect->setSource(url);
-        effect->play();
-        m_sound = effect;
-    } else {
-        DesktopAudioPlayer::selectBackend(); // MP3 through the FFmpeg backend
-        auto *player = new QMediaPlayer(this);
-        auto *output = new QAudioOutput(player);
-        player->setAudioOutput(output);
-        player->setSource(url);
-        player->play();
-        m_sound = player;
+    // Through the audio player, which skips the sound (with its one log
+    // line) when the machine has no audio output: the notification itself
+    // has been shown already and stays.
+    if (!m_sound) {
+        m_sound = AudioPlayer::create();
+        connect(m_sound.get(), &AudioPlayer::failed, this, [this](const QString &error) {
+            AudioPlayer::logFailure(QStringLiteral("LocalNotifications: sound ") + m_lastSound + QStringLiteral(": "), error);
+        });
     }
+    QString error;
+    if (!m_sound->play(path, &error)) {
+        AudioPlayer::logFailure(QStringLiteral("LocalNotifications: sound ") + name + QStringLiteral(": "), error);
+        return;
+    }
+    m_lastSound = name;
 }
 
 void DesktopLocalNotifications::onServerAction(uint serverId, const QString &)

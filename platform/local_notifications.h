@@ -1,9 +1,12 @@
 #pragma once
 
+#include "audio_player.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QTimer>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -108,7 +111,8 @@ public:
     // Where notifications are shown: the server when present (the default),
     // or always the in-app banner (false).
     void setUseNotificationServer(bool use) { m_useServer = use; }
-    // The sound file of the last notification shown with a sound.
+    // The sound file last started for a notification (a sound that could
+    // not start, as on a machine without audio output, is not counted).
     QString lastSoundPlayed() const { return m_lastSound; }
     // Whether the app counts as in front: the application's state, unless
     // set here (tests; nothing restores the application's state).
@@ -161,7 +165,7 @@ private:
     bool m_useServer = true;
     QHash<int, QString> m_delivered;  // id -> payload of what was shown
     QHash<uint, int> m_serverIds;     // the server's id -> our id
-    QObject *m_sound = nullptr;
+    std::unique_ptr<AudioPlayer> m_sound;
     QString m_lastSound;
     std::optional<bool> m_foreground;
 };

@@ -98,7 +98,7 @@ void SoundListScreenState::tap(int row)
             return;
         }
         connect(m_player.get(), &AudioPlayer::failed, this,
-                [](const QString &error) { qWarning().noquote() << u"SoundList play: "_s + error; });
+                [](const QString &error) { AudioPlayer::logFailure(u"SoundList play: "_s, error); });
     }
     QString error;
     if (!m_player->stop(&error)) {
@@ -106,7 +106,7 @@ void SoundListScreenState::tap(int row)
         return;
     }
     if (!m_player->play(toneSource(names[row]), &error))
-        qWarning().noquote() << u"SoundList play: "_s + error;
+        AudioPlayer::logFailure(u"SoundList play: "_s, error);
 }
 
 void SoundListScreenState::stopPreview()

@@ -629,7 +629,7 @@ AudioPlayer &SettingsScreenState::player()
     if (!m_player) {
         m_player = AudioPlayer::create();
         connect(m_player.get(), &AudioPlayer::failed, this, [this](const QString &error) {
-            qWarning().noquote() << "play " + m_pendingSound.value_or(QString()) + ": " + error;
+            AudioPlayer::logFailure("play " + m_pendingSound.value_or(QString()) + ": ", error);
         });
     }
     return *m_player;
@@ -644,7 +644,7 @@ void SettingsScreenState::tapSound(int row)
     m_sounds.setMarked(file);
     QString error;
     if (!player().stop(&error) || !player().play(athanSoundAsset(file), &error))
-        qWarning().noquote() << "play " + file + ": " + error;
+        AudioPlayer::logFailure("play " + file + ": ", error);
 }
 
 void SettingsScreenState::soundDone()

@@ -68,7 +68,7 @@ AudioPlayer *KalimaDetailState::player()
         m_player = AudioPlayer::create();
         connect(m_player.get(), &AudioPlayer::finished, this, [this] { setPlaying(false); });
         connect(m_player.get(), &AudioPlayer::failed, this, [this](const QString &error) {
-            qWarning().noquote() << QStringLiteral("Error in audioPlayer: ") + error;
+            AudioPlayer::logFailure(QStringLiteral("Error in audioPlayer: "), error);
             setPlaying(false);
         });
     }
@@ -94,7 +94,7 @@ void KalimaDetailState::playPause()
     FirAnalytics::logEvent(QStringLiteral("kalimah_play_clicked"));
     QString error;
     if (!player()->play(soundPath(), &error)) {
-        qWarning().noquote() << QStringLiteral("Error in audioPlayer: ") + error;
+        AudioPlayer::logFailure(QStringLiteral("Error in audioPlayer: "), error);
         setPlaying(false);
     }
 }

@@ -161,10 +161,10 @@ void NamesOfAllahState::playAllahName(int row)
     m_player = AudioPlayer::create();
     connect(m_player.get(), &AudioPlayer::finished, this, &NamesOfAllahState::_didFinishPlaying);
     connect(m_player.get(), &AudioPlayer::failed, this,
-            [](const QString &error) { qWarning().noquote() << QStringLiteral("Play failed: ") + error; });
+            [](const QString &error) { AudioPlayer::logFailure(QStringLiteral("Play failed: "), error); });
     QString error;
     if (!m_player->play(soundPath(row), &error))
-        qWarning().noquote() << QStringLiteral("Play failed: ") + error;
+        AudioPlayer::logFailure(QStringLiteral("Play failed: "), error);
 }
 
 void NamesOfAllahState::_didFinishPlaying()

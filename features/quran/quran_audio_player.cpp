@@ -26,7 +26,7 @@ AudioPlayer *QuranAudioPlayer::player()
                 onComplete();
         });
         connect(m_player.get(), &AudioPlayer::failed, this, [this](const QString &error) {
-            qWarning().noquote() << QStringLiteral("QuranAudioPlayer: ") + error;
+            AudioPlayer::logFailure(QStringLiteral("QuranAudioPlayer: "), error);
             m_playing = false;
             if (onFailed)
                 onFailed();
@@ -69,7 +69,7 @@ QCoro::Task<bool> QuranAudioPlayer::play(QString path)
     audio->stop(&error); // a stop that fails leaves nothing playing to stop
     error.clear();
     if (!audio->play(playable, &error)) {
-        qWarning().noquote() << QStringLiteral("QuranAudioPlayer: ") + error;
+        AudioPlayer::logFailure(QStringLiteral("QuranAudioPlayer: "), error);
         m_playing = false;
         co_return false;
     }

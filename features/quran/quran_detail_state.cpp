@@ -488,8 +488,11 @@ void QuranDetailState::_audioPlayerDidFinishPlaying()
             co_return;
         if (!self->rowItem(next - 1))
             co_return;
-        self->_playQuran(next);
+        // The row is marked before the play handler runs: a play that fails
+        // before the handler's first wait (no audio output) has unmarked it
+        // by the time the handler returns, and must leave the card idle.
         self->m_activeRows.insert(next - 1);
         self->redraw();
+        self->_playQuran(next);
     }(this, alive, next);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/audio_player.h"
 
+#include <QMediaPlayer>
 #include <QStringList>
 #include <QTimer>
 #include <memory>
@@ -10,6 +11,10 @@
 // makes FakeAudioPlayer objects that write what they are asked into one
 // shared record ("play <source>", "stop", "release"). A played sound
 // finishes after finishAfterMs (when set) or when the test calls finish().
+// noOutput stands for a machine without an audio output: play() is refused
+// with AudioPlayer::noOutputError() as the desktop player refuses it, and
+// removeOutput() stops what plays the way the desktop player does when its
+// output goes away.
 class FakeAudioPlayer : public AudioPlayer
 {
     Q_OBJECT
@@ -20,6 +25,7 @@ public:
         QString playError;  // play() fails with this text when set
         QString stopError;  // stop() fails with this text when set
         int finishAfterMs = -1;
+        bool noOutput = false; // no audio output: play() fails with noOutputError()
         QList<FakeAudioPlayer *> players;
     };
 
@@ -35,9 +41,17 @@ public:
     bool play(const QString &source, QString *error = nullptr) override
     {
         m_shared->calls << QStringLiteral("play ") + source;
-        if (m_released || !m_shared->playError.isEmpty()) {
+        if (m_released || !m_shared->playError.isEmpty() || m_shared->noOutput) {
+            QString message = m_shared->playError;
+            if (m_released) {
+                message = QStringLiteral("released");
+            } else if (message.isEmpty()) {
+                message = AudioPlayer::noOutputError(); // and nothing plays on, as on the desktop
+                m_finish.stop();
+                m_playing = false;
+            }
             if (error)
-                *error = m_released ? QStringLiteral("released") : m_shared->playError;
+                *error = message;
             return false;
         }
         m_source = source;
@@ -91,6 +105,15 @@ private:
     bool m_released = false;
 };
 
+// Qt's FFmpeg backend writes a debug line of its own (">>>> listing
+// codecs") when it is first used; a test that counts log lines of the
+// desktop player starts the backend before it counts.
+inline void startMediaBackend()
+{
+    DesktopAudioPlayer::selectBackend();
+    QMediaPlayer player;
+}
+
 class FakeAudioPlayers
 {
 public:
@@ -102,5 +125,16 @@ public:
     ~FakeAudioPlayers() { AudioPlayer::setFactory({}); }
 
     QStringList &calls() { return shared->calls; }
+    // The machine's last audio output goes away: what plays stops with
+    // failed(), and later plays are refused.
+    void removeOutput()
+    {
+        shared->noOutput = true;
+        const QList<FakeAudioPlayer *> players = shared->players;
+        for (FakeAudioPlayer *player : players) {
+            if (player->isPlaying())
+                player->fail(AudioPlayer::noOutputError());
+        }
+    }
     std::shared_ptr<FakeAudioPlayer::Shared> shared;
 };

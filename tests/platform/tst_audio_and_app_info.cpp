@@ -1,13 +1,17 @@
-// The desktop audio player on Qt Multimedia and the desktop package
-// information; every athan sound decodes with the FFmpeg backend.
+// The desktop audio player on Qt Multimedia (with and without an audio
+// output) and the desktop package information; every athan sound decodes
+// with the FFmpeg backend.
 #include "fakes/test_main.h"
 #include "fakes/fake_audio_player.h"
+#include "fakes/log_capture.h"
 
 #include "platform/app_info.h"
 #include "platform/audio_player.h"
 
 #include "build_settings.h"
 
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QtTest>
 
@@ -18,18 +22,32 @@ class TestAudioAndAppInfo : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanup();
     void sourceUrls_data();
     void sourceUrls();
     void desktopPlayerRefusesWhatItCannotPlay();
+    void withoutOutputNothingStarts_data();
+    void withoutOutputNothingStarts();
+    void outputGoingAwayStopsTheSound_data();
+    void outputGoingAwayStopsTheSound();
     void athanSoundsDecode_data();
     void athanSoundsDecode();
     void factoryMakesTheInstalledKind();
     void desktopPackageInfo();
 };
 
+namespace {
+const QString kSound = u":/assets/sounds/azan/sound1.wav"_s;
+} // namespace
+
 void TestAudioAndAppInfo::initTestCase()
 {
-    DesktopAudioPlayer::selectBackend();
+    startMediaBackend();
+}
+
+void TestAudioAndAppInfo::cleanup()
+{
+    DesktopAudioPlayer::setOutputsForTesting(std::nullopt);
 }
 
 void TestAudioAndAppInfo::sourceUrls_data()
@@ -50,6 +68,7 @@ void TestAudioAndAppInfo::sourceUrls()
 
 void TestAudioAndAppInfo::desktopPlayerRefusesWhatItCannotPlay()
 {
+    DesktopAudioPlayer::setOutputsForTesting(QList<QByteArray>{"speakers"});
     DesktopAudioPlayer player;
     QString error;
     QVERIFY(!player.play(u":/assets/sounds/azan/none.wav"_s, &error));
@@ -62,6 +81,89 @@ void TestAudioAndAppInfo::desktopPlayerRefusesWhatItCannotPlay()
     error.clear();
     QVERIFY(!player.play(u":/assets/sounds/azan/sound1.wav"_s, &error));
     QVERIFY(!error.isEmpty());
+}
+
+void TestAudioAndAppInfo::withoutOutputNothingStarts_data()
+{
+    QTest::addColumn<bool>("standIn");
+    QTest::newRow("no output") << true;
+    // The machine's own outputs, where it has none (a server, a container):
+    // Qt Multimedia crashed in its audio thread when a sound started here.
+    QTest::newRow("this machine") << false;
+}
+
+void TestAudioAndAppInfo::withoutOutputNothingStarts()
+{
+    QFETCH(bool, standIn);
+    if (standIn)
+        DesktopAudioPlayer::setOutputsForTesting(QList<QByteArray>{});
+    else if (!QMediaDevices::audioOutputs().isEmpty() && !QMediaDevices::defaultAudioOutput().isNull())
+        QSKIP("this machine has an audio output");
+    DesktopAudioPlayer player;
+    QSignalSpy failed(&player, &AudioPlayer::failed);
+    QSignalSpy finished(&player, &AudioPlayer::finished);
+    LogCapture log;
+    QString error;
+    QVERIFY(!player.play(kSound, &error));
+    QCOMPARE(error, AudioPlayer::noOutputError());
+    QVERIFY(!player.isPlaying());
+    QCOMPARE(log.lines(), QStringList{u"AudioPlayer: no audio output, not playing "_s + kSound});
+    // Nothing was started that could fail, end or crash later.
+    QTest::qWait(500);
+    QVERIFY(!player.isPlaying());
+    QVERIFY(failed.isEmpty() && finished.isEmpty());
+    QCOMPARE(log.lines().size(), 1);
+    // The callers' line of it is left out: the player wrote the one line.
+    AudioPlayer::logFailure(u"play sound1: "_s, error);
+    QCOMPARE(log.lines().size(), 1);
+
+    // An output plugged in later: the same player plays.
+    DesktopAudioPlayer::setOutputsForTesting(QList<QByteArray>{"headphones"});
+    QVERIFY2(player.play(kSound, &error), qPrintable(error));
+    QVERIFY(player.isPlaying());
+    QVERIFY(player.stop());
+}
+
+void TestAudioAndAppInfo::outputGoingAwayStopsTheSound_data()
+{
+    QTest::addColumn<QList<QByteArray>>("before");
+    QTest::addColumn<QList<QByteArray>>("after");
+    QTest::addColumn<bool>("stops");
+    QTest::newRow("the only output removed") << QList<QByteArray>{"speakers"} << QList<QByteArray>{} << true;
+    QTest::newRow("the playing output removed, another left")
+        << QList<QByteArray>{"headphones", "speakers"} << QList<QByteArray>{"speakers"} << true;
+    QTest::newRow("another output removed")
+        << QList<QByteArray>{"headphones", "speakers"} << QList<QByteArray>{"headphones"} << false;
+    QTest::newRow("an output added") << QList<QByteArray>{"speakers"} << QList<QByteArray>{"speakers", "hdmi"} << false;
+}
+
+void TestAudioAndAppInfo::outputGoingAwayStopsTheSound()
+{
+    QFETCH(QList<QByteArray>, before);
+    QFETCH(QList<QByteArray>, after);
+    QFETCH(bool, stops);
+    DesktopAudioPlayer::setOutputsForTesting(before);
+    DesktopAudioPlayer player;
+    QSignalSpy failed(&player, &AudioPlayer::failed);
+    QString error;
+    QVERIFY2(player.play(kSound, &error), qPrintable(error));
+    QVERIFY(player.isPlaying());
+
+    LogCapture log;
+    DesktopAudioPlayer::setOutputsForTesting(after);
+    QCOMPARE(player.isPlaying(), !stops);
+    if (stops) {
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed[0][0].toString(), AudioPlayer::noOutputError());
+        QCOMPARE(log.lines(), QStringList{u"AudioPlayer: the audio output went away, stopped "_s + kSound});
+    } else {
+        QVERIFY(failed.isEmpty());
+        QVERIFY(log.lines().isEmpty());
+    }
+    // A stopped player does not report the outputs' changes.
+    QVERIFY(player.stop());
+    DesktopAudioPlayer::setOutputsForTesting(QList<QByteArray>{});
+    QCOMPARE(failed.size(), stops ? 1 : 0);
 }
 
 void TestAudioAndAppInfo::athanSoundsDecode_data()

@@ -1,5 +1,7 @@
 #include "fakes/test_main.h"
+#include "fakes/fake_audio_player.h"
 #include "fakes/fake_clock.h"
+#include "fakes/log_capture.h"
 #include "fakes/quick_support.h"
 #include "fakes/test_support.h"
 #include "platform/local_notifications.h"
@@ -20,6 +22,8 @@ private slots:
     void weeklyKeepsTheWallClockTime_data();
     void weeklyKeepsTheWallClockTime();
     void dueRequestsAreShownOnceAndTapped();
+    void soundWithoutOutputIsSkipped_data();
+    void soundWithoutOutputIsSkipped();
     void overdueRequestsAreNotShown();
     void bannerClickTaps();
 };
@@ -71,6 +75,7 @@ void TestDesktopDelivery::weeklyKeepsTheWallClockTime()
 void TestDesktopDelivery::dueRequestsAreShownOnceAndTapped()
 {
     TestDataDir dir;
+    FakeAudioPlayers audio;
     FakeClock clock(QDateTime(QDate(2026, 3, 26), QTime(6, 59), kLondon));
     DesktopLocalNotifications n;
     n.setUseNotificationServer(false);
@@ -88,6 +93,8 @@ void TestDesktopDelivery::dueRequestsAreShownOnceAndTapped()
     clock.advance(90); // 07:00:30: both due, shown at once
     QCOMPARE(delivered.size(), 2);
     QCOMPARE(n.lastSoundPlayed(), u"azan_fajr.wav"_s);
+    QCOMPARE(audio.calls().filter(u"play "_s).size(), 2);
+    QCOMPARE(audio.calls().last(), u"play :/assets/sounds/azan/azan_fajr.wav"_s);
     // The timer looks again every second: nothing is shown twice.
     QTest::qWait(DesktopLocalNotifications::kCheckIntervalMs + 200);
     QCOMPARE(delivered.size(), 2);
@@ -111,6 +118,41 @@ void TestDesktopDelivery::dueRequestsAreShownOnceAndTapped()
     QTest::ignoreMessage(QtWarningMsg, "LocalNotifications: no delivered notification 3");
     n.tapDelivered(3);
     QCOMPARE(tapped.size(), 1);
+}
+
+void TestDesktopDelivery::soundWithoutOutputIsSkipped_data()
+{
+    QTest::addColumn<QString>("sound");
+    QTest::addColumn<QString>("asset");
+    QTest::newRow("athan") << u"azan_fajr.wav"_s << u":/assets/sounds/azan/azan_fajr.wav"_s;
+    QTest::newRow("alarm tone") << u"Alarm3.mp3"_s << u":/assets/sounds/alarm/Alarm3.mp3"_s;
+}
+
+// On a machine without audio output a due notification shows as ever, and
+// its sound is skipped with the player's one log line.
+void TestDesktopDelivery::soundWithoutOutputIsSkipped()
+{
+    QFETCH(QString, sound);
+    QFETCH(QString, asset);
+    TestDataDir dir;
+    DesktopAudioPlayer::setOutputsForTesting(QList<QByteArray>{});
+    const auto restore = qScopeGuard([] { DesktopAudioPlayer::setOutputsForTesting(std::nullopt); });
+    FakeClock clock(QDateTime(QDate(2026, 3, 26), QTime(6, 59), kLondon));
+    DesktopLocalNotifications n;
+    n.setUseNotificationServer(false);
+    QVERIFY(n.initialize());
+    NotificationRequest r = request(4, QDateTime(QDate(2026, 3, 26), QTime(7, 0), kLondon), u"Fajr at 07:00"_s);
+    r.sound = sound;
+    QVERIFY(QCoro::waitFor(n.schedule(r)));
+    QSignalSpy delivered(&n, &DesktopLocalNotifications::delivered);
+    LogCapture log;
+    clock.advance(60);
+    QCOMPARE(delivered.size(), 1);
+    QVERIFY(NotificationBannerState::instance().shown());
+    QCOMPARE(NotificationBannerState::instance().title(), u"Fajr at 07:00"_s);
+    QCOMPARE(n.lastSoundPlayed(), QString());
+    QCOMPARE(log.lines(), QStringList{u"AudioPlayer: no audio output, not playing "_s + asset});
+    NotificationBannerState::instance().tap();
 }
 
 void TestDesktopDelivery::overdueRequestsAreNotShown()

@@ -5,6 +5,7 @@
 #include "fakes/test_main.h"
 #include "app/app_main.h"
 #include "core/prefs.h"
+#include "fakes/fake_audio_player.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_host_channels.h"
 #include "fakes/fake_platform.h"
@@ -327,6 +328,7 @@ void TestAlarmNotifications::switchingTheVerseOffLeavesNoQuranRequest()
 void TestAlarmNotifications::desktopPlaysTheAlarmTone()
 {
     TestDataDir dir;
+    FakeAudioPlayers audio;
     FakeClock clock(kNow);
     DesktopLocalNotifications desktop;
     desktop.setUseNotificationServer(false);
@@ -340,6 +342,7 @@ void TestAlarmNotifications::desktopPlaysTheAlarmTone()
     QCOMPARE(delivered.size(), 1);
     QCOMPARE(delivered[0][1].toString(), u"Fajr"_s);
     QCOMPARE(desktop.lastSoundPlayed(), u"Alarm3.mp3"_s);
+    QCOMPARE(audio.calls(), QStringList{u"play :/assets/sounds/alarm/Alarm3.mp3"_s});
     // Weekly: it waits for next Thursday.
     const QList<NotificationRequest> left = QCoro::waitFor(desktop.pendingRequests());
     QCOMPARE(left.size(), 1);

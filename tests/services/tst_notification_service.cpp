@@ -4,6 +4,7 @@
 #include "core/prayer_settings.h"
 #include "core/prefs.h"
 #include "core/remote_config_service.h"
+#include "fakes/fake_audio_player.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_host_channels.h"
 #include "fakes/fake_platform.h"
@@ -655,6 +656,7 @@ void TestNotificationService::facilityFailureLeavesTheServiceIdle()
 void TestNotificationService::desktopDeliveryFiresWhenTheClockPassesAReminder()
 {
     TestDataDir dir;
+    FakeAudioPlayers audio;
     FakeClock clock(kNow);
     FakeHostChannels channels;
     answerWidgets(channels);
@@ -674,6 +676,7 @@ void TestNotificationService::desktopDeliveryFiresWhenTheClockPassesAReminder()
     QCOMPARE(delivered.size(), 1);
     QCOMPARE(delivered[0][1].toString(), u"Asr at 15:09"_s);
     QCOMPARE(desktop.lastSoundPlayed(), u"azan.wav"_s);
+    QCOMPARE(audio.calls(), QStringList{u"play :/assets/sounds/azan/azan.wav"_s});
     QVERIFY(NotificationBannerState::instance().shown());
     QCOMPARE(NotificationBannerState::instance().title(), u"Asr at 15:09"_s);
     QCOMPARE(family(QCoro::waitFor(desktop.pendingRequests()), u"PRAYERTIMES_"_s).size(), 43);

@@ -122,6 +122,7 @@ private slots:
     void toneListPreviewsStopBeforePlaying();
     void toneListAnswers();
     void toneListPlayFailureIsLogged();
+    void tonePreviewWithoutOutputIsOneLine();
 
 private:
     std::unique_ptr<TestDataDir> m_data;
@@ -635,6 +636,23 @@ void TestAlarmScreens::toneListPlayFailureIsLogged()
     sounds.tap(3);
     audio.shared->players.first()->fail(u"decoder gave up"_s);
     QVERIFY(log.lines().contains(u"SoundList play: decoder gave up"_s));
+    QCOMPARE(sounds.selected(), std::optional(u"Alarm3"_s));
+}
+
+// The desktop player on a machine without audio output: the tone is skipped
+// with the player's one line; the choice is taken as ever.
+void TestAlarmScreens::tonePreviewWithoutOutputIsOneLine()
+{
+    DesktopAudioPlayer::setOutputsForTesting(QList<QByteArray>{});
+    const auto restore = qScopeGuard([] { DesktopAudioPlayer::setOutputsForTesting(std::nullopt); });
+    SoundListScreenState sounds;
+    LogCapture log;
+    sounds.tap(2);
+    QCOMPARE(log.lines(), QStringList{u"AudioPlayer: no audio output, not playing :/assets/sounds/alarm/Alarm2.mp3"_s});
+    QCOMPARE(sounds.selected(), std::optional(u"Alarm2"_s));
+    sounds.tap(3);
+    QCOMPARE(log.lines().size(), 2);
+    QCOMPARE(log.lines().last(), u"AudioPlayer: no audio output, not playing :/assets/sounds/alarm/Alarm3.mp3"_s);
     QCOMPARE(sounds.selected(), std::optional(u"Alarm3"_s));
 }
 

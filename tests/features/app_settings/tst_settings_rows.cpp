@@ -80,6 +80,7 @@ private slots:
     void verseTimeIsStoredAsTexts();
     void soundOverlayPlaysAndStoresOnDone();
     void soundThatCannotPlayIsOnlyLogged();
+    void previewWithoutOutputIsOneLine();
     void languageDoneStoresAndSwitches();
     void distanceControl();
     void automaticLocationEntry();
@@ -355,6 +356,41 @@ void TestSettingsRows::soundThatCannotPlayIsOnlyLogged()
     state.tapSound(5);
     m_audio->shared->players.first()->fail(u"decoding failed"_s);
     QCOMPARE(log.lines().last(), u"play sound2: decoding failed"_s);
+}
+
+// The desktop player on a machine without audio output: a preview is
+// skipped with the player's one line, and the overlay works as ever.
+void TestSettingsRows::previewWithoutOutputIsOneLine()
+{
+    m_audio.reset();
+    startMediaBackend();
+    DesktopAudioPlayer::setOutputsForTesting(QList<QByteArray>{});
+    const auto restore = qScopeGuard([] { DesktopAudioPlayer::setOutputsForTesting(std::nullopt); });
+    SettingsScreenState state;
+    state.start();
+    state.select(SettingsScreenState::NotificationSection, 3);
+    QVERIFY(state.soundOverlayShown());
+    {
+        LogCapture log;
+        state.tapSound(4);
+        QCOMPARE(log.lines(), QStringList{u"AudioPlayer: no audio output, not playing :/assets/sounds/azan/sound1.wav"_s});
+    }
+    QVERIFY(state.soundOverlayShown());
+    QCOMPARE(state.pendingSound(), std::optional(u"sound1"_s));
+    QCOMPARE(state.sounds()->index(4).data(AthanSoundListModel::MarkedRole), QVariant(true));
+    state.soundDone();
+    QCOMPARE(Prefs::instance().getString(u"Alaram_Selected_Sound"_s), std::optional(u"sound1"_s));
+
+    // An output that goes away under a playing preview: one line as well.
+    DesktopAudioPlayer::setOutputsForTesting(QList<QByteArray>{"speakers"});
+    state.select(SettingsScreenState::NotificationSection, 3);
+    LogCapture log;
+    state.tapSound(5);
+    QVERIFY(log.lines().isEmpty());
+    DesktopAudioPlayer::setOutputsForTesting(QList<QByteArray>{});
+    QCOMPARE(log.lines(), QStringList{u"AudioPlayer: the audio output went away, stopped :/assets/sounds/azan/sound2.wav"_s});
+    QVERIFY(state.soundOverlayShown());
+    QCOMPARE(state.pendingSound(), std::optional(u"sound2"_s));
 }
 
 void TestSettingsRows::languageDoneStoresAndSwitches()

@@ -1,7 +1,7 @@
 // The Quran tab headless: the chapter list with its search and initial
 // placement, the verse reader's arguments, favourites and removal, and the
 // recitations (sign-in, download, host decoding, playing verse after verse,
-// a download that never ends).
+// a download that never ends, a machine without audio output).
 #include "fakes/test_main.h"
 #include "fakes/fake_audio_player.h"
 #include "fakes/fake_cloud.h"
@@ -84,6 +84,8 @@ private slots:
     void recitationSignsInDownloadsDecodesAndAdvances();
     void hostAnswerOtherThanTruePlaysTheDownload();
     void downloadThatNeverEndsLeavesNoFile();
+    void recitationWithoutOutputLeavesTheCardIdle_data();
+    void recitationWithoutOutputLeavesTheCardIdle();
 
 private:
     void openRoute(AppRoute route, const QVariant &args, const QString &screenName);
@@ -482,6 +484,70 @@ void TestQuranScreens::downloadThatNeverEndsLeavesNoFile()
     QVERIFY(reader()->loadingRows().isEmpty() && reader()->activeRows().isEmpty());
     QCOMPARE(folder.entryList(QDir::Files), QStringList());
     QVERIFY(m_audio->calls().isEmpty());
+}
+
+void TestQuranScreens::recitationWithoutOutputLeavesTheCardIdle_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<int>("row");
+    QTest::newRow("none at the tap") << u"tap"_s << 254;
+    QTest::newRow("gone while playing") << u"playing"_s << 254;
+    QTest::newRow("gone before the next verse") << u"next"_s << 255;
+}
+
+// The audio output is missing when a verse is to play, or goes while one
+// plays: the card that was to play shows "play" again, not highlighted,
+// and nothing follows.
+void TestQuranScreens::recitationWithoutOutputLeavesTheCardIdle()
+{
+    QFETCH(QString, when);
+    QFETCH(int, row);
+    m_cloud = std::make_unique<TestCloud>();
+    QVERIFY(m_cloud->ok());
+    m_cloud->signInAnonymously();
+    // Both verses were downloaded before: each play starts at once.
+    const QString folder = AppDirectories::instance().documentsDir() + u"/Quran/S2/"_s;
+    QVERIFY(QDir().mkpath(folder));
+    for (const QString name : {u"S002A255"_s, u"S002A256"_s})
+        QVERIFY(QFile::copy(sourceDir() + u"/tests/fixtures/quran/"_s + name + u".amr"_s, folder + name + u".wav"_s));
+    openRoute(AppRoute::quranDetail, json(R"({"index": 2, "indexSura": 254})"), u"quranDetailScreen"_s);
+    QVERIFY(waitUntil([&] { return reader() && reader()->loaded(); }));
+    QuranDetailState *state = reader();
+    const auto plays = [&] { return m_audio->calls().filter(u"play "_s).size(); };
+    // The verse is brought into view before it is tapped.
+    QVERIFY(waitUntil([&] {
+        QQuickItem *card = state->rowItem(254);
+        return card && fullyVisible(card, find(u"quranVerseList"_s));
+    }));
+
+    if (when == u"tap"_s)
+        m_audio->shared->noOutput = true;
+    state->_btnPlayQranClicked(255);
+    if (when != u"tap"_s) {
+        QVERIFY(waitUntil([&] { return state->isPlayingRow(254); }));
+        if (when == u"playing"_s) {
+            m_audio->removeOutput();
+        } else {
+            m_audio->shared->noOutput = true;
+            m_audio->shared->players.first()->finish();
+            QVERIFY(waitUntil([&] { return plays() == 2; }, 8000));
+        }
+    }
+    const qsizetype tried = plays();
+    QCOMPARE(tried, when == u"next"_s ? 2 : 1);
+    QVERIFY(!state->player().isPlaying());
+    QVERIFY(state->loadingRows().isEmpty());
+    QVERIFY(state->activeRows().isEmpty());
+    QVERIFY(waitUntil([&] {
+        QQuickItem *card = findItem(find(u"quranVerseList"_s), u"quranVerse_%1"_s.arg(row));
+        QQuickItem *image = card ? findItem(card, u"quranVersePlayImage"_s) : nullptr;
+        return image && image->isVisible() && image->property("name").toString() == u"play"_s
+            && !card->property("active").toBool() && !card->property("loading").toBool();
+    }));
+    // Nothing follows: no next verse is tried.
+    QTest::qWait(int(QuranDetailState::kAdvanceDelay.count()) + 200);
+    QCOMPARE(plays(), tried);
+    QVERIFY(state->activeRows().isEmpty());
 }
 
 SUMAVEL_TEST_MAIN(TestQuranScreens)
