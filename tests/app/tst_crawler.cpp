@@ -1,0 +1,553 @@
+// Taps every control of every route as a finger would, in English with a
+// sound device and in Arabic without one, and follows into the pages and
+// sheets a tap opens (one level further). Each tap starts from a fresh copy
+// of the route: the root application is loaded anew and the route opened.
+//
+// A row fails on a QML warning or error (the test main makes them fatal), on
+// a control that changes nothing a user or the system could notice (what is
+// drawn, the pages, the log, the data folder, the host channels, links,
+// sounds and haptics), and on a page that a tap opened and no control of it
+// closes. A crash ends the program. The rows are split over ctest entries by
+// SUMAVEL_CRAWL_SHARD ("index/count").
+#include "fakes/test_main.h"
+#include "fakes/explore_routes.h"
+#include "fakes/fake_audio_player.h"
+#include "fakes/fake_clock.h"
+#include "fakes/fake_cloud.h"
+#include "fakes/fake_haptics.h"
+#include "fakes/fake_host_channels.h"
+#include "fakes/fake_location_provider.h"
+#include "fakes/fake_platform.h"
+#include "fakes/fake_platform_views.h"
+#include "fakes/fake_web_views.h"
+#include "fakes/fixture_server.h"
+#include "fakes/log_capture.h"
+#include "fakes/quick_support.h"
+#include "fakes/test_support.h"
+
+#include "app/app_root.h"
+#include "core/l10n.h"
+#include "core/navigation/app_routes.h"
+#include "core/network_guard.h"
+#include "core/prefs.h"
+#include "platform/address_settings.h"
+#include "platform/audio_player.h"
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QQuickView>
+#include <QRegularExpression>
+#include <QtTest>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Controls that change nothing observable by design, each with its reason.
+// A pattern is matched against "route/path-of-the-control".
+struct Allowed
+{
+    QRegularExpression pattern;
+    const char *reason;
+};
+const QList<Allowed> &allowedStill()
+{
+    static const QList<Allowed> list{
+        {QRegularExpression(u"'edgeSwipe'"_s), "takes drags from the page's leading edge; a tap is no gesture"},
+    };
+    return list;
+}
+
+bool allowedToDoNothing(const QString &where)
+{
+    for (const Allowed &a : allowedStill()) {
+        if (a.pattern.match(where).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+// QObject::isSignalConnected() is protected; QML signal handlers count as connections.
+struct SignalPeek : QObject
+{
+    static bool connected(QObject *object, const QMetaMethod &signal)
+    {
+        return (object->*(&SignalPeek::isSignalConnected))(signal);
+    }
+};
+
+bool signalReceivers(QObject *object, const char *signature)
+{
+    const QMetaObject *meta = object->metaObject();
+    const int index = meta->indexOfSignal(QMetaObject::normalizedSignature(signature).constData());
+    return index >= 0 && SignalPeek::connected(object, meta->method(index));
+}
+
+// Whether a finger's tap on the item is meant to do something: buttons and
+// fields always; mouse areas and tap handlers only where something listens
+// (one that listens to nothing only keeps taps from the page beneath).
+bool reactsToTaps(QQuickItem *item)
+{
+    if (item->inherits("QQuickFlickable") || item->inherits("QQuickPathView"))
+        return false; // they take drags, not taps
+    if (item->inherits("QQuickAbstractButton"))
+        return true;
+    if (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"))
+        return !item->property("readOnly").toBool() && item->acceptedMouseButtons() != Qt::NoButton;
+    if (item->inherits("QQuickMouseArea")) {
+        return signalReceivers(item, "clicked(QQuickMouseEvent*)") || signalReceivers(item, "pressed(QQuickMouseEvent*)")
+               || signalReceivers(item, "released(QQuickMouseEvent*)")
+               || signalReceivers(item, "doubleClicked(QQuickMouseEvent*)");
+    }
+    for (QObject *child : item->children()) {
+        if (child->inherits("QQuickTapHandler") && child->property("enabled").toBool()
+            && (signalReceivers(child, "tapped(QEventPoint,Qt::MouseButton)")
+                || signalReceivers(child, "singleTapped(QEventPoint,Qt::MouseButton)")))
+            return true;
+    }
+    return false;
+}
+
+// A path of the item from the window's root that names each step (class,
+// objectName, place among its siblings), stable over fresh loads.
+QString pathOf(QQuickItem *item)
+{
+    QStringList steps;
+    for (QQuickItem *it = item; it && it->parentItem(); it = it->parentItem()) {
+        const int index = int(it->parentItem()->childItems().indexOf(it));
+        QString name = QString::fromLatin1(it->metaObject()->className());
+        name = name.section(u"_QML"_s, 0, 0).section(u"_QMLTYPE"_s, 0, 0);
+        steps.prepend(name + (it->objectName().isEmpty() ? QString() : u'\'' + it->objectName() + u'\'') + u'#'
+                      + QString::number(index));
+    }
+    return steps.join(u'/');
+}
+
+QString shortName(QQuickItem *item)
+{
+    for (QQuickItem *it = item; it; it = it->parentItem()) {
+        if (!it->objectName().isEmpty())
+            return it->objectName();
+    }
+    return QString::fromLatin1(item->metaObject()->className());
+}
+
+void collectShown(QQuickItem *item, QList<QQuickItem *> *out)
+{
+    if (!item || !item->isVisible())
+        return;
+    out->append(item);
+    for (QQuickItem *child : item->childItems())
+        collectShown(child, out);
+}
+
+// How many pages and layers a pages() text holds: the stacks' depths and
+// the overlay's children.
+int layers(const QString &pages)
+{
+    int count = 0;
+    static const QRegularExpression depth(uR"(=(\d+):)"_s);
+    for (auto it = depth.globalMatch(pages); it.hasNext();)
+        count += it.next().captured(1).toInt();
+    return count + int(pages.count(u"overlay:"_s));
+}
+
+QString roundText(qreal v)
+{
+    return QString::number(qRound(v * 2) / 2.0);
+}
+
+} // namespace
+
+class TestCrawler : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void crawl_data();
+    void crawl();
+    void cleanup();
+    void cleanupTestCase();
+
+private:
+    void setUpWorld(const QString &language);
+    bool openFresh(const ExploreRoute &route);
+    QList<QQuickItem *> controls() const;
+    QQuickItem *control(const QString &path) const;
+    // The paths of the controls a finger reaches, inside `within` when given,
+    // leaving out `known` ones and all but the first two of a list's rows of
+    // one kind. Counts the covered ones.
+    QStringList reachable(QQuickItem *within, const QSet<QString> &known, int *covered) const;
+    QQuickItem *routePage() const;
+    QHash<QString, QString> snapshot() const;
+    QString effects() const;
+    QString pages() const;
+    void settle();
+    void tap(QQuickItem *item);
+
+    std::unique_ptr<TestDataDir> m_data;
+    std::unique_ptr<FakeClock> m_clock;
+    std::unique_ptr<FakeHostChannels> m_host;
+    std::unique_ptr<FakeLocationProvider> m_location;
+    std::unique_ptr<FakeExternalLinks> m_links;
+    std::unique_ptr<FakeHaptics> m_haptics;
+    std::unique_ptr<FakePlatformViews> m_views;
+    std::unique_ptr<FakeWebViews> m_web;
+    std::unique_ptr<FakeAudioPlayers> m_audio;
+    std::unique_ptr<TestCloud> m_cloud;
+    std::unique_ptr<FixtureServer> m_server;
+    std::unique_ptr<LogCapture> m_log;
+    std::unique_ptr<QQuickView> m_view;
+
+    int m_routes = 0;
+    int m_tapped = 0;
+    int m_pages = 0;
+    int m_covered = 0;
+};
+
+void TestCrawler::initTestCase()
+{
+    startMediaBackend(); // its first use prints a line of its own
+}
+
+void TestCrawler::crawl_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("language");
+    int shard = 0, shards = 1;
+    const QStringList spec = qEnvironmentVariable("SUMAVEL_CRAWL_SHARD").split(u'/');
+    if (spec.size() == 2) {
+        shard = spec[0].toInt();
+        shards = std::max(1, spec[1].toInt());
+    }
+    const QList<ExploreRoute> &routes = exploreRoutes();
+    int row = 0;
+    for (const QString &language : {u"en"_s, u"ar"_s}) {
+        for (int i = 0; i < routes.size(); ++i, ++row) {
+            if (row % shards == shard)
+                QTest::addRow("%s-%s", qPrintable(appRouteName(routes[i].route)), qPrintable(language)) << i << language;
+        }
+    }
+}
+
+void TestCrawler::setUpWorld(const QString &language)
+{
+    m_data = std::make_unique<TestDataDir>();
+    m_clock = std::make_unique<FakeClock>(QDateTime(QDate(2026, 3, 5), QTime(15, 8, 30), QTimeZone("Europe/London")));
+    m_host = std::make_unique<FakeHostChannels>();
+    m_host->answer(u"sumavel/widgets"_s, u"setThemeColor"_s, true);
+    m_host->answer(u"sumavel/widgets"_s, u"updateLocation"_s, true);
+    m_host->answer(u"sumavel/device_info"_s, u"region"_s, QVariantMap{{u"code"_s, u"GB"_s}});
+    m_host->answer(u"sumavel/device_info"_s, u"calendar"_s, QVariantMap{{u"calendar"_s, u"gregorian"_s}});
+    m_location = std::make_unique<FakeLocationProvider>();
+    m_location->lastKnown = GeoPosition{51.5, -0.12};
+    m_location->geocoder = [](double, double) {
+        FakeLocationProvider::GeocodeAnswer answer;
+        answer.marks = {Placemark{u"London"_s, u"United Kingdom"_s, u"GB"_s}};
+        return answer;
+    };
+    m_links = std::make_unique<FakeExternalLinks>();
+    m_haptics = std::make_unique<FakeHaptics>();
+    m_views = std::make_unique<FakePlatformViews>();
+    m_web = std::make_unique<FakeWebViews>();
+    // English plays through a sound device; Arabic on a machine without one.
+    if (language == u"en"_s)
+        m_audio = std::make_unique<FakeAudioPlayers>();
+    else
+        DesktopAudioPlayer::setOutputsForTesting(QList<QByteArray>{});
+    m_cloud = std::make_unique<TestCloud>();
+    m_server = std::make_unique<FixtureServer>(FixtureServer::defaultRoot());
+    QVERIFY(m_server->listen());
+    AddressSettings::setOverride(QString::fromLatin1(AddressSettings::kPlacesBaseUrl), m_server->baseUrl());
+    AddressSettings::setOverride(QString::fromLatin1(AddressSettings::kAssistantUrl), m_server->baseUrl());
+    NetworkGuard::setCheck([]() -> QCoro::Task<bool> { co_return true; });
+    Prefs::instance().setString(u"UserLastLocation"_s, u"51.5074,-0.1278"_s);
+    Prefs::instance().setIntroShown();
+    L10n::instance().setLanguage(language);
+    AppRoot::instance().setHomeShown(true);
+    m_log = std::make_unique<LogCapture>();
+}
+
+void TestCrawler::cleanup()
+{
+    m_view.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_log.reset();
+    NetworkGuard::dismiss();
+    m_server.reset();
+    m_cloud.reset();
+    m_audio.reset();
+    DesktopAudioPlayer::setOutputsForTesting(std::nullopt);
+    m_web.reset();
+    m_views.reset();
+    m_haptics.reset();
+    m_links.reset();
+    m_location.reset();
+    m_host.reset();
+    m_clock.reset();
+    m_data.reset();
+    L10n::instance().setLanguage(u"en"_s);
+}
+
+bool TestCrawler::openFresh(const ExploreRoute &route)
+{
+    m_view.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_view = std::make_unique<QQuickView>();
+    const QString error = showRootApp(*m_view);
+    if (!error.isEmpty()) {
+        qWarning("crawler: the root application did not load: %s", qPrintable(error));
+        return false;
+    }
+    if (!waitForShown(m_view->contentItem(), u"homeShell"_s))
+        return false;
+    QQuickItem *tab = nullptr;
+    waitUntil([&] {
+        QList<QQuickItem *> stacks;
+        collect(m_view->contentItem(), u"tabNavigator0"_s, &stacks);
+        tab = stacks.isEmpty() ? nullptr : stacks.first()->property("currentItem").value<QQuickItem *>();
+        return tab != nullptr;
+    });
+    if (!AppRoutes::instance().open(tab, appRouteName(route.route), false, route.args))
+        return false;
+    settle();
+    return true;
+}
+
+// Waits until page transitions end and two looks a moment apart agree.
+void TestCrawler::settle()
+{
+    waitForStill(m_view->contentItem());
+    QElapsedTimer clock;
+    clock.start();
+    QHash<QString, QString> last = snapshot();
+    while (clock.elapsed() < 2500) {
+        QTest::qWait(40);
+        QHash<QString, QString> now = snapshot();
+        if (now == last && !anyStackBusy(m_view->contentItem()))
+            return;
+        last = std::move(now);
+    }
+}
+
+QList<QQuickItem *> TestCrawler::controls() const
+{
+    QList<QQuickItem *> shown;
+    collectShown(m_view->contentItem(), &shown);
+    const QRectF window(QPointF(0, 0), QSizeF(m_view->size()));
+    QList<QQuickItem *> out;
+    for (QQuickItem *item : std::as_const(shown)) {
+        if (!item->isEnabled() || item->width() < 1 || item->height() < 1 || !reactsToTaps(item))
+            continue;
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        if (!window.contains(centre))
+            continue;
+        out.append(item);
+    }
+    return out;
+}
+
+QQuickItem *TestCrawler::control(const QString &path) const
+{
+    for (QQuickItem *item : controls()) {
+        if (pathOf(item) == path)
+            return item;
+    }
+    return nullptr;
+}
+
+QStringList TestCrawler::reachable(QQuickItem *within, const QSet<QString> &known, int *covered) const
+{
+    static const QRegularExpression index(u"#\\d+"_s);
+    QHash<QString, int> kinds;
+    QStringList out;
+    for (QQuickItem *item : controls()) {
+        if (within && !within->isAncestorOf(item))
+            continue;
+        const QString path = pathOf(item);
+        if (known.contains(path))
+            continue;
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QQuickItem *hit = itemAtScenePoint(m_view->contentItem(), centre);
+        if (hit != item && !item->isAncestorOf(hit)) {
+            if (covered)
+                ++*covered; // under another layer or control: no finger reaches it there
+            continue;
+        }
+        if (++kinds[QString(path).replace(index, u"#"_s)] > 2)
+            continue;
+        out << path;
+    }
+    return out;
+}
+
+// The route's page: the top page of the stack that took it.
+QQuickItem *TestCrawler::routePage() const
+{
+    QQuickItem *best = nullptr;
+    QList<QQuickItem *> shown;
+    collectShown(m_view->contentItem(), &shown);
+    for (QQuickItem *item : std::as_const(shown)) {
+        if (item->inherits("QQuickStackView") && item->property("depth").toInt() > 1)
+            best = item->property("currentItem").value<QQuickItem *>();
+        else if (item->parentItem() && item->parentItem()->objectName() == u"overlay"_s)
+            best = item; // a presented route
+    }
+    return best;
+}
+
+QHash<QString, QString> TestCrawler::snapshot() const
+{
+    QHash<QString, QString> look;
+    QList<QQuickItem *> shown;
+    collectShown(m_view->contentItem(), &shown);
+    for (QQuickItem *item : std::as_const(shown)) {
+        const QPointF at = item->mapToScene(QPointF(0, 0));
+        QString value = roundText(at.x()) + u',' + roundText(at.y()) + u' ' + roundText(item->width()) + u'x'
+                        + roundText(item->height()) + u" o"_s + roundText(item->opacity());
+        for (const char *name : {"text", "checked", "currentIndex", "source", "activeFocus", "color", "value"}) {
+            const QVariant v = item->property(name);
+            if (v.isValid())
+                value += u' ' + QString::fromLatin1(name) + u'=' + v.toString();
+        }
+        look.insert(pathOf(item), value);
+    }
+    return look;
+}
+
+// What a tap may do besides the screen: log lines, host calls, links and
+// shares, sounds, haptics, files in the data folder.
+QString TestCrawler::effects() const
+{
+    QString files;
+    QDirIterator it(m_data->root(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        files += it.filePath() + u':' + QString::number(it.fileInfo().size()) + u':'
+                 + QString::number(it.fileInfo().lastModified().toMSecsSinceEpoch()) + u';';
+    }
+    return QString::number(m_log->lines().size()) + u'|' + QString::number(m_host->calls.size()) + u'|'
+           + QString::number(m_links->opened.size() + m_links->shared.size()) + u'|'
+           + QString::number(m_audio ? m_audio->calls().size() : 0) + u'|' + QString::number(m_haptics->impacts.size())
+           + u'|' + QString::number(qHash(files));
+}
+
+// The pages and layers shown: every stack's depth and the overlay's children.
+QString TestCrawler::pages() const
+{
+    QStringList parts;
+    QList<QQuickItem *> shown;
+    collectShown(m_view->contentItem(), &shown);
+    for (QQuickItem *item : std::as_const(shown)) {
+        if (item->inherits("QQuickStackView"))
+            parts << item->objectName() + u'=' + item->property("depth").toString() + u':'
+                         + shortName(item->property("currentItem").value<QQuickItem *>());
+        else if (item->parentItem() && item->parentItem()->objectName() == u"overlay"_s)
+            parts << u"overlay:"_s + shortName(item);
+    }
+    return parts.join(u' ');
+}
+
+void TestCrawler::tap(QQuickItem *item)
+{
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
+    settle();
+}
+
+void TestCrawler::crawl()
+{
+    QFETCH(int, index);
+    QFETCH(QString, language);
+    const ExploreRoute route = exploreRoutes().at(index);
+    const QString name = appRouteName(route.route);
+    setUpWorld(language);
+    QVERIFY2(openFresh(route), qPrintable(name + u" did not open"_s));
+    ++m_routes;
+    const QString basePages = pages();
+    QSet<QString> baseAll;
+    for (QQuickItem *item : controls())
+        baseAll.insert(pathOf(item));
+
+    // The home shell around the route (its tab bar) is the same on every
+    // route: its controls are tapped on the first route only.
+    QQuickItem *page = routePage();
+    QVERIFY2(page, qPrintable(name + u": no page on top"_s));
+    int covered = 0;
+    const QStringList paths = reachable(index == 0 ? nullptr : page, {}, &covered);
+    m_covered += covered;
+
+    QStringList stillControls;
+    QStringList stuckPages;
+    QSet<QString> explored;
+    int tapped = 0, reached = 0;
+    for (const QString &path : std::as_const(paths)) {
+        QVERIFY(openFresh(route));
+        QQuickItem *item = control(path);
+        if (!item)
+            continue; // this copy of the route does not show it (a time-dependent control)
+        const QHash<QString, QString> before = snapshot();
+        const QString effectsBefore = effects();
+        const QString label = name + u'/' + shortName(item) + u" ("_s + path + u')';
+        tap(item);
+        ++tapped;
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(u"after tapping "_s + label));
+        const QString afterPages = pages();
+        const bool changed = snapshot() != before || effects() != effectsBefore || afterPages != basePages;
+        if (!changed && !allowedToDoNothing(name + u'/' + path))
+            stillControls << label;
+        if (afterPages == basePages || explored.contains(afterPages))
+            continue;
+        // A page or layer opened: tap each of its controls once, from a fresh copy.
+        explored.insert(afterPages);
+        ++reached;
+        // Only what the new page or layer brought: the rest was tapped above.
+        const QStringList childPaths = reachable(nullptr, QSet<QString>(paths.cbegin(), paths.cend()) + baseAll, nullptr);
+        bool left = false;
+        const int openedDepth = layers(afterPages);
+        for (const QString &childPath : std::as_const(childPaths)) {
+            QVERIFY(openFresh(route));
+            QQuickItem *again = control(path);
+            if (!again)
+                continue;
+            tap(again);
+            QQuickItem *child = control(childPath);
+            if (!child)
+                continue;
+            const QString pagesBefore = pages();
+            const QHash<QString, QString> childBefore = snapshot();
+            const QString childEffects = effects();
+            const QString childLabel = label + u" > "_s + shortName(child) + u" ("_s + childPath + u')';
+            tap(child); // it may be gone afterwards
+            ++tapped;
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable(u"after tapping "_s + childLabel));
+            const QString now = pages();
+            if (layers(now) < openedDepth)
+                left = true;
+            if (snapshot() == childBefore && effects() == childEffects && now == pagesBefore
+                && !allowedToDoNothing(name + u'/' + childPath))
+                stillControls << childLabel;
+        }
+        if (!left)
+            stuckPages << name + u": "_s + afterPages;
+    }
+    m_tapped += tapped;
+    m_pages += reached;
+    qInfo("crawled %s in %s: %d controls tapped, %d pages reached, %d covered", qPrintable(name),
+          qPrintable(language), tapped, reached, covered);
+    QVERIFY2(stillControls.isEmpty(), qPrintable(u"controls that change nothing:\n  "_s + stillControls.join(u"\n  "_s)));
+    QVERIFY2(stuckPages.isEmpty(), qPrintable(u"pages that cannot be left:\n  "_s + stuckPages.join(u"\n  "_s)));
+}
+
+void TestCrawler::cleanupTestCase()
+{
+    qInfo("crawler: %d routes opened, %d controls tapped, %d pages reached, %d controls covered", m_routes, m_tapped,
+          m_pages, m_covered);
+}
+
+SUMAVEL_TEST_MAIN(TestCrawler)
+#include "tst_crawler.moc"
