@@ -210,30 +210,46 @@ QCoro::Task<void> TasbihManager::mergeWithCloud(QString uid)
     else
         qWarning().noquote() << QStringLiteral("TasbihManager: sync fetch error ") + fetched.error;
 
+    // Each cloud model pairs with one local model at most: by id first (the
+    // same counter, synced before), then what is left by title and type (the
+    // same counter made on each device before it was synced).
+    const QList<TasbihModel> locals = m_tasbihs;
+    QList<qsizetype> pairOf(locals.size(), -1);
+    QList<bool> matched(cloud.size(), false);
+    for (qsizetype l = 0; l < locals.size(); ++l) {
+        for (qsizetype i = 0; i < cloud.size() && pairOf[l] < 0; ++i) {
+            if (!matched[i] && cloud[i].id == locals[l].id) {
+                pairOf[l] = i;
+                matched[i] = true;
+            }
+        }
+    }
+    for (qsizetype l = 0; l < locals.size(); ++l) {
+        for (qsizetype i = 0; i < cloud.size() && pairOf[l] < 0; ++i) {
+            if (!matched[i] && cloud[i].title == locals[l].title && cloud[i].type == locals[l].type) {
+                pairOf[l] = i;
+                matched[i] = true;
+            }
+        }
+    }
+
     QList<TasbihModel> merged = cloud;
-    QList<bool> matched(merged.size(), false);
     QList<TasbihModel> upload;
-    for (TasbihModel local : std::as_const(m_tasbihs)) {
-        // Each cloud model pairs with one local model at most: by id first,
-        // then by title and type.
-        qsizetype found = -1;
-        for (qsizetype i = 0; i < cloud.size() && found < 0; ++i) {
-            if (!matched[i] && cloud[i].id == local.id)
-                found = i;
-        }
-        for (qsizetype i = 0; i < cloud.size() && found < 0; ++i) {
-            if (!matched[i] && cloud[i].title == local.title && cloud[i].type == local.type)
-                found = i;
-        }
+    for (qsizetype l = 0; l < locals.size(); ++l) {
+        TasbihModel local = locals[l];
         local.userID = uid;
+        const qsizetype found = pairOf[l];
         if (found < 0) {
             merged.append(local);
-            matched.append(true);
             upload.append(local);
             continue;
         }
-        matched[found] = true;
         if (local.progress() > merged[found].progress()) {
+            // The further local counter takes the place of the cloud one in
+            // its document. Written under its own id, a counter paired by
+            // title would leave the cloud's document beside it, and every
+            // device of the account would list the counter twice.
+            local.id = merged[found].id;
             merged[found] = local;
             upload.append(local);
         }

@@ -326,20 +326,25 @@ AppScaffold {
             anchors.bottom: parent.bottom
             active: settings.pickerShown
             sourceComponent: Tumbler {
+                id: wheel
                 objectName: "pickerWheel" + settings.pickerKind + "_" + settings.pickerSerial
                 model: settings.pickerEntries
                 currentIndex: settings.pickerOpenIndex
                 visibleItemCount: 5
                 wrap: false
                 delegate: Text {
+                    id: entry
                     required property string modelData
                     required property int index
+                    objectName: "pickerEntry" + index
                     text: modelData
                     font: AppFont.system(21)
                     color: "black"
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     opacity: 1.0 - Math.abs(Tumbler.displacement) / 3
+                    // A tap on an entry turns the wheel to it, as a drag would.
+                    TapHandler { onTapped: wheel.currentIndex = entry.index }
                 }
                 onCurrentIndexChanged: settings.pendingPickerIndex = currentIndex
             }

@@ -115,16 +115,18 @@ void ThemeColorState::applyTheme()
     const QStringList names = arrThemeColor();
     if (m_selected < 0 || m_selected >= names.size())
         return;
-    apply(names.at(m_selected), true);
+    apply(names.at(m_selected), true, true);
 }
 
 void ThemeColorState::applyDefault()
 {
     m_selected = int(arrThemeColor().indexOf(QString::fromLatin1(kDefaultName)));
-    apply(QString::fromLatin1(kDefaultName), false);
+    // Only the sheet closes: the first-run sheet also comes over a page the
+    // host opened at launch (its --route), and that page stays open.
+    apply(QString::fromLatin1(kDefaultName), false, false);
 }
 
-void ThemeColorState::apply(const QString &name, bool logFirst)
+void ThemeColorState::apply(const QString &name, bool logFirst, bool toFirstPage)
 {
     writeRestartRoot();
     // The stored colour's announcement rebuilds the root; this sheet may be
@@ -137,8 +139,10 @@ void ThemeColorState::apply(const QString &name, bool logFirst)
     if (logFirst)
         logApplied();
     writeRestartRoot();
-    if (self)
+    if (self && toFirstPage)
         self->reNew();
+    else if (self)
+        emit self->closeRequested();
     if (!logFirst)
         logApplied();
 }

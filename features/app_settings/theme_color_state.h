@@ -29,8 +29,8 @@ private:
 };
 
 // The state of the theme colour sheet: the selected colour, the title's
-// colour and the two apply buttons. The sheet closes by closeRequested
-// after the root stack was taken back to its first page.
+// colour and the two apply buttons. The sheet closes by closeRequested;
+// "Apply Theme" first takes the root stack back to its first page.
 class ThemeColorState : public QObject
 {
     Q_OBJECT
@@ -73,7 +73,9 @@ signals:
     void closeRequested();
 
 private:
-    void apply(const QString &name, bool logFirst);
+    // Stores the colour and closes the sheet, with the pages of the root
+    // stack above its first one when toFirstPage.
+    void apply(const QString &name, bool logFirst, bool toFirstPage);
     void reNew();
 
     ThemeColorListModel m_colors;

@@ -29,6 +29,7 @@
 #include <QQmlEngine>
 #include <QQmlContext>
 #include <QQmlExpression>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
@@ -80,6 +81,7 @@ private slots:
     void tapDuringSplashWaitsForTheHomeShell();
     void quickActionsAtLaunchAndWhileRunning();
     void hostOpensARouteByName();
+    void firstRunThemeSheetOverALaunchRouteClosesAlone();
     void languageChangeRestartsOnTheHomeShell();
 
 private:
@@ -612,6 +614,41 @@ void TestAppScreens::hostOpensARouteByName()
     QCOMPARE(top(u"rootNavigator"_s)->objectName(), u"webViewScreen"_s);
     QCOMPARE(top(u"rootNavigator"_s)->property("title").toString(), u"Privacy"_s);
     QVERIFY(!PendingRoute::pendingArgs().isValid());
+}
+
+void TestAppScreens::firstRunThemeSheetOverALaunchRouteClosesAlone()
+{
+    // A first launch straight into the login page (the host's --route login):
+    // the first-run theme sheet comes a moment later, over the login page.
+    load();
+    Prefs::instance().remove(u"showThemePopup"_s);
+    QVERIFY(AppMain::openRoute(u"login"_s));
+    QVERIFY(waitUntil([&] { return depth(u"rootNavigator"_s) == 2; }));
+    QPointer<QQuickItem> login = top(u"rootNavigator"_s);
+    QVERIFY(login);
+    QCOMPARE(login->objectName(), u"loginScreen"_s);
+    QQuickItem *sheet = waitFor(u"themeColorScreen"_s, 5000);
+    QVERIFY(sheet);
+    QVERIFY(waitForStill(m_view->rootObject()));
+    QQuickItem *button = waitFor(u"applyDefaultButton"_s);
+    QVERIFY(button);
+    // The sheet slides up; tap the button where it comes to rest.
+    QVERIFY(waitUntil([&] {
+        const QPointF at = button->mapToScene(QPointF(0, button->height()));
+        QTest::qWait(50);
+        return button->mapToScene(QPointF(0, button->height())) == at && at.y() <= m_view->height();
+    }));
+    click(button);
+
+    QVERIFY(waitUntil([&] { return !find(u"themeColorScreen"_s); }));
+    QCOMPARE(Prefs::instance().themeColorName(), u"ThemeColor14"_s);
+    // Whatever the sheet's closing sets in motion has settled.
+    QTest::qWait(500);
+    QVERIFY(waitForStill(m_view->rootObject()));
+    QVERIFY2(login, "the login page was destroyed");
+    QCOMPARE(depth(u"rootNavigator"_s), 2);
+    QCOMPARE(top(u"rootNavigator"_s), login.data());
+    QVERIFY(shown(login));
 }
 
 void TestAppScreens::languageChangeRestartsOnTheHomeShell()

@@ -299,18 +299,21 @@ void TestTasbihManager::mergeKeepsTheFurtherCounter()
 
     QCoro::waitFor(store().startSync());
 
-    QCOMPARE(store().tasbihs().size(), localWins ? 2 : 1);
-    const CloudDocumentResult localDoc = QCoro::waitFor(m_cloud->documents()->get(QStringLiteral("tasbih_data/LOCAL-ID")));
-    QCOMPARE(localDoc.document.exists, localWins);
+    // One counter, in the cloud's document, whichever copy won.
+    QCOMPARE(store().tasbihs().size(), 1);
+    QCOMPARE(store().tasbihs().first().id, QStringLiteral("CLOUD-ID"));
+    QCOMPARE(store().tasbihs().first().progress(), localWins ? 38 : 20);
+    QVERIFY(!QCoro::waitFor(m_cloud->documents()->get(QStringLiteral("tasbih_data/LOCAL-ID"))).document.exists);
+    const CloudQueryResult all = QCoro::waitFor(
+        m_cloud->documents()->query(CloudQuery{QStringLiteral("tasbih_data"), {{QStringLiteral("userID"), m_uid}}}));
+    QCOMPARE(all.snapshot.documents.size(), 1);
+    const QVariantMap cloudDoc = all.snapshot.documents.first().data;
     QCOMPARE(m_cloud->documents()->commits - commitsBefore, localWins ? 1 : 0);
-    if (localWins) {
-        QCOMPARE(localDoc.document.data.value(QStringLiteral("userID")).toString(), m_uid);
-        QCOMPARE(localDoc.document.data.value(QStringLiteral("round")).toInt(), 2);
-        QVERIFY(CloudValue::isInteger(localDoc.document.data.value(QStringLiteral("round"))));
-    } else {
-        QCOMPARE(store().tasbihs().first().id, QStringLiteral("CLOUD-ID"));
-        QCOMPARE(store().tasbihs().first().currentCount, 20);
-    }
+    QCOMPARE(cloudDoc.value(QStringLiteral("id")).toString(), QStringLiteral("CLOUD-ID"));
+    QCOMPARE(cloudDoc.value(QStringLiteral("userID")).toString(), m_uid);
+    QCOMPARE(cloudDoc.value(QStringLiteral("round")).toInt(), localWins ? 2 : 1);
+    QCOMPARE(cloudDoc.value(QStringLiteral("currentCount")).toInt(), localWins ? 5 : 20);
+    QVERIFY(CloudValue::isInteger(cloudDoc.value(QStringLiteral("round"))));
 }
 
 void TestTasbihManager::mergeMatchesEachCloudCounterOnce()
@@ -332,6 +335,9 @@ void TestTasbihManager::mergeMatchesEachCloudCounterOnce()
     store().reload();
     QCoro::waitFor(store().startSync());
     QCOMPARE(store().tasbihs().size(), 2);
+    QStringList ids{store().tasbihs().at(0).id, store().tasbihs().at(1).id};
+    ids.sort();
+    QCOMPARE(ids, (QStringList{QStringLiteral("C1"), QStringLiteral("L2")}));
     QVERIFY(QCoro::waitFor(m_cloud->documents()->get(QStringLiteral("tasbih_data/L2"))).document.exists);
 }
 

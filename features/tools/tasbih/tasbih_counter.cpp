@@ -2,6 +2,7 @@
 
 #include "core/app_image.h"
 
+#include <QDebug>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -54,9 +55,16 @@ const QImage &TasbihCounter::beadImage(double diameter)
     const int side = qMax(1, qRound(diameter * dpr));
     if (m_beadScaled.width() == side)
         return m_beadScaled;
-    if (m_bead.isNull()) {
-        if (const auto path = AppImage::path(QStringLiteral("icon_black_ball")))
-            m_bead.load(*path);
+    if (m_bead.isNull() && !m_beadMissing) {
+        // The picture is one of App's resources (":/assets/img/...").
+        const auto path = AppImage::path(QStringLiteral("icon_black_ball"));
+        if (path)
+            m_bead.load(QLatin1Char(':') + AppImage::resourceUrl(*path).path());
+        if (m_bead.isNull()) {
+            m_beadMissing = true;
+            qWarning().noquote() << "TasbihCounter: bead picture" << path.value_or(QStringLiteral("icon_black_ball"))
+                                 << "unreadable, drawing plain discs";
+        }
     }
     if (m_bead.isNull()) {
         // A plain black disc when the picture cannot be read.

@@ -56,4 +56,5 @@ private:
     bool m_panning = false;
     QImage m_bead;
     QImage m_beadScaled;
+    bool m_beadMissing = false; // the picture could not be read (logged once)
 };

@@ -78,6 +78,8 @@ private slots:
     void timeFormatReschedulesTwice();
     void laterRowsOpenTheirRoutes();
     void everyPickerShowsItsValueAfterRestart();
+    void tappedWheelEntryIsSelected_data();
+    void tappedWheelEntryIsSelected();
     void notificationRowsAndOverlays();
     void distanceSegments();
     void themeAppliedRebuildsOnTheShell();
@@ -468,6 +470,70 @@ void TestSettingsScreen::everyPickerShowsItsValueAfterRestart()
     QVERIFY(waitUntil([&] { return !find(u"settingsPicker"_s); }));
     QCOMPARE(Prefs::instance().getInt(u"Selected_Imsak_Time"_s), std::optional<int>(15));
     QCOMPARE(PrayerSettings::settingsStored().value(), before + 1);
+}
+
+void TestSettingsScreen::tappedWheelEntryIsSelected_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("language") << u"settingsRow_1_0"_s << int(SettingsScreenState::PickerLanguage);
+    QTest::newRow("imsak") << u"settingsRow_3_6"_s << int(SettingsScreenState::PickerImsak);
+}
+
+void TestSettingsScreen::tappedWheelEntryIsSelected()
+{
+    QFETCH(QString, row);
+    QFETCH(int, kind);
+    openSettingsTab();
+    tapRow(row);
+    QQuickItem *picker = waitFor(u"settingsPicker"_s);
+    QVERIFY(picker);
+    // The wheel's name carries the picker's serial.
+    QQuickItem *wheel = nullptr;
+    QVERIFY(waitUntil([&] {
+        for (int serial = 0; serial < 10 && !wheel; ++serial)
+            wheel = findShown(picker, u"pickerWheel%1_%2"_s.arg(kind).arg(serial));
+        return wheel != nullptr;
+    }));
+    const auto still = [&] { return !wheel->property("moving").toBool(); };
+    QVERIFY(waitUntil(still));
+    const int opened = wheel->property("currentIndex").toInt();
+    const double middle = wheel->mapToScene(QPointF(0, wheel->height() / 2)).y();
+
+    // An entry two below the middle, then the one just above the new middle:
+    // each tap turns the wheel until the tapped entry stands in the middle.
+    int chosen = opened;
+    for (const int step : {2, -1}) {
+        chosen += step;
+        QQuickItem *entry = findShown(wheel, u"pickerEntry"_s + QString::number(chosen));
+        QVERIFY2(entry, qPrintable(u"entry %1 not shown"_s.arg(chosen)));
+        QVERIFY(std::abs(entry->mapToScene(QPointF(0, entry->height() / 2)).y() - middle) > entry->height() / 2);
+        click(entry);
+        QVERIFY2(waitUntil([&] { return wheel->property("currentIndex").toInt() == chosen && still(); }),
+                 qPrintable(u"the wheel stands at %1, not %2"_s.arg(wheel->property("currentIndex").toInt()).arg(chosen)));
+        QVERIFY(waitUntil([&] { return std::abs(entry->mapToScene(QPointF(0, entry->height() / 2)).y() - middle) < 1; }));
+    }
+
+    // A drag that starts on the middle entry still turns the wheel: the
+    // press is no tap on that entry.
+    const double rowHeight = findShown(wheel, u"pickerEntry"_s + QString::number(chosen))->height();
+    const QPoint from = wheel->mapToScene(QPointF(wheel->width() / 2, wheel->height() / 2)).toPoint();
+    QTest::mousePress(m_view.get(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 12; ++step)
+        QTest::mouseMove(m_view.get(), from - QPoint(0, int(step * rowHeight * 2 / 12)), 16);
+    QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, from - QPoint(0, int(rowHeight * 2)), 16);
+    QVERIFY(waitUntil(still));
+    QVERIFY2(wheel->property("currentIndex").toInt() > chosen,
+             qPrintable(u"the wheel stands at %1 after the drag"_s.arg(wheel->property("currentIndex").toInt())));
+    chosen = wheel->property("currentIndex").toInt();
+
+    click(find(u"pickerDone"_s));
+    if (kind == SettingsScreenState::PickerImsak) {
+        QVERIFY(waitUntil([&] { return !find(u"settingsPicker"_s); }));
+        QCOMPARE(Prefs::instance().getInt(u"Selected_Imsak_Time"_s), std::optional<int>(chosen));
+    } else {
+        QCOMPARE(L10n::instance().currentCode(), L10n::codes().at(chosen));
+    }
 }
 
 void TestSettingsScreen::notificationRowsAndOverlays()

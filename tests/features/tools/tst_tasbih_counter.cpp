@@ -9,8 +9,12 @@
 
 #include "features/tools/tasbih/bead_string.h"
 #include "features/tools/tasbih/damped_spring.h"
+#include "features/tools/tasbih/tasbih_counter.h"
 #include "features/tools/tasbih/tasbih_counter_state.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickView>
 #include <QSignalSpy>
 #include <QtTest>
 #include <qcoro/qcorotask.h>
@@ -40,6 +44,7 @@ private slots:
     void applyGivesNoImpact();
     void jumpingBeadFadesInAfterItsStep();
     void desktopImpactsAreLogged();
+    void beadsAreDrawnFromTheAsset();
 
 private:
     std::unique_ptr<FakeHaptics> m_haptics;
@@ -296,6 +301,97 @@ void TestTasbihCounter::desktopImpactsAreLogged()
     Haptics::heavyImpact();
     Haptics::lightImpact();
     QCOMPARE(log.lines(), (QStringList{u"Haptics: heavy"_s, u"Haptics: light"_s}));
+}
+
+namespace {
+// The mean colour of the pixels of image within radius of centre, and the
+// spread of their lightness (brightest minus darkest).
+struct DiscStats
+{
+    double r = 0, g = 0, b = 0;
+    int spread = 0;
+};
+
+DiscStats discStats(const QImage &image, QPointF centre, double radius)
+{
+    DiscStats stats;
+    int n = 0, darkest = 255, brightest = 0;
+    for (int y = int(centre.y() - radius); y <= int(centre.y() + radius); ++y) {
+        for (int x = int(centre.x() - radius); x <= int(centre.x() + radius); ++x) {
+            if (std::hypot(x + 0.5 - centre.x(), y + 0.5 - centre.y()) > radius || !image.rect().contains(x, y))
+                continue;
+            const QColor c = image.pixelColor(x, y);
+            stats.r += c.red();
+            stats.g += c.green();
+            stats.b += c.blue();
+            darkest = std::min(darkest, c.lightness());
+            brightest = std::max(brightest, c.lightness());
+            ++n;
+        }
+    }
+    if (n > 0) {
+        stats.r /= n;
+        stats.g /= n;
+        stats.b /= n;
+    }
+    stats.spread = brightest - darkest;
+    return stats;
+}
+} // namespace
+
+void TestTasbihCounter::beadsAreDrawnFromTheAsset()
+{
+    // The bead picture of the catalogue, as App's resources hold it: a
+    // shaded ball with a highlight, not a flat disc.
+    const QImage asset(u":/assets/img/icon_black_ball.png"_s);
+    QVERIFY(!asset.isNull());
+    const QImage opaqueAsset = asset.convertToFormat(QImage::Format_ARGB32);
+    const DiscStats wanted = discStats(opaqueAsset, QPointF(asset.width() / 2.0, asset.height() / 2.0), asset.width() * 0.4);
+    QVERIFY2(wanted.spread > 60, qPrintable(QString::number(wanted.spread)));
+
+    LogCapture log;
+    QQuickView view;
+    view.engine()->addImportPath(u"qrc:/qt/qml"_s);
+    view.setColor(Qt::white);
+    view.resize(390, 844);
+    QQmlComponent component(view.engine());
+    component.setData("import Sumavel\nTasbihCounter { width: 390; height: 844 }", QUrl(u"qrc:/qt/qml/Sumavel/probe.qml"_s));
+    std::unique_ptr<QObject> object(component.create());
+    auto *counter = qobject_cast<TasbihCounter *>(object.get());
+    QVERIFY2(counter, qPrintable(component.errorString()));
+    counter->setParentItem(view.contentItem());
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QImage shot;
+    const TasbihCounterState &state = *counter->state();
+    // Waits for a frame with the beads on it.
+    QVERIFY(waitUntil([&] {
+        shot = view.grabWindow();
+        const int middle = BeadString::kBeads / 2;
+        return state.beads().size() == BeadString::kBeads
+               && shot.pixelColor(counter->mapToScene(state.beadPoint(middle)).toPoint()) != QColor(Qt::white);
+    }));
+    const double d = state.string().diameter;
+    QVERIFY(d > 10);
+    int compared = 0;
+    for (int i = 0; i < state.beads().size(); ++i) {
+        if (state.beadOpacity(i) < 1.0)
+            continue;
+        const QPointF at = counter->mapToScene(state.beadPoint(i));
+        if (!QRectF(shot.rect()).contains(QRectF(at.x() - d * 0.4, at.y() - d * 0.4, d * 0.8, d * 0.8)))
+            continue; // the string runs on past the window's edges
+        const DiscStats drawn = discStats(shot, at, d * 0.4);
+        const QString where = u"bead %1 at %2,%3: mean %4 %5 %6, spread %7; the picture's mean %8 %9 %10, spread %11"_s
+                                  .arg(i).arg(at.x()).arg(at.y())
+                                  .arg(drawn.r).arg(drawn.g).arg(drawn.b).arg(drawn.spread)
+                                  .arg(wanted.r).arg(wanted.g).arg(wanted.b).arg(wanted.spread);
+        QVERIFY2(std::abs(drawn.r - wanted.r) < 8 && std::abs(drawn.g - wanted.g) < 8 && std::abs(drawn.b - wanted.b) < 8,
+                 qPrintable(where));
+        QVERIFY2(drawn.spread > wanted.spread / 2, qPrintable(where));
+        ++compared;
+    }
+    QVERIFY(compared >= 4); // the beads at rest within the window
+    QVERIFY2(log.lines().filter(u"TasbihCounter:"_s).isEmpty(), qPrintable(log.lines().join(u'\n')));
 }
 
 SUMAVEL_TEST_MAIN(TestTasbihCounter)
