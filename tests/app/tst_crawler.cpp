@@ -133,6 +133,13 @@ QString shortName(QQuickItem *item)
     return QString::fromLatin1(item->metaObject()->className());
 }
 
+void collectAll(QQuickItem *item, QList<QQuickItem *> *out)
+{
+    out->append(item);
+    for (QQuickItem *child : item->childItems())
+        collectAll(child, out);
+}
+
 void collectShown(QQuickItem *item, QList<QQuickItem *> *out)
 {
     if (!item || !item->isVisible())
@@ -438,13 +445,13 @@ QString TestCrawler::effects() const
 QString TestCrawler::pages() const
 {
     QStringList parts;
-    QList<QQuickItem *> shown;
-    collectShown(m_view->contentItem(), &shown);
-    for (QQuickItem *item : std::as_const(shown)) {
-        if (item->inherits("QQuickStackView"))
+    QList<QQuickItem *> all;
+    collectAll(m_view->contentItem(), &all);
+    for (QQuickItem *item : std::as_const(all)) {
+        if (item->inherits("QQuickStackView") && !item->objectName().isEmpty())
             parts << item->objectName() + u'=' + item->property("depth").toString() + u':'
                          + shortName(item->property("currentItem").value<QQuickItem *>());
-        else if (item->parentItem() && item->parentItem()->objectName() == u"overlay"_s)
+        else if (item->parentItem() && item->parentItem()->objectName() == u"overlay"_s && shown(item))
             parts << u"overlay:"_s + shortName(item);
     }
     return parts.join(u' ');
@@ -499,8 +506,8 @@ void TestCrawler::crawl()
         const bool changed = snapshot() != before || effects() != effectsBefore || afterPages != basePages;
         if (!changed && !allowedToDoNothing(name + u'/' + path))
             stillControls << label;
-        if (afterPages == basePages || explored.contains(afterPages))
-            continue;
+        if (layers(afterPages) <= layers(basePages) || explored.contains(afterPages))
+            continue; // nothing opened (or back out of the route)
         // A page or layer opened: tap each of its controls once, from a fresh copy.
         explored.insert(afterPages);
         ++reached;
