@@ -109,7 +109,12 @@ std::optional<HostOptions> HostOptions::parse(const QStringList &args, QString *
         } else if (flag == QLatin1String("--cloud-store")) {
             o.cloudStore = value;
         } else if (flag == QLatin1String("--apply-link")) {
-            o.applyLink = value;
+            // Copied out of a mail, a link brings the line's end along (the
+            // .eml files end their lines with "\r\n"): no link holds blanks
+            // or line breaks at either end.
+            o.applyLink = value.trimmed();
+            if (o.applyLink.isEmpty())
+                return fail(QStringLiteral("--apply-link needs a link"));
         } else if (flag == QLatin1String("--idp-account")) {
             if (value.isEmpty())
                 return fail(QStringLiteral("--idp-account needs an e-mail, cancel, 1000 or 1001"));

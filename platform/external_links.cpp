@@ -6,11 +6,13 @@
 #include "platform_slot.h"
 
 #include <QDebug>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
+#include <QProcess>
+#include <QSet>
+#include <QStandardPaths>
+#include <qcoro/qcorosignal.h>
 
 using LinksSlot = PlatformSlot<ExternalLinks, DesktopExternalLinks>;
 using ShareSlot = PlatformSlot<ShareSheet, DesktopShareSheet>;
@@ -28,14 +30,68 @@ bool DesktopExternalLinks::canOpenUrl(const QUrl &url)
     return url.isValid() && schemes.contains(url.scheme().toLower());
 }
 
-bool DesktopExternalLinks::openUrl(const QUrl &url)
+namespace {
+// Launchers that outlived their wait: kept until they end, never killed (a
+// mail program started in the foreground is the user's now).
+QSet<QProcess *> &runningLaunchers()
+{
+    static QSet<QProcess *> launchers;
+    return launchers;
+}
+} // namespace
+
+QCoro::Task<bool> DesktopExternalLinks::openUrl(QUrl url)
 {
     if (!canOpenUrl(url))
-        return false;
-    qInfo().noquote() << "ExternalLinks: open" << url.toString();
-    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-        return true; // nothing to show it on; the log line records it
-    return QDesktopServices::openUrl(url);
+        co_return false;
+    // Without the query: a mail link's query is the user's message.
+    const QString shown = url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+    const QString launcher = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (launcher.isEmpty()) {
+        qWarning().noquote() << "ExternalLinks: no xdg-open on the PATH, not opened:" << shown;
+        co_return false;
+    }
+    qInfo().noquote() << "ExternalLinks: open" << shown;
+    auto *process = new QProcess;
+    process->setProgram(launcher);
+    process->setArguments({QString::fromLatin1(url.toEncoded())});
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start();
+
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + m_launchWait;
+    while (process->state() != QProcess::NotRunning) {
+        const auto left = duration_cast<milliseconds>(deadline - steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        co_await qCoro(process, &QProcess::stateChanged, left);
+    }
+    if (process->state() != QProcess::NotRunning) {
+        qInfo().noquote() << "ExternalLinks: xdg-open still runs the application for" << shown;
+        runningLaunchers().insert(process);
+        QObject::connect(process, &QProcess::finished, process, [process] {
+            runningLaunchers().remove(process);
+            process->deleteLater();
+        });
+        co_return true;
+    }
+    process->deleteLater();
+    if (process->error() == QProcess::FailedToStart) {
+        qWarning().noquote() << "ExternalLinks: xdg-open did not start:" << process->errorString();
+        co_return false;
+    }
+    if (process->exitStatus() != QProcess::NormalExit) {
+        qWarning().noquote() << QStringLiteral("ExternalLinks: not opened, xdg-open crashed: %1").arg(shown);
+        co_return false;
+    }
+    if (process->exitCode() != 0) {
+        qWarning().noquote()
+            << QStringLiteral("ExternalLinks: no application took %1 (xdg-open exit %2)").arg(shown).arg(process->exitCode());
+        co_return false;
+    }
+    co_return true;
 }
 
 bool DesktopShareSheet::share(const QString &text, const QStringList &filePaths, const QString &subject,

@@ -114,7 +114,10 @@ QCoro::Task<void> LoginState::showAlert(QString message, QString title)
     Hud::dismiss();
     if (!m_screen)
         co_return;
-    co_await AccountAlerts::showOkAlert(m_screen, message, title.isEmpty() ? L10n::instance().tr(QStringLiteral("Error")) : title);
+    // The title is chosen before the await: GCC 12 destroys the temporaries
+    // of a conditional expression inside an awaited call twice.
+    const QString shownTitle = title.isEmpty() ? L10n::instance().tr(QStringLiteral("Error")) : title;
+    co_await AccountAlerts::showOkAlert(m_screen, message, shownTitle);
 }
 
 QCoro::Task<void> LoginState::loginTapped()
@@ -300,8 +303,8 @@ QCoro::Task<void> LoginState::googleSignInTapped()
         co_return;
     if (!chosen.ok()) {
         Hud::dismiss();
-        co_await showAlert(QStringLiteral("Google Sign-In Error: ")
-                           + (chosen.description.isEmpty() ? chosen.code : chosen.description));
+        const QString reason = chosen.description.isEmpty() ? chosen.code : chosen.description;
+        co_await showAlert(QStringLiteral("Google Sign-In Error: ") + reason);
         co_return;
     }
     if (!chosen.account || chosen.account->idToken.isEmpty()) {

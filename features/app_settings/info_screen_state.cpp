@@ -88,7 +88,7 @@ void InfoScreenState::privacy()
     PopupPresenter::presentPageSheet(m_screen, AppRoute::privacy);
 }
 
-void InfoScreenState::openSocial(int social)
+QCoro::Task<void> InfoScreenState::openSocialPage(int social)
 {
     static const std::pair<const char *, const char *> pages[] = {
         {AddressSettings::kFacebookAppLink, AddressSettings::kFacebookUrl},
@@ -96,11 +96,14 @@ void InfoScreenState::openSocial(int social)
         {AddressSettings::kTwitterAppLink, AddressSettings::kTwitterUrl},
     };
     if (social < 0 || social >= int(std::size(pages)))
-        return;
+        co_return;
     const QUrl app(AddressSettings::value(pages[social].first));
     ExternalLinks &links = ExternalLinks::instance();
-    if (!app.isEmpty() && links.canOpenUrl(app) && links.openUrl(app))
-        return;
+    if (!app.isEmpty() && links.canOpenUrl(app)) {
+        const bool opened = co_await links.openUrl(app);
+        if (opened)
+            co_return;
+    }
     openOutside(pages[social].second);
 }
 

@@ -33,7 +33,9 @@ public:
     Q_INVOKABLE void moreApps();
     Q_INVOKABLE void privacy();
     // The network's application when it can be opened, else its web page.
-    Q_INVOKABLE void openSocial(int social);
+    Q_INVOKABLE void openSocial(int social) { openSocialPage(social); }
+    // Static: the page may close while the application is being asked.
+    static QCoro::Task<void> openSocialPage(int social);
     Q_INVOKABLE void openWebsite();
 
     // The feedback mail's body (each line ends with a line break).

@@ -5,6 +5,7 @@
 #include "pref_values.h"
 #include "url_encoding.h"
 #include "core/app_colors.h"
+#include "core/feedback_mail.h"
 #include "core/l10n.h"
 #include "core/navigation/navigator.h"
 #include "core/prefs.h"
@@ -54,17 +55,26 @@ void RateAppState::setRatingAt(double x)
     emit ratingChanged();
 }
 
-QString RateAppState::feedbackMailLink(const QString &feedback)
+QString RateAppState::feedbackBody(const QString &feedback)
 {
     const L10n &l10n = L10n::instance();
     const QString version = AppInfo::instance().packageInfo().value_or(AppPackageInfo{}).version;
-    const QString body = feedback + QStringLiteral(" \n\n ") + l10n.tr(QStringLiteral("App Version")) + QStringLiteral(" - ")
-        + version + QLatin1Char('\n') + l10n.tr(QStringLiteral("OS Version")) + QStringLiteral(" - ")
+    return feedback + QStringLiteral(" \n\n ") + l10n.tr(QStringLiteral("App Version")) + QStringLiteral(" - ") + version
+        + QLatin1Char('\n') + l10n.tr(QStringLiteral("OS Version")) + QStringLiteral(" - ")
         + AppInfo::instance().osVersion() + QLatin1Char('\n') + l10n.tr(QStringLiteral("Device Model"))
         + QStringLiteral(" - ios");
-    const QString subject = l10n.tr(QStringLiteral("Feedback for App")) + QStringLiteral(" - Sumavel");
+}
+
+QString RateAppState::feedbackSubject()
+{
+    return L10n::instance().tr(QStringLiteral("Feedback for App")) + QStringLiteral(" - Sumavel");
+}
+
+QString RateAppState::feedbackMailLink(const QString &feedback)
+{
     return QStringLiteral("mailto:") + QString::fromUtf8(BuildSettings::feedbackEmail) + QStringLiteral("?subject=")
-        + UrlEncoding::uriComponent(subject) + QStringLiteral("&body=") + UrlEncoding::uriComponent(body);
+        + UrlEncoding::uriComponent(feedbackSubject()) + QStringLiteral("&body=")
+        + UrlEncoding::uriComponent(feedbackBody(feedback));
 }
 
 void RateAppState::submit()
@@ -80,23 +90,57 @@ void RateAppState::submit()
         emit feedbackModeChanged();
         return;
     }
+    sendFeedback();
+}
+
+QCoro::Task<void> RateAppState::sendFeedback()
+{
+    if (m_sending)
+        co_return;
+    m_sending = true;
+    QPointer<RateAppState> self(this);
+    const QString body = feedbackBody(m_feedbackText);
+    const QString subject = feedbackSubject();
     const QUrl link = QUrl::fromEncoded(feedbackMailLink(m_feedbackText).toLatin1());
-    if (ExternalLinks::instance().openUrl(link)) {
+    const bool handedOver = co_await ExternalLinks::instance().openUrl(link);
+    if (handedOver) {
         FirAnalytics::logEvent(QStringLiteral("review_feedback_send"), kStar);
-        close();
-        return;
+        if (self)
+            self->close();
+        co_return;
     }
+    // No mail program took it: the mail is kept in the outbox, where the
+    // host's mail channel writes it (as for "Contact Us"), so the text the
+    // user typed is not lost. Saved counts as sent for the analytics: the
+    // mail is ready to go, as a composed mail is.
+    const bool saved = co_await FeedbackMail::compose(std::nullopt, body, subject);
+    if (saved)
+        FirAnalytics::logEvent(QStringLiteral("review_feedback_send"), kStar);
+    if (!self)
+        co_return;
     const L10n &l10n = L10n::instance();
-    ScreenResult *alert = m_screen ? Navigator::instance().showSimpleAlert(
-                                         m_screen, QJSValue(QStringLiteral("OK")),
-                                         QJSValue(l10n.tr(QStringLiteral("Your device is not configured to send emails."))),
-                                         QJSValue(l10n.tr(QStringLiteral("Error"))))
-                                   : nullptr;
-    if (!alert) {
-        close();
-        return;
+    ScreenResult *alert = nullptr;
+    if (saved) {
+        if (m_screen)
+            alert = Navigator::instance().showSimpleAlert(
+                m_screen, QJSValue(l10n.tr(QStringLiteral("OK"))),
+                QJSValue(l10n.tr(QStringLiteral(
+                    "No mail app took your feedback, so it was saved as an email in the outbox folder."))),
+                QJSValue(l10n.tr(QStringLiteral("Feedback Saved"))));
+        // The mail is safe: the page goes with the alert.
+        if (!alert)
+            close();
+        else
+            connect(alert, &ScreenResult::completed, this, &RateAppState::close);
+        co_return;
     }
-    connect(alert, &ScreenResult::completed, this, &RateAppState::close);
+    // Neither sent nor saved: the page stays, with the text, for another try.
+    m_sending = false;
+    if (m_screen)
+        Navigator::instance().showSimpleAlert(
+            m_screen, QJSValue(QStringLiteral("OK")),
+            QJSValue(l10n.tr(QStringLiteral("Your device is not configured to send emails."))),
+            QJSValue(l10n.tr(QStringLiteral("Error"))));
 }
 
 void RateAppState::maybeLater()

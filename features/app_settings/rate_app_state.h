@@ -7,9 +7,12 @@
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 // The rating page: five stars; four or five send the user to the store's
-// review page, fewer turn the page into a feedback form sent by mail.
+// review page, fewer turn the page into a feedback form sent by mail. When
+// no mail program takes the feedback, it is saved as a mail in the outbox
+// (the host's mail channel, as "Contact Us" does) and the user is told so.
 class RateAppState : public QObject
 {
     Q_OBJECT
@@ -36,9 +39,16 @@ public:
     Q_INVOKABLE void setRatingAt(double x);
     Q_INVOKABLE void submit();
     Q_INVOKABLE void maybeLater();
+    // Submit in feedback mode: the mail program, else the outbox, else an
+    // error alert that keeps the page and its text. A submit while one is
+    // under way does nothing.
+    QCoro::Task<void> sendFeedback();
 
     // The stars a position gives: ceil((x + 7.5) / 52) within 1..5.
     static int ratingAt(double x);
+    // The feedback mail's body: the text, the app and OS versions, the model.
+    static QString feedbackBody(const QString &feedback);
+    static QString feedbackSubject();
     // The feedback mail's link: recipient, subject and body, each encoded.
     static QString feedbackMailLink(const QString &feedback);
 
@@ -61,5 +71,6 @@ private:
     QPointer<QQuickItem> m_screen;
     int m_rating = 5;
     bool m_feedbackMode = false;
+    bool m_sending = false;
     QString m_feedbackText;
 };

@@ -185,14 +185,14 @@ QUrl PlacesStore::directionsUrl(const QVariantMap &result, const QString &base)
                 QUrl::StrictMode);
 }
 
-void PlacesStore::openDirections(const QVariantMap &result, const QString &base)
+QCoro::Task<void> PlacesStore::openDirections(QVariantMap result, QString base)
 {
     const QUrl url = directionsUrl(result, base);
     if (!url.isValid() || url.scheme().isEmpty()) {
         qWarning().noquote() << "PlacesStore: no directions, the map address is not usable";
-        return;
+        co_return;
     }
-    if (!ExternalLinks::instance().openUrl(url))
+    if (!co_await ExternalLinks::instance().openUrl(url))
         qWarning().noquote() << "PlacesStore: no application opened the directions";
 }
 

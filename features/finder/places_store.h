@@ -57,8 +57,8 @@ public:
     // The directions link base + "/maps" + "?saddr=…&daddr=…".
     static QUrl directionsUrl(const QVariantMap &result, const QString &base);
     // Opens the directions in an outside map application; an address that
-    // does not parse or a failure to open is ignored.
-    static void openDirections(const QVariantMap &result, const QString &base);
+    // does not parse or a failure to open is logged and otherwise ignored.
+    static QCoro::Task<void> openDirections(QVariantMap result, QString base);
     static QString appleMapsBase();
     static QString googleMapsBase();
 

@@ -181,7 +181,7 @@ void RamadanTimingsState::share(QQuickItem *screen)
 
 QCoro::Task<void> RamadanTimingsState::_sharePdf(double pageWidth, std::optional<QRectF> anchor)
 {
-    if (m_sharing)
+    if (m_sharing || (m_sinceShared.isValid() && m_sinceShared.elapsed() < kRepeatTapGuard.count()))
         co_return;
     setSharing(true);
     QPointer<RamadanTimingsState> self(this);
@@ -200,8 +200,10 @@ QCoro::Task<void> RamadanTimingsState::_sharePdf(double pageWidth, std::optional
     } catch (...) {
         qWarning().noquote() << "Ramadan PDF share failed: unknown error";
     }
-    if (self)
+    if (self) {
+        self->m_sinceShared.start();
         self->setSharing(false);
+    }
 }
 
 QString ramadanPdfTitle(const std::optional<QDateTime> &end)

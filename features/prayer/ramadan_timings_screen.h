@@ -2,10 +2,12 @@
 
 #include <QAbstractListModel>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QQuickItem>
 #include <QRectF>
 #include <QtQml/qqmlregistration.h>
+#include <chrono>
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include <utility>
@@ -57,8 +59,12 @@ public:
     Q_INVOKABLE void start();
     // The share button: writes the PDF for a page as wide as the screen and
     // hands it to the share sheet, anchored on the screen's rectangle. A
-    // second tap while one runs does nothing.
+    // second tap while one runs does nothing, nor does one that reaches the
+    // page within kRepeatTapGuard after an export ended: the export holds
+    // the event loop while it draws and compresses, so taps made meanwhile
+    // are delivered only after it.
     Q_INVOKABLE void share(QQuickItem *screen);
+    static constexpr std::chrono::milliseconds kRepeatTapGuard{500};
 
     QString title() const { return m_title; }
     int dayCount() const { return m_dayCount; }
@@ -68,7 +74,8 @@ public:
     std::optional<QDateTime> endDate() const { return m_end; }
 
     void _updateRamadanDates();
-    // The export and the share sheet; completes when both are done.
+    // The export and the share sheet; completes when both are done. Does
+    // nothing while another runs or within kRepeatTapGuard after one.
     QCoro::Task<void> _sharePdf(double pageWidth, std::optional<QRectF> anchor);
     // The PDF's rows: "Day n", "dd MMM, ddd", suhoor, iftar.
     QList<QStringList> pdfRows() const;
@@ -90,6 +97,7 @@ private:
     int m_dayCount = 0;
     QString m_title;
     bool m_sharing = false;
+    QElapsedTimer m_sinceShared; // since the last export ended
     bool m_started = false;
     RamadanDaysModel m_days;
 };

@@ -104,10 +104,11 @@ public:
         ExternalLinks::setInstance(nullptr);
         ShareSheet::setInstance(nullptr);
     }
-    bool openUrl(const QUrl &url) override
+    // Answers at once, as an application that takes the link would.
+    QCoro::Task<bool> openUrl(QUrl url) override
     {
         opened.append(url);
-        return canOpenUrl(url);
+        co_return canOpenUrl(url);
     }
     // Every address, or only those of the listed schemes when some are.
     bool canOpenUrl(const QUrl &url) override

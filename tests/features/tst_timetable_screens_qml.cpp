@@ -5,6 +5,7 @@
 #include "core/l10n.h"
 #include "core/navigation/app_orientation.h"
 #include "core/navigation/app_routes.h"
+#include "features/prayer/ramadan_timings_screen.h"
 #include "fakes/fake_web_views.h"
 #include "fakes/fake_platform.h"
 #include "fakes/quick_support.h"
@@ -134,17 +135,23 @@ void TestTimetableScreensQml::ramadanTimingsShareOnce()
     QCOMPARE(findItem(first, u"ramadanDate"_s)->property("text").toString(), u"18 Feb"_s);
     QCOMPARE(first->property("color").value<QColor>().alpha(), 13);
 
-    // Two taps in quick succession: the second arrives while the first export runs.
+    // Two taps in quick succession, as a finger makes them: the event loop
+    // turns between them (the first export may end before the second tap is
+    // handled), and still one export is shared.
     QQuickItem *button = item(u"sharePdfButton"_s);
     QVERIFY(button);
-    QMetaObject::invokeMethod(button, "pressed");
-    QMetaObject::invokeMethod(button, "pressed");
+    tap(button);
+    tap(button);
     QTRY_COMPARE(sheet.shared.size(), 1);
     QTest::qWait(200);
     QCOMPARE(sheet.shared.size(), 1);
     QCOMPARE(sheet.shared.first().files, QStringList{f->dir.documentsDir() + u"/RamadanTimings.pdf"_s});
     QVERIFY(sheet.shared.first().anchor.has_value());
     QCOMPARE(sheet.shared.first().anchor->width(), 390.0);
+    // A tap well after the export shares again.
+    QTest::qWait(int(RamadanTimingsState::kRepeatTapGuard.count()));
+    tap(button);
+    QTRY_COMPARE(sheet.shared.size(), 2);
 }
 
 void TestTimetableScreensQml::countdownTicksOnScreen()

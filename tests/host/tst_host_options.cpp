@@ -1,6 +1,9 @@
 #include "fakes/test_main.h"
 #include "host_options.h"
 
+#include "platform/cloud/embedded_cloud_auth.h"
+
+#include <QUrlQuery>
 #include <QtTest>
 
 class TestHostOptions : public QObject
@@ -13,6 +16,8 @@ private slots:
     void refused_data();
     void refused();
     void settingsForOneRun();
+    void applyLinkWithoutSurroundingBlanks_data();
+    void applyLinkWithoutSurroundingBlanks();
 };
 
 void TestHostOptions::accepted()
@@ -95,6 +100,7 @@ void TestHostOptions::refused_data()
     QTest::newRow("window size too small") << QStringList{"--window-size", "20x30"} << "--window-size";
     QTest::newRow("window size letters") << QStringList{"--window-size", "wide x tall"} << "--window-size";
     QTest::newRow("route args without route") << QStringList{"--route-args", "3"} << "--route";
+    QTest::newRow("apply link blank") << QStringList{"--apply-link", " \r\n"} << "--apply-link needs a link";
 }
 
 void TestHostOptions::refused()
@@ -121,6 +127,36 @@ void TestHostOptions::settingsForOneRun()
         {"SUMAVEL_REACHABILITY_HOST", ""},
     };
     QCOMPARE(o->settings, expected);
+}
+
+// A link copied out of a mail file keeps what surrounds it on the line (the
+// .eml lines end in "\r\n"); the host follows the link itself.
+void TestHostOptions::applyLinkWithoutSurroundingBlanks_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("as written") << "" << "";
+    QTest::newRow("carriage return") << "" << "\r";
+    QTest::newRow("line end of the mail") << "" << "\r\n";
+    QTest::newRow("blanks around") << " \t" << " ";
+}
+
+void TestHostOptions::applyLinkWithoutSurroundingBlanks()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    const QString link = QStringLiteral("sumavel-auth://action?mode=verifyEmail&oobCode=q4Z-9_xY");
+    QString error;
+    const QString padded = before + link + after;
+    for (const QStringList &args : {QStringList{"--apply-link", padded}, QStringList{"--apply-link=" + padded}}) {
+        const auto o = HostOptions::parse(args, &error);
+        QVERIFY2(o.has_value(), qPrintable(error));
+        QCOMPARE(o->applyLink, link);
+        // What the host then reads as the link: the code is whole.
+        const QUrl url(o->applyLink, QUrl::StrictMode);
+        QCOMPARE(EmbeddedCloudAuth::actionLinkMode(url), QStringLiteral("verifyEmail"));
+        QCOMPARE(QUrlQuery(url).queryItemValue("oobCode"), QStringLiteral("q4Z-9_xY"));
+    }
 }
 
 SUMAVEL_TEST_GUILESS_MAIN(TestHostOptions)

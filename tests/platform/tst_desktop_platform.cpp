@@ -1,5 +1,6 @@
 #include "fakes/test_main.h"
 #include "fakes/fake_clock.h"
+#include "fakes/fake_url_launcher.h"
 #include "fakes/test_support.h"
 #include "platform/clock.h"
 #include "platform/external_links.h"
@@ -9,6 +10,7 @@
 #include <QHttpServer>
 #include <QHttpServerResponse>
 #include <QTcpServer>
+#include <QTimer>
 #include <QtTest>
 
 // The desktop implementations behind the platform interfaces.
@@ -23,6 +25,9 @@ private slots:
     void httpRefusesNonWebAddresses_data();
     void httpRefusesNonWebAddresses();
     void httpReadsBodiesOfErrorsAndDownloadsAtomically();
+    void linksGoToXdgOpen_data();
+    void linksGoToXdgOpen();
+    void launcherKeepsTheEventLoopRunning();
     void shareSheetWritesToTheOutbox();
     void desktopClockCanBeFixed();
 };
@@ -163,6 +168,55 @@ void TestDesktopPlatform::httpReadsBodiesOfErrorsAndDownloadsAtomically()
     QVERIFY(!QCoro::waitFor(http.download(QUrl(base + QStringLiteral("/missing")), failed)).isEmpty());
     QVERIFY(!QFile::exists(failed)); // a failed download leaves nothing behind
     QCOMPARE(QDir(dir.documentsDir()).entryList(QDir::Files), QStringList{QStringLiteral("file.json")});
+}
+
+// Whether a link was taken is xdg-open's answer, not the fact that it started.
+void TestDesktopPlatform::linksGoToXdgOpen_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<int>("exitCode"); // -1: no xdg-open on the PATH
+    QTest::addColumn<int>("pauseMs");
+    QTest::addColumn<bool>("launched");
+    QTest::addColumn<bool>("taken");
+    const QString mail = QStringLiteral("mailto:support@example.org?subject=Feedback%20-%20Sumavel&body=Too%20slow%0A");
+    QTest::newRow("browser takes it") << "https://example.org/p?a=1&b=%20" << 0 << 0 << true << true;
+    QTest::newRow("mail program takes it") << mail << 0 << 0 << true << true;
+    QTest::newRow("no mail program") << mail << 3 << 0 << true << false;
+    QTest::newRow("application failed") << "https://example.org/" << 4 << 0 << true << false;
+    QTest::newRow("no xdg-open") << mail << -1 << 0 << false << false;
+    QTest::newRow("scheme without an application here") << "fb://profile/1" << 0 << 0 << false << false;
+    // xdg-open that runs the mail program itself comes back when it closes.
+    QTest::newRow("still running after the wait") << mail << 0 << 1500 << true << true;
+}
+
+void TestDesktopPlatform::linksGoToXdgOpen()
+{
+    QFETCH(QString, link);
+    QFETCH(int, exitCode);
+    QFETCH(int, pauseMs);
+    QFETCH(bool, launched);
+    QFETCH(bool, taken);
+    FakeUrlLauncher launcher(exitCode < 0 ? std::nullopt : std::optional<int>(exitCode), pauseMs);
+    DesktopExternalLinks links(std::chrono::milliseconds(300));
+    const QUrl url = QUrl::fromEncoded(link.toLatin1());
+    QCOMPARE(QCoro::waitFor(links.openUrl(url)), taken);
+    QCOMPARE(launcher.links(), launched ? QStringList{QString::fromLatin1(url.toEncoded())} : QStringList());
+    // A launcher that outlived the wait is left to end by itself.
+    QVERIFY(waitUntil([&] { return launcher.ended() == launched; }, 5000));
+}
+
+void TestDesktopPlatform::launcherKeepsTheEventLoopRunning()
+{
+    FakeUrlLauncher launcher(3, 600);
+    DesktopExternalLinks links;
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(20);
+    auto opening = links.openUrl(QUrl(QStringLiteral("mailto:support@example.org")));
+    QVERIFY(!opening.isReady());
+    QVERIFY(!QCoro::waitFor(std::move(opening)));
+    QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
 }
 
 void TestDesktopPlatform::shareSheetWritesToTheOutbox()

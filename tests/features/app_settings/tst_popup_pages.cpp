@@ -56,6 +56,8 @@ private slots:
     void ratingPopupFrequency();
     void ratingSubmit();
     void feedbackMail();
+    void feedbackGoesToTheMailProgramOrTheOutbox_data();
+    void feedbackGoesToTheMailProgramOrTheOutbox();
     void percentEncoding_data();
     void percentEncoding();
     void webPageLoadsAndFollowsHistory();
@@ -345,13 +347,55 @@ void TestPopupPages::feedbackMail()
                  + u"?subject=Feedback%20for%20App%20-%20Sumavel"
                    "&body=Hi%20%26%20bye%3F%20%0A%0A%20App%20Version%20-%202.3.0%0AOS%20Version%20-%2017.4.1"
                    "%0ADevice%20Model%20-%20ios"_s);
-    // A mail program that does not open keeps the page with an alert.
-    m_links->canOpen = false;
+}
+
+// Without a mail program the mail goes to the host's mail channel, which
+// keeps it in the outbox; "review_feedback_send" only for a mail handed
+// over or saved.
+void TestPopupPages::feedbackGoesToTheMailProgramOrTheOutbox_data()
+{
+    QTest::addColumn<bool>("mailProgram");
+    QTest::addColumn<QVariant>("saveAnswer"); // invalid: the channel fails
+    QTest::addColumn<bool>("saveAsked");
+    QTest::addColumn<bool>("logged");
+    QTest::newRow("mail program") << true << QVariant(true) << false << true;
+    QTest::newRow("saved to the outbox") << false << QVariant(true) << true << true;
+    QTest::newRow("not saved") << false << QVariant(false) << true << false;
+    QTest::newRow("mail channel fails") << false << QVariant() << true << false;
+}
+
+void TestPopupPages::feedbackGoesToTheMailProgramOrTheOutbox()
+{
+    QFETCH(bool, mailProgram);
+    QFETCH(QVariant, saveAnswer);
+    QFETCH(bool, saveAsked);
+    QFETCH(bool, logged);
+    FakeHostChannels host;
+    if (saveAnswer.isValid())
+        host.answer(u"sumavel/mail"_s, u"compose"_s, saveAnswer);
+    else
+        host.fail(u"sumavel/mail"_s, u"compose"_s, u"disk full"_s);
+    m_links->openableSchemes = {u"https"_s};
+    if (mailProgram)
+        m_links->openableSchemes << u"mailto"_s;
+    m_info->info.version = u"2.3.0"_s;
     RateAppState state;
     state.setRatingAt(0);
     state.submit();
+    state.setProperty("feedbackText", u"Isha is late in Oslo"_s);
     state.submit();
-    QVERIFY(!m_analytics->names().contains(u"review_feedback_send"_s));
+    QCOMPARE(m_links->opened.size(), 1);
+    QCOMPARE(m_links->opened.first().scheme(), u"mailto"_s);
+    QCOMPARE(host.methodsCalled(u"sumavel/mail"_s).count(u"compose"_s), saveAsked ? 1 : 0);
+    if (saveAsked) {
+        const QVariantMap mail = host.calls.last().arguments.toMap();
+        QCOMPARE(mail.value(u"to"_s).toString(), QString::fromLatin1(BuildSettings::feedbackEmail));
+        QCOMPARE(mail.value(u"subject"_s).toString(), u"Feedback for App - Sumavel"_s);
+        QCOMPARE(mail.value(u"body"_s).toString(), RateAppState::feedbackBody(u"Isha is late in Oslo"_s));
+        QVERIFY(mail.value(u"body"_s).toString().startsWith(u"Isha is late in Oslo \n\n App Version - 2.3.0\n"_s));
+        QVERIFY(mail.value(u"attachmentPath"_s).isNull());
+    }
+    QCOMPARE(m_analytics->names().count(u"review_feedback_send"_s), logged ? 1 : 0);
 }
 
 void TestPopupPages::percentEncoding_data()
