@@ -119,7 +119,8 @@ Item {
                     width: 4; height: 4; radius: 2
                     color: view.theme
                 }
-                TapHandler { onTapped: view.controller.didSelect(index) }
+                // Cells outside the month are blank and take no taps.
+                TapHandler { enabled: dayText !== ""; onTapped: view.controller.didSelect(index) }
             }
         }
     }

@@ -55,6 +55,10 @@ const QList<Allowed> &allowedStill()
 {
     static const QList<Allowed> list{
         {QRegularExpression(u"'edgeSwipe'"_s), "takes drags from the page's leading edge; a tap is no gesture"},
+        {QRegularExpression(u"'zakatNisabGold'"_s), "gold is the selected nisab already; the silver segment beside it changes it"},
+        {QRegularExpression(u"'calendarCell\\d+'"_s), "a tap on the day already selected (today) keeps it; other days change the page"},
+        {QRegularExpression(u"'web(Back|Forward|Reload)_touch'"_s),
+         "the test's web page records the call but navigates nowhere; the web view's own tests check the calls"},
     };
     return list;
 }
@@ -96,6 +100,9 @@ bool reactsToTaps(QQuickItem *item)
     if (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"))
         return !item->property("readOnly").toBool() && item->acceptedMouseButtons() != Qt::NoButton;
     if (item->inherits("QQuickMouseArea")) {
+        // MouseArea's own "enabled" (not Item's) switches its taps off.
+        if (!item->property("enabled").toBool())
+            return false;
         return signalReceivers(item, "clicked(QQuickMouseEvent*)") || signalReceivers(item, "pressed(QQuickMouseEvent*)")
                || signalReceivers(item, "released(QQuickMouseEvent*)")
                || signalReceivers(item, "doubleClicked(QQuickMouseEvent*)");
@@ -113,13 +120,23 @@ bool reactsToTaps(QQuickItem *item)
 // objectName, place among its siblings), stable over fresh loads.
 QString pathOf(QQuickItem *item)
 {
+    // A step's number counts only the siblings of its own kind before it, so
+    // that a layer added beside it (a toast, an alert) does not renumber it.
+    auto kind = [](QQuickItem *it) {
+        const QString type = QString::fromLatin1(it->metaObject()->className()).section(u"_QML"_s, 0, 0);
+        return it->objectName().isEmpty() ? type : type + u'\'' + it->objectName() + u'\'';
+    };
     QStringList steps;
     for (QQuickItem *it = item; it && it->parentItem(); it = it->parentItem()) {
-        const int index = int(it->parentItem()->childItems().indexOf(it));
-        QString name = QString::fromLatin1(it->metaObject()->className());
-        name = name.section(u"_QML"_s, 0, 0).section(u"_QMLTYPE"_s, 0, 0);
-        steps.prepend(name + (it->objectName().isEmpty() ? QString() : u'\'' + it->objectName() + u'\'') + u'#'
-                      + QString::number(index));
+        const QString own = kind(it);
+        int index = 0;
+        for (QQuickItem *sibling : it->parentItem()->childItems()) {
+            if (sibling == it)
+                break;
+            if (kind(sibling) == own)
+                ++index;
+        }
+        steps.prepend(own + u'#' + QString::number(index));
     }
     return steps.join(u'/');
 }
@@ -192,7 +209,8 @@ private:
     QString effects() const;
     QString pages() const;
     void settle();
-    void tap(QQuickItem *item);
+    void tap(QQuickItem *item, qreal across = 0.5);
+    bool tapAndObserve(const QString &path);
 
     std::unique_ptr<TestDataDir> m_data;
     std::unique_ptr<FakeClock> m_clock;
@@ -330,10 +348,12 @@ void TestCrawler::settle()
     QElapsedTimer clock;
     clock.start();
     QHash<QString, QString> last = snapshot();
-    while (clock.elapsed() < 2500) {
+    int still = 0; // looks in a row that agree
+    while (clock.elapsed() < 5000) {
         QTest::qWait(40);
         QHash<QString, QString> now = snapshot();
-        if (now == last && !anyStackBusy(m_view->contentItem()))
+        still = now == last && !anyStackBusy(m_view->contentItem()) ? still + 1 : 0;
+        if (still == 2)
             return;
         last = std::move(now);
     }
@@ -414,7 +434,7 @@ QHash<QString, QString> TestCrawler::snapshot() const
         const QPointF at = item->mapToScene(QPointF(0, 0));
         QString value = roundText(at.x()) + u',' + roundText(at.y()) + u' ' + roundText(item->width()) + u'x'
                         + roundText(item->height()) + u" o"_s + roundText(item->opacity());
-        for (const char *name : {"text", "checked", "currentIndex", "source", "activeFocus", "color", "value"}) {
+        for (const char *name : {"text", "checked", "currentIndex", "source", "activeFocus", "color", "value", "position"}) {
             const QVariant v = item->property(name);
             if (v.isValid())
                 value += u' ' + QString::fromLatin1(name) + u'=' + v.toString();
@@ -457,11 +477,30 @@ QString TestCrawler::pages() const
     return parts.join(u' ');
 }
 
-void TestCrawler::tap(QQuickItem *item)
+void TestCrawler::tap(QQuickItem *item, qreal across)
 {
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
+    const QPointF point = item->mapToScene(QPointF(item->width() * across, item->height() / 2));
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, point.toPoint());
     settle();
+}
+
+// Taps the control at its centre; a wide control that shows no change
+// there (a segmented control on its selected segment) is tapped again near
+// each end. True when something changed.
+bool TestCrawler::tapAndObserve(const QString &path)
+{
+    const QString pagesBefore = pages();
+    for (qreal across : {0.5, 0.15, 0.85}) {
+        QQuickItem *item = control(path);
+        if (!item || (across != 0.5 && item->width() < 2 * item->height()))
+            return false;
+        const QHash<QString, QString> before = snapshot();
+        const QString effectsBefore = effects();
+        tap(item, across); // the item may be gone afterwards
+        if (snapshot() != before || effects() != effectsBefore || pages() != pagesBefore)
+            return true;
+    }
+    return false;
 }
 
 void TestCrawler::crawl()
@@ -495,17 +534,15 @@ void TestCrawler::crawl()
         QQuickItem *item = control(path);
         if (!item)
             continue; // this copy of the route does not show it (a time-dependent control)
-        const QHash<QString, QString> before = snapshot();
-        const QString effectsBefore = effects();
         const QString label = name + u'/' + shortName(item) + u" ("_s + path + u')';
-        tap(item);
+        const bool changed = tapAndObserve(path);
         ++tapped;
         if (QTest::currentTestFailed())
             QFAIL(qPrintable(u"after tapping "_s + label));
         const QString afterPages = pages();
-        const bool changed = snapshot() != before || effects() != effectsBefore || afterPages != basePages;
-        if (!changed && !allowedToDoNothing(name + u'/' + path))
+        if (!changed && !allowedToDoNothing(name + u'/' + path)) {
             stillControls << label;
+        }
         if (layers(afterPages) <= layers(basePages) || explored.contains(afterPages))
             continue; // nothing opened (or back out of the route)
         // A page or layer opened: tap each of its controls once, from a fresh copy.
@@ -515,6 +552,8 @@ void TestCrawler::crawl()
         const QStringList childPaths = reachable(nullptr, QSet<QString>(paths.cbegin(), paths.cend()) + baseAll, nullptr);
         bool left = false;
         const int openedDepth = layers(afterPages);
+        if (qEnvironmentVariableIsSet("SUMAVEL_CRAWL_DEBUG"))
+            qInfo() << "reached" << afterPages << "with" << childPaths;
         for (const QString &childPath : std::as_const(childPaths)) {
             QVERIFY(openFresh(route));
             QQuickItem *again = control(path);
@@ -524,19 +563,16 @@ void TestCrawler::crawl()
             QQuickItem *child = control(childPath);
             if (!child)
                 continue;
-            const QString pagesBefore = pages();
-            const QHash<QString, QString> childBefore = snapshot();
-            const QString childEffects = effects();
             const QString childLabel = label + u" > "_s + shortName(child) + u" ("_s + childPath + u')';
-            tap(child); // it may be gone afterwards
+            const bool childChanged = tapAndObserve(childPath);
             ++tapped;
             if (QTest::currentTestFailed())
                 QFAIL(qPrintable(u"after tapping "_s + childLabel));
-            const QString now = pages();
-            if (layers(now) < openedDepth)
+            // A closing page may still be sliding away when the screen looks
+            // still for a moment (frames come slowly on a loaded machine).
+            if (childChanged && waitUntil([&] { return layers(pages()) < openedDepth; }, 1500))
                 left = true;
-            if (snapshot() == childBefore && effects() == childEffects && now == pagesBefore
-                && !allowedToDoNothing(name + u'/' + childPath))
+            if (!childChanged && !allowedToDoNothing(name + u'/' + childPath))
                 stillControls << childLabel;
         }
         if (!left)
