@@ -63,6 +63,18 @@ const QList<Allowed> &allowedStill()
     return list;
 }
 
+// The QML types of the routes' screens ("IslamicCalendarScreen").
+const QSet<QString> &routeScreens()
+{
+    static const QSet<QString> types = [] {
+        QSet<QString> out;
+        for (const ExploreRoute &route : exploreRoutes())
+            out.insert(AppRoutes::build(route.route, route.args).screenName());
+        return out;
+    }();
+    return types;
+}
+
 bool allowedToDoNothing(const QString &where)
 {
     for (const Allowed &a : allowedStill()) {
@@ -545,9 +557,15 @@ void TestCrawler::crawl()
         }
         if (layers(afterPages) <= layers(basePages) || explored.contains(afterPages))
             continue; // nothing opened (or back out of the route)
-        // A page or layer opened: tap each of its controls once, from a fresh copy.
+        // A page or layer opened: tap each of its controls once, from a fresh
+        // copy, unless it is a route's own screen, which has its own row.
         explored.insert(afterPages);
         ++reached;
+        if (QQuickItem *top = routePage()) {
+            const QString type = QString::fromLatin1(top->metaObject()->className()).section(u"_QML"_s, 0, 0);
+            if (top != page && routeScreens().contains(type))
+                continue;
+        }
         // Only what the new page or layer brought: the rest was tapped above.
         const QStringList childPaths = reachable(nullptr, QSet<QString>(paths.cbegin(), paths.cend()) + baseAll, nullptr);
         bool left = false;
