@@ -93,7 +93,7 @@ struct SignalPeek : QObject
     }
 };
 
-bool signalReceivers(QObject *object, const char *signature)
+bool listened(QObject *object, const char *signature)
 {
     const QMetaObject *meta = object->metaObject();
     const int index = meta->indexOfSignal(QMetaObject::normalizedSignature(signature).constData());
@@ -115,14 +115,14 @@ bool reactsToTaps(QQuickItem *item)
         // MouseArea's own "enabled" (not Item's) switches its taps off.
         if (!item->property("enabled").toBool())
             return false;
-        return signalReceivers(item, "clicked(QQuickMouseEvent*)") || signalReceivers(item, "pressed(QQuickMouseEvent*)")
-               || signalReceivers(item, "released(QQuickMouseEvent*)")
-               || signalReceivers(item, "doubleClicked(QQuickMouseEvent*)");
+        return listened(item, "clicked(QQuickMouseEvent*)") || listened(item, "pressed(QQuickMouseEvent*)")
+               || listened(item, "released(QQuickMouseEvent*)")
+               || listened(item, "doubleClicked(QQuickMouseEvent*)");
     }
     for (QObject *child : item->children()) {
         if (child->inherits("QQuickTapHandler") && child->property("enabled").toBool()
-            && (signalReceivers(child, "tapped(QEventPoint,Qt::MouseButton)")
-                || signalReceivers(child, "singleTapped(QEventPoint,Qt::MouseButton)")))
+            && (listened(child, "tapped(QEventPoint,Qt::MouseButton)")
+                || listened(child, "singleTapped(QEventPoint,Qt::MouseButton)")))
             return true;
     }
     return false;
@@ -254,10 +254,10 @@ void TestCrawler::crawl_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("language");
     int shard = 0, shards = 1;
-    const QStringList spec = qEnvironmentVariable("SUMAVEL_CRAWL_SHARD").split(u'/');
-    if (spec.size() == 2) {
-        shard = spec[0].toInt();
-        shards = std::max(1, spec[1].toInt());
+    const QStringList share = qEnvironmentVariable("SUMAVEL_CRAWL_SHARD").split(u'/'); // "index/count"
+    if (share.size() == 2) {
+        shard = share[0].toInt();
+        shards = std::max(1, share[1].toInt());
     }
     const QList<ExploreRoute> &routes = exploreRoutes();
     int row = 0;
@@ -341,12 +341,7 @@ bool TestCrawler::openFresh(const ExploreRoute &route)
     if (!waitForShown(m_view->contentItem(), u"homeShell"_s))
         return false;
     QQuickItem *tab = nullptr;
-    waitUntil([&] {
-        QList<QQuickItem *> stacks;
-        collect(m_view->contentItem(), u"tabNavigator0"_s, &stacks);
-        tab = stacks.isEmpty() ? nullptr : stacks.first()->property("currentItem").value<QQuickItem *>();
-        return tab != nullptr;
-    });
+    waitUntil([&] { return (tab = currentPageOf(m_view->contentItem(), u"tabNavigator0"_s)) != nullptr; });
     if (!AppRoutes::instance().open(tab, appRouteName(route.route), false, route.args))
         return false;
     settle();

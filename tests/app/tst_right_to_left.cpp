@@ -181,9 +181,7 @@ void TestRightToLeft::cleanup()
 
 QQuickItem *TestRightToLeft::tabPage(int tab) const
 {
-    QList<QQuickItem *> stacks;
-    collect(m_view->rootObject(), u"tabNavigator"_s + QString::number(tab), &stacks);
-    return stacks.isEmpty() ? nullptr : stacks.first()->property("currentItem").value<QQuickItem *>();
+    return currentPageOf(m_view->rootObject(), u"tabNavigator"_s + QString::number(tab));
 }
 
 void TestRightToLeft::homeTimetableAndSettings_data()

@@ -129,12 +129,6 @@ QStringList seen()
     return s_seen;
 }
 
-void clearSeen()
-{
-    QMutexLocker lock(&s_mutex);
-    s_seen.clear();
-}
-
 Expect::Expect(const QRegularExpression &pattern) : m_pattern(pattern)
 {
     QMutexLocker lock(&s_mutex);

@@ -30,9 +30,8 @@ bool isTolerated(const QString &message);
 void install();
 void uninstall();
 
-// The QML messages that failed a test so far (for the crawler's own report).
+// The QML messages that failed a test so far.
 QStringList seen();
-void clearSeen();
 
 // While one lives, messages that match the pattern are expected and pass.
 class Expect

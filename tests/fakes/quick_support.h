@@ -54,6 +54,14 @@ inline void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> *
         collect(child, name, found);
 }
 
+// The page on top of the first StackView below root with the name, or nullptr.
+inline QQuickItem *currentPageOf(QQuickItem *root, const QString &stackName)
+{
+    QList<QQuickItem *> stacks;
+    collect(root, stackName, &stacks);
+    return stacks.isEmpty() ? nullptr : stacks.first()->property("currentItem").value<QQuickItem *>();
+}
+
 // True when the item and all its parents are visible and not transparent.
 inline bool shown(QQuickItem *item)
 {

@@ -8,24 +8,16 @@
 #include <QGuiApplication>
 #include <QTest>
 
-#define SUMAVEL_TEST_MAIN(TestObject)                                                                                  \
+#define SUMAVEL_TEST_MAIN_WITH(Application, TestObject)                                                                \
     int main(int argc, char *argv[])                                                                                   \
     {                                                                                                                  \
         QTest::Internal::callInitMain<TestObject>();                                                                   \
-        QGuiApplication app(argc, argv);                                                                               \
+        Application app(argc, argv);                                                                                   \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
         TestObject tc;                                                                                                 \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
         return QmlWarnings::exec(&tc, argc, argv);                                                                     \
     }
 
-#define SUMAVEL_TEST_GUILESS_MAIN(TestObject)                                                                          \
-    int main(int argc, char *argv[])                                                                                   \
-    {                                                                                                                  \
-        QTest::Internal::callInitMain<TestObject>();                                                                   \
-        QCoreApplication app(argc, argv);                                                                              \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
-        TestObject tc;                                                                                                 \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
-        return QmlWarnings::exec(&tc, argc, argv);                                                                     \
-    }
+#define SUMAVEL_TEST_MAIN(TestObject) SUMAVEL_TEST_MAIN_WITH(QGuiApplication, TestObject)
+#define SUMAVEL_TEST_GUILESS_MAIN(TestObject) SUMAVEL_TEST_MAIN_WITH(QCoreApplication, TestObject)

@@ -508,7 +508,7 @@ void TestQuranScreens::recitationWithoutOutputLeavesTheCardIdle()
     // Both verses were downloaded before: each play starts at once.
     const QString folder = AppDirectories::instance().documentsDir() + u"/Quran/S2/"_s;
     QVERIFY(QDir().mkpath(folder));
-    for (const QString name : {u"S002A255"_s, u"S002A256"_s})
+    for (const QString &name : {u"S002A255"_s, u"S002A256"_s})
         QVERIFY(QFile::copy(sourceDir() + u"/tests/fixtures/quran/"_s + name + u".amr"_s, folder + name + u".wav"_s));
     openRoute(AppRoute::quranDetail, json(R"({"index": 2, "indexSura": 254})"), u"quranDetailScreen"_s);
     QVERIFY(waitUntil([&] { return reader() && reader()->loaded(); }));
