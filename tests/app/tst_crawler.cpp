@@ -276,6 +276,9 @@ void TestCrawler::setUpWorld(const QString &language)
     m_host = std::make_unique<FakeHostChannels>();
     m_host->answer(u"sumavel/widgets"_s, u"setThemeColor"_s, true);
     m_host->answer(u"sumavel/widgets"_s, u"updateLocation"_s, true);
+    // As the desktop host does: the widget's times are kept, a mail is composed.
+    m_host->answer(u"sumavel/widgets"_s, u"savePrayerTimes"_s, true);
+    m_host->answer(u"sumavel/mail"_s, u"compose"_s, true);
     m_host->answer(u"sumavel/device_info"_s, u"region"_s, QVariantMap{{u"code"_s, u"GB"_s}});
     m_host->answer(u"sumavel/device_info"_s, u"calendar"_s, QVariantMap{{u"calendar"_s, u"gregorian"_s}});
     m_location = std::make_unique<FakeLocationProvider>();
