@@ -177,18 +177,49 @@ TypedStoreFile::LoadResult TypedStoreFile::parse(const QByteArray &bytes)
     return result;
 }
 
-TypedStoreFile::LoadResult TypedStoreFile::load(const QString &path)
+TypedStoreFile::LoadResult TypedStoreFile::load(const QString &path, QByteArray *bytes)
 {
+    if (bytes)
+        bytes->clear();
     QFile file(path);
     if (!file.exists())
         return {};
+    LoadResult result;
+    result.status = Status::Corrupt;
     if (!file.open(QIODevice::ReadOnly)) {
-        LoadResult result;
-        result.status = Status::Corrupt;
         result.error = file.errorString();
         return result;
     }
-    return parse(file.readAll());
+    // Checked before reading: an oversized store is never read whole.
+    if (file.size() > kMaxFileBytes) {
+        result.error = QStringLiteral("%1 bytes, over the limit of %2").arg(file.size()).arg(kMaxFileBytes);
+        return result;
+    }
+    // Read at most the limit, in case the file grows meanwhile.
+    const QByteArray read = file.read(kMaxFileBytes + 1);
+    if (read.size() > kMaxFileBytes) {
+        result.error = QStringLiteral("over the limit of %1 bytes").arg(kMaxFileBytes);
+        return result;
+    }
+    if (bytes)
+        *bytes = read;
+    return parse(read);
+}
+
+qint64 TypedStoreFile::entrySize(const QString &key, const QVariant &value)
+{
+    qint64 characters = key.size();
+    if (value.metaType().id() == QMetaType::QString)
+        characters += value.toString().size();
+    else if (value.metaType().id() == QMetaType::QStringList)
+        for (const QString &item : value.toStringList())
+            characters += item.size();
+    // Every character takes at least one byte in the file.
+    if (characters > kMaxValueBytes)
+        return characters;
+    static const qint64 empty = serialize({}).size();
+    // The separator between two entries is counted too.
+    return serialize({{key, value}}).size() - empty + 2;
 }
 
 bool TypedStoreFile::save(const QString &path, const QVariantHash &values, QString *error)

@@ -16,10 +16,17 @@
 // and renames it into place, so a crash never leaves a half-written store;
 // every write is checked, so a full disk never replaces it with a short one.
 // The file is readable by its owner only (the stores hold keys and tokens).
+//
+// Sizes are bounded: a file larger than kMaxFileBytes is not read at all
+// (it counts as damaged), and writers keep each entry under kMaxValueBytes
+// and the whole file under kMaxFileBytes (see entrySize).
 class TypedStoreFile
 {
 public:
     enum class Status { Ok, Missing, Corrupt };
+
+    static constexpr qint64 kMaxValueBytes = qint64(1) << 20; // 1 MiB
+    static constexpr qint64 kMaxFileBytes = qint64(16) << 20; // 16 MiB
 
     struct LoadResult
     {
@@ -29,9 +36,15 @@ public:
         QStringList skippedKeys; // entries that could not be read
     };
 
-    static LoadResult load(const QString &path);
+    // Reads and parses the file; `bytes`, when given, receives what was
+    // read (nothing for a missing file or one over the size limit).
+    static LoadResult load(const QString &path, QByteArray *bytes = nullptr);
     static LoadResult parse(const QByteArray &bytes);
     static QByteArray serialize(const QVariantHash &values);
+    // The bytes one entry adds to the serialized file (an upper bound of
+    // its share). A text or list far over kMaxValueBytes is not encoded:
+    // its character count, already over the limit, is returned.
+    static qint64 entrySize(const QString &key, const QVariant &value);
 
     // Writes atomically. Returns false and fills error when it fails; the
     // previous file is then left as it was.

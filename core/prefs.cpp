@@ -2,6 +2,7 @@
 
 #include "app_colors.h"
 #include "platform/app_directories.h"
+#include "base/atomic_file.h"
 #include "base/typed_store_file.h"
 
 #include <QCoreApplication>
@@ -50,24 +51,45 @@ void Prefs::init(const QString &path)
     if (QCoreApplication *app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &Prefs::flushPending, Qt::UniqueConnection);
     m_values.clear();
-    const TypedStoreFile::LoadResult loaded = TypedStoreFile::load(m_path);
-    switch (loaded.status) {
-    case TypedStoreFile::Status::Missing:
-        break;
-    case TypedStoreFile::Status::Corrupt: {
+    m_onDisk.clear();
+    TypedStoreFile::LoadResult loaded = TypedStoreFile::load(m_path, &m_onDisk);
+    if (loaded.status == TypedStoreFile::Status::Corrupt) {
         const QString aside = TypedStoreFile::moveAside(m_path);
-        qWarning().noquote() << "Prefs: unreadable store" << m_path << "(" + loaded.error + ")"
-                             << (aside.isEmpty() ? QStringLiteral("could not be moved aside")
-                                                 : QStringLiteral("moved to ") + aside)
-                             << "- starting with defaults";
-        break;
+        const QString where = aside.isEmpty() ? QStringLiteral("could not be moved aside") : QStringLiteral("moved to ") + aside;
+        const QString previous = previousPath(m_path);
+        const TypedStoreFile::LoadResult kept = TypedStoreFile::load(previous, &m_onDisk);
+        switch (kept.status) {
+        case TypedStoreFile::Status::Ok:
+            qWarning().noquote() << "Prefs: unreadable store" << m_path << "(" + loaded.error + ")" << where
+                                 << "- restored the last good version" << previous;
+            loaded = kept;
+            m_dirty = true; // the store file is written again from it
+            break;
+        case TypedStoreFile::Status::Missing:
+            qWarning().noquote() << "Prefs: unreadable store" << m_path << "(" + loaded.error + ")" << where
+                                 << "- starting with defaults";
+            break;
+        case TypedStoreFile::Status::Corrupt: {
+            const QString previousAside = TypedStoreFile::moveAside(previous);
+            qWarning().noquote() << "Prefs: unreadable store" << m_path << "(" + loaded.error + ")" << where
+                                 << "and its last good version" << previous << "(" + kept.error + ")"
+                                 << (previousAside.isEmpty() ? QStringLiteral("could not be moved aside")
+                                                             : QStringLiteral("moved to ") + previousAside)
+                                 << "- starting with defaults";
+            break;
+        }
+        }
     }
-    case TypedStoreFile::Status::Ok:
+    if (loaded.status == TypedStoreFile::Status::Ok) {
         m_values = loaded.values;
         for (const QString &key : loaded.skippedKeys)
             qWarning().noquote() << "Prefs: unreadable value dropped:" << key;
-        break;
+    } else {
+        m_onDisk.clear();
     }
+    m_size = TypedStoreFile::serialize(m_values).size();
+    if (m_dirty)
+        scheduleSave();
 }
 
 std::optional<int> Prefs::getInt(const QString &key) const
@@ -102,20 +124,39 @@ bool Prefs::setValue(const QString &key, const QVariant &value)
         qWarning().noquote() << "Prefs: refused value of type" << value.typeName() << "for" << key;
         return false;
     }
+    const qint64 size = TypedStoreFile::entrySize(key, normal);
+    if (size > TypedStoreFile::kMaxValueBytes) {
+        qWarning().noquote() << "Prefs: value for" << key << "refused:" << size << "bytes, over the limit of"
+                             << TypedStoreFile::kMaxValueBytes << "- the previous value is kept";
+        return false;
+    }
+    const auto old = m_values.constFind(key);
+    const qint64 oldSize = old == m_values.cend() ? 0 : TypedStoreFile::entrySize(key, *old);
+    if (m_size - oldSize + size > TypedStoreFile::kMaxFileBytes) {
+        qWarning().noquote() << "Prefs: value for" << key << "refused: the store would grow over"
+                             << TypedStoreFile::kMaxFileBytes << "bytes - the previous value is kept";
+        return false;
+    }
     m_values.insert(key, normal);
+    m_size += size - oldSize;
     scheduleSave();
     return true;
 }
 
 void Prefs::remove(const QString &key)
 {
-    if (m_values.remove(key))
-        scheduleSave();
+    const auto it = m_values.constFind(key);
+    if (it == m_values.cend())
+        return;
+    m_size -= TypedStoreFile::entrySize(key, *it);
+    m_values.remove(key);
+    scheduleSave();
 }
 
 void Prefs::clear()
 {
     m_values.clear();
+    m_size = TypedStoreFile::serialize(m_values).size();
     scheduleSave();
 }
 
@@ -131,8 +172,12 @@ bool Prefs::flush()
     m_saveTimer.stop();
     if (m_path.isEmpty())
         return false;
+    const QByteArray bytes = TypedStoreFile::serialize(m_values);
+    m_size = bytes.size();
     QString error;
-    if (!TypedStoreFile::save(m_path, m_values, &error)) {
+    if (bytes.size() > TypedStoreFile::kMaxFileBytes)
+        error = QStringLiteral("%1 bytes, over the limit of %2").arg(bytes.size()).arg(TypedStoreFile::kMaxFileBytes);
+    if (!error.isEmpty() || !AtomicFile::write(m_path, bytes, &error, AtomicFile::Access::Private)) {
         // The file on disk keeps its last good content; the values stay
         // pending and are tried again with the next write. The same
         // failure is logged once, not at every write.
@@ -143,6 +188,19 @@ bool Prefs::flush()
     }
     m_saveError.clear();
     m_dirty = false;
+    // The content just replaced becomes the last good version. Should that
+    // fail, the store file itself is saved; the older version stays.
+    if (!m_onDisk.isEmpty() && m_onDisk != bytes) {
+        QString keepError;
+        if (!AtomicFile::write(previousPath(m_path), m_onDisk, &keepError, AtomicFile::Access::Private)) {
+            if (keepError != m_keepError)
+                qWarning().noquote() << "Prefs: last good version not kept:" << keepError;
+            m_keepError = keepError;
+        } else {
+            m_keepError.clear();
+        }
+    }
+    m_onDisk = bytes;
     return true;
 }
 

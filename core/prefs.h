@@ -21,6 +21,15 @@ class QJSEngine;
 // same turn as quitting is kept. The file keeps every value's type, is
 // replaced atomically, so a crash never leaves a half-written store, and
 // is readable by the user only.
+//
+// After each successful save the content it replaced is kept as the last
+// good version beside it ("preferences.json.1", also written atomically).
+// A store file that cannot be read is moved aside and replaced by that
+// version; only when both are unreadable does the store start empty.
+//
+// Sizes are bounded (TypedStoreFile::kMaxValueBytes per value,
+// kMaxFileBytes for the whole file): a write over either limit is logged
+// and refused, and the previous value stays.
 class Prefs : public QObject
 {
     Q_OBJECT
@@ -36,10 +45,13 @@ public:
     static Prefs *create(QQmlEngine *, QJSEngine *);
 
     // Opens the store file (by default in the support directory). A file
-    // that cannot be read is logged, moved aside and the store starts empty.
+    // that cannot be read is logged and moved aside, and the last good
+    // version is read instead; without one the store starts empty.
     void init(const QString &path = {});
     bool isOpen() const { return !m_path.isEmpty(); }
     QString path() const { return m_path; }
+    // Where the last good version of the store file is kept.
+    static QString previousPath(const QString &path) { return path + QStringLiteral(".1"); }
 
     bool contains(const QString &key) const { return m_values.contains(key); }
     // The stored value, or an invalid QVariant when absent.
@@ -59,7 +71,8 @@ public:
     void setDouble(const QString &key, double value) { setValue(key, value); }
     void setString(const QString &key, const QString &value) { setValue(key, value); }
     void setStringList(const QString &key, const QStringList &value) { setValue(key, value); }
-    // Any storable value (int, bool, real, text, text list); false otherwise.
+    // Any storable value (int, bool, real, text, text list) within the size
+    // limits; false otherwise (the previous value is kept).
     bool setValue(const QString &key, const QVariant &value);
     void remove(const QString &key);
     void clear();
@@ -95,6 +108,9 @@ private:
 
     QString m_path;
     QVariantHash m_values;
+    qint64 m_size = 0;      // the serialized size of m_values, kept up to date by estimate
+    QByteArray m_onDisk;    // what the store file holds now: the next last good version
+    QString m_keepError;    // the last failure to keep that version, logged once
     QTimer m_saveTimer;
     bool m_dirty = false;
     QString m_saveError; // the last failure, logged once

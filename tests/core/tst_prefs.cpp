@@ -32,6 +32,12 @@ private slots:
     void corruptFileIsMovedAsideAndStoreStartsEmpty_data();
     void corruptFileIsMovedAsideAndStoreStartsEmpty();
     void damagedEntryIsDroppedOthersKept();
+    void eachSaveKeepsTheVersionItReplaced();
+    void damagedStoreIsReplacedByTheLastGoodVersion_data();
+    void damagedStoreIsReplacedByTheLastGoodVersion();
+    void bothVersionsDamagedStartsEmptyAndKeepsThemAside();
+    void valuesOverTheSizeLimitsAreRefused_data();
+    void valuesOverTheSizeLimitsAreRefused();
     void themeDefaults();
     void unknownThemeNameFallsBackToDefaultColour();
     void setThemeColorNameWritesTellsWidgetThenNotifies();
@@ -258,6 +264,150 @@ void TestPrefs::damagedEntryIsDroppedOthersKept()
     QCOMPARE(loaded.values.value(QStringLiteral("good")), QVariant(4));
     QCOMPARE(loaded.values.size(), 1);
     QCOMPARE(loaded.skippedKeys.size(), 3);
+}
+
+namespace {
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// What a user has: alarms, favourites and a tasbih counter, saved, then
+// one more save on top (so that there is a previous version).
+void storeUserValues(Prefs &p)
+{
+    p.setString(QStringLiteral("MyAlarms"), QStringLiteral("[{\"time\":\"05:10\",\"on\":true}]"));
+    p.setStringList(QStringLiteral("QuranFavorites_Local_Keys"), {QStringLiteral("2:255"), QStringLiteral("36:1")});
+    p.setInt(QStringLiteral("Tasbih_Count"), 33);
+    QVERIFY(p.flush());
+    p.setInt(QStringLiteral("App_Open_Count"), 2);
+    QVERIFY(p.flush());
+}
+
+void checkUserValues(const Prefs &p)
+{
+    QCOMPARE(p.getString(QStringLiteral("MyAlarms")), std::optional<QString>(QStringLiteral("[{\"time\":\"05:10\",\"on\":true}]")));
+    QCOMPARE(p.getStringList(QStringLiteral("QuranFavorites_Local_Keys")),
+             std::optional<QStringList>({QStringLiteral("2:255"), QStringLiteral("36:1")}));
+    QCOMPARE(p.getInt(QStringLiteral("Tasbih_Count")), std::optional<int>(33));
+}
+} // namespace
+
+void TestPrefs::eachSaveKeepsTheVersionItReplaced()
+{
+    TestDataDir dir;
+    Prefs &p = Prefs::instance();
+    const QString previous = Prefs::previousPath(p.path());
+    p.setInt(QStringLiteral("n"), 1);
+    QVERIFY(p.flush());
+    QVERIFY(!QFile::exists(previous)); // nothing was replaced yet
+    const QByteArray first = readAll(p.path());
+    p.setInt(QStringLiteral("n"), 2);
+    QVERIFY(p.flush());
+    QCOMPARE(readAll(previous), first);
+    QCOMPARE(TypedStoreFile::load(previous).values.value(QStringLiteral("n")), QVariant(1));
+    const QByteArray second = readAll(p.path());
+    p.setInt(QStringLiteral("n"), 3);
+    QVERIFY(p.flush());
+    QCOMPARE(readAll(previous), second);
+    // Kept as privately as the store itself.
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+        | QFileDevice::WriteOther;
+    QCOMPARE(QFile::permissions(previous) & others, QFileDevice::Permissions());
+}
+
+void TestPrefs::damagedStoreIsReplacedByTheLastGoodVersion_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("one flipped byte") << QStringLiteral("flip");
+    QTest::newRow("cut short") << QStringLiteral("truncate");
+    QTest::newRow("over the file size limit") << QStringLiteral("oversize");
+}
+
+void TestPrefs::damagedStoreIsReplacedByTheLastGoodVersion()
+{
+    QFETCH(QString, damage);
+    TestDataDir dir;
+    Prefs &p = Prefs::instance();
+    storeUserValues(p);
+    const QString path = p.path();
+    QByteArray bytes = readAll(path);
+    if (damage == QLatin1String("flip"))
+        bytes[bytes.indexOf(':')] = char(bytes.at(bytes.indexOf(':')) ^ 0x01); // ':' becomes ';'
+    else if (damage == QLatin1String("truncate"))
+        bytes.truncate(bytes.size() / 2);
+    else // a valid store, but larger than any store may be
+        bytes.replace("\"values\": {", "\"values\": {\"pad\": {\"text\": \"" + QByteArray(TypedStoreFile::kMaxFileBytes, 'x') + "\"},");
+    QVERIFY(writeAll(path, bytes));
+
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("^Prefs: unreadable store .* moved to .*corrupt-.* restored the last good version"));
+    p.init(path);
+    checkUserValues(p);
+    QVERIFY(!p.contains(QStringLiteral("pad")));
+    QCOMPARE(QDir(QFileInfo(path).path()).entryList({QStringLiteral("preferences.json.corrupt-*")}).size(), 1);
+    // The store file is written again from it, and reads on the next start.
+    QVERIFY(waitUntil([&] { return TypedStoreFile::load(path).status == TypedStoreFile::Status::Ok; }));
+    p.init(path);
+    checkUserValues(p);
+}
+
+void TestPrefs::bothVersionsDamagedStartsEmptyAndKeepsThemAside()
+{
+    TestDataDir dir;
+    Prefs &p = Prefs::instance();
+    storeUserValues(p);
+    const QString path = p.path();
+    QVERIFY(writeAll(path, "{\"format\": \"sumavel-store\", \"values\": {"));
+    QVERIFY(writeAll(Prefs::previousPath(path), "garbage"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Prefs: unreadable store .* moved to .*corrupt-.* and its "
+                                                          "last good version .* moved to .*corrupt-.* starting with defaults"));
+    p.init(path);
+    QVERIFY(p.keys().isEmpty());
+    const QDir folder(QFileInfo(path).path());
+    QCOMPARE(folder.entryList({QStringLiteral("preferences.json.corrupt-*")}).size(), 1);
+    QCOMPARE(folder.entryList({QStringLiteral("preferences.json.1.corrupt-*")}).size(), 1);
+}
+
+void TestPrefs::valuesOverTheSizeLimitsAreRefused_data()
+{
+    const qint64 limit = TypedStoreFile::kMaxValueBytes;
+    QTest::addColumn<QVariantList>("values"); // written in turn to keys v0, v1 ...; the last one is refused
+    QTest::newRow("text over the value limit") << QVariantList{QString(limit, QLatin1Char('a'))};
+    QTest::newRow("text of wide characters") << QVariantList{QString(limit / 2, QChar(0x0628))};
+    QTest::newRow("escaped characters") << QVariantList{QString(limit / 4, QChar(0x01))};
+    QTest::newRow("list over the value limit") << QVariantList{QVariant(QStringList(limit / 4, QStringLiteral("2:2")))};
+    QVariantList fill;
+    for (qint64 i = 0; i < TypedStoreFile::kMaxFileBytes / (limit - 1024) + 1; ++i)
+        fill << QString(limit - 1024, QLatin1Char('f'));
+    QTest::newRow("store over the file limit") << fill;
+}
+
+void TestPrefs::valuesOverTheSizeLimitsAreRefused()
+{
+    QFETCH(QVariantList, values);
+    TestDataDir dir;
+    Prefs &p = Prefs::instance();
+    const QString last = QStringLiteral("v%1").arg(values.size() - 1);
+    p.setString(last, QStringLiteral("previous"));
+    for (int i = 0; i < values.size() - 1; ++i)
+        QVERIFY(p.setValue(QStringLiteral("v%1").arg(i), values.at(i)));
+    LogCapture log;
+    QVERIFY(!p.setValue(last, values.last()));
+    QCOMPARE(log.lines().filter(QRegularExpression("^Prefs: value for " + last + " refused.*previous value is kept")).size(), 1);
+    QCOMPARE(p.getString(last), std::optional<QString>(QStringLiteral("previous")));
+    QVERIFY(p.flush());
+    QVERIFY(QFileInfo(p.path()).size() <= TypedStoreFile::kMaxFileBytes);
+    dir.reopenPrefs();
+    QCOMPARE(p.getString(last), std::optional<QString>(QStringLiteral("previous")));
+    QCOMPARE(p.keys().size(), values.size());
 }
 
 void TestPrefs::themeDefaults()

@@ -79,6 +79,7 @@ private slots:
 
     void copiesEveryKeyWithItsType();
     void keyNotConfiguredOverwritesWithEmptyText();
+    void valueOverTheSizeLimitIsNotCopiedIn();
     void homeScreenTypeOnFirstAndLaterStarts_data();
     void homeScreenTypeOnFirstAndLaterStarts();
     void integerValue_data();
@@ -135,6 +136,23 @@ void TestRemoteConfig::keyNotConfiguredOverwritesWithEmptyText()
     QCOMPARE(storedText(key("Ramadan_Start_Date")), QString());
     QCOMPARE(storedText(key("Ramadan_End_Date")), QStringLiteral("19-3-2026"));
     QCOMPARE(storedInt(key("token_limit_gemini")), 0);
+}
+
+void TestRemoteConfig::valueOverTheSizeLimitIsNotCopiedIn()
+{
+    TestDataDir dir;
+    startBackend();
+    Prefs::instance().setString(key("Ramadan_Start_Date"), QStringLiteral("18-2-2026"));
+    FakeRemoteConfig remote;
+    remote.values.insert(key("Ramadan_Start_Date"), QString(2 << 20, QLatin1Char('r')));
+    remote.values.insert(key("Ramadan_End_Date"), QStringLiteral("19-3-2026"));
+    LogCapture log;
+    QCoro::waitFor(RemoteConfigService::fetchConfiguration());
+    QCOMPARE(log.lines().filter(QRegularExpression("^Prefs: value for Ramadan_Start_Date refused")).size(), 1);
+    QCOMPARE(storedText(key("Ramadan_Start_Date")), QStringLiteral("18-2-2026"));
+    QCOMPARE(storedText(key("Ramadan_End_Date")), QStringLiteral("19-3-2026"));
+    dir.reopenPrefs();
+    QCOMPARE(storedText(key("Ramadan_Start_Date")), QStringLiteral("18-2-2026"));
 }
 
 void TestRemoteConfig::homeScreenTypeOnFirstAndLaterStarts_data()
