@@ -140,11 +140,11 @@ bool TasbihManager::importLegacy()
         model.id = TasbihModel::newIdentifier();
         model.userID = uid;
         model.title = TasbihModel::textOf(entry.value(QStringLiteral("TasbihTitle"))).value_or(QStringLiteral("Tasbih"));
-        model.target = int(TasbihModel::numberOf(entry.value(QStringLiteral("TasbihTarget"))).value_or(33));
-        model.currentCount = int(TasbihModel::numberOf(entry.value(QStringLiteral("TasbihCount"))).value_or(0));
-        model.round = int(TasbihModel::numberOf(entry.value(QStringLiteral("TasbihRound"))).value_or(1));
+        model.target = TasbihModel::saturatedInt(TasbihModel::numberOf(entry.value(QStringLiteral("TasbihTarget"))).value_or(33));
+        model.currentCount = TasbihModel::saturatedInt(TasbihModel::numberOf(entry.value(QStringLiteral("TasbihCount"))).value_or(0));
+        model.round = TasbihModel::saturatedInt(TasbihModel::numberOf(entry.value(QStringLiteral("TasbihRound"))).value_or(1));
         model.type = TasbihModel::textOf(entry.value(QStringLiteral("TashbihType"))).value_or(QStringLiteral("Tasbih"));
-        model.typeIndex = int(TasbihModel::numberOf(entry.value(QStringLiteral("kkTashbihTypeIndex"))).value_or(0));
+        model.typeIndex = TasbihModel::saturatedInt(TasbihModel::numberOf(entry.value(QStringLiteral("kkTashbihTypeIndex"))).value_or(0));
         model.lastRecited =
             TasbihModel::textOf(entry.value(QStringLiteral("TasbihLastRecited"))).value_or(QStringLiteral("Never"));
         model.createdAt = double(i);

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QUuid>
+#include <climits>
 #include <cmath>
 
 TasbihModel TasbihModel::create(const QString &title, int target, const QString &userID, int currentCount, int round,
@@ -27,9 +28,10 @@ void TasbihModel::normalize()
 {
     if (currentCount == 0 && round == 1)
         return;
+    // In 64 bits every int product and sum below fits: |(r - 1) x t| < 2^62.
     const qint64 t = target < 1 ? 1 : target;
     const qint64 r = round < 1 ? 1 : round;
-    qint64 total = (r - 1) * t + currentCount;
+    const qint64 total = (r - 1) * t + currentCount;
     if (total <= 0) {
         // Nothing counted: the first round, empty.
         round = 1;
@@ -37,11 +39,19 @@ void TasbihModel::normalize()
         return;
     }
     const qint64 q = (total - 1) / t;
+    if (q >= qint64(INT_MAX)) {
+        // More rounds than a round number holds: the last one, full.
+        round = INT_MAX;
+        currentCount = int(t);
+        return;
+    }
     round = int(q + 1);
     currentCount = int((total - 1) - q * t + 1);
 }
 
-qint64 TasbihModel::progress() const { return qint64(round - 1) * target + currentCount; }
+qint64 TasbihModel::progress() const { return (qint64(round) - 1) * qint64(target) + qint64(currentCount); }
+
+int TasbihModel::saturatedInt(qint64 n) { return int(qBound<qint64>(qint64(INT_MIN), n, qint64(INT_MAX))); }
 
 OrderedJsonObject TasbihModel::toDictionary() const
 {
@@ -90,7 +100,7 @@ std::optional<QString> TasbihModel::textOf(const QVariant &value)
 }
 
 namespace {
-int clampInt(qint64 n) { return int(qBound<qint64>(qint64(INT_MIN), n, qint64(INT_MAX))); }
+int clampInt(qint64 n) { return TasbihModel::saturatedInt(n); }
 
 // The legacy key's value when it gives one, else the current key's.
 template<typename Reader>

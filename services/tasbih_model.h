@@ -28,10 +28,14 @@ struct TasbihModel
                               const QString &lastRecited = QStringLiteral("Never"),
                               std::optional<double> createdAt = std::nullopt, const QString &id = {});
 
-    // Folds the count into rounds of target.
+    // Folds the count into rounds of target. Computed in 64 bits; a count
+    // beyond the last round number stops there (the round full).
     void normalize();
-    // Counted beads so far: (round - 1) x target + currentCount.
+    // Counted beads so far: (round - 1) x target + currentCount, in 64
+    // bits for any field values.
     qint64 progress() const;
+    // A stored number as an int field: beyond its range, the nearest end.
+    static int saturatedInt(qint64 n);
 
     // The ten fields in their fixed order.
     OrderedJsonObject toDictionary() const;

@@ -8,10 +8,13 @@
 #include "services/user_session.h"
 
 #include <QJsonArray>
+#include <climits>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
 #include <qcoro/qcorotask.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 Prefs &prefs() { return Prefs::instance(); }
@@ -60,6 +63,10 @@ private slots:
 
     void normalizeFoldsCountIntoRounds_data();
     void normalizeFoldsCountIntoRounds();
+    void progressOfAnyFieldValues_data();
+    void progressOfAnyFieldValues();
+    void hugeStoredNumbersSaturate_data();
+    void hugeStoredNumbersSaturate();
     void dictionaryHasTheTenFieldsInOrder();
     void fromDictionaryReadsLegacyAndCurrentKeys();
     void firstUseImportsTheSeed_data();
@@ -106,6 +113,13 @@ void TestTasbihManager::normalizeFoldsCountIntoRounds_data()
     QTest::newRow("negative total") << 33 << -5 << 1 << 0 << 1;
     QTest::newRow("round below 1") << 33 << 5 << 0 << 5 << 1;
     QTest::newRow("target below 1") << 0 << 3 << 1 << 1 << 3;
+    QTest::newRow("largest count, target 1") << 1 << INT_MAX << 1 << 1 << INT_MAX;
+    QTest::newRow("largest count and round, target 1") << 1 << INT_MAX << INT_MAX << 1 << INT_MAX;
+    QTest::newRow("largest count and round") << 33 << INT_MAX << INT_MAX << 33 << INT_MAX;
+    QTest::newRow("largest target and round") << INT_MAX << INT_MAX << INT_MAX << INT_MAX << INT_MAX;
+    QTest::newRow("lowest count") << 33 << INT_MIN << 1 << 0 << 1;
+    QTest::newRow("lowest round") << 33 << 5 << INT_MIN << 5 << 1;
+    QTest::newRow("lowest round, largest count") << 33 << INT_MAX << INT_MIN << 1 << 65075263;
 }
 
 void TestTasbihManager::normalizeFoldsCountIntoRounds()
@@ -121,6 +135,54 @@ void TestTasbihManager::normalizeFoldsCountIntoRounds()
     QTEST(model.currentCount, "wantCount");
     QTEST(model.round, "wantRound");
     QCOMPARE(model.target, target);
+}
+
+void TestTasbihManager::progressOfAnyFieldValues_data()
+{
+    QTest::addColumn<int>("target");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("round");
+    QTest::addColumn<qint64>("progress");
+    QTest::newRow("ordinary") << 33 << 7 << 2 << qint64(40);
+    QTest::newRow("largest") << INT_MAX << INT_MAX << INT_MAX << qint64(INT_MAX - 1) * INT_MAX + INT_MAX;
+    QTest::newRow("lowest round") << INT_MAX << 0 << INT_MIN << (qint64(INT_MIN) - 1) * INT_MAX;
+    QTest::newRow("lowest of all") << INT_MIN << INT_MIN << INT_MIN << (qint64(INT_MIN) - 1) * INT_MIN + INT_MIN;
+}
+
+void TestTasbihManager::progressOfAnyFieldValues()
+{
+    QFETCH(int, target);
+    QFETCH(int, count);
+    QFETCH(int, round);
+    TasbihModel model;
+    model.target = target;
+    model.currentCount = count;
+    model.round = round;
+    QTEST(model.progress(), "progress");
+}
+
+void TestTasbihManager::hugeStoredNumbersSaturate_data()
+{
+    QTest::addColumn<QVariant>("count");
+    QTest::addColumn<QVariant>("round");
+    QTest::addColumn<int>("wantCount");
+    QTest::addColumn<int>("wantRound");
+    QTest::newRow("largest 64-bit texts") << QVariant(u"9223372036854775807"_s) << QVariant(u"9223372036854775807"_s) << 33 << INT_MAX;
+    QTest::newRow("lowest 64-bit texts") << QVariant(u"-9223372036854775808"_s) << QVariant(u"-9223372036854775808"_s) << 0 << 1;
+    QTest::newRow("64-bit numbers") << QVariant(qint64(1) << 40) << QVariant(qint64(1) << 40) << 33 << INT_MAX;
+    QTest::newRow("count beyond int, first round") << QVariant(qint64(1) << 33) << QVariant(1) << 1 << 65075263;
+}
+
+void TestTasbihManager::hugeStoredNumbersSaturate()
+{
+    QFETCH(QVariant, count);
+    QFETCH(QVariant, round);
+    const auto model = TasbihModel::fromDictionary(
+        {{u"title"_s, u"T"_s}, {u"target"_s, 33}, {u"currentCount"_s, count}, {u"round"_s, round}});
+    QVERIFY(model);
+    QTEST(model->currentCount, "wantCount");
+    QTEST(model->round, "wantRound");
+    QVERIFY(model->progress() > 0 || model->currentCount == 0);
 }
 
 void TestTasbihManager::dictionaryHasTheTenFieldsInOrder()
