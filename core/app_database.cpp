@@ -2,6 +2,7 @@
 
 #include "base/atomic_file.h"
 #include "platform/app_directories.h"
+#include "prefs.h"
 
 #include <QDebug>
 #include <QDir>
@@ -13,11 +14,30 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtEndian>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
 
 namespace {
 
 const QString kConnection = QStringLiteral("sumavel_content");
+const QString kUserConnection = QStringLiteral("sumavel_user");
+const QString kSourceConnection = QStringLiteral("sumavel_user_source");
+const QString kBuildConnection = QStringLiteral("sumavel_user_build");
 AppDatabase *s_instance = nullptr;
+AppDatabase *s_user = nullptr;
+const QString kNoticeKey = QStringLiteral("UserData_Unreadable_Notice");
+
+// The zakat table as it first shipped; the columns added later are added
+// by the zakat store itself when missing.
+const QString kZakatSchema = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS zakat (zakat_id INTEGER PRIMARY KEY AUTOINCREMENT, zakat_amount TEXT, "
+    "total_assets TEXT, cash_in_hands TEXT, cash_in_bank_accounts TEXT, cash_in_business_accounts TEXT, "
+    "gold_value TEXT, silver_value TEXT, precious_stones TEXT, zakat_properties TEXT, rent_income TEXT, "
+    "shares_mutual_funds TEXT, other_investments TEXT, loan_to_family_friends TEXT, pension_income TEXT, "
+    "other_assets TEXT, car_payment TEXT, loan_payment TEXT, home_payment TEXT, credit_card_payment TEXT, "
+    "debt_to_family_others TEXT, time_stamp TEXT)");
 
 // SQLite's result codes for a damaged file and for a file that is not a
 // database (primary codes; extended codes keep them in the low byte).
@@ -114,8 +134,10 @@ void copyAsset(const QString &path)
 // Moves an unreadable copy, with any journal of it, out of the way so that
 // a fresh copy never meets the old file's journal. Each copy moved aside
 // keeps its own name with the time it was found, so a later damaged copy
-// never replaces an earlier one; returns that name.
-QString moveAside(const QString &path)
+// never replaces an earlier one; returns that name. With copyFile the file
+// itself is copied rather than moved, so that its path never goes missing
+// (its journals are moved all the same).
+QString moveAside(const QString &path, bool copyFile = false)
 {
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const QStringList suffixes = {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
@@ -128,21 +150,25 @@ QString moveAside(const QString &path)
     QString aside = path + QStringLiteral(".unreadable-") + stamp;
     for (int n = 2; taken(aside); ++n)
         aside = path + QStringLiteral(".unreadable-") + stamp + QLatin1Char('-') + QString::number(n);
+    if (copyFile && !QFile::copy(path, aside))
+        fail(QStringLiteral("cannot keep the unreadable copy %1 aside").arg(path));
     for (const QString &suffix : suffixes) {
+        if (copyFile && suffix.isEmpty())
+            continue;
         if (QFile::exists(path + suffix) && !QFile::rename(path + suffix, aside + suffix) && !QFile::remove(path + suffix))
             fail(QStringLiteral("cannot move the unreadable copy %1 aside").arg(path + suffix));
     }
     return aside;
 }
 
-void closeConnection()
+void closeConnection(const QString &name = kConnection)
 {
     {
-        QSqlDatabase db = QSqlDatabase::database(kConnection, false);
+        QSqlDatabase db = QSqlDatabase::database(name, false);
         if (db.isValid())
             db.close();
     }
-    QSqlDatabase::removeDatabase(kConnection);
+    QSqlDatabase::removeDatabase(name);
 }
 
 enum class OpenResult { Opened, Damaged };
@@ -150,20 +176,20 @@ enum class OpenResult { Opened, Damaged };
 // Opens the file and checks its structure. Damaged: the file is truncated
 // or not a database (`problem` says why). Other failures (driver missing,
 // permissions, a locked file) throw, leaving the file as it is.
-OpenResult openChecked(const QString &path, QSqlDatabase &db, QString &problem)
+OpenResult openChecked(const QString &path, QSqlDatabase &db, QString &problem, const QString &connection = kConnection)
 {
     problem = headerProblem(path);
     if (!problem.isEmpty())
         return OpenResult::Damaged;
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
         fail(QStringLiteral("the QSQLITE driver is not available"));
-    closeConnection();
-    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
+    closeConnection(connection);
+    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
     db.setDatabaseName(path);
     if (!db.open()) {
         const QString text = sqlErrorText(db.lastError());
         db = QSqlDatabase();
-        closeConnection();
+        closeConnection(connection);
         fail(QStringLiteral("cannot open %1: %2").arg(path, text));
     }
     QString failure;
@@ -181,7 +207,7 @@ OpenResult openChecked(const QString &path, QSqlDatabase &db, QString &problem)
     if (failure.isEmpty())
         return OpenResult::Opened;
     db = QSqlDatabase();
-    closeConnection();
+    closeConnection(connection);
     if (!damaged)
         fail(QStringLiteral("cannot read %1: %2").arg(path, failure));
     problem = failure.simplified(); // quick_check reports on several lines
@@ -221,6 +247,287 @@ const char *conflictClause(AppDatabase::Conflict conflict)
     return "ABORT";
 }
 
+
+// Any name from a schema, quoted for SQL.
+QString quotedAny(const QString &identifier)
+{
+    QString inner = identifier;
+    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+// What a salvage could not read, one entry per table (or the whole file).
+struct Salvage
+{
+    qint64 rows = 0;
+    QStringList lost;
+};
+
+// Copies one table's rows from source to target: all at once while the
+// table reads, then one row at a time past the first damaged page, up to
+// the highest row id the file still tells. Rows that cannot be read are
+// counted in result.lost.
+void copyRows(const QSqlDatabase &source, QSqlDatabase &target, const QString &table, Salvage &result)
+{
+    QStringList columns;
+    {
+        QSqlQuery info(source);
+        if (info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quotedAny(table))))
+            while (info.next())
+                columns << info.value(1).toString();
+    }
+    if (columns.isEmpty()) {
+        result.lost << QStringLiteral("table %1: its columns").arg(table);
+        return;
+    }
+    QStringList names, marks;
+    for (const QString &column : columns) {
+        names << quotedAny(column);
+        marks << QStringLiteral("?");
+    }
+    const QString select = QStringLiteral("SELECT rowid, %1 FROM %2").arg(names.join(QLatin1Char(',')), quotedAny(table));
+    QSqlQuery insert(target);
+    if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(quotedAny(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))))) {
+        result.lost << QStringLiteral("table %1: %2").arg(table, sqlErrorText(insert.lastError()));
+        return;
+    }
+    qint64 failedInserts = 0;
+    const auto copy = [&](const QSqlQuery &row) {
+        for (int i = 0; i < columns.size(); ++i)
+            insert.bindValue(i, row.value(i + 1));
+        if (insert.exec())
+            ++result.rows;
+        else
+            ++failedInserts;
+    };
+
+    bool any = false;
+    qint64 last = 0;
+    bool complete = false;
+    {
+        QSqlQuery all(source);
+        all.setForwardOnly(true);
+        if (all.exec(select + QStringLiteral(" ORDER BY rowid"))) {
+            while (all.next()) {
+                any = true;
+                last = all.value(0).toLongLong();
+                copy(all);
+            }
+            complete = !all.lastError().isValid();
+        }
+    }
+    qint64 unreadable = 0;
+    QString beyond;
+    if (!complete) {
+        std::optional<qint64> upper;
+        {
+            QSqlQuery max(source);
+            if (max.exec(QStringLiteral("SELECT max(rowid) FROM %1").arg(quotedAny(table))) && max.next()
+                && !max.value(0).isNull())
+                upper = max.value(0).toLongLong();
+        }
+        if (!upper) {
+            QSqlQuery seq(source);
+            if (seq.prepare(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"))) {
+                seq.addBindValue(table);
+                if (seq.exec() && seq.next())
+                    upper = seq.value(0).toLongLong();
+            }
+        }
+        const qint64 first = any ? last + 1 : 1;
+        // Bounded, so a damaged number never keeps the start waiting.
+        constexpr qint64 kMaxLookups = 1000000;
+        qint64 end = upper.value_or(first + 10000);
+        if (!upper || end - first >= kMaxLookups)
+            beyond = QStringLiteral(", and any row past id %1").arg(std::min(end, first + kMaxLookups - 1));
+        end = std::min(end, first + kMaxLookups - 1);
+        QSqlQuery one(source);
+        one.setForwardOnly(true);
+        const bool prepared = one.prepare(select + QStringLiteral(" WHERE rowid = ?"));
+        for (qint64 id = first; prepared && id <= end; ++id) {
+            one.bindValue(0, id);
+            if (!one.exec()) {
+                ++unreadable;
+                continue;
+            }
+            if (one.next())
+                copy(one);
+            else if (one.lastError().isValid())
+                ++unreadable;
+            one.finish();
+        }
+        if (!prepared)
+            beyond = QStringLiteral(", and every row past id %1").arg(last);
+    }
+    if (unreadable > 0 || failedInserts > 0 || !beyond.isEmpty())
+        result.lost << QStringLiteral("table %1: %2 rows%3").arg(table).arg(unreadable + failedInserts).arg(beyond);
+}
+
+// Reads the tables of source (only those in `only`, when given) into the
+// open target: schema, rows, indexes and AUTOINCREMENT counters. Throws
+// only when the source cannot be opened at all (not when it is damaged).
+void salvageInto(const QString &sourcePath, QSqlDatabase &target, const QStringList &only, Salvage &result)
+{
+    {
+        QFile file(sourcePath);
+        if (!file.open(QIODevice::ReadOnly))
+            fail(QStringLiteral("cannot read %1: %2").arg(sourcePath, file.errorString()));
+        if (!file.read(16).startsWith(QByteArrayLiteral("SQLite format 3"))) {
+            result.lost << QStringLiteral("the whole file (not an SQLite database)");
+            return;
+        }
+    }
+    closeConnection(kSourceConnection);
+    {
+        QSqlDatabase source = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kSourceConnection);
+        source.setDatabaseName(sourcePath);
+        if (!source.open()) {
+            const QString text = sqlErrorText(source.lastError());
+            source = QSqlDatabase();
+            closeConnection(kSourceConnection);
+            fail(QStringLiteral("cannot open %1: %2").arg(sourcePath, text));
+        }
+        struct Entry
+        {
+            QString type, name, table, sql;
+        };
+        QList<Entry> schema;
+        {
+            QSqlQuery master(source);
+            master.setForwardOnly(true);
+            if (master.exec(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master"))) {
+                while (master.next())
+                    schema.append({master.value(0).toString(), master.value(1).toString(), master.value(2).toString(),
+                                   master.value(3).toString()});
+            }
+            if (!master.isActive() || master.lastError().isValid())
+                result.lost << QStringLiteral("the list of tables: ") + sqlErrorText(master.lastError());
+        }
+        QStringList copied;
+        for (const Entry &entry : schema) {
+            if (entry.type != QLatin1String("table") || entry.name.startsWith(QLatin1String("sqlite_"))
+                || (!only.isEmpty() && !only.contains(entry.name)))
+                continue;
+            QSqlQuery create(target);
+            if (!create.exec(entry.sql)) {
+                result.lost << QStringLiteral("table %1: %2").arg(entry.name, sqlErrorText(create.lastError()));
+                continue;
+            }
+            copyRows(source, target, entry.name, result);
+            copied << entry.name;
+        }
+        for (const Entry &entry : schema) {
+            if (entry.type == QLatin1String("index") && !entry.sql.isEmpty() && copied.contains(entry.table)) {
+                QSqlQuery index(target);
+                index.exec(entry.sql); // a missing index only costs speed
+            }
+        }
+        // The AUTOINCREMENT counters, so that no id is ever given twice.
+        QSqlQuery sequences(source);
+        if (!copied.isEmpty() && sequences.exec(QStringLiteral("SELECT name, seq FROM sqlite_sequence"))) {
+            while (sequences.next()) {
+                const QString name = sequences.value(0).toString();
+                if (!copied.contains(name))
+                    continue;
+                QSqlQuery set(target);
+                set.prepare(QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = ?"));
+                set.addBindValue(sequences.value(1));
+                set.addBindValue(name);
+                if (set.exec() && set.numRowsAffected() == 0) {
+                    set.prepare(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"));
+                    set.addBindValue(name);
+                    set.addBindValue(sequences.value(1));
+                    set.exec();
+                }
+            }
+        }
+    }
+    closeConnection(kSourceConnection);
+}
+
+void removeWithJournals(const QString &path)
+{
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+// Builds a user database in a temporary file beside `path` from the tables
+// of `sourcePath` (all of them, or only those in `only`), with the tables
+// the application needs, and returns the temporary file's path.
+QString buildUserDatabase(const QString &path, const QString &sourcePath, const QStringList &only, Salvage &result)
+{
+    const QString temp = path + QStringLiteral(".new");
+    removeWithJournals(temp); // left by an interrupted build: done again
+    if (!AtomicFile::makePrivate(temp))
+        fail(QStringLiteral("cannot create %1").arg(temp));
+    closeConnection(kBuildConnection);
+    {
+        QSqlDatabase target = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kBuildConnection);
+        target.setDatabaseName(temp);
+        if (!target.open()) {
+            const QString text = sqlErrorText(target.lastError());
+            target = QSqlDatabase();
+            closeConnection(kBuildConnection);
+            fail(QStringLiteral("cannot open %1: %2").arg(temp, text));
+        }
+        try {
+            run(target, QStringLiteral("BEGIN"), {});
+            if (!sourcePath.isEmpty())
+                salvageInto(sourcePath, target, only, result);
+            run(target, kZakatSchema, {});
+            run(target, QStringLiteral("COMMIT"), {});
+        } catch (...) {
+            target.close();
+            target = QSqlDatabase();
+            closeConnection(kBuildConnection);
+            removeWithJournals(temp);
+            throw;
+        }
+        target.close();
+    }
+    closeConnection(kBuildConnection);
+    return temp;
+}
+
+// Puts a finished build in place of `path` in one step (an existing file is
+// replaced atomically, so the path never goes missing).
+void commitBuild(const QString &temp, const QString &path)
+{
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0)
+        fail(QStringLiteral("cannot move %1 into place: %2").arg(temp, QString::fromLocal8Bit(std::strerror(errno))));
+}
+
+void noteUnreadable(const QString &what, const Salvage &result)
+{
+    qWarning().noquote() << "AppDatabase: user data could not all be read from" << what + ":"
+                         << result.lost.join(QStringLiteral("; ")) << "-" << result.rows << "rows kept";
+    Prefs::instance().setBool(kNoticeKey, true);
+    Prefs::instance().flush();
+}
+
+// Moves the user's tables out of an earlier version's content copy, once.
+void migrateUserTables(const QString &userPath, const QString &contentPath)
+{
+    Salvage result;
+    const QString temp = buildUserDatabase(userPath, contentPath, AppDatabase::userTables(), result);
+    commitBuild(temp, userPath);
+    if (!result.lost.isEmpty()) {
+        // A copy that is no database at all held no records to lose (an
+        // interrupted copy of the asset).
+        if (result.lost.size() == 1 && result.lost.first().startsWith(QLatin1String("the whole file")))
+            qInfo().noquote() << "AppDatabase: no user records in" << contentPath << "(not an SQLite database)";
+        else
+            noteUnreadable(contentPath, result);
+    }
+    qInfo().noquote() << "AppDatabase: user records moved to" << userPath << "(" << result.rows << "rows )";
+}
+
+QString userPathFor(const QString &contentPath)
+{
+    return QFileInfo(contentPath).absolutePath() + QLatin1Char('/') + AppDatabase::userFileName();
+}
+
 } // namespace
 
 QCoro::Task<AppDatabase *> AppDatabase::instance()
@@ -229,6 +536,12 @@ QCoro::Task<AppDatabase *> AppDatabase::instance()
         co_return s_instance;
 
     const QString path = QDir(AppDirectories::instance().documentsDir()).filePath(fileName());
+    const QString userPath = userPathFor(path);
+    // The user's records leave an earlier version's copy before anything
+    // may replace it.
+    const bool migratedNow = !QFile::exists(userPath) && QFileInfo(path).isFile();
+    if (migratedNow)
+        migrateUserTables(userPath, path);
     const bool copiedNow = !QFile::exists(path);
     if (copiedNow)
         copyAsset(path);
@@ -248,7 +561,62 @@ QCoro::Task<AppDatabase *> AppDatabase::instance()
             fail(QStringLiteral("the asset copy %1 is unreadable: %2").arg(path, problem));
     }
     s_instance = new AppDatabase(path, db);
+    if (QFile::exists(userPath)) {
+        // The records now live in the user database: the content copy keeps
+        // none of its own (also after an interrupted move).
+        try {
+            for (const QString &table : userTables())
+                if (!s_instance->query(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(quoted(table))).isEmpty())
+                    s_instance->execute(QStringLiteral("DELETE FROM %1").arg(quoted(table)));
+        } catch (const DatabaseError &error) {
+            qWarning().noquote() << error.what();
+        }
+    }
     co_return s_instance;
+}
+
+QCoro::Task<AppDatabase *> AppDatabase::userData()
+{
+    if (s_user)
+        co_return s_user;
+    const QString contentPath = QDir(AppDirectories::instance().documentsDir()).filePath(fileName());
+    const QString path = userPathFor(contentPath);
+    if (!QFile::exists(path)) {
+        if (QFileInfo(contentPath).isFile()) {
+            migrateUserTables(path, contentPath);
+        } else {
+            Salvage nothing;
+            commitBuild(buildUserDatabase(path, QString(), {}, nothing), path);
+        }
+    }
+    AtomicFile::makePrivate(path);
+    QSqlDatabase db;
+    QString problem;
+    if (openChecked(path, db, problem, kUserConnection) == OpenResult::Damaged) {
+        Salvage result;
+        const QString temp = buildUserDatabase(path, path, {}, result);
+        // The damaged file, with its journal, is kept; the salvage takes its
+        // place in one step.
+        const QString kept = moveAside(path, true);
+        commitBuild(temp, path);
+        qWarning().noquote() << "AppDatabase: unreadable user database" << path << "(" + problem + ")"
+                             << "moved aside to" << kept + QStringLiteral(", its readable rows kept (") + QString::number(result.rows)
+                                    + QStringLiteral(")");
+        if (!result.lost.isEmpty())
+            noteUnreadable(path, result);
+        if (openChecked(path, db, problem, kUserConnection) == OpenResult::Damaged)
+            fail(QStringLiteral("the repaired user database %1 is unreadable: %2").arg(path, problem));
+    }
+    s_user = new AppDatabase(path, db);
+    co_return s_user;
+}
+
+bool AppDatabase::takeUnreadableNotice()
+{
+    if (!Prefs::instance().getBool(kNoticeKey).value_or(false))
+        return false;
+    Prefs::instance().remove(kNoticeKey);
+    return true;
 }
 
 void AppDatabase::closeInstance()
@@ -256,6 +624,9 @@ void AppDatabase::closeInstance()
     delete s_instance;
     s_instance = nullptr;
     closeConnection();
+    delete s_user;
+    s_user = nullptr;
+    closeConnection(kUserConnection);
 }
 
 AppDatabase::~AppDatabase()

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPair>
 #include <QSqlDatabase>
+#include <QStringList>
 #include <QString>
 #include <QVariant>
 #include <qcoro/qcorotask.h>
@@ -17,10 +18,23 @@ public:
 };
 
 // The content database shipped with the application (Quran text,
-// transliteration, chapters, kalimas) that also keeps the user's zakat
-// records. It lives as "nuravel.sqlite3" in the documents directory,
-// copied from the asset the first time it is needed; one handle is opened
-// per process and kept for its life.
+// transliteration, chapters, kalimas). It lives as "nuravel.sqlite3" in the
+// documents directory, copied from the asset the first time it is needed;
+// one handle is opened per process and kept for its life.
+//
+// The user's own records (the zakat table) live apart, in the user
+// database "user_data.sqlite3" beside it (userData()), so that replacing a
+// damaged content copy never touches them. Earlier versions kept them in
+// the content copy: the first opening of either database builds the user
+// database from the tables the content copy holds (row by row past damaged
+// pages) in a temporary file that is renamed into place when complete, so
+// an interrupted move is simply done again and a finished one never runs
+// twice. The copies left in the content file are then emptied.
+//
+// A damaged user database is not replaced by an empty one: each table is
+// read into a fresh file (row by row where whole reads fail), the damaged
+// file is kept aside as "user_data.sqlite3.unreadable-<UTC time>", and when
+// anything could not be read the user is told (takeUnreadableNotice).
 //
 // The copy is written to a temporary name and renamed into place only when
 // complete, and is writable by the user. A copy that is truncated or not a
@@ -28,7 +42,7 @@ public:
 // moved aside as "nuravel.sqlite3.unreadable-<UTC time>" (each damaged copy
 // under its own name) and copied again from the asset, instead of failing
 // on every start. A readable copy is never
-// replaced, so the zakat records survive updates of the asset.
+// replaced.
 //
 // Every statement is prepared and takes its values as bound arguments;
 // table and column names given to insert and update must be plain
@@ -43,15 +57,26 @@ public:
 
     static QString fileName() { return QStringLiteral("nuravel.sqlite3"); }
     static QString assetPath() { return QStringLiteral(":/assets/data/nuravel.sqlite3"); }
+    static QString userFileName() { return QStringLiteral("user_data.sqlite3"); }
+    // The tables of the content copy that hold the user's records.
+    static QStringList userTables() { return {QStringLiteral("zakat")}; }
 
     // The opened database; copies the asset first when there is no copy.
     // The work is done without suspending, so callers that ask at the same
     // time share one opening and the file is copied only once. A failure
     // throws DatabaseError and caches nothing: the next call tries again.
     static QCoro::Task<AppDatabase *> instance();
-    // Closes the process's handle; the next instance() opens the file again
-    // (used at exit and by tests that simulate a new start).
+    // The opened user database, built or repaired first when needed. The
+    // same rules: no suspension, failures throw DatabaseError, nothing is
+    // cached on failure.
+    static QCoro::Task<AppDatabase *> userData();
+    // Closes the process's handles; the next instance() or userData() opens
+    // the file again (used at exit and by tests that simulate a new start).
     static void closeInstance();
+    // True once after a repair of user data could not read everything (the
+    // flag is kept in the preferences until asked for, so a later start
+    // still tells the user).
+    static bool takeUnreadableNotice();
 
     QString path() const { return m_path; }
     QSqlDatabase connection() const { return m_db; }

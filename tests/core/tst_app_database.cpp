@@ -1,5 +1,6 @@
 #include "fakes/test_main.h"
 #include "core/app_database.h"
+#include "fakes/log_capture.h"
 #include "fakes/test_support.h"
 
 #include <QDir>
@@ -7,6 +8,10 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 #include <algorithm>
 #include <exception>
@@ -41,6 +46,11 @@ T awaitTask(QCoro::Task<T> task)
 AppDatabase *openDb()
 {
     return awaitTask(AppDatabase::instance());
+}
+
+AppDatabase *openUser()
+{
+    return awaitTask(AppDatabase::userData());
 }
 
 QByteArray assetBytes()
@@ -90,7 +100,12 @@ private slots:
 
     void firstUseCopiesTheAssetWritable();
     void secondUseKeepsHandleWithoutTouchingFile();
-    void existingCopyIsKeptWithUserRows();
+    void userRowsOfAnEarlierCopyMoveToTheUserDatabase();
+    void damagedContentKeepsEveryZakatRecord_data();
+    void damagedContentKeepsEveryZakatRecord();
+    void damagedUserDatabaseIsSalvaged_data();
+    void damagedUserDatabaseIsSalvaged();
+    void killedMigrationLosesNothing();
     void readOnlyCopyIsMadeWritable();
     void damagedCopyIsReplacedAndKeptAside_data();
     void damagedCopyIsReplacedAndKeptAside();
@@ -111,6 +126,19 @@ private slots:
 
 private:
     QString dbPath() const { return QDir(m_dir->documentsDir()).filePath(AppDatabase::fileName()); }
+    QString userPath() const { return QDir(m_dir->documentsDir()).filePath(AppDatabase::userFileName()); }
+    // An earlier version's content copy: the asset with these zakat rows
+    // in it, and no user database beside it.
+    void makeEarlierCopy(int rows, int amountSize = 0)
+    {
+        AppDatabase *db = openDb();
+        QVERIFY(!QFile::exists(userPath()));
+        db->execute(QStringLiteral("BEGIN"));
+        for (int i = 1; i <= rows; ++i)
+            db->insert(QStringLiteral("zakat"), zakatRow(QString::number(i) + QString(amountSize, QLatin1Char('0'))));
+        db->execute(QStringLiteral("COMMIT"));
+        AppDatabase::closeInstance();
+    }
     // The damaged copies moved aside (without their journals).
     QStringList keptAside() const
     {
@@ -169,7 +197,7 @@ void TestAppDatabase::secondUseKeepsHandleWithoutTouchingFile()
     QCOMPARE(count(restarted, QStringLiteral("chapters")), 114);
 }
 
-void TestAppDatabase::existingCopyIsKeptWithUserRows()
+void TestAppDatabase::userRowsOfAnEarlierCopyMoveToTheUserDatabase()
 {
     AppDatabase *db = openDb();
     db->insert(QStringLiteral("zakat"), zakatRow(QStringLiteral("25.00")));
@@ -177,11 +205,193 @@ void TestAppDatabase::existingCopyIsKeptWithUserRows()
     AppDatabase::closeInstance();
 
     db = openDb();
-    const auto rows = db->query(QStringLiteral("SELECT * FROM zakat"));
+    // The content copy keeps none; the user database has them, with the
+    // columns added later.
+    QCOMPARE(count(db, QStringLiteral("zakat")), 0);
+    AppDatabase *user = openUser();
+    QVERIFY(user != db);
+    auto rows = user->query(QStringLiteral("SELECT * FROM zakat"));
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0].value(QStringLiteral("zakat_amount")).toString(), QStringLiteral("25.00"));
     QCOMPARE(rows[0].value(QStringLiteral("nisab_type")).toInt(), 0);
     QVERIFY(keptAside().isEmpty());
+    // Once only: later starts neither copy again nor lose anything, and a
+    // new record takes a new id.
+    AppDatabase::closeInstance();
+    user = openUser();
+    openDb();
+    QCOMPARE(count(user, QStringLiteral("zakat")), 1);
+    QVERIFY(user->insert(QStringLiteral("zakat"), zakatRow(QStringLiteral("3.00"))) > rows[0].value(QStringLiteral("zakat_id")).toLongLong());
+    QVERIFY(!AppDatabase::takeUnreadableNotice());
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+        | QFileDevice::WriteOther;
+    QCOMPARE(QFile::permissions(userPath()) & others, QFileDevice::Permissions());
+}
+
+void TestAppDatabase::damagedContentKeepsEveryZakatRecord_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("zakatFirst"); // the zakat screen opens before any Quran page
+    for (const bool zakatFirst : {false, true}) {
+        const char *order = zakatFirst ? ", zakat first" : ", content first";
+        QTest::newRow(QByteArray("eight flipped bytes in a Quran page").append(order).constData()) << QStringLiteral("flip") << zakatFirst;
+        QTest::newRow(QByteArray("scrambled Quran pages").append(order).constData()) << QStringLiteral("scramble") << zakatFirst;
+    }
+}
+
+void TestAppDatabase::damagedContentKeepsEveryZakatRecord()
+{
+    QFETCH(QString, damage);
+    QFETCH(bool, zakatFirst);
+    constexpr int kRows = 40;
+    makeEarlierCopy(kRows);
+    QByteArray bytes = readFile(dbPath());
+    const int pageSize = (uchar(bytes[16]) << 8) | uchar(bytes[17]);
+    // A page in the middle of the file: verse text, far from the zakat rows
+    // written at its end.
+    const qsizetype page = (bytes.size() / 2 / pageSize) * pageSize;
+    if (damage == QLatin1String("flip")) {
+        for (int i = 0; i < 8; ++i)
+            bytes[page + i] = char(bytes[page + i] ^ 0xFF);
+    } else {
+        for (int i = 0; i < 8192; ++i)
+            bytes[page + i] = char(0xA5 ^ i);
+    }
+    QVERIFY(writeFile(dbPath(), bytes));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^AppDatabase: unreadable copy .* moved aside")));
+
+    AppDatabase *user = nullptr;
+    if (zakatFirst)
+        user = openUser();
+    AppDatabase *db = openDb();
+    if (!zakatFirst)
+        user = openUser();
+    QCOMPARE(count(db, QStringLiteral("quran_uthmani")), 6236);
+    QCOMPARE(readFile(dbPath()), assetBytes()); // the content copy is whole again
+    const auto rows = user->query(QStringLiteral("SELECT zakat_id, zakat_amount FROM zakat ORDER BY zakat_id"));
+    QCOMPARE(rows.size(), kRows);
+    for (int i = 0; i < kRows; ++i)
+        QCOMPARE(rows[i].value(QStringLiteral("zakat_amount")).toString(), QString::number(i + 1));
+    QVERIFY(!AppDatabase::takeUnreadableNotice()); // nothing of the user's was lost
+    QCOMPARE(keptAside().size(), 1);
+}
+
+void TestAppDatabase::damagedUserDatabaseIsSalvaged_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<int>("fewest");
+    QTest::addColumn<int>("most");
+    QTest::addColumn<bool>("lastKept"); // rows past the damaged page are read one by one
+    QTest::newRow("a damaged page of rows") << QStringLiteral("page") << 190 << 199 << true;
+    QTest::newRow("a damaged header") << QStringLiteral("header") << 0 << 0 << false;
+}
+
+void TestAppDatabase::damagedUserDatabaseIsSalvaged()
+{
+    QFETCH(QString, damage);
+    QFETCH(int, fewest);
+    QFETCH(int, most);
+    QFETCH(bool, lastKept);
+    constexpr int kRows = 200;
+    {
+        AppDatabase *user = openUser();
+        user->execute(QStringLiteral("BEGIN"));
+        for (int i = 1; i <= kRows; ++i) // about two rows to a page
+            user->insert(QStringLiteral("zakat"), zakatRow(QString::number(i) + QString(1500, QLatin1Char('0'))));
+        user->execute(QStringLiteral("COMMIT"));
+        AppDatabase::closeInstance();
+    }
+    QByteArray bytes = readFile(userPath());
+    const int pageSize = (uchar(bytes[16]) << 8) | uchar(bytes[17]);
+    if (damage == QLatin1String("page")) {
+        const qsizetype page = (bytes.size() / 2 / pageSize) * pageSize;
+        for (int i = 0; i < pageSize; ++i)
+            bytes[page + i] = char(0xA5 ^ i);
+    } else {
+        for (int i = 0; i < 100; ++i)
+            bytes[i] = char(0x5A ^ i);
+    }
+    QVERIFY(writeFile(userPath(), bytes));
+
+    LogCapture log;
+    AppDatabase *user = openUser();
+    const auto rows = user->query(QStringLiteral("SELECT zakat_id, zakat_amount FROM zakat ORDER BY zakat_id"));
+    QVERIFY2(rows.size() >= fewest && rows.size() <= most, qPrintable(QString::number(rows.size())));
+    for (const auto &row : rows) // every row kept is whole
+        QCOMPARE(row.value(QStringLiteral("zakat_amount")).toString(),
+                 row.value(QStringLiteral("zakat_id")).toString() + QString(1500, QLatin1Char('0')));
+    if (lastKept)
+        QCOMPARE(rows.last().value(QStringLiteral("zakat_id")).toInt(), kRows);
+    QCOMPARE(log.lines().filter(QRegularExpression(QStringLiteral("^AppDatabase: unreadable user database .* moved aside"))).size(), 1);
+    QCOMPARE(log.lines().filter(QRegularExpression(QStringLiteral("^AppDatabase: user data could not all be read"))).size(), 1);
+    // The user is told once, also after a restart.
+    AppDatabase::closeInstance();
+    m_dir->reopenPrefs();
+    QVERIFY(AppDatabase::takeUnreadableNotice());
+    QVERIFY(!AppDatabase::takeUnreadableNotice());
+    // The damaged file is kept; the repaired one takes new records.
+    const QStringList aside = QDir(m_dir->documentsDir()).entryList({AppDatabase::userFileName() + QStringLiteral(".unreadable-*")});
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(readFile(QDir(m_dir->documentsDir()).filePath(aside.first())), bytes);
+    user = openUser();
+    const qint64 id = user->insert(QStringLiteral("zakat"), zakatRow(QStringLiteral("new")));
+    QVERIFY(lastKept ? id > kRows : id > 0);
+    QCOMPARE(user->query(QStringLiteral("PRAGMA quick_check")).value(0).value(QStringLiteral("quick_check")).toString(), QStringLiteral("ok"));
+}
+
+// The move out of an earlier content copy, killed at random moments in a
+// separate process: each time either nothing moved (the copy still holds
+// every row) or all of it did, and a finished move is never repeated.
+void TestAppDatabase::killedMigrationLosesNothing()
+{
+    constexpr int kRows = 3000;
+    makeEarlierCopy(kRows, 200);
+    const quint32 seed = QRandomGenerator::global()->generate();
+    qInfo() << "seed" << seed;
+    QRandomGenerator random(seed);
+    const auto countIn = [](const QString &path) -> qint64 {
+        qint64 n = -1;
+        {
+            QSqlDatabase check = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+            check.setDatabaseName(path);
+            if (check.open()) {
+                QSqlQuery q(check);
+                if (q.exec(QStringLiteral("PRAGMA quick_check")) && q.next() && q.value(0).toString() == QLatin1String("ok")
+                    && q.exec(QStringLiteral("SELECT COUNT(*) FROM zakat")) && q.next())
+                    n = q.value(0).toLongLong();
+            }
+            check.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("check"));
+        return n;
+    };
+    const auto runWorker = [&](int killAfterMs) -> QByteArray {
+        QProcess worker;
+        worker.start(QStringLiteral(USER_DATA_WORKER), {m_dir->root()});
+        if (!worker.waitForStarted() || !worker.waitForReadyRead(20000))
+            return "no start";
+        if (killAfterMs >= 0) {
+            QTest::qWait(killAfterMs);
+            worker.kill();
+        }
+        worker.waitForFinished(60000);
+        return worker.readAllStandardOutput();
+    };
+    int moved = 0;
+    for (int round = 0; round < 12; ++round) {
+        runWorker(int(random.bounded(0, 80)));
+        if (QFile::exists(userPath())) {
+            QCOMPARE(countIn(userPath()), qint64(kRows)); // all of it
+            ++moved;
+            for (const char *suffix : {"", "-journal"}) // to move again in the next round
+                QFile::remove(userPath() + QLatin1String(suffix));
+        }
+        QCOMPARE(countIn(dbPath()), qint64(kRows)); // the earlier copy is untouched meanwhile
+    }
+    qInfo() << moved << "of 12 killed moves had finished";
+    QCOMPARE(runWorker(-1), QByteArray("ready\n") + QByteArray::number(kRows) + "\n");
+    QCOMPARE(runWorker(-1), QByteArray("ready\n") + QByteArray::number(kRows) + "\n");
+    QVERIFY(!QFile::exists(userPath() + QStringLiteral(".new")));
 }
 
 void TestAppDatabase::readOnlyCopyIsMadeWritable()

@@ -1,9 +1,11 @@
 #include "zakat_calculator_state.h"
 
+#include "core/app_database.h"
 #include "core/l10n.h"
 #include "core/navigation/app_routes.h"
 #include "core/prefs.h"
 #include "core/screen_result.h"
+#include "features/tools/tools_alert.h"
 #include "features/tools/tools_kit.h"
 #include "features/tools/tools_routes.h"
 #include "features/tools/zakat/add_zakat_state.h"
@@ -92,6 +94,10 @@ QCoro::Task<void> ZakatCalculatorState::appear()
     if (!self)
         co_return;
     FirAnalytics::logEvent(u"zakat_page_visit"_s);
+    // A repair of the user's records that could not read all of them is
+    // told once, on the screen that shows them.
+    if (self->m_screen && AppDatabase::takeUnreadableNotice())
+        co_await presentAlert(self->m_screen, QString(), L10n::instance().tr(u"user_data_partly_unreadable"_s));
 }
 
 QCoro::Task<void> ZakatCalculatorState::_selectZakats()

@@ -42,14 +42,14 @@ QList<QPair<QString, QVariant>> ZakatDb::_row(const QString &customRowsJson, int
 
 QCoro::Task<QList<ZakatRecord>> ZakatDb::selectZakats()
 {
-    AppDatabase *db = co_await AppDatabase::instance();
+    AppDatabase *db = co_await AppDatabase::userData();
     co_return db->query(QStringLiteral("SELECT * FROM zakat"));
 }
 
 QCoro::Task<qint64> ZakatDb::insert(QString customRowsJson, int nisabType, qint64 pricePerGram, QString timeStamp,
                                     QString totalText, QList<qint64> amounts, QString zakatText)
 {
-    AppDatabase *db = co_await AppDatabase::instance();
+    AppDatabase *db = co_await AppDatabase::userData();
     co_return db->insert(QStringLiteral("zakat"),
                          _row(customRowsJson, nisabType, pricePerGram, timeStamp, totalText, amounts, zakatText),
                          AppDatabase::Conflict::Abort);
@@ -58,7 +58,7 @@ QCoro::Task<qint64> ZakatDb::insert(QString customRowsJson, int nisabType, qint6
 QCoro::Task<int> ZakatDb::update(QString customRowsJson, int nisabType, qint64 pricePerGram, QString timeStamp,
                                  QString totalText, QList<qint64> amounts, QString zakatText, qint64 zakatId)
 {
-    AppDatabase *db = co_await AppDatabase::instance();
+    AppDatabase *db = co_await AppDatabase::userData();
     co_return db->update(QStringLiteral("zakat"),
                          _row(customRowsJson, nisabType, pricePerGram, timeStamp, totalText, amounts, zakatText),
                          QStringLiteral("zakat_id=?"), {QString::number(zakatId)});
@@ -66,13 +66,13 @@ QCoro::Task<int> ZakatDb::update(QString customRowsJson, int nisabType, qint64 p
 
 QCoro::Task<int> ZakatDb::remove(qint64 zakatId)
 {
-    AppDatabase *db = co_await AppDatabase::instance();
+    AppDatabase *db = co_await AppDatabase::userData();
     co_return db->rawDelete(QStringLiteral("DELETE FROM zakat WHERE zakat_id=?"), {zakatId});
 }
 
 QCoro::Task<void> ZakatDb::checkAndMigrateDatabase()
 {
-    AppDatabase *db = co_await AppDatabase::instance();
+    AppDatabase *db = co_await AppDatabase::userData();
     QSet<QString> columns;
     for (const auto &row : db->query(QStringLiteral("PRAGMA table_info(zakat)")))
         columns.insert(row.value(QStringLiteral("name")).toString());

@@ -9,8 +9,9 @@
 // One row of the zakat table, column name to value.
 using ZakatRecord = QVariantMap;
 
-// The saved zakat calculations: rows of the table "zakat" in the content
-// database (AppDatabase). No state of its own; every call awaits the one
+// The saved zakat calculations: rows of the table "zakat" in the user
+// database (AppDatabase::userData), apart from the shipped content. No
+// state of its own; every call awaits the one
 // opened database and runs fixed SQL with bound values. Failures
 // (DatabaseError) reach the caller.
 class ZakatDb

@@ -1,5 +1,5 @@
-// The zakat records against a real content database: the migration of an
-// older table, insert, update and delete, the records list, and the form's
+// The zakat records against a real user database: the migration of an
+// older table (from an earlier version's content copy), insert, update and delete, the records list, and the form's
 // save; then both pages in a window.
 #include "fakes/test_main.h"
 #include "fakes/fake_clock.h"
@@ -57,7 +57,7 @@ void writeFixture(const QString &columns)
 
 QStringList columnNames()
 {
-    AppDatabase *db = QCoro::waitFor(AppDatabase::instance());
+    AppDatabase *db = QCoro::waitFor(AppDatabase::userData());
     QStringList names;
     for (const auto &row : db->query(u"PRAGMA table_info(zakat)"_s))
         names << row.value(u"name"_s).toString();
@@ -66,7 +66,7 @@ QStringList columnNames()
 
 int schemaVersion()
 {
-    AppDatabase *db = QCoro::waitFor(AppDatabase::instance());
+    AppDatabase *db = QCoro::waitFor(AppDatabase::userData());
     return db->query(u"PRAGMA schema_version"_s).value(0).value(u"schema_version"_s).toInt();
 }
 
@@ -90,6 +90,7 @@ private slots:
     void emptyFormSavesNothing();
     void listShowsDatesAndDeletes();
     void pagesInAWindow();
+    void unreadableRecordsAreToldOnce();
 
 private:
     std::unique_ptr<TestDataDir> m_data;
@@ -298,6 +299,45 @@ void TestZakatRecords::pagesInAWindow()
     QVERIFY(waitForShown(root, u"zakatRow_0"_s));
     QVERIFY(!findShown(root, u"zakatNoData"_s));
     QCOMPARE(findShown(root, u"zakatTotalLine"_s)->property("text").toString(), u"Total Assets: 125"_s);
+}
+
+void TestZakatRecords::unreadableRecordsAreToldOnce()
+{
+    // A user database that is no database any more: nothing can be read.
+    const QString path = QDir(AppDirectories::instance().documentsDir()).filePath(AppDatabase::userFileName());
+    QDir().mkpath(QFileInfo(path).path());
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("damaged ").repeated(1000));
+    }
+    FakeHostChannels host;
+    host.answer(u"sumavel/widgets"_s, u"setThemeColor"_s, true);
+    host.answer(u"sumavel/widgets"_s, u"updateLocation"_s, true);
+    FakeLocationProvider location;
+    Prefs::instance().setString(u"UserLastLocation"_s, u"51.5074,-0.1278"_s);
+    Prefs::instance().setIntroShown();
+    AppRoot::instance().setHomeShown(true);
+    QQuickView view;
+    const QString error = showRootApp(view);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    view.requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^AppDatabase: unreadable user database"_s));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^AppDatabase: user data could not all be read"_s));
+    QVERIFY(AppMain::openRoute(u"zakat"_s));
+    QQuickItem *message = waitForShown(view.contentItem(), u"toolsAlertMessage"_s);
+    QVERIFY(message);
+    QCOMPARE(message->property("text").toString(), L10n::instance().tr(u"user_data_partly_unreadable"_s));
+    QVERIFY(message->property("text").toString().startsWith(u"Some of your saved records could not be read"_s));
+    QQuickItem *ok = waitForShown(view.contentItem(), u"toolsAlertButton_0"_s);
+    QVERIFY(ok);
+    QVERIFY(waitForStill(view.contentItem()));
+    QTest::mouseClick(&view, Qt::LeftButton, {}, ok->mapToScene(QPointF(ok->width() / 2, ok->height() / 2)).toPoint());
+    QVERIFY(waitUntil([&] { return !findShown(view.contentItem(), u"toolsAlertMessage"_s); }));
+    // The repaired store works, and the next visit tells nothing again.
+    QVERIFY(waitForShown(view.rootObject(), u"zakatNoData"_s));
+    QVERIFY(!AppDatabase::takeUnreadableNotice());
 }
 
 SUMAVEL_TEST_MAIN(TestZakatRecords)
