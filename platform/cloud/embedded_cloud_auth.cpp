@@ -22,6 +22,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrlQuery>
+#include <atomic>
 
 namespace {
 const QString kAlgorithm = QStringLiteral("pbkdf2-sha256");
@@ -42,9 +43,20 @@ QString newUid()
     return uid;
 }
 
+std::atomic<quint64> s_passwordHashes{0};
+
 QByteArray hashPassword(const QString &password, const QByteArray &salt, int iterations)
 {
+    ++s_passwordHashes;
     return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations, 32);
+}
+
+// The salt an unknown address is hashed with, so that it costs what a
+// known one costs.
+const QByteArray &dummySalt()
+{
+    static const QByteArray salt = randomBytes(16);
+    return salt;
 }
 
 QString secretHash(const QByteArray &secret)
@@ -80,6 +92,27 @@ QString audienceOf(const QString &providerId)
     if (providerId == QLatin1String("apple.com"))
         return QString::fromUtf8(BuildSettings::bundleId);
     return {};
+}
+
+// Deletes every session of the account; false when the statement failed.
+bool endSessionsOf(const QSqlDatabase &database, const QString &uid)
+{
+    QSqlQuery query(database);
+    query.prepare(QStringLiteral("DELETE FROM sessions WHERE uid = ?"));
+    query.addBindValue(uid);
+    return query.exec();
+}
+
+// Marks the account's unused links of a kind (every kind when empty) used.
+bool voidLinksOf(const QSqlDatabase &database, const QString &uid, const QString &kind = {})
+{
+    QSqlQuery query(database);
+    query.prepare(kind.isEmpty() ? QStringLiteral("UPDATE action_codes SET used = 1 WHERE uid = ? AND used = 0")
+                                 : QStringLiteral("UPDATE action_codes SET used = 1 WHERE uid = ? AND used = 0 AND kind = ?"));
+    query.addBindValue(uid);
+    if (!kind.isEmpty())
+        query.addBindValue(kind);
+    return query.exec();
 }
 
 QString providersJson(const QStringList &providers)
@@ -243,14 +276,17 @@ QCoro::Task<CloudAuthResult> EmbeddedCloudAuth::signInWithEmail(QString email, Q
         "SELECT uid, password_salt, password_hash, password_iterations FROM users WHERE email = ? AND hash_algorithm = ?"));
     query.addBindValue(email.trimmed().toLower());
     query.addBindValue(kAlgorithm);
-    // An unknown address and a wrong password answer alike.
+    // An unknown address and a wrong password answer alike, and take the
+    // same work: an unknown address is hashed against a stand-in.
     const CloudAuthResult refused{std::nullopt, QStringLiteral("invalid-credential")};
-    if (!query.exec() || !query.next())
+    if (!query.exec() || !query.next()) {
+        hashPassword(password, dummySalt(), kPbkdf2Iterations);
         co_return refused;
+    }
     const QString uid = query.value(0).toString();
     const int iterations = query.value(3).toInt();
-    if (iterations < 1
-        || !sameBytes(hashPassword(password, query.value(1).toByteArray(), iterations), query.value(2).toByteArray()))
+    const QByteArray hash = hashPassword(password, query.value(1).toByteArray(), iterations < 1 ? kPbkdf2Iterations : iterations);
+    if (iterations < 1 || !sameBytes(hash, query.value(2).toByteArray()))
         co_return refused;
     co_return startSession(uid);
 }
@@ -437,14 +473,19 @@ QString EmbeddedCloudAuth::applyActionLink(const QUrl &link, const QString &newP
         return QStringLiteral("weak-password");
     QSqlDatabase database = CloudBackend::instance().database();
     QSqlQuery query(database);
-    query.prepare(QStringLiteral("SELECT uid, email FROM action_codes WHERE code_hash = ? AND kind = ? AND used = 0"));
+    query.prepare(QStringLiteral(
+        "SELECT uid, email, created_at FROM action_codes WHERE code_hash = ? AND kind = ? AND used = 0"));
     query.addBindValue(secretHash(code));
     query.addBindValue(mode);
     if (!query.exec() || !query.next())
         return QStringLiteral("invalid-action-code");
     const QString uid = query.value(0).toString();
     const QString email = query.value(1).toString();
+    const qint64 createdAt = query.value(2).toLongLong();
     query.finish();
+    const qint64 age = clockMs() - createdAt;
+    if (age > (reset ? kResetLinkLifetimeSeconds : kVerificationLinkLifetimeSeconds) * 1000)
+        return QStringLiteral("expired-action-code");
     database.transaction();
     QSqlQuery write(database);
     write.prepare(QStringLiteral("UPDATE action_codes SET used = 1 WHERE code_hash = ?"));
@@ -465,12 +506,19 @@ QString EmbeddedCloudAuth::applyActionLink(const QUrl &link, const QString &newP
     write.addBindValue(uid);
     write.addBindValue(email);
     ok = ok && write.exec() && write.numRowsAffected() == 1;
+    if (reset) {
+        // A new password ends every session of the account and voids every
+        // reset link mailed before it.
+        ok = ok && endSessionsOf(database, uid) && voidLinksOf(database, uid, QStringLiteral("resetPassword"));
+    }
     if (!ok || !database.commit()) {
         database.rollback();
         return QStringLiteral("invalid-action-code");
     }
     return {};
 }
+
+quint64 EmbeddedCloudAuth::passwordHashCount() { return s_passwordHashes; }
 
 QCoro::Task<QString> EmbeddedCloudAuth::reload()
 {
@@ -481,6 +529,17 @@ QCoro::Task<QString> EmbeddedCloudAuth::reload()
         endSession();
         emit signInStateChanged();
         co_return QStringLiteral("user-not-found");
+    }
+    // A session ended elsewhere (a new password, a provider taking the
+    // account over) signs this one out.
+    QSqlQuery session(db());
+    session.prepare(QStringLiteral("SELECT 1 FROM sessions WHERE secret_hash = ? AND uid = ?"));
+    session.addBindValue(m_secretHash);
+    session.addBindValue(m_user->uid);
+    if (session.exec() && !session.next()) {
+        endSession();
+        emit signInStateChanged();
+        co_return QStringLiteral("user-token-expired");
     }
     m_user = fresh;
     co_return QString();
@@ -570,21 +629,37 @@ QCoro::Task<CloudAuthResult> EmbeddedCloudAuth::signInWithIdp(QString providerId
         bool ok = true;
         // One account per address: the provider joins an account that has it.
         QSqlQuery existing(database);
-        existing.prepare(QStringLiteral("SELECT uid, providers FROM users WHERE email = ?"));
+        existing.prepare(QStringLiteral("SELECT uid, providers, email_verified, password_hash FROM users WHERE email = ?"));
         existing.addBindValue(email);
         if (!email.isEmpty() && existing.exec() && existing.next()) {
             uid = existing.value(0).toString();
             QStringList providers;
             for (const QJsonValue &id : QJsonDocument::fromJson(existing.value(1).toByteArray()).array())
                 providers.append(id.toString());
+            // Whoever registered the address without proving it keeps
+            // nothing: the password goes, with every session and mailed
+            // link of the account, and the provider's owner takes it over.
+            const bool unproven = existing.value(2).toInt() == 0
+                && (providers.contains(QStringLiteral("password")) || !existing.value(3).isNull());
+            existing.finish();
+            if (unproven)
+                providers.removeAll(QStringLiteral("password"));
             if (!providers.contains(providerId))
                 providers.append(providerId);
             QSqlQuery update(database);
-            update.prepare(QStringLiteral("UPDATE users SET providers = ?, email_verified = 1, updated_at = ? WHERE uid = ?"));
+            update.prepare(unproven ? QStringLiteral("UPDATE users SET providers = ?, email_verified = 1, updated_at = ?,"
+                                                     " password_salt = NULL, password_hash = NULL, hash_algorithm = NULL,"
+                                                     " password_iterations = NULL WHERE uid = ?")
+                                    : QStringLiteral("UPDATE users SET providers = ?, email_verified = 1, updated_at = ? WHERE uid = ?"));
             update.addBindValue(providersJson(providers));
             update.addBindValue(nowMs());
             update.addBindValue(uid);
             ok = update.exec();
+            if (unproven) {
+                ok = ok && endSessionsOf(database, uid) && voidLinksOf(database, uid);
+                qInfo().noquote() << "CloudAuth: an unverified password account was taken over by" << providerId
+                                  << "- its password and sessions are gone";
+            }
         } else {
             uid = newUid();
             isNew = true;

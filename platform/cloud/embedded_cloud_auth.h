@@ -9,6 +9,14 @@
 // process is remembered in Library/cloud_session.json (mode 0600) as its uid
 // and a random session secret; the file keeps only the secret's SHA-256, so
 // signing out or deleting the account ends the session everywhere.
+//
+// Mailed links expire (a reset link after an hour, a verification link
+// after three days, by the application's clock); a new password ends every
+// session of the account and voids the reset links mailed before it. A
+// provider sign-in that claims the address of an unverified password
+// account removes that password and ends the account's sessions, so that
+// whoever registered someone else's address first keeps no way in. Signing
+// in with an unknown address costs the same hashing as a known one.
 class EmbeddedCloudAuth : public CloudAuth
 {
     Q_OBJECT
@@ -17,6 +25,8 @@ public:
     explicit EmbeddedCloudAuth(QObject *parent = nullptr);
 
     static constexpr int kPbkdf2Iterations = 120000;
+    static constexpr qint64 kResetLinkLifetimeSeconds = 3600;
+    static constexpr qint64 kVerificationLinkLifetimeSeconds = 3 * 24 * 3600;
     static constexpr auto kSessionFileName = "cloud_session.json";
 
     std::optional<CloudUser> currentUser() const override { return m_user; }
@@ -43,8 +53,12 @@ public:
     // Follows a mailed link on the open backend file, as a click in a mail
     // program would: verifies the address, or sets newPassword for a reset
     // link. A code works once. Empty on success, else the error code
-    // ("invalid-action-code", "weak-password", "missing-password").
+    // ("invalid-action-code", "expired-action-code", "weak-password",
+    // "missing-password").
     static QString applyActionLink(const QUrl &link, const QString &newPassword = {});
+    // How many password hashes this process has computed (sign-in of an
+    // unknown address included).
+    static quint64 passwordHashCount();
     // The kind of a mailed link ("verifyEmail", "resetPassword"), or "".
     static QString actionLinkMode(const QUrl &link);
 

@@ -23,6 +23,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QUuid>
 #include <QtTest>
 #include <qcoro/qcorotask.h>
@@ -49,6 +50,12 @@ private slots:
     void providerSignInReportsNewUsers();
     void deletionNeedsARecentSignIn();
     void embeddedLimitsAndRefusals();
+    void providerTakesOverAnUnverifiedAccount_data();
+    void providerTakesOverAnUnverifiedAccount();
+    void mailedLinksExpire_data();
+    void mailedLinksExpire();
+    void newPasswordEndsSessionsAndVoidsOlderLinks();
+    void unknownAddressCostsAHash();
 
 private:
     bool rest() const;
@@ -56,6 +63,12 @@ private:
     // The link of the newest mail of a kind sent to the address.
     QString mailedLink(const QString &email, const QString &mode);
     bool followLink(const QString &link);
+
+    // The sessions the embedded store keeps for an account.
+    static int sessionsOf(const QString &uid);
+    // Whether a device holding this saved session file is signed in on start.
+    static bool sessionFileSignsIn(const QByteArray &saved);
+    static QByteArray readSessionFile();
 
     std::unique_ptr<TestDataDir> m_dir;
     std::unique_ptr<DesktopHttpClient> m_http;
@@ -265,6 +278,169 @@ void TestCloudAccountMail::embeddedLimitsAndRefusals()
     m_clock->advance(3600);
     QCOMPARE(QCoro::waitFor(auth()->signInWithIdp(u"google.com"_s, googleToken)).error, u"invalid-credential"_s);
     QVERIFY(!auth()->currentUser());
+}
+
+int TestCloudAccountMail::sessionsOf(const QString &uid)
+{
+    QSqlQuery query(CloudBackend::instance().database());
+    query.prepare(u"SELECT COUNT(*) FROM sessions WHERE uid = ?"_s);
+    query.addBindValue(uid);
+    return query.exec() && query.next() ? query.value(0).toInt() : -1;
+}
+
+QByteArray TestCloudAccountMail::readSessionFile()
+{
+    QFile file(EmbeddedCloudAuth::sessionFilePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool TestCloudAccountMail::sessionFileSignsIn(const QByteArray &saved)
+{
+    QFile file(EmbeddedCloudAuth::sessionFilePath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(saved) != saved.size())
+        return false;
+    file.close();
+    EmbeddedCloudAuth device;
+    return device.currentUser().has_value();
+}
+
+void TestCloudAccountMail::providerTakesOverAnUnverifiedAccount_data()
+{
+    QTest::addColumn<bool>("verified");
+    QTest::newRow("unverified password account") << false;
+    QTest::newRow("verified password account") << true;
+}
+
+void TestCloudAccountMail::providerTakesOverAnUnverifiedAccount()
+{
+    QFETCH(bool, verified);
+    if (rest())
+        QSKIP("the embedded backend's own account rules");
+    // Someone registers the address first, with a password; a reset link
+    // of theirs is pending, and their device stays signed in.
+    const QString email = uniqueEmail(u"victim"_s);
+    const CloudAuthResult first = QCoro::waitFor(auth()->createUserWithEmail(email, kPassword));
+    QVERIFY(first.ok());
+    const QString uid = first.user->uid;
+    if (verified) {
+        QCOMPARE(QCoro::waitFor(auth()->sendEmailVerification()), QString());
+        QVERIFY(followLink(mailedLink(email, u"verifyEmail"_s)));
+    }
+    QCOMPARE(QCoro::waitFor(auth()->sendPasswordResetEmail(email)), QString());
+    const QString pendingReset = mailedLink(email, u"resetPassword"_s);
+    QVERIFY(!pendingReset.isEmpty());
+    const QByteArray firstDevice = readSessionFile();
+    QVERIFY(!firstDevice.isEmpty());
+
+    // The owner of the address signs in with Google on another device.
+    QVERIFY(QFile::remove(EmbeddedCloudAuth::sessionFilePath()));
+    EmbeddedCloudAuth owner;
+    QVERIFY(!owner.currentUser());
+    const auto account = DesktopIdentityProvider::accountFor(email);
+    const CloudAuthResult claimed =
+        QCoro::waitFor(owner.signInWithIdp(u"google.com"_s, DesktopIdentityProvider::tokenFor(u"google.com"_s, account)));
+    QVERIFY2(claimed.ok(), qPrintable(claimed.error));
+    QCOMPARE(claimed.user->uid, uid); // one account per address
+    QVERIFY(claimed.user->emailVerified);
+    QCOMPARE(claimed.user->providerIds.contains(u"password"_s), verified);
+    QVERIFY(claimed.user->providerIds.contains(u"google.com"_s));
+    const QByteArray ownerDevice = readSessionFile();
+
+    // Unverified: the first registrant keeps no way in.
+    QCOMPARE(sessionsOf(uid), verified ? 2 : 1);
+    QCOMPARE(sessionFileSignsIn(firstDevice), verified);
+    QCOMPARE(EmbeddedCloudAuth::applyActionLink(QUrl(pendingReset), u"taken-back-1"_s).isEmpty(), verified);
+    EmbeddedCloudAuth firstAgain;
+    const CloudAuthResult password = QCoro::waitFor(firstAgain.signInWithEmail(email, verified ? u"taken-back-1"_s : kPassword));
+    QCOMPARE(password.ok(), verified);
+    if (!verified) {
+        QCOMPARE(password.error, u"invalid-credential"_s);
+        QVERIFY(sessionFileSignsIn(ownerDevice)); // the owner's own session stays
+    }
+}
+
+void TestCloudAccountMail::mailedLinksExpire_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<qint64>("age");
+    QTest::addColumn<QString>("outcome");
+    const qint64 day = 24 * 3600;
+    QTest::newRow("reset link within the hour") << u"resetPassword"_s << qint64(3599) << QString();
+    QTest::newRow("reset link after the hour") << u"resetPassword"_s << qint64(3601) << u"expired-action-code"_s;
+    QTest::newRow("reset link 400 days old") << u"resetPassword"_s << 400 * day << u"expired-action-code"_s;
+    QTest::newRow("verification within three days") << u"verifyEmail"_s << 3 * day - 1 << QString();
+    QTest::newRow("verification after three days") << u"verifyEmail"_s << 3 * day + 1 << u"expired-action-code"_s;
+    QTest::newRow("verification 400 days old") << u"verifyEmail"_s << 400 * day << u"expired-action-code"_s;
+}
+
+void TestCloudAccountMail::mailedLinksExpire()
+{
+    QFETCH(QString, mode);
+    QFETCH(qint64, age);
+    QFETCH(QString, outcome);
+    if (rest())
+        QSKIP("the emulator's links do not follow the app's clock");
+    const QString email = uniqueEmail(u"expiry"_s);
+    QVERIFY(QCoro::waitFor(auth()->createUserWithEmail(email, kPassword)).ok());
+    const QString sent = mode == "resetPassword"_L1 ? QCoro::waitFor(auth()->sendPasswordResetEmail(email))
+                                                     : QCoro::waitFor(auth()->sendEmailVerification());
+    QCOMPARE(sent, QString());
+    const QString link = mailedLink(email, mode);
+    QVERIFY(!link.isEmpty());
+    m_clock->advance(age);
+    QCOMPARE(EmbeddedCloudAuth::applyActionLink(QUrl(link), u"new-secret-3"_s), outcome);
+    // An expired link changed nothing.
+    QCoro::waitFor(auth()->signOut());
+    const CloudAuthResult again = QCoro::waitFor(auth()->signInWithEmail(
+        email, outcome.isEmpty() && mode == "resetPassword"_L1 ? u"new-secret-3"_s : kPassword));
+    QVERIFY2(again.ok(), qPrintable(again.error));
+    QCOMPARE(again.user->emailVerified, outcome.isEmpty() && mode == "verifyEmail"_L1);
+}
+
+void TestCloudAccountMail::newPasswordEndsSessionsAndVoidsOlderLinks()
+{
+    if (rest())
+        QSKIP("the embedded backend's own account rules");
+    const QString email = uniqueEmail(u"sessions"_s);
+    const CloudAuthResult created = QCoro::waitFor(auth()->createUserWithEmail(email, kPassword));
+    QVERIFY(created.ok());
+    const QByteArray signedInDevice = readSessionFile();
+    QCOMPARE(QCoro::waitFor(auth()->sendPasswordResetEmail(email)), QString());
+    const QString older = mailedLink(email, u"resetPassword"_s);
+    m_clock->advance(60);
+    QCOMPARE(QCoro::waitFor(auth()->sendPasswordResetEmail(email)), QString());
+    const QString newer = mailedLink(email, u"resetPassword"_s);
+    QVERIFY(!older.isEmpty() && newer != older);
+
+    QCOMPARE(EmbeddedCloudAuth::applyActionLink(QUrl(newer), u"new-secret-4"_s), QString());
+    QCOMPARE(sessionsOf(created.user->uid), 0);
+    // The device that was signed in finds itself signed out.
+    QCOMPARE(QCoro::waitFor(auth()->reload()), u"user-token-expired"_s);
+    QVERIFY(!auth()->currentUser());
+    QVERIFY(!sessionFileSignsIn(signedInDevice));
+    // The older link no longer sets a password.
+    QCOMPARE(EmbeddedCloudAuth::applyActionLink(QUrl(older), u"attacker-5"_s), u"invalid-action-code"_s);
+    QCOMPARE(QCoro::waitFor(auth()->signInWithEmail(email, u"attacker-5"_s)).error, u"invalid-credential"_s);
+    QVERIFY(QCoro::waitFor(auth()->signInWithEmail(email, u"new-secret-4"_s)).ok());
+}
+
+void TestCloudAccountMail::unknownAddressCostsAHash()
+{
+    if (rest())
+        QSKIP("the hashing of the embedded backend");
+    const QString email = uniqueEmail(u"known"_s);
+    QVERIFY(QCoro::waitFor(auth()->createUserWithEmail(email, kPassword)).ok());
+    QCoro::waitFor(auth()->signOut());
+    const auto google = DesktopIdentityProvider::accountFor(uniqueEmail(u"provideronly"_s));
+    QVERIFY(QCoro::waitFor(auth()->signInWithIdp(u"google.com"_s, DesktopIdentityProvider::tokenFor(u"google.com"_s, google))).ok());
+    QCoro::waitFor(auth()->signOut());
+    // Each refusal hashes the password once, whether the address has a
+    // password account, a provider account or none.
+    for (const QString &address : {email, google.email, uniqueEmail(u"unknown"_s)}) {
+        const quint64 before = EmbeddedCloudAuth::passwordHashCount();
+        QCOMPARE(QCoro::waitFor(auth()->signInWithEmail(address, u"wrong-password"_s)).error, u"invalid-credential"_s);
+        QCOMPARE(EmbeddedCloudAuth::passwordHashCount(), before + 1);
+    }
 }
 
 SUMAVEL_TEST_MAIN(TestCloudAccountMail)
