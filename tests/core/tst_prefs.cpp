@@ -279,13 +279,14 @@ bool writeAll(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-// What a user has: alarms, favourites and a tasbih counter, saved, then
+// What a user has: alarms, favourites and tasbih counters (under the keys
+// their stores use), saved, then
 // one more save on top (so that there is a previous version).
 void storeUserValues(Prefs &p)
 {
     p.setString(QStringLiteral("MyAlarms"), QStringLiteral("[{\"time\":\"05:10\",\"on\":true}]"));
     p.setStringList(QStringLiteral("QuranFavorites_Local_Keys"), {QStringLiteral("2:255"), QStringLiteral("36:1")});
-    p.setInt(QStringLiteral("Tasbih_Count"), 33);
+    p.setString(QStringLiteral("Tasbihs_Local_Encoded"), QStringLiteral("[{\"title\":\"SubhanAllah\",\"currentCount\":33,\"round\":7}]"));
     QVERIFY(p.flush());
     p.setInt(QStringLiteral("App_Open_Count"), 2);
     QVERIFY(p.flush());
@@ -296,7 +297,8 @@ void checkUserValues(const Prefs &p)
     QCOMPARE(p.getString(QStringLiteral("MyAlarms")), std::optional<QString>(QStringLiteral("[{\"time\":\"05:10\",\"on\":true}]")));
     QCOMPARE(p.getStringList(QStringLiteral("QuranFavorites_Local_Keys")),
              std::optional<QStringList>({QStringLiteral("2:255"), QStringLiteral("36:1")}));
-    QCOMPARE(p.getInt(QStringLiteral("Tasbih_Count")), std::optional<int>(33));
+    QCOMPARE(p.getString(QStringLiteral("Tasbihs_Local_Encoded")),
+             std::optional<QString>(QStringLiteral("[{\"title\":\"SubhanAllah\",\"currentCount\":33,\"round\":7}]")));
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "fakes/test_main.h"
 #include "base/typed_store_file.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -73,8 +74,22 @@ void TestPrefsCrash::killedWriterLeavesCompleteStore()
         QCOMPARE(loaded.values.value(QStringLiteral("list")).toStringList(),
                  (QStringList{QString::number(counter), QString::number(counter * 2)}));
         lastCounter = counter;
+        // The last good version kept beside it is whole too, and older.
+        const QString previous = path + QStringLiteral(".1");
+        if (QFile::exists(previous)) {
+            const auto kept = TypedStoreFile::load(previous);
+            QCOMPARE(kept.status, TypedStoreFile::Status::Ok);
+            QVERIFY(kept.skippedKeys.isEmpty());
+            for (auto it = initial.cbegin(); it != initial.cend(); ++it)
+                QCOMPARE(kept.values.value(it.key()), it.value());
+            const int keptCounter = kept.values.value(QStringLiteral("counter")).toInt();
+            QVERIFY(keptCounter < counter || counter == 0);
+            QCOMPARE(kept.values.value(QStringLiteral("padding")).toString().mid(200000),
+                     keptCounter == 0 ? QString() : QString::number(keptCounter));
+        }
     }
     QVERIFY(lastCounter > 0);
+    QVERIFY(QFile::exists(path + QStringLiteral(".1")));
 }
 
 SUMAVEL_TEST_GUILESS_MAIN(TestPrefsCrash)
