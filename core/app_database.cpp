@@ -565,9 +565,14 @@ QCoro::Task<AppDatabase *> AppDatabase::instance()
         // The records now live in the user database: the content copy keeps
         // none of its own (also after an interrupted move).
         try {
-            for (const QString &table : userTables())
-                if (!s_instance->query(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(quoted(table))).isEmpty())
+            for (const QString &table : userTables()) {
+                const bool present = !s_instance
+                                          ->query(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                                                  {table})
+                                          .isEmpty();
+                if (present && !s_instance->query(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(quoted(table))).isEmpty())
                     s_instance->execute(QStringLiteral("DELETE FROM %1").arg(quoted(table)));
+            }
         } catch (const DatabaseError &error) {
             qWarning().noquote() << error.what();
         }
