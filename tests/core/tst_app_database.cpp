@@ -333,6 +333,10 @@ void TestAppDatabase::damagedUserDatabaseIsSalvaged()
     const QStringList aside = QDir(m_dir->documentsDir()).entryList({AppDatabase::userFileName() + QStringLiteral(".unreadable-*")});
     QCOMPARE(aside.size(), 1);
     QCOMPARE(readFile(QDir(m_dir->documentsDir()).filePath(aside.first())), bytes);
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+        | QFileDevice::WriteOther;
+    QCOMPARE(QFile::permissions(QDir(m_dir->documentsDir()).filePath(aside.first())) & others, QFileDevice::Permissions());
+    QCOMPARE(QFile::permissions(userPath()) & others, QFileDevice::Permissions());
     user = openUser();
     const qint64 id = user->insert(QStringLiteral("zakat"), zakatRow(QStringLiteral("new")));
     QVERIFY(lastKept ? id > kRows : id > 0);
