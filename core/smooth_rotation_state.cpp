@@ -29,6 +29,26 @@ void SmoothRotationState::setAngle(qreal angle)
         m_target = angle;
         return;
     }
-    m_target += shortest(angle - m_target);
+    follow();
+}
+
+void SmoothRotationState::setActive(bool active)
+{
+    if (m_active == active)
+        return;
+    m_active = active;
+    emit activeChanged();
+    if (m_complete)
+        follow();
+}
+
+void SmoothRotationState::follow()
+{
+    if (!m_active)
+        return;
+    const double step = shortest(m_angle - m_target);
+    if (std::abs(step) < kMinStep)
+        return;
+    m_target += step;
     emit targetChanged();
 }

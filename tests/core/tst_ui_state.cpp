@@ -55,6 +55,9 @@ private slots:
     void shortestTurn();
     void rotationTakesTheShortWay();
     void rotationKeepsTargetUnreducedAcrossSteps();
+    void rotationSkipsMovesUnderHalfADegree_data();
+    void rotationSkipsMovesUnderHalfADegree();
+    void inactiveRotationHoldsThenCatchesUp();
 
     void largeTitleHandsOverAt40();
 
@@ -221,6 +224,45 @@ void TestUiState::rotationKeepsTargetUnreducedAcrossSteps()
     QVERIFY(std::abs(s->target() - (-160 * kDeg)) < 1e-9);
     s->setAngle(30 * kDeg);
     QVERIFY(std::abs(s->target() - (-330 * kDeg)) < 1e-9);
+}
+
+void TestUiState::rotationSkipsMovesUnderHalfADegree_data()
+{
+    QTest::addColumn<QList<double>>("steps"); // degrees, from 100
+    QTest::addColumn<double>("expected");
+    QTest::addColumn<int>("turns");
+    QTest::newRow("0.4 deg: still") << QList<double>{100.4} << 100.0 << 0;
+    QTest::newRow("0.5 deg: turns") << QList<double>{100.5} << 100.5 << 1;
+    QTest::newRow("back 0.4 deg: still") << QList<double>{99.6} << 100.0 << 0;
+    QTest::newRow("small moves add up") << QList<double>{100.3, 100.45, 100.6} << 100.6 << 1;
+    QTest::newRow("jitter round a still heading") << QList<double>{100.2, 99.8, 100.3, 99.9} << 100.0 << 0;
+}
+
+void TestUiState::rotationSkipsMovesUnderHalfADegree()
+{
+    QFETCH(QList<double>, steps);
+    QFETCH(double, expected);
+    QFETCH(int, turns);
+    auto s = rotation(100 * kDeg);
+    QSignalSpy target(s.get(), &SmoothRotationState::targetChanged);
+    for (double d : steps)
+        s->setAngle(d * kDeg);
+    QVERIFY2(std::abs(s->target() - expected * kDeg) < 1e-9, qPrintable(QString::number(s->target() / kDeg)));
+    QCOMPARE(target.count(), turns);
+}
+
+void TestUiState::inactiveRotationHoldsThenCatchesUp()
+{
+    auto s = rotation(10 * kDeg);
+    QSignalSpy target(s.get(), &SmoothRotationState::targetChanged);
+    s->setActive(false);
+    for (int d = 20; d <= 200; d += 10)
+        s->setAngle(d * kDeg);
+    QCOMPARE(target.count(), 0);
+    QVERIFY(std::abs(s->target() - 10 * kDeg) < 1e-9);
+    s->setActive(true); // one turn to the latest angle, the short way
+    QCOMPARE(target.count(), 1);
+    QVERIFY(std::abs(s->target() - (-160 * kDeg)) < 1e-9);
 }
 
 void TestUiState::largeTitleHandsOverAt40()

@@ -49,6 +49,28 @@ Item {
             tryVerify(() => Math.abs(r.shownDegrees + 330) < 1e-6, 1000)
         }
 
+        function test_hiddenStopsTurningAndResumesOnReturn_data() {
+            return [
+                { tag: "hidden", hide: r => r.visible = false, show: r => r.visible = true },
+                { tag: "parent hidden", hide: r => r.parent.visible = false, show: r => r.parent.visible = true },
+                { tag: "page off screen", hide: r => r.live = false, show: r => r.live = true },
+            ]
+        }
+
+        function test_hiddenStopsTurningAndResumesOnReturn(data) {
+            const holder = createTemporaryQmlObject("import QtQuick; Item {}", root)
+            const r = createTemporaryObject(needle, holder, { angle: deg(10) })
+            data.hide(r)
+            r.angle = deg(60)
+            r.angle = deg(90)
+            wait(50)
+            compare(r.shownDegrees, 10, "no turn while hidden")
+            fuzzyCompare(r.target, deg(10), 1e-9)
+            data.show(r)
+            fuzzyCompare(r.target, deg(90), 1e-9)
+            tryVerify(() => Math.abs(r.shownDegrees - 90) < 1e-6, 1000)
+        }
+
         function test_asLargeAsItsContent() {
             const r = createTemporaryObject(bare, root)
             compare(r.width, 64)
