@@ -1,10 +1,13 @@
 import QtQuick
 
-// An interface group's background image sequence, played as its FrameGroup says.
+// An interface group's background image sequence, played as its FrameGroup
+// says, and only while `shown` (its page is the one on the screen).
 Item {
     id: root
     required property QtObject group
     property int frame: 0
+    property bool shown: true
+    readonly property bool playing: root.shown && root.group.animating
 
     clip: true
     implicitHeight: root.group.height >= 0 ? root.group.height : 0
@@ -27,9 +30,13 @@ Item {
         loops: root.group.repeats ? Animation.Infinite : 1
     }
 
+    // A new sequence starts from its first frame; a page coming back on screen
+    // starts its sequence again.
+    function replay() { root.playing ? player.restart() : player.stop() }
     Connections {
         target: root.group
-        function onChanged() { root.group.animating ? player.restart() : player.stop() }
+        function onChanged() { root.replay() }
     }
-    Component.onCompleted: if (root.group.animating) player.restart()
+    onPlayingChanged: replay()
+    Component.onCompleted: replay()
 }

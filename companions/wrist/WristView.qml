@@ -22,17 +22,20 @@ Rectangle {
 
         // Next prayer.
         Item {
+            id: nextPage
             readonly property QtObject screen: root.pages.nextPrayer
 
             FrameGroupView {
                 objectName: "mainGroup"
                 group: parent.screen.mainGroup
+                shown: nextPage.SwipeView.isCurrentItem
                 anchors.fill: parent
                 anchors.margins: 6
             }
             FrameGroupView {
                 objectName: "indicator"
                 group: parent.screen.indicator
+                shown: nextPage.SwipeView.isCurrentItem
                 anchors { left: parent.left; right: parent.right; top: parent.top; topMargin: 8 }
                 height: implicitHeight
             }
@@ -125,6 +128,7 @@ Rectangle {
             FrameGroupView {
                 objectName: "indicator"
                 group: dayPage.screen.indicator
+                shown: dayPage.SwipeView.isCurrentItem
                 anchors { left: parent.left; right: parent.right; top: dateRow.bottom }
                 height: implicitHeight
             }
@@ -174,6 +178,7 @@ Rectangle {
                 id: mosqueIndicator
                 objectName: "indicator"
                 group: mosquePage.screen.indicator
+                shown: mosquePage.SwipeView.isCurrentItem
                 anchors { left: parent.left; right: parent.right; top: parent.top; topMargin: 4 }
                 height: implicitHeight
             }

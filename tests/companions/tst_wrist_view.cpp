@@ -1,6 +1,7 @@
 #include "fakes/test_main.h"
 #include "wrist_fixture.h"
 
+#include "frame_group.h"
 #include "interface_controller.h"
 #include "mosque_lists.h"
 #include "prayer_times_controller.h"
@@ -24,6 +25,8 @@ class TestWristView : public QObject
 private slots:
     void cleanup() { companion::DeviceTime::release(); }
     void pagesShowAndCount();
+    void indicatorPlaysOnlyOnTheShownPage_data();
+    void indicatorPlaysOnlyOnTheShownPage();
     void executableFollowsTheHost();
     void badFlagsAreErrors_data();
     void badFlagsAreErrors();
@@ -87,6 +90,64 @@ void TestWristView::pagesShowAndCount()
     // Hidden: no page is active.
     pages.setShown(false);
     QCOMPARE(pages.activePage(), -1);
+}
+
+void TestWristView::indicatorPlaysOnlyOnTheShownPage_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::newRow("next prayer") << 0;
+    QTest::newRow("day list") << 1;
+    QTest::newRow("mosques") << 2;
+    QTest::newRow("tasbih") << 3;
+}
+
+// Never connected: the day list waits for its settings with its indicator,
+// which plays only while that page is the one on the screen.
+void TestWristView::indicatorPlaysOnlyOnTheShownPage()
+{
+    QFETCH(int, page);
+    WristFixture f;
+    WristFixture::setNow("2026-03-05T13:00:00");
+    InterfaceController nextPrayer(f.delegate.get());
+    PrayerTimesController dayList(f.delegate.get());
+    MosqueLists mosques(f.delegate.get(), f.store.get(), QUrl("http://127.0.0.1:1"), QString());
+    TasbihController tasbih(f.store.get());
+    WristPages pages(&nextPrayer, &dayList, &mosques, &tasbih);
+    QVERIFY(dayList.indicator()->animating());
+
+    QQuickView view;
+    view.setInitialProperties({{"pages", QVariant::fromValue(static_cast<QObject *>(&pages))}});
+    view.setSource(QUrl("qrc:/wrist/WristView.qml"));
+    QCOMPARE(view.status(), QQuickView::Ready);
+    view.resize(198, 242);
+    view.show();
+    pages.setShown(true);
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    pages.setCurrentPage(page);
+    QQuickItem *swipe = view.rootObject()->findChild<QQuickItem *>("pages");
+    QVERIFY(swipe);
+    QTRY_COMPARE(swipe->property("currentIndex").toInt(), page);
+    const auto *current = swipe->property("currentItem").value<QQuickItem *>();
+    QVERIFY(current);
+
+    int heldBack = 0; // animating groups of the pages off screen
+    bool dayIndicatorSeen = false;
+    for (QQuickItem *item : view.rootObject()->findChildren<QQuickItem *>()) {
+        if (!item->property("playing").isValid() || !item->property("group").isValid())
+            continue;
+        bool onCurrent = false;
+        for (const QQuickItem *p = item; p; p = p->parentItem())
+            onCurrent = onCurrent || p == current;
+        auto *group = item->property("group").value<FrameGroup *>();
+        QVERIFY(group);
+        const bool expected = onCurrent && group->animating();
+        QVERIFY2(item->property("playing").toBool() == expected, qPrintable(item->objectName()));
+        heldBack += !onCurrent && group->animating() ? 1 : 0;
+        dayIndicatorSeen = dayIndicatorSeen || group == dayList.indicator();
+    }
+    QVERIFY(dayIndicatorSeen);
+    if (page != 1)
+        QVERIFY(heldBack >= 1); // the day list's, waiting for settings
 }
 
 namespace {
