@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QMetaMethod>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlError>
@@ -125,6 +126,39 @@ CloudBackend::CloudBackend()
 {
     m_poll.setInterval(kPollIntervalMs);
     connect(&m_poll, &QTimer::timeout, this, &CloudBackend::checkForOutsideChanges);
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &CloudBackend::checkForOutsideChanges);
+}
+
+void CloudBackend::connectNotify(const QMetaMethod &signal)
+{
+    if (signal == QMetaMethod::fromSignal(&CloudBackend::changedElsewhere))
+        QMetaObject::invokeMethod(this, &CloudBackend::updateWatching, Qt::QueuedConnection);
+}
+
+void CloudBackend::disconnectNotify(const QMetaMethod &signal)
+{
+    if (!signal.isValid() || signal == QMetaMethod::fromSignal(&CloudBackend::changedElsewhere))
+        QMetaObject::invokeMethod(this, &CloudBackend::updateWatching, Qt::QueuedConnection);
+}
+
+void CloudBackend::updateWatching()
+{
+    const bool heard = m_ready && isSignalConnected(QMetaMethod::fromSignal(&CloudBackend::changedElsewhere));
+    if (!heard) {
+        m_poll.stop();
+        if (!m_watcher.files().isEmpty())
+            m_watcher.removePaths(m_watcher.files());
+        return;
+    }
+    if (!m_poll.isActive())
+        m_poll.start();
+    // A file replaced or created since (the log appears with the first
+    // write) is watched again.
+    const QStringList watched = m_watcher.files();
+    for (const QString &file : {m_path, m_path + QStringLiteral("-wal")}) {
+        if (!watched.contains(file) && QFileInfo::exists(file))
+            m_watcher.addPath(file);
+    }
 }
 
 CloudBackend &CloudBackend::instance()
@@ -181,7 +215,7 @@ bool CloudBackend::open(const QString &path, QString *error)
     m_path = path;
     m_ready = true;
     m_dataVersion = dataVersion();
-    m_poll.start();
+    updateWatching();
     emit readyChanged();
     return true;
 }
@@ -267,6 +301,7 @@ qint64 CloudBackend::dataVersion() const
 
 void CloudBackend::checkForOutsideChanges()
 {
+    updateWatching();
     if (!m_ready)
         return;
     const qint64 version = dataVersion();
@@ -279,6 +314,8 @@ void CloudBackend::checkForOutsideChanges()
 void CloudBackend::close()
 {
     m_poll.stop();
+    if (!m_watcher.files().isEmpty())
+        m_watcher.removePaths(m_watcher.files());
     const bool wasReady = m_ready;
     if (QSqlDatabase::contains(connectionName())) {
         QSqlDatabase::database(connectionName(), false).close();

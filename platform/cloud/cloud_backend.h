@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <QFileSystemWatcher>
 #include <QTimer>
 
 // The embedded cloud backend's file: accounts, documents and files kept in
@@ -14,8 +15,9 @@
 //
 // Everything reaches the file through prepared statements with bound values.
 // The file runs in WAL mode with a busy time-out, and another process's
-// commit is noticed by polling PRAGMA data_version and announced on
-// changedElsewhere.
+// commit is noticed by PRAGMA data_version and announced on changedElsewhere.
+// The version is read only while something listens to changedElsewhere: when
+// the file or its write-ahead log changes, and once a second besides.
 class CloudBackend : public QObject
 {
     Q_OBJECT
@@ -23,7 +25,7 @@ public:
     static constexpr auto kConnectionName = "sumavel_cloud";
     static constexpr auto kFileName = "cloud.sqlite";
     static constexpr int kSchemaVersion = 2;
-    static constexpr int kPollIntervalMs = 200;
+    static constexpr int kPollIntervalMs = 1000;
 
     static CloudBackend &instance();
 
@@ -44,6 +46,9 @@ public:
     // The open connection (for the stores built on it); invalid when not ready.
     QSqlDatabase database() const;
 
+    // Whether other connections' commits are being looked for (the file is
+    // open and something listens to changedElsewhere).
+    bool isWatching() const { return m_poll.isActive(); }
     // Looks for another connection's commit now (the timer does it too).
     void checkForOutsideChanges();
 
@@ -53,8 +58,14 @@ signals:
     // The file was opened or closed.
     void readyChanged();
 
+protected:
+    void connectNotify(const QMetaMethod &signal) override;
+    void disconnectNotify(const QMetaMethod &signal) override;
+
 private:
     CloudBackend();
+    // Polls and watches the file while it is open and heard; stops otherwise.
+    void updateWatching();
     bool createSchema(QSqlDatabase &db, QString *error);
     bool upgradeFrom1(QSqlDatabase &db, QString *error);
     qint64 dataVersion() const;
@@ -62,5 +73,6 @@ private:
     bool m_ready = false;
     QString m_path;
     QTimer m_poll;
+    QFileSystemWatcher m_watcher;
     qint64 m_dataVersion = -1;
 };

@@ -1,5 +1,7 @@
 #include "embedded_cloud_documents.h"
 
+#include <QMetaMethod>
+
 #include "cloud_access_rules.h"
 #include "cloud_backend.h"
 #include "cloud_value.h"
@@ -119,7 +121,28 @@ bool EmbeddedCloudDocuments::mayUseBelow(const QString &uid, const QString &path
 EmbeddedCloudDocuments::EmbeddedCloudDocuments(CurrentUid currentUid, QObject *parent)
     : CloudDocuments(parent), m_currentUid(std::move(currentUid))
 {
-    connect(&CloudBackend::instance(), &CloudBackend::changedElsewhere, this, &CloudDocuments::documentsChanged);
+}
+
+void EmbeddedCloudDocuments::connectNotify(const QMetaMethod &signal)
+{
+    if (signal == QMetaMethod::fromSignal(&CloudDocuments::documentsChanged))
+        QMetaObject::invokeMethod(this, &EmbeddedCloudDocuments::updateRelay, Qt::QueuedConnection);
+}
+
+void EmbeddedCloudDocuments::disconnectNotify(const QMetaMethod &signal)
+{
+    if (!signal.isValid() || signal == QMetaMethod::fromSignal(&CloudDocuments::documentsChanged))
+        QMetaObject::invokeMethod(this, &EmbeddedCloudDocuments::updateRelay, Qt::QueuedConnection);
+}
+
+void EmbeddedCloudDocuments::updateRelay()
+{
+    const bool heard = isSignalConnected(QMetaMethod::fromSignal(&CloudDocuments::documentsChanged));
+    if (heard && !m_relay)
+        m_relay = connect(&CloudBackend::instance(), &CloudBackend::changedElsewhere, this,
+                          &CloudDocuments::documentsChanged);
+    else if (!heard && m_relay)
+        disconnect(m_relay);
 }
 
 QSqlDatabase EmbeddedCloudDocuments::db() const { return CloudBackend::instance().database(); }

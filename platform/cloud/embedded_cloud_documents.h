@@ -11,7 +11,8 @@
 // cloud_access_rules.h for the user that the given function names. Writes
 // are committed at once, so results never carry pending writes and never
 // come from a cache. Live queries run again after every write of this
-// process and whenever another process commits to the file.
+// process and whenever another process commits to the file (the backend is
+// asked for such commits only while something listens to documentsChanged).
 class EmbeddedCloudDocuments : public CloudDocuments
 {
     Q_OBJECT
@@ -28,7 +29,14 @@ public:
     CloudQueryResult queryNow(const CloudQuery &query) const;
     QString commitNow(const QList<CloudWrite> &writes);
 
+protected:
+    void connectNotify(const QMetaMethod &signal) override;
+    void disconnectNotify(const QMetaMethod &signal) override;
+
 private:
+    // Relays the backend's changedElsewhere while documentsChanged is heard.
+    void updateRelay();
+    QMetaObject::Connection m_relay;
     QSqlDatabase db() const;
     // The sub-collection rule: the top-level document above path (as the
     // batch has it so far, else as stored) lets uid through.

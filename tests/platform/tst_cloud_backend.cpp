@@ -6,6 +6,7 @@
 #include "fakes/unwritable_dirs.h"
 #include "platform/cloud/cloud_backend.h"
 #include "platform/cloud/embedded_cloud_auth.h"
+#include "platform/cloud/embedded_cloud_documents.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,6 +74,7 @@ private slots:
     void versionOneDocumentsBecomeTyped();
     void passwordsAndSessionsStayOutOfClearText();
     void anotherConnectionsCommitIsNoticed();
+    void commitsAreLookedForOnlyWhileHeard();
 };
 
 void TestCloudBackend::versionOneDocumentsBecomeTyped()
@@ -169,6 +171,34 @@ void TestCloudBackend::anotherConnectionsCommitIsNoticed()
         QVERIFY(insert.exec(QStringLiteral("INSERT INTO documents VALUES ('c', 'd', '{}', 0)")));
     }
     QVERIFY(changed.wait(1000));
+}
+
+// At rest, with nothing listening, the file is not looked at; a listener on
+// the documents starts the watch, which ends with the last listener.
+void TestCloudBackend::commitsAreLookedForOnlyWhileHeard()
+{
+    TestDataDir dir;
+    const QString path = dir.supportDir() + QStringLiteral("/cloud.sqlite");
+    QString error;
+    QVERIFY2(CloudBackend::instance().open(path, &error), qPrintable(error));
+    EmbeddedCloudDocuments documents([] { return QString(); });
+    QCoreApplication::processEvents();
+    QVERIFY(!CloudBackend::instance().isWatching());
+
+    int heard = 0;
+    const QMetaObject::Connection listener =
+        connect(&documents, &CloudDocuments::documentsChanged, this, [&heard] { ++heard; });
+    QTRY_VERIFY(CloudBackend::instance().isWatching());
+    {
+        OtherConnection other(path);
+        QSqlQuery insert(other.db());
+        QVERIFY(insert.exec(QStringLiteral("INSERT INTO documents VALUES ('c', 'd', '{}', 0)")));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(heard, 1, 3000);
+
+    disconnect(listener);
+    QTRY_VERIFY(!CloudBackend::instance().isWatching());
+    CloudBackend::instance().close();
 }
 
 void TestCloudBackend::initCreatesTheFileAndMarksReady()
