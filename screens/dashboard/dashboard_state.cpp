@@ -50,8 +50,11 @@ DashboardState::DashboardState(QObject *parent)
     , m_rowStates(5, RowState::remain)
     , m_ramadanCounts(4, QStringLiteral("00"))
 {
-    m_prayerTimer.setInterval(1000);
-    m_ramadanTimer.setInterval(1000);
+    // Both tick on the second (see onTheSecond).
+    m_prayerTimer.setSingleShot(true);
+    m_ramadanTimer.setSingleShot(true);
+    m_prayerTimer.setTimerType(Qt::PreciseTimer);
+    m_ramadanTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_prayerTimer, &QTimer::timeout, this, &DashboardState::tick);
     connect(&m_ramadanTimer, &QTimer::timeout, this, &DashboardState::updateRamadanTimer);
     // Repeats whatever of the cloud user set-up is still missing.
@@ -286,7 +289,7 @@ void DashboardState::comparePrayer()
     dataUpdateForHome1(m_next);
     // The countdown is there from the first frame, not only from the first tick.
     updateCountdown();
-    m_prayerTimer.start();
+    onTheSecond(m_prayerTimer);
     emit prayerChanged();
 }
 
@@ -323,14 +326,26 @@ bool DashboardState::updateCountdown()
     if (!left)
         return true; // an uncomputable time: the last text stays
     const bool ahead = *left > 0 || m_nextDay;
-    m_countdown = ahead ? PrayerCalc::countdownText(*left)
-                        : L10n::instance().tr(QStringLiteral("Now")) + QLatin1Char(' ') + prayerLabel(m_nextName);
-    emit countdownChanged();
+    const QString text = ahead ? PrayerCalc::countdownText(*left)
+                               : L10n::instance().tr(QStringLiteral("Now")) + QLatin1Char(' ') + prayerLabel(m_nextName);
+    if (text != m_countdown) {
+        m_countdown = text;
+        emit countdownChanged();
+    }
     return ahead;
+}
+
+// Starts a countdown timer for just after the next whole second, so that
+// each tick shows a new second and none is shown twice or skipped.
+void DashboardState::onTheSecond(QTimer &timer)
+{
+    const int ms = QTime::currentTime().msec();
+    timer.start(1000 - ms + 5);
 }
 
 void DashboardState::tick()
 {
+    onTheSecond(m_prayerTimer);
     if (m_nextDay)
         remainingTimeForNextDay();
     else
@@ -457,7 +472,6 @@ void DashboardState::startRamadanCountDown()
     const QDateTime now = Clock::instance().now();
     if (!m_ramadanStart || !end || now < *m_ramadanStart || now > *end) {
         m_inRamadan = false;
-        m_ramadanTimer.start();
         updateRamadanTimer();
     } else {
         m_inRamadan = true;
@@ -485,13 +499,19 @@ void DashboardState::updateRamadanTimer()
     const qint64 hours = d / hour - days * 24;
     const qint64 mins = d / minute - (d / hour) * 60;
     const qint64 secs = d / second - (d / minute) * 60;
-    m_ramadanCounts = {fmt02(days), fmt02(hours), fmt02(mins), fmt02(secs)};
-    refitCounts();
+    const QStringList counts{fmt02(days), fmt02(hours), fmt02(mins), fmt02(secs)};
+    if (counts != m_ramadanCounts) {
+        m_ramadanCounts = counts;
+        refitCounts();
+        emit ramadanCountsChanged();
+    }
     if (days <= 0 && hours <= 0 && mins <= 0 && secs <= 0) {
         m_ramadanTimer.stop();
         m_inRamadan = true;
+        emit ramadanChanged();
+        return;
     }
-    emit ramadanChanged();
+    onTheSecond(m_ramadanTimer);
 }
 
 QString DashboardState::ramadanTitle() const

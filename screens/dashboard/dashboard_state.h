@@ -49,7 +49,7 @@ class DashboardState : public QObject
 
     // The Ramadan countdown, every second before Ramadan.
     Q_PROPERTY(bool inRamadan READ inRamadan NOTIFY ramadanChanged)
-    Q_PROPERTY(QStringList ramadanCounts READ ramadanCounts NOTIFY ramadanChanged)
+    Q_PROPERTY(QStringList ramadanCounts READ ramadanCounts NOTIFY ramadanCountsChanged)
     Q_PROPERTY(QString ramadanTitle READ ramadanTitle NOTIFY ramadanChanged)
     Q_PROPERTY(QStringList ramadanUnits READ ramadanUnits NOTIFY ramadanChanged)
     // The board's four counts share the width countArea (set by the view):
@@ -272,6 +272,7 @@ public:
     // Entry points of the listeners and timers, public for tests.
     void comparePrayer();
     void tick();
+    static void onTheSecond(QTimer &timer);
     void startRamadanCountDown();
     void updateRamadanTimer();
     QCoro::Task<void> updateLocationLabel();
@@ -283,6 +284,8 @@ signals:
     void prayerChanged();
     void countdownChanged();
     void ramadanChanged();
+    // Only the counts: the rest of the Ramadan card stays as it is.
+    void ramadanCountsChanged();
     void placeChanged();
     void headingChanged();
     void locationAlertShownChanged();

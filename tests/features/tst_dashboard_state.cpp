@@ -51,6 +51,7 @@ private slots:
     void hijriAdjustment();
     void ramadanCountdown();
     void ramadanCountdownRegionAndTitle();
+    void ramadanTickChangesOnlyTheCounts();
     void locationLabel();
     void permissionRefused();
     void permissionGrantedFeedsQibla();
@@ -273,6 +274,42 @@ void TestDashboardState::hijriAdjustment()
     PrayerSettings::setHijriAdjustDay(-1);
     PrayerSettings::storeSettingData();
     QCOMPARE(state.hijriText(), u"15 Ramadan"_s);
+}
+
+// A tick of the Ramadan countdown re-announces the counts, only when they
+// changed, and nothing else of the card; the prayer countdown likewise.
+void TestDashboardState::ramadanTickChangesOnlyTheCounts()
+{
+    Fixture f;
+    Prefs::instance().setString(u"Ramadan_Start_Date"_s, u"8-2-2027"_s);
+    Prefs::instance().setString(u"Ramadan_End_Date"_s, u"9-3-2027"_s);
+    const QDateTime start(QDate(2026, 3, 5), QTime(13, 0, 30, 100), kLondon);
+    f.clock.set(start);
+    DashboardState state;
+    state.start();
+    QVERIFY(!state.inRamadan());
+    QSignalSpy counts(&state, &DashboardState::ramadanCountsChanged);
+    QSignalSpy card(&state, &DashboardState::ramadanChanged);
+    QSignalSpy countdown(&state, &DashboardState::countdownChanged);
+    QSignalSpy prayer(&state, &DashboardState::prayerChanged);
+    const QStringList before = state.ramadanCounts();
+
+    state.updateRamadanTimer(); // the same second
+    state.tick();
+    QCOMPARE(counts.count(), 0);
+    QCOMPARE(countdown.count(), 0);
+
+    f.clock.set(start.addSecs(1));
+    state.updateRamadanTimer();
+    state.tick();
+    QCOMPARE(counts.count(), 1);
+    QCOMPARE(countdown.count(), 1);
+    QVERIFY(state.ramadanCounts() != before);
+    QCOMPARE(state.ramadanCounts().mid(0, 3), before.mid(0, 3));
+    QCOMPARE(card.count(), 0);
+    QCOMPARE(prayer.count(), 0);
+    QVERIFY(state.ramadanTimerActive());
+    QVERIFY(state.prayerTimerActive());
 }
 
 void TestDashboardState::ramadanCountdown()
