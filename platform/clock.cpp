@@ -1,5 +1,6 @@
 #include "clock.h"
 #include "platform_slot.h"
+#include "base/system_zone.h"
 
 using ClockSlot = PlatformSlot<Clock, DesktopClock>;
 
@@ -8,7 +9,12 @@ void Clock::setInstance(Clock *clock) { ClockSlot::set(clock); }
 
 ClockEvents &ClockEvents::instance()
 {
-    static auto *events = new ClockEvents;
+    static auto *events = [] {
+        auto *made = new ClockEvents;
+        // Local times move with the system's zone.
+        QObject::connect(&SystemZone::instance(), &SystemZone::changed, made, &ClockEvents::moved);
+        return made;
+    }();
     return *events;
 }
 
@@ -26,5 +32,5 @@ QDateTime DesktopClock::now() const
 
 QTimeZone DesktopClock::timeZone() const
 {
-    return QTimeZone::systemTimeZone();
+    return SystemZone::instance().zone();
 }

@@ -1,5 +1,7 @@
 #include "device_time.h"
 
+#include "base/system_zone.h"
+
 #include <optional>
 
 namespace companion {
@@ -25,7 +27,7 @@ QDateTime DeviceTime::now()
 
 QTimeZone DeviceTime::zone()
 {
-    return fixed() ? fixed()->zone : QTimeZone::systemTimeZone();
+    return fixed() ? fixed()->zone : SystemZone::instance().zone();
 }
 
 void DeviceTime::fix(const QDateTime &now, const QTimeZone &zone)

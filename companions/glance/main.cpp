@@ -2,6 +2,7 @@
 // rendered to a PNG snapshot. It reads the prayer settings the host keeps in
 // the app group of the data folder and computes today's times itself.
 #include "desktop_position_source.h"
+#include "base/system_zone.h"
 #include "device_time.h"
 #include "glance_store.h"
 #include "harness_options.h"
@@ -22,6 +23,7 @@ int main(int argc, char *argv[])
 {
     const bool offscreen = harness::prepareOffscreen(argc, argv);
     QGuiApplication app(argc, argv);
+    SystemZone::instance(); // looked up once, then on the system's zone changes
     QGuiApplication::setApplicationName(QStringLiteral("glance"));
     QGuiApplication::setOrganizationName(QStringLiteral("Sumavel"));
 
@@ -44,7 +46,7 @@ int main(int argc, char *argv[])
     if (!options.locale.isEmpty())
         QLocale::setDefault(QLocale(options.locale));
     if (options.now)
-        companion::DeviceTime::fix(*options.now, QTimeZone::systemTimeZone());
+        companion::DeviceTime::fix(*options.now, SystemZone::instance().zone());
 
     // The device's position: the fix given, with the permission granted.
     std::optional<QGeoPositionInfo> fix;
