@@ -654,6 +654,21 @@ QList<AppDatabase::Row> AppDatabase::query(const QString &sql, const QVariantLis
     return rows;
 }
 
+void AppDatabase::visit(const QString &sql, const QVariantList &args,
+                        const std::function<void(const QStringList &)> &columns,
+                        const std::function<void(const QSqlQuery &)> &row) const
+{
+    QSqlQuery q = run(m_db, sql, args);
+    const QSqlRecord record = q.record();
+    QStringList names;
+    names.reserve(record.count());
+    for (int i = 0; i < record.count(); ++i)
+        names << record.fieldName(i);
+    columns(names);
+    while (q.next())
+        row(q);
+}
+
 void AppDatabase::execute(const QString &sql, const QVariantList &args)
 {
     run(m_db, sql, args);

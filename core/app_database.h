@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <QSqlQuery>
+
 #include <QList>
 #include <QPair>
 #include <QSqlDatabase>
@@ -84,6 +87,11 @@ public:
     // Rows of a query, each a map from column name to value (NULL is an
     // invalid QVariant).
     QList<Row> query(const QString &sql, const QVariantList &args = {}) const;
+    // The same rows handed one by one to `row`, positioned on the query, for
+    // readers that build their own records (no map per row); `columns` comes
+    // first, once, with the column names in order.
+    void visit(const QString &sql, const QVariantList &args, const std::function<void(const QStringList &)> &columns,
+               const std::function<void(const QSqlQuery &)> &row) const;
     // Runs a statement that yields no rows (ALTER TABLE, PRAGMA ...).
     void execute(const QString &sql, const QVariantList &args = {});
     // Inserts one row; returns its rowid.

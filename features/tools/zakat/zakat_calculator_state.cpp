@@ -23,7 +23,7 @@ int ZakatRecordsModel::rowCount(const QModelIndex &parent) const
 
 QString ZakatRecordsModel::dateText(const ZakatRecord &record)
 {
-    QString stamp = record.value(u"time_stamp"_s).toString();
+    QString stamp = record.timeStamp;
     stamp.replace(u'/', u'-');
     return convertZakatDate(stamp).value_or(QString());
 }
@@ -36,11 +36,11 @@ QVariant ZakatRecordsModel::data(const QModelIndex &index, int role) const
     const L10n &l10n = L10n::instance();
     switch (role) {
     case IdRole:
-        return record.value(u"zakat_id"_s);
+        return record.zakatId;
     case TotalLineRole:
-        return l10n.tr(u"total_assets"_s) + u": "_s + record.value(u"total_assets"_s).toString();
+        return l10n.tr(u"total_assets"_s) + u": "_s + record.totalAssets;
     case DueLineRole:
-        return l10n.tr(u"zakat_due"_s) + u": "_s + record.value(u"zakat_amount"_s).toString();
+        return l10n.tr(u"zakat_due"_s) + u": "_s + record.zakatAmount;
     case DateRole:
         return dateText(record);
     default:
@@ -141,7 +141,7 @@ void ZakatCalculatorState::openRow(int row)
 {
     if (row < 0 || row >= m_records.records().size())
         return;
-    open(m_records.records()[row], true);
+    open(m_records.records()[row].toMap(), true);
 }
 
 ScreenResult *ZakatCalculatorState::deleteRecord(const QVariant &zakatId)

@@ -40,10 +40,60 @@ QList<QPair<QString, QVariant>> ZakatDb::_row(const QString &customRowsJson, int
     return row;
 }
 
+QVariant ZakatRecord::value(const QString &column) const
+{
+    const qsizetype at = columns ? columns->indexOf(column) : -1;
+    return at < 0 || at >= values.size() ? QVariant() : values[at];
+}
+
+QVariantMap ZakatRecord::toMap() const
+{
+    QVariantMap map;
+    for (qsizetype i = 0; columns && i < columns->size() && i < values.size(); ++i)
+        map.insert(columns->at(i), values[i]);
+    return map;
+}
+
+namespace {
+QList<ZakatRecord> readZakats(const AppDatabase &db)
+{
+    QList<ZakatRecord> records;
+    std::shared_ptr<const QStringList> names;
+    int id = -1, total = -1, amount = -1, stamp = -1;
+    db.visit(
+        QStringLiteral("SELECT * FROM zakat"), {},
+        [&](const QStringList &columns) {
+            names = std::make_shared<const QStringList>(columns);
+            id = int(columns.indexOf(QLatin1String("zakat_id")));
+            total = int(columns.indexOf(QLatin1String("total_assets")));
+            amount = int(columns.indexOf(QLatin1String("zakat_amount")));
+            stamp = int(columns.indexOf(QLatin1String("time_stamp")));
+        },
+        [&](const QSqlQuery &row) {
+            ZakatRecord record;
+            record.columns = names;
+            const int count = int(names->size());
+            record.values.reserve(count);
+            for (int i = 0; i < count; ++i)
+                record.values.append(row.isNull(i) ? QVariant() : row.value(i));
+            if (id >= 0)
+                record.zakatId = record.values[id];
+            if (total >= 0)
+                record.totalAssets = record.values[total].toString();
+            if (amount >= 0)
+                record.zakatAmount = record.values[amount].toString();
+            if (stamp >= 0)
+                record.timeStamp = record.values[stamp].toString();
+            records.append(std::move(record));
+        });
+    return records;
+}
+} // namespace
+
 QCoro::Task<QList<ZakatRecord>> ZakatDb::selectZakats()
 {
     AppDatabase *db = co_await AppDatabase::userData();
-    co_return db->query(QStringLiteral("SELECT * FROM zakat"));
+    co_return readZakats(*db);
 }
 
 QCoro::Task<qint64> ZakatDb::insert(QString customRowsJson, int nisabType, qint64 pricePerGram, QString timeStamp,

@@ -4,10 +4,26 @@
 #include <QString>
 #include <QVariantMap>
 #include <array>
+#include <memory>
 #include <qcoro/qcorotask.h>
 
-// One row of the zakat table, column name to value.
-using ZakatRecord = QVariantMap;
+// One row of the zakat table: what the list shows, typed, and every column's
+// value as stored (NULL is an invalid QVariant), by position; the column
+// names are shared by all the rows of one read.
+struct ZakatRecord
+{
+    QVariant zakatId;
+    QString totalAssets;
+    QString zakatAmount;
+    QString timeStamp;
+    QVariantList values;
+    std::shared_ptr<const QStringList> columns;
+
+    // The stored value of a column by name; invalid for an unknown column.
+    QVariant value(const QString &column) const;
+    // Column name to value, as the edit form takes a record.
+    QVariantMap toMap() const;
+};
 
 // The saved zakat calculations: rows of the table "zakat" in the user
 // database (AppDatabase::userData), apart from the shipped content. No

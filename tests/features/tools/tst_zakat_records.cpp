@@ -196,7 +196,7 @@ void TestZakatRecords::formSavesNewAndEditedRecords()
 
     // Edited: written over the same row with the "/" stamp.
     AddZakatArgs args;
-    args.dict = saved;
+    args.dict = saved.toMap();
     args.hasDict = true;
     args.edit = true;
     AddZakatState edit;
