@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QThreadPool>
 #include <QtEndian>
 #include <algorithm>
 #include <array>
@@ -85,6 +86,13 @@ Gazetteer &Gazetteer::shared()
         return g;
     }();
     return *gazetteer;
+}
+
+void Gazetteer::preload()
+{
+    // The function-local static above is made once; a caller arriving during
+    // the load waits for it.
+    QThreadPool::globalInstance()->start([] { shared(); });
 }
 
 void Gazetteer::clear()

@@ -28,6 +28,10 @@ public:
 
     // The process-wide gazetteer, loaded from the asset on first use.
     static Gazetteer &shared();
+    // Starts loading the shared gazetteer on a worker thread, so that the
+    // first place name asked for on the UI thread finds it loaded (or waits
+    // only for the rest of the load).
+    static void preload();
 
     // Replaces the contents with the file's; on failure the gazetteer is
     // empty and the error says why.
