@@ -2,6 +2,9 @@
 // answers App's platform channels, and runs App's start-up sequence.
 #include "account_chooser.h"
 #include "host_options.h"
+#include "base/quick/idle_probe.h"
+#include "base/system_zone.h"
+#include "platform/desktop/gazetteer.h"
 #include "host_services.h"
 #include "map_view_host.h"
 #include "base/quick/snapshot.h"
@@ -107,6 +110,12 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Sumavel"));
     QGuiApplication::setOrganizationName(QStringLiteral("Sumavel"));
+    // The zone is looked up once here, on the main thread, and then only
+    // when the system's zone changes.
+    SystemZone::instance();
+    // The offline place names load beside the start-up, not on the UI
+    // thread when the dashboard names the place.
+    Gazetteer::preload();
 
     QString error;
     const auto parsed = HostOptions::parse(app.arguments().mid(1), &error);
@@ -166,7 +175,11 @@ int main(int argc, char *argv[])
     // The start-up benchmark (bench/bench_startup.cpp) sets this to the
     // moment it started the process (steady clock, ns): the first frame is
     // reported in milliseconds since then, and the host quits.
-    if (const qint64 started = qgetenv("SUMAVEL_STARTUP_PROBE").toLongLong(); started > 0) {
+    // With --route, the first frame counted is the first one showing it.
+    const auto reportFirstFrame = [&view, &app] {
+        const qint64 started = qgetenv("SUMAVEL_STARTUP_PROBE").toLongLong();
+        if (started <= 0)
+            return;
         QObject::connect(
             &view, &QQuickWindow::frameSwapped, &app,
             [started] {
@@ -178,7 +191,10 @@ int main(int argc, char *argv[])
                 QCoreApplication::exit(0);
             },
             Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
-    }
+        view.update();
+    };
+    if (options.route.isEmpty())
+        reportFirstFrame();
     QCoro::connect(AppMain::main(&view), &app, [&] {
         view.show();
         if (!options.route.isEmpty() && !AppMain::openRoute(options.route, options.routeArgs)) {
@@ -187,6 +203,9 @@ int main(int argc, char *argv[])
             QCoreApplication::exit(2);
             return;
         }
+        if (!options.route.isEmpty())
+            reportFirstFrame();
+        IdleProbe::install(&view, "host");
         if (!options.screenshot.isEmpty())
             QTimer::singleShot(options.afterMs, &view, [&] { finishScreenshot(&view, options); });
         else if (offscreen)

@@ -3,6 +3,8 @@
 // a local socket, keeps the last ones in its own store and computes the
 // times itself.
 #include "build_settings.h"
+#include "base/quick/idle_probe.h"
+#include "base/system_zone.h"
 #include "device_time.h"
 #include "extension_delegate.h"
 #include "harness_options.h"
@@ -56,6 +58,7 @@ int main(int argc, char *argv[])
 {
     const bool offscreen = harness::prepareOffscreen(argc, argv);
     QGuiApplication app(argc, argv);
+    SystemZone::instance(); // looked up once, then on the system's zone changes
     QGuiApplication::setApplicationName(QStringLiteral("wrist"));
     QGuiApplication::setOrganizationName(QStringLiteral("Sumavel"));
 
@@ -78,7 +81,7 @@ int main(int argc, char *argv[])
     if (!options.locale.isEmpty())
         QLocale::setDefault(QLocale(options.locale));
     if (options.now)
-        companion::DeviceTime::fix(*options.now, QTimeZone::systemTimeZone());
+        companion::DeviceTime::fix(*options.now, SystemZone::instance().zone());
     QUrl placesBase(QString::fromUtf8(BuildSettings::placesBaseUrl));
     if (options.has(QStringLiteral("--setting")))
         placesBase = QUrl(options.value(QStringLiteral("--setting")).section(QLatin1Char('='), 1, -1));
@@ -114,6 +117,7 @@ int main(int argc, char *argv[])
     });
     view.show();
     pages.setShown(true);
+    IdleProbe::install(&view, "wrist");
     if (!options.screenshot.isEmpty())
         harness::takeSnapshot(&view, view.rootObject(), QStringLiteral("wrist"), options.screenshot,
                               options.dumpTexts, options.afterMs);

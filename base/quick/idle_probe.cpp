@@ -1,0 +1,63 @@
+#include "idle_probe.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+#include <sys/resource.h>
+
+namespace {
+struct Usage
+{
+    double cpuMs = 0;
+    long wakeups = 0;
+};
+
+Usage usageNow()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+    return {ms(usage.ru_utime) + ms(usage.ru_stime), usage.ru_nvcsw + usage.ru_nivcsw};
+}
+
+long residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+} // namespace
+
+void IdleProbe::install(QQuickWindow *window, const char *name)
+{
+    const QList<QByteArray> spec = qgetenv("SUMAVEL_IDLE_PROBE").split(',');
+    if (spec.size() != 2)
+        return;
+    const int settleMs = spec[0].toInt();
+    const int measureMs = spec[1].toInt();
+    if (settleMs < 0 || measureMs <= 0)
+        return;
+    auto frames = std::make_shared<long>(0);
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [frames] { ++*frames; });
+    const QByteArray label(name);
+    QTimer::singleShot(settleMs, window, [window, frames, measureMs, label] {
+        *frames = 0;
+        const Usage start = usageNow();
+        QTimer::singleShot(measureMs, window, [frames, start, label] {
+            const Usage end = usageNow();
+            std::printf("%s: idle frames %ld wakeups %ld cpu-ms %.1f rss-kb %ld\n", label.constData(), *frames,
+                        end.wakeups - start.wakeups, end.cpuMs - start.cpuMs, residentKb());
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+    });
+}

@@ -1,0 +1,157 @@
+// What the machine spends at rest and on a launch, against the smallest Qt
+// Quick window run the same way, offscreen with the software renderer:
+//  - at rest: the host on the dashboard (heading still, heading moving, and
+//    covered by the Quran reader) and the watch (connected to a running host,
+//    and never connected), each measured for SUMAVEL_IDLE_SECONDS (60 by
+//    default) after 3 s to settle; frames, wake-ups (context switches of all
+//    threads) and processor time per minute, and resident memory;
+//  - a launch: process start to the first frame of the host (a normal start,
+//    and straight to --route info) and of the minimal window, median of
+//    SUMAVEL_LAUNCH_RUNS (7) starts each, with the ratios.
+// Plain output, one line per figure. Runs as: build/bin/bench_idle
+#include <QCoreApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+struct Idle
+{
+    double frames = 0, wakeups = 0, cpuMs = 0, rssKb = 0; // per minute (rss as is)
+};
+
+int envInt(const char *name, int fallback)
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok && value > 0 ? value : fallback;
+}
+
+QProcessEnvironment baseEnv()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    env.remove(QStringLiteral("SUMAVEL_STARTUP_PROBE"));
+    return env;
+}
+
+std::optional<Idle> idleRun(const QString &program, const QStringList &args, int seconds, const char *label)
+{
+    QProcess p;
+    QProcessEnvironment env = baseEnv();
+    env.insert(QStringLiteral("SUMAVEL_IDLE_PROBE"), QStringLiteral("3000,%1").arg(seconds * 1000));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    if (!p.waitForFinished((seconds + 60) * 1000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    const QString out = QString::fromLocal8Bit(p.readAll());
+    static const QRegularExpression line(
+        QStringLiteral("idle frames (\\d+) wakeups (\\d+) cpu-ms ([0-9.]+) rss-kb (-?\\d+)"));
+    const QRegularExpressionMatch m = line.match(out);
+    if (!m.hasMatch()) {
+        std::printf("%-34s no figures: %s\n", label, qPrintable(out.right(400)));
+        return std::nullopt;
+    }
+    const double perMinute = 60.0 / seconds;
+    Idle idle{m.captured(1).toDouble() * perMinute, m.captured(2).toDouble() * perMinute,
+              m.captured(3).toDouble() * perMinute, m.captured(4).toDouble()};
+    std::printf("%-34s frames/min %7.0f  wake-ups/min %7.0f (%5.1f/s)  cpu-s/min %6.2f  rss %6.1f MB\n", label,
+                idle.frames, idle.wakeups, idle.wakeups / 60.0, idle.cpuMs / 1000.0, idle.rssKb / 1024.0);
+    std::fflush(stdout);
+    return idle;
+}
+
+qint64 steadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Median milliseconds to the first frame over `runs` starts; negative when
+// none reported one.
+double launch(const QString &program, const QStringList &args, int runs)
+{
+    static const QRegularExpression frame(QStringLiteral("first frame after ([0-9.]+) ms"));
+    QList<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QProcess p;
+        QProcessEnvironment env = baseEnv();
+        env.insert(QStringLiteral("SUMAVEL_STARTUP_PROBE"), QString::number(steadyNs()));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(program, args);
+        if (!p.waitForFinished(30000)) {
+            p.kill();
+            p.waitForFinished();
+        }
+        const QRegularExpressionMatch m = frame.match(QString::fromLocal8Bit(p.readAll()));
+        if (m.hasMatch())
+            times << m.captured(1).toDouble();
+    }
+    if (times.isEmpty())
+        return -1;
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int seconds = envInt("SUMAVEL_IDLE_SECONDS", 60);
+    const int runs = envInt("SUMAVEL_LAUNCH_RUNS", 7);
+    const QString host = QStringLiteral(HOST_BINARY);
+    const QString wrist = QStringLiteral(WRIST_BINARY);
+    const QString minimal = QStringLiteral(MINIMAL_BINARY);
+    const QStringList place{QStringLiteral("--position"), QStringLiteral("51.5074,-0.1278")};
+
+    std::printf("at rest, %d s each, figures per minute\n", seconds);
+    std::vector<std::unique_ptr<QTemporaryDir>> dirs;
+    const auto fresh = [&dirs] {
+        dirs.push_back(std::make_unique<QTemporaryDir>());
+        return dirs.back()->path();
+    };
+    idleRun(minimal, {}, seconds, "minimal window");
+    idleRun(host, QStringList{"--data-dir", fresh(), "--heading", "90"} + place, seconds, "host dashboard, heading still");
+    idleRun(host, QStringList{"--data-dir", fresh()} + place, seconds, "host dashboard, heading moving");
+    idleRun(host, QStringList{"--data-dir", fresh(), "--route", "quranDetail"} + place, seconds,
+            "host covered by the Quran reader");
+    {
+        // The watch beside a running host (no probe in the host).
+        const QString dir = fresh();
+        QProcess hostProcess;
+        hostProcess.setProcessEnvironment(baseEnv());
+        hostProcess.start(host, QStringList{"--data-dir", dir, "--heading", "90"} + place);
+        hostProcess.waitForStarted();
+        QThread::msleep(3000);
+        idleRun(wrist, {"--data-dir", dir}, seconds, "watch connected");
+        hostProcess.terminate();
+        if (!hostProcess.waitForFinished(5000))
+            hostProcess.kill();
+        hostProcess.waitForFinished();
+    }
+    idleRun(wrist, {"--data-dir", fresh()}, seconds, "watch never connected");
+
+    std::printf("launch to the first frame, median of %d\n", runs);
+    const double base = launch(minimal, {}, runs);
+    const double normal = launch(host, {"--data-dir", fresh()}, runs);
+    const double info = launch(host, {"--data-dir", fresh(), "--route", "info"}, runs);
+    std::printf("%-34s %7.1f ms\n", "minimal window", base);
+    std::printf("%-34s %7.1f ms  %4.2fx the minimal window\n", "host, normal launch", normal, normal / base);
+    std::printf("%-34s %7.1f ms  %4.2fx the minimal window\n", "host --route info", info, info / base);
+    return 0;
+}
