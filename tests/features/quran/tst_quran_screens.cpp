@@ -234,9 +234,15 @@ void TestQuranScreens::listShowsChaptersAndSearchesWithoutAccents()
     state->toggleSearch();
     QVERIFY(state->searching());
     QVERIFY(waitUntil([&] { return find(u"quranSearchField"_s) != nullptr; }));
-    state->setSearchText(u"TĀ H"_s);
+    // The field stays between the bar's buttons: the favourites remain reachable.
+    const auto sceneRect = [](QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+    QList<QQuickItem *> favourites;
+    collect(m_view->contentItem(), u"quranFavoritesButton"_s, &favourites);
+    QVERIFY(!favourites.isEmpty());
+    QVERIFY(!sceneRect(find(u"quranSearchField"_s)).intersects(sceneRect(favourites.last())));
+    state->setSearchText(u"YĀ SĪN"_s);
     QVERIFY(waitUntil([&] { return state->rows()->rowCount() == 1; }));
-    QCOMPARE(rowTexts(u"quranRow_0"_s).mid(0, 2), (QStringList{u"1"_s, u"Ṭā Hā"_s}));
+    QCOMPARE(rowTexts(u"quranRow_0"_s).mid(0, 2), (QStringList{u"1"_s, u"Yā Sīn"_s}));
     state->setSearchText(u"an-n"_s);
     const qsizetype found = QuranScreenState::filter(state->chapters(), u"an-n"_s).size();
     QVERIFY(found > 3);
@@ -328,6 +334,9 @@ void TestQuranScreens::readerArguments()
     }, 8000));
     if (shownRow == 0)
         QCOMPARE(ListScroll(listView).pixels(), 0.0);
+    else
+        // The opened verse is read from the top of the list, not its bottom edge.
+        QVERIFY(waitUntil([&] { return qAbs(card->mapToItem(listView, QPointF(0, 0)).y()) < 1; }));
     QCOMPARE(textOf(card, u"quranVerseLabel"_s), QuranVerseListModel::label(shownRow));
     if (shownRow == 254) {
         QVERIFY(textOf(card, u"quranVerseArabic"_s)
