@@ -95,12 +95,17 @@ bool AtomicFile::write(const QString &path, const QByteArray &bytes, QString *er
     return ok;
 }
 
-bool AtomicFile::makePrivate(const QString &path)
+bool AtomicFile::makePrivate(const QString &path, Existing existing)
 {
     QFile file(path);
-    // NewOnly: never truncates, nor touches, a path that is there already
-    // (or appeared meanwhile).
+    // NewOnly: never truncates a path that is there already (or appeared
+    // meanwhile).
     if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kPrivate))
         return file.setPermissions(kPrivate); // exactly, whatever the umask
-    return QFileInfo::exists(path);
+    const QFileInfo info(path);
+    if (!info.exists())
+        return false;
+    if (existing == Existing::Keep)
+        return true;
+    return info.isFile() && QFile::setPermissions(path, kPrivate);
 }

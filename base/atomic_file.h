@@ -46,11 +46,16 @@ public:
     // fills error when it failed; the previous file is then left as it was.
     static bool write(const QString &path, const QByteArray &bytes, QString *error = nullptr,
                       Access access = Access::Shared);
+    // What makePrivate does with a path that is there already.
+    enum class Existing {
+        Keep,     // left as it is, its mode too: it may not be the app's (a
+                  // file or a folder named on the command line)
+        Restrict, // the app's own file: readable and writable by its owner only
+    };
     // For a file that another library fills (an SQLite database): a
     // missing one is created empty, readable and writable by its owner
-    // only. An existing path is left as it is, its mode too: it may be one
-    // the app did not create (a file or a folder named on the command line).
-    static bool makePrivate(const QString &path);
+    // only; an existing one as `existing` says.
+    static bool makePrivate(const QString &path, Existing existing = Existing::Keep);
 
 private:
     bool fail(const QString &what);

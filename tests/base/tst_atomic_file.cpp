@@ -129,6 +129,14 @@ void TestAtomicFile::makePrivateCreatesAndLeavesWhatExists()
     QCOMPARE(QFile::permissions(existing), open);
     QVERIFY(AtomicFile::makePrivate(dir.path())); // a folder stays a folder, as it was
     QVERIFY(QFileInfo(dir.path()).isDir());
+    // The app's own file, left open by an earlier version, is restricted;
+    // a folder never is.
+    QVERIFY(AtomicFile::makePrivate(existing, AtomicFile::Existing::Restrict));
+    QCOMPARE(readAll(existing), QByteArray("data"));
+    QCOMPARE(QFile::permissions(existing) & kOthers, QFileDevice::Permissions());
+    const QFileDevice::Permissions folder = QFile::permissions(dir.path());
+    QVERIFY(!AtomicFile::makePrivate(dir.path(), AtomicFile::Existing::Restrict));
+    QCOMPARE(QFile::permissions(dir.path()), folder);
 }
 
 SUMAVEL_TEST_GUILESS_MAIN(TestAtomicFile)
