@@ -94,6 +94,7 @@ private slots:
     void helpListsEveryFlagOfTheReadme();
     void versionIsTheBuilds();
     void laterLaunchesAreShownByTheRunningHost();
+    void simultaneousLaunchesLeaveOneHost();
     void screenshotOnABusyFolderIsRefused();
     void killedHostLeavesNoLock();
     void dataFolderIsTheUsersOnly_data();
@@ -337,6 +338,29 @@ void TestHostRun::laterLaunchesAreShownByTheRunningHost()
     QVERIFY2(first.exitCode() == 0, qPrintable(log));
     QCOMPARE(log.count("host: a later launch brought route"), launches);
     QVERIFY2(linesOf(dir.filePath("texts.txt")).contains(shown), qPrintable(shown + " | " + log));
+    QCOMPARE(openCount(data), 1);
+}
+
+// Two launches started together on a new folder: one runs, the other hands
+// over to it and ends, whichever wins the lock.
+void TestHostRun::simultaneousLaunchesLeaveOneHost()
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath("data");
+    QProcess a, b;
+    a.start(QStringLiteral(HOST_BINARY), {"--data-dir", data, "--route", "zakat"});
+    b.start(QStringLiteral(HOST_BINARY), {"--data-dir", data, "--route", "tasbih"});
+    QVERIFY(waitUntil([&] { return a.state() == QProcess::NotRunning || b.state() == QProcess::NotRunning; }, 60000));
+    QProcess &ended = a.state() == QProcess::NotRunning ? a : b;
+    QProcess &running = &ended == &a ? b : a;
+    QVERIFY2(ended.exitCode() == 0, ended.readAllStandardError().constData());
+    QVERIFY(ended.readAllStandardOutput().contains("host: handed over to the host already running"));
+    QTest::qWait(1000);
+    QCOMPARE(running.state(), QProcess::Running);
+    QVERIFY(waitUntil([&] { return openCount(data) == 1; }, 60000));
+    QVERIFY(waitUntil([&] { return running.readAllStandardOutput().contains("host: a later launch brought route"); }, 60000));
+    running.terminate();
+    QVERIFY(running.waitForFinished(30000));
     QCOMPARE(openCount(data), 1);
 }
 
