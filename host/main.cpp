@@ -28,7 +28,6 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QGuiApplication>
-#include <QJsonArray>
 #include <QJsonValue>
 #include <QLocale>
 #include <QQuickItem>
