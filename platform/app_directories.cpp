@@ -1,6 +1,8 @@
 #include "app_directories.h"
 #include "platform_slot.h"
 
+#include "base/private_files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,9 +14,11 @@ AppDirectories &AppDirectories::instance() { return AppDirectoriesSlot::get(); }
 void AppDirectories::setInstance(AppDirectories *dirs) { AppDirectoriesSlot::set(dirs); }
 
 namespace {
+// The app's folders are open to the user only (a folder that is there
+// keeps its mode).
 QString ensured(const QString &path)
 {
-    QDir().mkpath(path);
+    PrivateFiles::makeFolder(path);
     return path;
 }
 } // namespace
@@ -38,7 +42,7 @@ QString AppDirectories::checkUsable() const
         const QFileInfo info(folder);
         if (info.exists() && !info.isDir())
             return QStringLiteral("the data folder %1 cannot be used: %2 is not a folder").arg(base, folder);
-        if (!QDir().mkpath(folder))
+        if (!PrivateFiles::makeFolder(folder))
             return QStringLiteral("the data folder %1 cannot be used: cannot create %2").arg(base, folder);
         QFile probe(folder + QStringLiteral("/.write-check"));
         if (!probe.open(QIODevice::WriteOnly) || probe.write("ok", 2) != 2 || !probe.flush()) {

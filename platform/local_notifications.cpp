@@ -384,17 +384,30 @@ QCoro::Task<QList<NotificationRequest>> DesktopLocalNotifications::pendingReques
     co_return copy;
 }
 
+std::optional<QString> DesktopLocalNotifications::pendingPayload(const QString &idOrIdentifier)
+{
+    bool isId = false;
+    const int id = idOrIdentifier.toInt(&isId);
+    for (const NotificationRequest &r : std::as_const(requests())) {
+        if (isId ? r.id == id : QJsonDocument::fromJson(r.payload.toUtf8()).object()
+                                        .value(QStringLiteral("identifier")).toString() == idOrIdentifier)
+            return r.payload;
+    }
+    qWarning().noquote() << "LocalNotifications: no pending notification" << idOrIdentifier;
+    return std::nullopt;
+}
+
 std::optional<QString> DesktopLocalNotifications::launchPayload()
 {
     if (m_launchTap.isEmpty())
         return std::nullopt;
-    bool isId = false;
-    const int id = m_launchTap.toInt(&isId);
-    for (const NotificationRequest &r : std::as_const(requests())) {
-        if (isId ? r.id == id : QJsonDocument::fromJson(r.payload.toUtf8()).object()
-                                        .value(QStringLiteral("identifier")).toString() == m_launchTap)
-            return r.payload;
-    }
-    qWarning().noquote() << "LocalNotifications: no pending notification" << m_launchTap;
-    return std::nullopt;
+    return pendingPayload(m_launchTap);
+}
+
+bool DesktopLocalNotifications::tapPending(const QString &idOrIdentifier)
+{
+    const std::optional<QString> payload = pendingPayload(idOrIdentifier);
+    if (payload)
+        emit tapped(*payload);
+    return payload.has_value();
 }

@@ -158,8 +158,10 @@ bool CloudBackend::open(const QString &path, QString *error)
         return false;
     }
     // The file holds password hashes and session tokens: readable by the
-    // user only (SQLite gives its journals the same permissions).
-    if (!AtomicFile::makePrivate(path))
+    // user only (SQLite gives its journals the same permissions). A file
+    // the user named (--cloud-store) keeps the mode it has.
+    const bool named = !storePathOverride().isEmpty() && QFileInfo(path) == QFileInfo(storePathOverride());
+    if (!AtomicFile::makePrivate(path, named ? AtomicFile::Existing::Keep : AtomicFile::Existing::Restrict))
         qWarning().noquote() << "CloudBackend: cannot restrict" << path << "to the user";
     bool ok = false;
     {
