@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLocale>
 #include <QQuickItem>
 #include <QQuickView>
@@ -107,6 +108,11 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Sumavel"));
     QGuiApplication::setOrganizationName(QStringLiteral("Sumavel"));
+    // The installed desktop entry and icon theme name the app "sumavel"; run
+    // from the build tree the icon comes from App's resources.
+    QGuiApplication::setDesktopFileName(QStringLiteral("sumavel"));
+    QGuiApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("sumavel"), QIcon(QStringLiteral(":/assets/images/splash_logo.png"))));
 
     QString error;
     const auto parsed = HostOptions::parse(app.arguments().mid(1), &error);
