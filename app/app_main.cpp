@@ -30,6 +30,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include "platform/cached_network_factory.h"
+#include "platform/disk_cache.h"
 #include <QQuickImageProvider>
 #include <QQuickView>
 #include <QTimer>
@@ -280,6 +281,8 @@ QCoro::Task<void> AppMain::main(QQuickView *view)
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [] { NotificationService::_releaseQueue(); },
                      Qt::SingleShotConnection);
     QTimer::singleShot(kQueueHoldCapMs, [] { NotificationService::_releaseQueue(); });
+    // The caches are trimmed once the app has settled, off the path to the first frame.
+    QTimer::singleShot(kCachePruneDelayMs, [] { DiskCache::pruneAll(); });
     for (const QQmlError &error : window->errors())
         qWarning().noquote() << "AppMain:" << error.toString();
 }

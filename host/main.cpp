@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonValue>
+#include <QIcon>
 #include <QLocale>
 #include <QQuickItem>
 #include <QQuickView>
@@ -267,6 +268,11 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationName(QStringLiteral("Sumavel"));
     QGuiApplication::setOrganizationName(QStringLiteral("Sumavel"));
     QGuiApplication::setApplicationVersion(QString::fromUtf8(BuildSettings::appVersion));
+    // The installed desktop entry and icon theme name the app "sumavel"; run
+    // from the build tree the icon comes from App's resources.
+    QGuiApplication::setDesktopFileName(QStringLiteral("sumavel"));
+    QGuiApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("sumavel"), QIcon(QStringLiteral(":/assets/images/splash_logo.png"))));
 
     QString error;
     const auto parsed = HostOptions::parse(app.arguments().mid(1), &error);

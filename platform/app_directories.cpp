@@ -26,6 +26,15 @@ QString ensured(const QString &path)
 QString AppDirectories::documentsDir() const { return ensured(root() + QStringLiteral("/Documents")); }
 QString AppDirectories::supportDir() const { return ensured(root() + QStringLiteral("/Library")); }
 QString AppDirectories::temporaryDir() const { return ensured(root() + QStringLiteral("/tmp")); }
+QString AppDirectories::cacheDir() const { return ensured(cacheRoot()); }
+QString AppDirectories::cacheRoot() const { return root() + QStringLiteral("/Caches"); }
+
+QString DesktopAppDirectories::cacheRoot() const
+{
+    if (!m_root.isEmpty())
+        return AppDirectories::cacheRoot();
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/Sumavel");
+}
 
 QString DesktopAppDirectories::root() const
 {

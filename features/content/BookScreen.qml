@@ -255,10 +255,22 @@ AppScaffold {
             BusyIndicator {
                 objectName: "bookOverlaySpinner"
                 anchors.centerIn: parent
+                anchors.verticalCenterOffset: progress.visible ? -10 : 0
                 visible: books.overlayMessage === ""
                 running: visible
                 width: 32
                 height: 32
+            }
+            Text {
+                id: progress
+                objectName: "bookOverlayProgress"
+                visible: books.overlayMessage === "" && books.overlayProgress !== ""
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 12
+                text: books.overlayProgress
+                font: AppFont.system(13)
+                color: "#555555"
             }
             Text {
                 id: message

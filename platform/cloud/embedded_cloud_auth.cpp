@@ -1,5 +1,7 @@
 #include "embedded_cloud_auth.h"
 
+#include "constant_time.h"
+
 #include "base/atomic_file.h"
 
 #include "cloud_backend.h"
@@ -70,16 +72,6 @@ bool validEmail(const QString &email)
     return pattern.match(email).hasMatch();
 }
 
-// Compares without stopping at the first difference.
-bool sameBytes(const QByteArray &a, const QByteArray &b)
-{
-    if (a.size() != b.size())
-        return false;
-    unsigned char diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return diff == 0;
-}
 
 qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 // Moments the rules depend on (sign-in age, mail limit) follow the app's clock.
@@ -286,7 +278,7 @@ QCoro::Task<CloudAuthResult> EmbeddedCloudAuth::signInWithEmail(QString email, Q
     const QString uid = query.value(0).toString();
     const int iterations = query.value(3).toInt();
     const QByteArray hash = hashPassword(password, query.value(1).toByteArray(), iterations < 1 ? kPbkdf2Iterations : iterations);
-    if (iterations < 1 || !sameBytes(hash, query.value(2).toByteArray()))
+    if (iterations < 1 || !constantTimeEquals(hash, query.value(2).toByteArray()))
         co_return refused;
     co_return startSession(uid);
 }

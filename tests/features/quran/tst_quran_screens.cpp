@@ -417,7 +417,7 @@ void TestQuranScreens::recitationSignsInDownloadsDecodesAndAdvances()
 
     // Signed in: downloaded, decoded by the host, played; the card shows "stop".
     const QString local = AppDirectories::instance().documentsDir() + u"/Quran/S2/S002A255.wav"_s;
-    const QString decoded = AppDirectories::instance().temporaryDir() + u"/quran_decoded_S002A255.wav"_s;
+    const QString decoded = AppDirectories::instance().cacheDir() + u"/recitations/quran_decoded_S002A255.wav"_s;
     state->_btnPlayQranClicked(255);
     QVERIFY(waitUntil([&] { return state->isPlayingRow(254); }));
     QVERIFY(QFile::exists(local));
@@ -442,7 +442,7 @@ void TestQuranScreens::recitationSignsInDownloadsDecodesAndAdvances()
     QVERIFY(waitUntil([&] { return state->isPlayingRow(255); }, 8000));
     QCOMPARE(state->current(), 256);
     QCOMPARE(m_audio->calls().filter(u"play "_s).last(),
-             u"play "_s + AppDirectories::instance().temporaryDir() + u"/quran_decoded_S002A256.wav"_s);
+             u"play "_s + AppDirectories::instance().cacheDir() + u"/recitations/quran_decoded_S002A256.wav"_s);
     QVERIFY(state->activeRows() == QSet<int>{255});
 
     // A tap on "stop" silences it; nothing follows.
