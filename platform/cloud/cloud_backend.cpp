@@ -166,7 +166,7 @@ bool CloudBackend::open(const QString &path, QString *error)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName());
         db.setDatabaseName(path);
         // Another instance may be writing the same file: wait for its lock.
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
         if (!db.open())
             *error = db.lastError().text();
         else
@@ -274,6 +274,56 @@ void CloudBackend::checkForOutsideChanges()
         m_dataVersion = version;
         emit changedElsewhere();
     }
+}
+
+namespace {
+// SQLITE_BUSY and SQLITE_LOCKED, with or without their extended codes.
+bool isBusy(const QSqlError &error)
+{
+    bool number = false;
+    const int code = error.nativeErrorCode().toInt(&number);
+    return number && ((code & 0xff) == 5 || (code & 0xff) == 6);
+}
+} // namespace
+
+CloudBackend::WriteStart CloudBackend::beginWrite(int busyWaitMs)
+{
+    if (!m_ready)
+        return WriteStart::Failed;
+    QSqlQuery query(database());
+    const bool shortWait = busyWaitMs != kBusyTimeoutMs;
+    if (shortWait)
+        query.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(qMax(0, busyWaitMs)));
+    const bool started = query.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    const QSqlError error = query.lastError();
+    query.finish();
+    // A BEGIN refused for the lock leaves the connection inside a
+    // transaction that holds nothing: end it, so the next attempt can begin.
+    if (!started)
+        query.exec(QStringLiteral("ROLLBACK"));
+    if (shortWait)
+        query.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(kBusyTimeoutMs));
+    if (started)
+        return WriteStart::Started;
+    if (isBusy(error))
+        return WriteStart::Busy;
+    qWarning().noquote() << "CloudBackend: cannot start a write:" << error.text();
+    return WriteStart::Failed;
+}
+
+bool CloudBackend::commitWrite()
+{
+    QSqlQuery query(database());
+    if (query.exec(QStringLiteral("COMMIT")))
+        return true;
+    qWarning().noquote() << "CloudBackend: commit failed:" << query.lastError().text();
+    return false;
+}
+
+void CloudBackend::rollbackWrite()
+{
+    QSqlQuery query(database());
+    query.exec(QStringLiteral("ROLLBACK"));
 }
 
 void CloudBackend::close()
