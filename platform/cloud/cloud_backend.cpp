@@ -192,7 +192,7 @@ bool CloudBackend::createSchema(QSqlDatabase &db, QString *error)
     // SQLite opens lazily: the first statement is where an unusable file shows.
     if (!exec(query, QStringLiteral("PRAGMA user_version"), error))
         return false;
-    const int version = query.next() ? query.value(0).toInt() : 0;
+    int version = query.next() ? query.value(0).toInt() : 0;
     if (version > kSchemaVersion) {
         *error = QStringLiteral("the file has a newer layout (%1)").arg(version);
         return false;
@@ -201,26 +201,30 @@ bool CloudBackend::createSchema(QSqlDatabase &db, QString *error)
     if (!exec(query, QStringLiteral("PRAGMA journal_mode=WAL"), error))
         return false;
     query.finish();
-    if (!db.transaction()) {
-        *error = db.lastError().text();
+    // The write lock first, as for every write: another instance may be
+    // writing the file while this one opens it.
+    if (!exec(query, QStringLiteral("BEGIN IMMEDIATE"), error))
         return false;
-    }
-    bool ok = true;
-    if (version == 1)
+    // Another instance may have set the file up meanwhile.
+    bool ok = exec(query, QStringLiteral("PRAGMA user_version"), error) && query.next();
+    if (ok)
+        version = query.value(0).toInt();
+    query.finish();
+    if (ok && version == 1)
         ok = upgradeFrom1(db, error);
     for (const char *statement : kSchema) {
         if (!ok)
             break;
         ok = exec(query, QString::fromLatin1(statement), error);
     }
-    if (ok)
+    if (ok && version != kSchemaVersion)
         ok = exec(query, QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion), error);
-    if (ok && !db.commit()) {
-        *error = db.lastError().text();
-        ok = false;
+    if (ok)
+        ok = exec(query, QStringLiteral("COMMIT"), error);
+    if (!ok) {
+        QString ignored;
+        exec(query, QStringLiteral("ROLLBACK"), &ignored);
     }
-    if (!ok)
-        db.rollback();
     return ok;
 }
 

@@ -2,11 +2,12 @@
 // writes to a shared embedded cloud file as fast as a user's taps could.
 //
 //   cloud_writer --store FILE --data DIR --name NAME --email E
-//                --writes N --interval-ms MS --seed S
+//                --seconds S --interval-ms MS --seed S
 //
 // Signed in to the e-mail account (created by whichever writer comes
-// first), it commits N batches, one every MS milliseconds (the seed spreads
-// them by up to half an interval). Each batch sets a document of its own,
+// first), it commits batches for S seconds, one every MS milliseconds (the
+// seed spreads them by up to half an interval; a batch that is due while
+// the previous one is still being committed follows it at once). Each batch sets a document of its own,
 // "tasbih_data/<NAME>-<i>", and merges the field "<NAME>_<i>" into the
 // document both writers share, "tasbih_data/shared" (a merge reads the
 // stored document, so a stale read would lose the other writer's fields).
@@ -28,12 +29,13 @@
 #include <qcoro/qcorotimer.h>
 
 namespace {
-QCoro::Task<void> writeAll(QString name, QString uid, int writes, int intervalMs, quint32 seed, int *fails)
+QCoro::Task<void> writeAll(QString name, QString uid, int seconds, int intervalMs, quint32 seed, int *writes, int *fails)
 {
     QRandomGenerator random(seed);
     QElapsedTimer clock;
     clock.start();
-    for (int i = 0; i < writes; ++i) {
+    for (int i = 0; clock.elapsed() < qint64(seconds) * 1000; ++i) {
+        ++*writes;
         const qint64 due = qint64(i) * intervalMs + random.bounded(intervalMs / 2 + 1);
         if (clock.elapsed() < due)
             co_await QCoro::sleepFor(std::chrono::milliseconds(due - clock.elapsed()));
@@ -64,12 +66,12 @@ int main(int argc, char *argv[])
     const QCommandLineOption data(QStringLiteral("data"), {}, QStringLiteral("dir"));
     const QCommandLineOption name(QStringLiteral("name"), {}, QStringLiteral("text"));
     const QCommandLineOption email(QStringLiteral("email"), {}, QStringLiteral("address"));
-    const QCommandLineOption writes(QStringLiteral("writes"), {}, QStringLiteral("n"));
+    const QCommandLineOption seconds(QStringLiteral("seconds"), {}, QStringLiteral("n"));
     const QCommandLineOption interval(QStringLiteral("interval-ms"), {}, QStringLiteral("ms"));
     const QCommandLineOption seed(QStringLiteral("seed"), {}, QStringLiteral("n"));
-    parser.addOptions({store, data, name, email, writes, interval, seed});
+    parser.addOptions({store, data, name, email, seconds, interval, seed});
     if (!parser.parse(app.arguments()) || !parser.isSet(store) || !parser.isSet(data) || !parser.isSet(name)
-        || !parser.isSet(email) || parser.value(writes).toInt() < 1 || parser.value(interval).toInt() < 1) {
+        || !parser.isSet(email) || parser.value(seconds).toInt() < 1 || parser.value(interval).toInt() < 1) {
         std::fprintf(stderr, "cloud_writer: bad arguments %s\n", qPrintable(parser.errorText()));
         return 2;
     }
@@ -86,11 +88,11 @@ int main(int argc, char *argv[])
         uid = cloud.signUp(parser.value(email));
     if (uid.isEmpty())
         return 4;
+    int writes = 0;
     int fails = 0;
-    const int total = parser.value(writes).toInt();
-    QCoro::waitFor(writeAll(parser.value(name), uid, total, parser.value(interval).toInt(),
-                            parser.value(seed).toUInt(), &fails));
-    std::printf("done %d %d\n", total - fails, fails);
+    QCoro::waitFor(writeAll(parser.value(name), uid, parser.value(seconds).toInt(), parser.value(interval).toInt(),
+                            parser.value(seed).toUInt(), &writes, &fails));
+    std::printf("done %d %d\n", writes - fails, fails);
     std::fflush(stdout);
     return 0;
 }

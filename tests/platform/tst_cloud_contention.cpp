@@ -6,7 +6,7 @@
 //
 // The writers' pacing is random within each interval; the seed is printed
 // and SUMAVEL_TEST_SEED replays one. SUMAVEL_CONTENTION_SECONDS sets how
-// long they write (a few seconds by default; the benchmark runs 20).
+// long they write: a few seconds by default, 20 or more for a soak run.
 #include "fakes/test_main.h"
 #include "fakes/fake_cloud.h"
 #include "fakes/test_support.h"
@@ -48,8 +48,7 @@ void TestCloudContention::everyWriteLandsWhileOthersWrite()
     const int seconds = qEnvironmentVariableIsSet("SUMAVEL_CONTENTION_SECONDS")
                             ? qEnvironmentVariableIntValue("SUMAVEL_CONTENTION_SECONDS")
                             : 4;
-    const int writes = seconds * 1000 / intervalMs;
-    qInfo() << "seed" << seed << "writes per writer" << writes;
+    qInfo() << "seed" << seed << "seconds" << seconds;
     QRandomGenerator random(seed);
 
     QTemporaryDir folder;
@@ -69,8 +68,8 @@ void TestCloudContention::everyWriteLandsWhileOthersWrite()
         process->start(QStringLiteral(CLOUD_WRITER),
                        {QStringLiteral("--store"), store, QStringLiteral("--data"),
                         folder.filePath(QStringLiteral("writer%1").arg(w)), QStringLiteral("--name"),
-                        QStringLiteral("w%1").arg(w), QStringLiteral("--email"), kEmail, QStringLiteral("--writes"),
-                        QString::number(writes), QStringLiteral("--interval-ms"), QString::number(intervalMs),
+                        QStringLiteral("w%1").arg(w), QStringLiteral("--email"), kEmail, QStringLiteral("--seconds"),
+                        QString::number(seconds), QStringLiteral("--interval-ms"), QString::number(intervalMs),
                         QStringLiteral("--seed"), QString::number(random.generate())});
         QVERIFY(process->waitForStarted());
         processes.push_back(std::move(process));
@@ -78,9 +77,11 @@ void TestCloudContention::everyWriteLandsWhileOthersWrite()
 
     QList<QSet<int>> acked(writers);
     int failed = 0;
+    int done = 0;
     QStringList failures;
     for (int w = 0; w < writers; ++w) {
         QProcess &process = *processes[size_t(w)];
+        // A commit in flight when the time is up still ends.
         QVERIFY2(process.waitForFinished(seconds * 1000 + 60000), "a writer did not finish");
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);
@@ -88,11 +89,18 @@ void TestCloudContention::everyWriteLandsWhileOthersWrite()
             const QList<QByteArray> words = line.split(' ');
             if (words.value(0) == "ack")
                 acked[w].insert(words.value(1).toInt());
+            else if (words.value(0) == "done")
+                done += words.value(1).toInt() + words.value(2).toInt();
             else if (words.value(0) == "fail" && ++failed <= 5)
                 failures << QString::fromUtf8(line);
         }
     }
-    qInfo() << "writers" << writers << "writes" << writers * writes << "failed" << failed;
+    qInfo() << "writers" << writers << "writes" << done << "failed" << failed;
+    QVERIFY(done >= writers * 10);
+    qsizetype acknowledged = 0;
+    for (const QSet<int> &set : std::as_const(acked))
+        acknowledged += set.size();
+    QCOMPARE(int(acknowledged), done);
     QVERIFY2(failed == 0, qPrintable(failures.join(QStringLiteral("; "))));
 
     TestDataDir dir;
@@ -102,7 +110,6 @@ void TestCloudContention::everyWriteLandsWhileOthersWrite()
     const CloudDocumentResult shared = QCoro::waitFor(cloud.documents()->get(QStringLiteral("tasbih_data/shared")));
     QVERIFY(shared.ok());
     for (int w = 0; w < writers; ++w) {
-        QCOMPARE(acked[w].size(), writes);
         for (const int i : std::as_const(acked[w])) {
             const QString id = QStringLiteral("w%1-%2").arg(w).arg(i);
             const CloudDocumentResult own = QCoro::waitFor(cloud.documents()->get(QStringLiteral("tasbih_data/") + id));
