@@ -299,6 +299,9 @@ void TestHostedRules::documents_data()
     QTest::newRow("question added to own room") << "chatroomTest/r1=room:anon" << anon << "set" << "chatroomTest/r1/messages/m1" << "message:anon" << "" << true;
     QTest::newRow("own room's messages listed") << "chatroomTest/r1=room:anon;chatroomTest/r1/messages/m1=message:anon" << anon << "query" << "chatroomTest/r1/messages" << "" << "" << true;
     QTest::newRow("rooms listed by owner") << "" << anon << "query" << "chatroomTest" << "sender_uuid=anon" << "" << true;
+    QTest::newRow("account removal lists messages of a removed room") << "chatroomTest/r1/messages/m1=message:anon" << anon << "query" << "chatroomTest/r1/messages" << "sender_uuid=anon" << "" << true;
+    QTest::newRow("account removal deletes them") << "chatroomTest/r1/messages/m1=message:anon" << anon << "delete" << "chatroomTest/r1/messages/m1" << "" << "" << true;
+    QTest::newRow("account removal lists counters by the other owner field") << aliceTasbih << alice << "query" << "tasbih_data" << "sender_uuid=alice" << "" << true;
     QTest::newRow("own message deleted with the room") << "chatroomTest/r1=room:anon;chatroomTest/r1/messages/m1=message:anon" << anon << "delete" << "chatroomTest/r1/messages/m1" << "" << "" << true;
 
     // What is refused.
@@ -331,6 +334,7 @@ void TestHostedRules::documents_data()
     QTest::newRow("message in another's room") << "chatroomTest/r1=room:anon" << bob << "set" << "chatroomTest/r1/messages/m2" << "message:bob" << "" << false;
     QTest::newRow("message without a room") << "" << anon << "set" << "chatroomTest/r9/messages/m1" << "message:anon" << "" << false;
     QTest::newRow("another's room's messages listed") << "chatroomTest/r1=room:anon;chatroomTest/r1/messages/m1=message:anon" << bob << "query" << "chatroomTest/r1/messages" << "" << "" << false;
+    QTest::newRow("another's messages of a removed room listed") << "chatroomTest/r1/messages/m1=message:anon" << bob << "query" << "chatroomTest/r1/messages" << "sender_uuid=anon" << "" << false;
     QTest::newRow("message with a field of its own") << "chatroomTest/r1=room:anon" << anon << "set" << "chatroomTest/r1/messages/m1" << "message:anon" << "html='<b>'" << false;
     QTest::newRow("collection of its own") << "" << alice << "set" << "notes/n1" << "tasbih:alice" << "" << false;
     QTest::newRow("nobody writes a counter") << "" << "" << "set" << "tasbih_data/alice-1" << "tasbih:alice" << "" << false;
