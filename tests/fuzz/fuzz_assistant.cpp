@@ -12,8 +12,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size)
 {
     const GeminiReply reply = GeminiManager::judge(FuzzSupport::bytes(data, size));
-    // Either a text or a failure with its reason.
+    // Either a text or a failure of a kind (the service's own error message
+    // is passed on as it came, empty included).
     FUZZ_CHECK(reply.ok() == (reply.failure == GeminiReply::None));
-    FUZZ_CHECK(reply.ok() || !reply.error.isEmpty());
+    FUZZ_CHECK(reply.ok() || reply.failure != GeminiReply::Network);
     return 0;
 }
