@@ -86,6 +86,9 @@ bool TestCloudAccountMail::rest() const
 
 void TestCloudAccountMail::init()
 {
+    // A row that failed in init() gets no cleanup(): drop its clock before the
+    // new one is installed, or its destructor would uninstall the new one.
+    m_clock.reset();
     m_dir = std::make_unique<TestDataDir>();
     m_clock = std::make_unique<FakeClock>(QDateTime::currentDateTime());
     if (!rest()) {
