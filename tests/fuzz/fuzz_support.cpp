@@ -24,6 +24,8 @@ namespace FuzzSupport {
 void initialize(int *argc, char ***argv)
 {
     s_home = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/sumavel-fuzz-XXXXXX"));
+    // libFuzzer ends the process with exit(): the folder goes then.
+    std::atexit([] { s_home->remove(); });
     const QByteArray home = s_home->path().toLocal8Bit();
     setenv("HOME", home.constData(), 1);
     setenv("XDG_DATA_HOME", (home + "/.local/share").constData(), 1);
