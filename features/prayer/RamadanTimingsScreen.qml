@@ -31,6 +31,7 @@ AppScaffold {
         id: list
         objectName: "ramadanList"
         anchors.fill: parent
+        boundsBehavior: Flickable.StopAtBounds
         anchors.leftMargin: 16; anchors.rightMargin: 16
         spacing: 10
         model: ramadan.days
@@ -142,6 +143,37 @@ AppScaffold {
             text: L10n.tr("some_dates_may_vary_slightly_determined_by_the_lunar_calendar")
             color: "#555555"
             font: AppFont.system(17)
+        }
+    }
+
+    // While the PDF is made: an activity indicator with how far it is;
+    // touches do not pass through.
+    Rectangle {
+        objectName: "pdfExportOverlay"
+        visible: ramadan.sharing
+        anchors.fill: parent
+        z: 1000
+        color: Qt.rgba(0, 0, 0, 0.2)
+        MouseArea { anchors.fill: parent; preventStealing: true }
+        Rectangle {
+            anchors.centerIn: parent
+            width: 100; height: 100; radius: 10
+            color: "white"
+            BusyIndicator {
+                anchors.centerIn: parent
+                anchors.verticalCenterOffset: -10
+                running: ramadan.sharing
+                width: 32; height: 32
+            }
+            Text {
+                objectName: "pdfExportProgress"
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 12
+                text: ramadan.exportProgress
+                font: AppFont.system(13)
+                color: "#555555"
+            }
         }
     }
 
