@@ -9,7 +9,10 @@
 //    and straight to --route info) and of the minimal window, median of
 //    SUMAVEL_LAUNCH_RUNS (7) starts each, with the ratios.
 // Plain output, one line per figure. Runs as: build/bin/bench_idle
+#include "base/typed_store_file.h"
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -121,9 +124,19 @@ int main(int argc, char *argv[])
 
     std::printf("at rest, %d s each, figures per minute\n", seconds);
     std::vector<std::unique_ptr<QTemporaryDir>> dirs;
+    // A returning user's folder: the intro and the first-launch popups done,
+    // so that the host starts on the dashboard.
     const auto fresh = [&dirs] {
         dirs.push_back(std::make_unique<QTemporaryDir>());
-        return dirs.back()->path();
+        const QString data = dirs.back()->path();
+        QDir().mkpath(data + QStringLiteral("/Library"));
+        const QVariantHash prefs{{QStringLiteral("IntroScreenShow"), true},
+                                 {QStringLiteral("isFirstLaunchVersion"), true},
+                                 {QStringLiteral("showThemePopup"), true}};
+        QString error;
+        if (!TypedStoreFile::save(data + QStringLiteral("/Library/preferences.json"), prefs, &error))
+            std::printf("bench_idle: cannot seed the preferences: %s\n", qPrintable(error));
+        return data;
     };
     idleRun(minimal, {}, seconds, "minimal window");
     idleRun(host, QStringList{"--data-dir", fresh(), "--heading", "90"} + place, seconds, "host dashboard, heading still");
