@@ -202,7 +202,10 @@ void HostServices::startCompass(ChannelEventStream *stream)
                                        {QStringLiteral("trueHeading"), heading},
                                        {QStringLiteral("accuracy"), 5.0}});
     });
-    m_compassTimer.start(m_heading ? 1000 : 100);
+    // A fixed heading is reported once, as a sensor reports only a change;
+    // the sweep moves a degree ten times a second.
+    if (!m_heading)
+        m_compassTimer.start(100);
     QTimer::singleShot(0, &m_compassTimer, [this] { emit m_compassTimer.timeout({}); });
 }
 

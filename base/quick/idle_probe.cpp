@@ -21,7 +21,9 @@ Usage usageNow()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
-    return {ms(usage.ru_utime) + ms(usage.ru_stime), usage.ru_nvcsw + usage.ru_nivcsw};
+    // Wake-ups: the times a thread slept and was woken (voluntary switches);
+    // preemption by other processes on a busy machine is not counted.
+    return {ms(usage.ru_utime) + ms(usage.ru_stime), usage.ru_nvcsw};
 }
 
 long residentKb()

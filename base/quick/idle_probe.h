@@ -4,7 +4,8 @@ class QQuickWindow;
 
 // The idle benchmark's probe (bench/bench_idle.cpp). When SUMAVEL_IDLE_PROBE
 // holds "SETTLE_MS,MEASURE_MS", the window is left alone for SETTLE_MS, then
-// its frames, the process's wake-ups (context switches of all its threads)
+// its frames, the process's wake-ups (voluntary context switches of all its
+// threads)
 // and processor time are counted for MEASURE_MS and printed as one line
 //   "<name>: idle frames F wakeups W cpu-ms C rss-kb R"
 // after which the application quits. Without the variable nothing happens.
