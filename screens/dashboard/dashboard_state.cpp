@@ -53,8 +53,9 @@ DashboardState::DashboardState(QObject *parent)
     // Both tick on the second (see onTheSecond).
     m_prayerTimer.setSingleShot(true);
     m_ramadanTimer.setSingleShot(true);
-    m_prayerTimer.setTimerType(Qt::PreciseTimer);
-    m_ramadanTimer.setTimerType(Qt::PreciseTimer);
+    // Coarse: the two fire in the same wake-up, a little after the second.
+    m_prayerTimer.setTimerType(Qt::CoarseTimer);
+    m_ramadanTimer.setTimerType(Qt::CoarseTimer);
     connect(&m_prayerTimer, &QTimer::timeout, this, &DashboardState::tick);
     connect(&m_ramadanTimer, &QTimer::timeout, this, &DashboardState::updateRamadanTimer);
     // Repeats whatever of the cloud user set-up is still missing.
@@ -336,11 +337,13 @@ bool DashboardState::updateCountdown()
 }
 
 // Starts a countdown timer for just after the next whole second, so that
-// each tick shows a new second and none is shown twice or skipped.
+// each tick shows a new second and none is shown twice or skipped. A coarse
+// timer may fire up to 5 % of its interval early or late: the 60 ms margin
+// keeps it past the second.
 void DashboardState::onTheSecond(QTimer &timer)
 {
     const int ms = QTime::currentTime().msec();
-    timer.start(1000 - ms + 5);
+    timer.start(1000 - ms + 60);
 }
 
 void DashboardState::tick()
