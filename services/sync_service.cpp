@@ -68,8 +68,11 @@ void SyncService::appDidFinishLaunching()
 QCoro::Task<bool> SyncService::syncData()
 {
     qInfo().noquote() << "DataSyncManager: Initializing sync for all managers...";
-    QuranFavoritesManager::shared().sync();
+    // Both stores are awaited, so that a finished sync has written what
+    // either kept pending.
+    QCoro::Task<void> favorites = QuranFavoritesManager::shared().sync();
     co_await TasbihManager::shared().startSync();
+    co_await std::move(favorites);
     qInfo().noquote() << "DataSyncManager: Initial sync complete.";
     co_return true;
 }

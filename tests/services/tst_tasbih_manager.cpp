@@ -392,8 +392,22 @@ void TestTasbihManager::failedCloudWritesKeepTheLocalChange()
     const TasbihModel model = TasbihModel::create(QStringLiteral("Astaghfirullah"), 100, QString());
     QVERIFY(!QCoro::waitFor(store().addTasbih(model)));
     QVERIFY(titles().contains(QStringLiteral("Astaghfirullah")));
+    QVERIFY(store().hasPendingWrites());
+    // The upload is kept and written at the next opportunity.
+    m_cloud->documents()->failWrites.clear();
+    QVERIFY(QCoro::waitFor(store().writeNow()));
+    QVERIFY(!store().hasPendingWrites());
+    QVERIFY(QCoro::waitFor(m_cloud->documents()->get(QStringLiteral("tasbih_data/") + model.id)).document.exists);
+
+    m_cloud->documents()->failWrites = QStringLiteral("unavailable");
     QVERIFY(!QCoro::waitFor(store().deleteTasbih(int(store().tasbihs().size() - 1))));
     QVERIFY(!titles().contains(QStringLiteral("Astaghfirullah")));
+    QVERIFY(store().hasPendingWrites());
+    // A sync neither brings it back nor forgets the delete.
+    m_cloud->documents()->failWrites.clear();
+    QCoro::waitFor(store().startSync());
+    QVERIFY(!titles().contains(QStringLiteral("Astaghfirullah")));
+    QVERIFY(!QCoro::waitFor(m_cloud->documents()->get(QStringLiteral("tasbih_data/") + model.id)).document.exists);
 
     // A failed fetch is logged and the local list stays.
     m_cloud->documents()->failWrites.clear();
