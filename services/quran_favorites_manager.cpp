@@ -7,10 +7,12 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <chrono>
 #include <QPointer>
 #include <cmath>
 #include <optional>
 #include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 
 namespace {
 const QString kKeysKey = QStringLiteral("QuranFavorites_Local_Keys");
@@ -18,7 +20,7 @@ const QString kLegacyChapters = QStringLiteral("QuranChaptersWithFavorites");
 const QString kLegacyPrefix = QStringLiteral("QuranFavorites_");
 // Unmarks an earlier version of this store had not written yet.
 const QString kPendingDeletes = QStringLiteral("QuranFavorites_Pending_Deletes");
-const QString kOwnerKey = QStringLiteral("QuranFavorites_Account");
+const QString kFavoritesOwnerKey = QStringLiteral("QuranFavorites_Account");
 QString syncedKey(const QString &uid) { return QStringLiteral("QuranFavorites_Synced_") + uid; }
 QString keptKey(const QString &uid) { return QStringLiteral("QuranFavorites_Kept_") + uid; }
 
@@ -65,7 +67,7 @@ QuranFavoritesManager &QuranFavoritesManager::shared()
 QuranFavoritesManager::QuranFavoritesManager()
 {
     load();
-    m_owner = Prefs::instance().getString(kOwnerKey).value_or(QString());
+    m_owner = Prefs::instance().getString(kFavoritesOwnerKey).value_or(QString());
     loadState(m_owner);
     connect(&CloudEvents::instance(), &CloudEvents::signInStateChanged, this,
             &QuranFavoritesManager::onSignInStateChanged);
@@ -76,7 +78,7 @@ void QuranFavoritesManager::reload()
     m_keys.clear();
     m_flying.clear();
     load();
-    m_owner = Prefs::instance().getString(kOwnerKey).value_or(QString());
+    m_owner = Prefs::instance().getString(kFavoritesOwnerKey).value_or(QString());
     loadState(m_owner);
 }
 
@@ -213,7 +215,7 @@ void QuranFavoritesManager::adoptAccount(const QString &uid)
     }
     prefs.remove(kPendingDeletes);
     prefs.remove(keptKey(uid));
-    prefs.setString(kOwnerKey, uid);
+    prefs.setString(kFavoritesOwnerKey, uid);
     save();
     saveState();
 }
@@ -226,7 +228,7 @@ void QuranFavoritesManager::leaveAccount()
         return;
     saveState();
     Prefs::instance().setStringList(keptKey(m_owner), m_keys);
-    Prefs::instance().remove(kOwnerKey);
+    Prefs::instance().remove(kFavoritesOwnerKey);
     m_owner.clear();
     m_synced.clear();
     m_flying.clear();
@@ -308,8 +310,10 @@ QCoro::Task<bool> QuranFavoritesManager::push()
     if (!m_pumping)
         pump();
     QPointer<QuranFavoritesManager> self(this);
+    // Polled: a signal awaited here could be delivered after the waiter
+    // is gone when two passes end in one turn of the event loop.
     while (self && m_done < wanted)
-        co_await qCoro(this, &QuranFavoritesManager::pushed);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(2));
     co_return self && m_lastPushOk;
 }
 
@@ -324,7 +328,6 @@ QCoro::Task<void> QuranFavoritesManager::pump()
             co_return;
         m_done = upTo;
         m_lastPushOk = ok;
-        emit pushed();
     }
     m_pumping = false;
 }

@@ -54,9 +54,6 @@ public:
     // Reads the preference store again, as a new launch would (tests).
     void reload();
 
-signals:
-    void pushed();
-
 private:
     QuranFavoritesManager();
     void load();

@@ -6,6 +6,7 @@
 #include "user_session.h"
 
 #include <QDebug>
+#include <chrono>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 #include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 
 namespace {
 const QString kLocalKey = QStringLiteral("Tasbihs_Local_Encoded");
@@ -786,8 +788,10 @@ QCoro::Task<bool> TasbihManager::push()
     if (!m_pumping)
         pump();
     QPointer<TasbihManager> self(this);
+    // Polled: a signal awaited here could be delivered after the waiter
+    // is gone when two passes end in one turn of the event loop.
     while (self && m_done < wanted)
-        co_await qCoro(this, &TasbihManager::pushed);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(2));
     co_return self && m_lastPushOk;
 }
 
@@ -804,7 +808,6 @@ QCoro::Task<void> TasbihManager::pump()
             co_return;
         m_done = upTo;
         m_lastPushOk = ok;
-        emit pushed();
     }
     m_pumping = false;
 }

@@ -75,7 +75,6 @@ public:
 
 signals:
     void firstResultReported();
-    void pushed();
 
 private:
     // What this device knows of one counter of the account.

@@ -115,7 +115,11 @@ public:
         if (command == QLatin1String("add") && words.size() == 2) {
             const TasbihModel model = TasbihModel::create(words[1], 33, {});
             const bool ok = co_await store.addTasbih(model);
-            co_return (ok ? QString::fromLatin1("ok ") : QString::fromLatin1("pending ")) + model.id;
+            QString answer = QString::fromLatin1("pending ");
+            if (ok)
+                answer = QString::fromLatin1("ok ");
+            answer += model.id;
+            co_return answer;
         }
         if (command == QLatin1String("tap") && words.size() == 3) {
             TasbihCountState *page = pageOf(words[1]);
@@ -141,7 +145,10 @@ public:
                 co_return QString::fromLatin1("missing");
             m_pages.erase(words[1]);
             const bool ok = co_await store.deleteTasbih(int(at));
-            co_return ok ? QString::fromLatin1("ok") : QString::fromLatin1("pending");
+            QString answer = QString::fromLatin1("pending");
+            if (ok)
+                answer = QString::fromLatin1("ok");
+            co_return answer;
         }
         if (command == QLatin1String("fav") && words.size() == 3) {
             const QStringList parts = words[1].split(QLatin1Char('-'));
@@ -150,7 +157,10 @@ public:
             if (favorites.isFavorite(parts.value(0), parts.value(1).toInt()) == wanted)
                 co_return QString::fromLatin1("same");
             const bool ok = co_await favorites.toggle(parts.value(0), parts.value(1).toInt());
-            co_return ok ? QString::fromLatin1("toggled") : QString::fromLatin1("pending");
+            QString answer = QString::fromLatin1("pending");
+            if (ok)
+                answer = QString::fromLatin1("toggled");
+            co_return answer;
         }
         if (command == QLatin1String("logout")) {
             m_pages.clear();
@@ -254,7 +264,9 @@ private:
     {
         bool ok = co_await TasbihManager::shared().writeNow();
         ok = co_await QuranFavoritesManager::shared().writeNow() && ok;
-        QString line = ok ? QStringLiteral("ok") : QStringLiteral("pending");
+        QString line = QStringLiteral("pending");
+        if (ok)
+            line = QStringLiteral("ok");
         if (withState)
             line += QLatin1Char(' ') + json(localState());
         co_return line;

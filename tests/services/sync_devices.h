@@ -37,10 +37,22 @@ struct SyncDevice
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("default.info=false"));
         process->setProcessEnvironment(env);
-        process->start(QStringLiteral(SYNC_DEVICE), args);
+        // SUMAVEL_SYNC_DEVICE_WRAPPER runs each device under a tool
+        // (a debugger) whose own lines come before "ready".
+        const QStringList wrapper = qEnvironmentVariable("SUMAVEL_SYNC_DEVICE_WRAPPER").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (wrapper.isEmpty())
+            process->start(QStringLiteral(SYNC_DEVICE), args);
+        else
+            process->start(wrapper.first(), wrapper.mid(1) + QStringList{QStringLiteral(SYNC_DEVICE)} + args);
         if (!process->waitForStarted())
             return false;
-        return readLine(60000) == QLatin1String("ready");
+        for (QString line = readLine(60000); !line.isEmpty(); line = readLine(60000)) {
+            if (line == QLatin1String("ready"))
+                return true;
+            if (wrapper.isEmpty())
+                return false;
+        }
+        return false;
     }
 
     // The next line it prints, or "" when it ended or took too long.

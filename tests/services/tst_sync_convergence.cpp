@@ -289,7 +289,9 @@ QString TestSyncConvergence::runOnce(quint32 seed, const QString &backend, int *
         }
         const QString reply = device.command(line);
         if (reply.isEmpty())
-            return device.name + QStringLiteral(" did not answer \"%1\"").arg(line);
+            return device.name + QStringLiteral(" did not answer \"%1\" (%2, exit %3)")
+                                     .arg(line, device.running() ? QStringLiteral("running") : QStringLiteral("ended"))
+                                     .arg(device.process->exitCode());
         apply(reply.section(QLatin1Char(' '), 0, 0) == QLatin1String("ok") && line.startsWith(QLatin1String("add"))
                   ? reply
                   : reply.section(QLatin1Char(' '), 0, 0));
