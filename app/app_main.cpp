@@ -3,6 +3,7 @@
 #include "app_root.h"
 #include "core/navigation/app_route.h"
 #include "core/navigation/app_routes.h"
+#include "core/navigation/navigator.h"
 #include "core/app_fonts.h"
 #include "screens/screen_pages.h"
 #include "screens/splash_state.h"
@@ -31,6 +32,7 @@
 #include <QQmlEngine>
 #include "platform/cached_network_factory.h"
 #include <QQuickImageProvider>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QTimer>
 #include <future>
@@ -282,6 +284,11 @@ QCoro::Task<void> AppMain::main(QQuickView *view)
     QTimer::singleShot(kQueueHoldCapMs, [] { NotificationService::_releaseQueue(); });
     for (const QQmlError &error : window->errors())
         qWarning().noquote() << "AppMain:" << error.toString();
+    // A damaged saved sign-in was set aside at start: the user learns that
+    // nothing was lost.
+    if (const QString notice = SyncService::sessionSetAsideNotice(); !notice.isEmpty() && window->rootObject())
+        Navigator::instance().showSimpleAlert(window->rootObject(), QJSValue(L10n::instance().tr(QStringLiteral("OK"))),
+                                              QJSValue(notice), QJSValue(QString()), QJSValue());
 }
 
 #include "app_main.moc"
