@@ -153,7 +153,7 @@ void TestSyncConvergence::devicesConvergeOnWhatTheUserDid_data()
     QTest::addColumn<int>("runs");
     // Across the ctest entries the embedded rows add up to 200 runs.
     QTest::newRow("embedded") << QStringLiteral("embedded") << 200;
-    QTest::newRow("rest") << QStringLiteral("rest") << 20;
+    QTest::newRow("rest") << QStringLiteral("rest") << 40;
 }
 
 // One run; the failure, or "" when every device and the cloud agree with
