@@ -600,8 +600,11 @@ QCoro::Task<void> TasbihManager::startListener(QString uid)
             if (self)
                 self->onSnapshot(uid, result);
         });
-    if (m_firstPending)
-        co_await qCoro(this, &TasbihManager::firstResultReported);
+    // Polled, like the writes: two listeners started in one turn of the
+    // event loop would each see the other's queued signal after they ended.
+    const quint64 listener = ++m_listeners;
+    while (self && m_firstPending && m_listeners == listener)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(2));
 }
 
 void TasbihManager::reportFirstResult()
@@ -656,7 +659,11 @@ void TasbihManager::createCloudDefaults(const QString &uid)
     reportFirstResult();
 }
 
-void TasbihManager::stopListener() { m_listener.reset(); }
+void TasbihManager::stopListener()
+{
+    m_listener.reset();
+    m_firstPending = false; // nobody waits for a result that cannot come
+}
 
 void TasbihManager::onSignInStateChanged()
 {

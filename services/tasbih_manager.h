@@ -126,6 +126,7 @@ private:
     std::unique_ptr<CloudListenerHandle> m_listener;
     bool m_firstSnapshot = true;
     bool m_firstPending = false;
+    quint64 m_listeners = 0; // listeners started
 
     QString m_owner; // the account whose counters the list holds, "" for none
     QHash<QString, Entry> m_state;
