@@ -161,6 +161,7 @@ void TestSyncConvergence::devicesConvergeOnWhatTheUserDid_data()
 QString TestSyncConvergence::runOnce(quint32 seed, const QString &backend, int *operations)
 {
     QRandomGenerator random(seed);
+    const bool verbose = qEnvironmentVariableIsSet("SUMAVEL_SYNC_VERBOSE");
     QTemporaryDir folder;
     const QString email = TestAccounts::uniqueEmail(QStringLiteral("converge"));
     QStringList backendArgs;
@@ -196,6 +197,8 @@ QString TestSyncConvergence::runOnce(quint32 seed, const QString &backend, int *
         ++*operations;
         if (!device.signedIn) {
             const QString reply = device.command(QStringLiteral("login"));
+            if (verbose)
+                qInfo().noquote() << QStringLiteral("  %1: login -> %2").arg(device.name, reply.left(300));
             if (!reply.startsWith(QLatin1String("ok")))
                 return device.name + QStringLiteral(" sign-in: ") + reply;
             device.signedIn = true;
@@ -269,6 +272,8 @@ QString TestSyncConvergence::runOnce(quint32 seed, const QString &backend, int *
             };
         } else {
             const QString reply = device.command(QStringLiteral("logout"));
+            if (verbose)
+                qInfo().noquote() << QStringLiteral("  %1: logout -> %2").arg(device.name, reply.left(300));
             const QJsonObject state = stateOf(reply);
             if (!reply.startsWith(QLatin1String("ok")) || !state.value(QStringLiteral("counters")).toArray().isEmpty()
                 || !state.value(QStringLiteral("favorites")).toArray().isEmpty())
@@ -288,6 +293,8 @@ QString TestSyncConvergence::runOnce(quint32 seed, const QString &backend, int *
             continue;
         }
         const QString reply = device.command(line);
+        if (verbose)
+            qInfo().noquote() << QStringLiteral("  %1: %2 -> %3").arg(device.name, line, reply.left(200));
         if (reply.isEmpty())
             return device.name + QStringLiteral(" did not answer \"%1\" (%2, exit %3)")
                                      .arg(line, device.running() ? QStringLiteral("running") : QStringLiteral("ended"))
