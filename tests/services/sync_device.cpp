@@ -123,7 +123,7 @@ public:
         }
         if (command == QLatin1String("tap") && words.size() == 3) {
             TasbihCountState *page = pageOf(words[1]);
-            if (!page)
+            if (!page || !find(words[1]))
                 co_return QString::fromLatin1("missing");
             for (int i = 0; i < words[2].toInt(); ++i)
                 page->counter()->incrementCounter(false);
@@ -133,7 +133,11 @@ public:
             TasbihCountState *page = pageOf(words[1]);
             if (!page)
                 co_return QString::fromLatin1("missing");
+            // Opening the page writes its date stamp, which may find the
+            // counter deleted on another device.
             const TasbihModel *record = find(words[1]);
+            if (!record)
+                co_return QString::fromLatin1("missing");
             QVariantMap map = CloudValue::toFields(record->toDictionary());
             map.insert(QString::fromLatin1("title"), words[2]);
             page->editArgs().onSave(map);
