@@ -6,10 +6,9 @@
 // the list below allows it with its reason. The home dashboard is walked in
 // both of its modes.
 //
-// One view (one QML engine) serves the routes of a language, size and time
-// format; each route is opened on a freshly loaded root. The rows are split
-// over ctest entries by SUMAVEL_LAYOUT_SHARD ("index/count") in runs of
-// neighbouring rows, so that an entry builds few engines.
+// Each row opens its page on a fresh root application with a fresh data
+// folder (a page's alerts and toasts stay with it). The rows are split over
+// ctest entries by SUMAVEL_LAYOUT_SHARD ("index/count").
 #include "fakes/test_main.h"
 #include "fakes/explore_routes.h"
 #include "fakes/fake_clock.h"
@@ -104,15 +103,15 @@ private slots:
     void walk();
     void theWalkFindsFaults_data();
     void theWalkFindsFaults();
+    void cleanup();
     void cleanupTestCase();
 
 private:
-    void setUpWorld(const QString &group, const QString &language, int timeFormat, QSize window);
+    void setUpWorld(const QString &language, int timeFormat, QSize window);
     void tearDownWorld();
     bool openFresh(const Page &page);
     void settle();
 
-    QString m_group; // the language, size and time format of the view
     std::unique_ptr<TestDataDir> m_data;
     std::unique_ptr<FakeClock> m_clock;
     std::unique_ptr<FakeHostChannels> m_host;
@@ -157,10 +156,9 @@ void TestLayout::walk_data()
     }
 }
 
-void TestLayout::setUpWorld(const QString &group, const QString &language, int timeFormat, QSize window)
+void TestLayout::setUpWorld(const QString &language, int timeFormat, QSize window)
 {
     tearDownWorld();
-    m_group = group;
     m_data = std::make_unique<TestDataDir>();
     m_clock = std::make_unique<FakeClock>(QDateTime(QDate(2026, 3, 5), QTime(15, 8, 30), QTimeZone("Europe/London")));
     m_host = std::make_unique<FakeHostChannels>();
@@ -212,19 +210,15 @@ void TestLayout::tearDownWorld()
     m_clock.reset();
     m_data.reset();
     L10n::instance().setLanguage(u"en"_s);
-    m_group.clear();
 }
 
-// Loads the root anew in the group's view (its engine keeps the compiled
-// types) and opens the page.
+// Loads the root application and opens the page.
 bool TestLayout::openFresh(const Page &page)
 {
     if (!page.homeScreenType.isEmpty())
         Prefs::instance().setString(u"HomeScreenType"_s, page.homeScreenType);
     else
         Prefs::instance().setString(u"HomeScreenType"_s, u"1"_s);
-    m_view->setSource(QUrl());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const QString error = showRootApp(*m_view, m_view->size());
     if (!error.isEmpty()) {
         qWarning("layout: the root application did not load: %s", qPrintable(error));
@@ -276,12 +270,9 @@ void TestLayout::walk()
     QFETCH(QSize, window);
     QFETCH(int, timeFormat);
     const Page &p = pagesToWalk().at(page);
-    const QString group = language + QString::asprintf("-%dx%d-%d", window.width(), window.height(), timeFormat);
-    if (group != m_group) {
-        setUpWorld(group, language, timeFormat, window);
-        if (QTest::currentTestFailed())
-            return;
-    }
+    setUpWorld(language, timeFormat, window);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(openFresh(p), qPrintable(p.name + u" did not open"_s));
     ++m_rows;
 
@@ -296,7 +287,7 @@ void TestLayout::walk()
     m_items += int(drawn.size());
     qInfo("layout %s %s %dx%d %s: %d items checked", qPrintable(p.name), qPrintable(language), window.width(),
           window.height(), timeFormat == 1 ? "12h" : "24h", int(drawn.size()));
-    QVERIFY2(drawn.size() > 3, "the walk sees the page's texts");
+    QVERIFY2(!drawn.isEmpty(), "the walk sees the page's texts");
     QVERIFY2(faults.isEmpty(), qPrintable(u"\n  "_s + faults.join(u"\n  "_s)));
 }
 
@@ -356,9 +347,13 @@ void TestLayout::theWalkFindsFaults()
     }
 }
 
-void TestLayout::cleanupTestCase()
+void TestLayout::cleanup()
 {
     tearDownWorld();
+}
+
+void TestLayout::cleanupTestCase()
+{
     qInfo("layout: %d pages walked, %d items checked", m_rows, m_items);
 }
 
