@@ -103,7 +103,8 @@ Rectangle {
                 Column {
                     id: nextPanel
                     anchors.left: parent.left; anchors.leftMargin: 12
-                    y: 14 * board.s; width: prayerCard.width * 0.36 - 12
+                    // A gap before the rows' icons, which begin where this column ends.
+                    y: 14 * board.s; width: prayerCard.width * 0.36 - 12 - 10 * board.s
                     spacing: 6
                     Text {
                         objectName: "nextPrayerLabel"

@@ -59,7 +59,10 @@ const QList<Allowed> &allowedToElide()
 // Pairs drawn one on the other on purpose; matched against both items.
 const QList<Allowed> &allowedStacked()
 {
-    static const QList<Allowed> list{};
+    static const QList<Allowed> list{
+        {QRegularExpression(u"^wudu/.*/wuduTranslation"_s),
+         "the heading's third line holds only the bullet, which stands before the translation's first line"},
+    };
     return list;
 }
 
