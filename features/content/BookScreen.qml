@@ -119,7 +119,8 @@ AppScaffold {
                     anchors.bottomMargin: ScreenInsets.bottom
                     x: 15
                     width: parent.width - 30
-                    height: 40
+                    // A 40-point box, grown where the wrapped text needs more.
+                    height: Math.max(40, implicitHeight)
                     wrapMode: Text.WordWrap
                     horizontalAlignment: Text.AlignLeft
                     textFormat: Text.PlainText
