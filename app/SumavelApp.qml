@@ -48,6 +48,9 @@ Item {
         }
     }
 
+    // No scroll view of the application bounces past its ends.
+    NoBounceScrollBehavior { target: root }
+
     // Desktop notifications delivered while the application runs.
     NotificationBanner {}
 }

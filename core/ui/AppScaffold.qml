@@ -176,7 +176,7 @@ Rectangle {
                 contentWidth: width
                 contentHeight: d.largeTitleMode && d.tracker === ownScroll
                                ? largeHeader.height + bodyArea.height : height
-                boundsBehavior: Flickable.DragAndOvershootBounds
+                boundsBehavior: Flickable.StopAtBounds
 
                 Item {
                     id: bodyArea
