@@ -17,6 +17,7 @@
 #include "core/navigation/app_routes.h"
 #include "core/prefs.h"
 
+#include <QFont>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickView>
@@ -148,6 +149,19 @@ void TestRightToLeft::homeTimetableAndSettings()
         const qreal edge = card.width() * 0.1;
         QVERIFY2(rtl ? painted.right() > card.right() - edge : painted.left() < card.left() + edge, qPrintable(line));
     }
+    // Sunrise is read first; the Qibla card's lines start at the title's side.
+    const QRectF sunrise = sceneRect(findShown(root, u"sunriseText"_s));
+    const QRectF sunset = sceneRect(findShown(root, u"sunsetText"_s));
+    QVERIFY(rtl ? sunrise.left() > sunset.right() : sunrise.right() < sunset.left());
+    QQuickItem *qibla = findShown(root, u"qiblaText"_s);
+    QVERIFY(qibla);
+    QCOMPARE(qibla->property("effectiveHorizontalAlignment").toInt(), int(rtl ? Qt::AlignRight : Qt::AlignLeft));
+    // The tab bar: the label under its icon on a phone, beside it in a larger size on a tablet.
+    const bool pad = window.width() >= 768;
+    QQuickItem *tabLabel = findShown(root, u"tabLabel0"_s);
+    const QRectF label = sceneRect(tabLabel), icon = sceneRect(findShown(root, u"tabIcon0"_s));
+    QVERIFY(pad ? label.center().y() > icon.top() && label.center().y() < icon.bottom() : label.top() >= icon.bottom());
+    QVERIFY(tabLabel->property("font").value<QFont>().pixelSize() >= (pad ? 13 : 10));
     // The five rows share the prayer card's height, on tablets too.
     const QRectF times = sceneRect(findShown(root, u"prayerTimesCard"_s));
     QVERIFY(sceneRect(findShown(root, u"prayerRow4"_s)).bottom() > times.bottom() - times.height() * 0.1);
@@ -183,6 +197,10 @@ void TestRightToLeft::homeTimetableAndSettings()
     // A page that is still settling (slide, fade) is looked at again, for up to three seconds.
     waitUntil([&] { found = faults(root, window); return found.isEmpty(); }, 3000);
     QVERIFY2(found.isEmpty(), qPrintable(u"settings:\n"_s + found.join(u'\n')));
+    // The location's value starts at the reading side, as the other values do.
+    QQuickItem *location = waitForShown(root, u"settingsRow_3_0_value"_s);
+    QVERIFY(location);
+    QCOMPARE(location->property("effectiveHorizontalAlignment").toInt(), int(rtl ? Qt::AlignRight : Qt::AlignLeft));
 }
 
 void TestRightToLeft::theWalkFindsFaults()
