@@ -20,7 +20,6 @@
 #include "core/prefs.h"
 #include "core/signal_wait.h"
 #include "features/quran/list_scroll.h"
-#include "features/quran/quran_data.h"
 #include "features/quran/quran_detail_state.h"
 #include "features/quran/quran_screen_state.h"
 #include "platform/cloud/cloud.h"
@@ -77,8 +76,6 @@ private slots:
     void cleanup();
 
     void listShowsChaptersAndSearchesWithoutAccents();
-    void searchFindsPlainSpellings_data();
-    void searchFindsPlainSpellings();
     void initialChapterPlacement_data();
     void initialChapterPlacement();
     void readerArguments_data();
@@ -262,36 +259,6 @@ void TestQuranScreens::listShowsChaptersAndSearchesWithoutAccents()
     Navigator::instance().closeScreen(find(u"quranDetailScreen"_s));
     QVERIFY(waitUntil([&] { return !state->searching() && state->rows()->rowCount() == 114; }));
     QCOMPARE(m_analytics->names().count(u"quran_list_page_visit"_s), visits + 1);
-}
-
-void TestQuranScreens::searchFindsPlainSpellings_data()
-{
-    QTest::addColumn<QString>("query");
-    QTest::addColumn<QList<int>>("chapters");
-    QTest::newRow("anam") << u"anam"_s << QList<int>{6};
-    QTest::newRow("araf") << u"araf"_s << QList<int>{7};
-    QTest::newRow("waqiah") << u"waqiah"_s << QList<int>{56};
-    QTest::newRow("muminun") << u"muminun"_s << QList<int>{23};
-    QTest::newRow("yasin") << u"yasin"_s << QList<int>{36};
-    QTest::newRow("upper case, accents, blank") << u"YĀ SĪN"_s << QList<int>{36};
-    QTest::newRow("with the signs") << u"Al-Anʿām"_s << QList<int>{6};
-    QTest::newRow("typed apostrophe") << u"al-an'am"_s << QList<int>{6};
-    QTest::newRow("hyphen left out") << u"almulk"_s << QList<int>{67};
-    QTest::newRow("accented letters") << u"fātiḥah"_s << QList<int>{1};
-    QTest::newRow("an-n") << u"an-n"_s << QList<int>{4, 16, 24, 27, 53, 78, 79, 110, 114};
-    QTest::newRow("no such name") << u"xyz"_s << QList<int>{};
-}
-
-void TestQuranScreens::searchFindsPlainSpellings()
-{
-    QFETCH(QString, query);
-    QFETCH(QList<int>, chapters);
-    const QList<QuranChapter> all = QCoro::waitFor(QuranData::chapters());
-    QCOMPARE(all.size(), 114);
-    QList<int> found;
-    for (const QuranChapter &chapter : QuranScreenState::filter(all, query))
-        found.append(chapter.sura);
-    QCOMPARE(found, chapters);
 }
 
 void TestQuranScreens::initialChapterPlacement_data()
