@@ -80,6 +80,10 @@ Rectangle {
                         font.pixelSize: 10
                         color: tab.tint
                     }
+                    Accessible.role: Accessible.PageTab
+                    Accessible.name: model.label
+                    Accessible.selected: tab.active
+                    Accessible.onPressAction: shellState.currentTab = index
                     MouseArea {
                         objectName: "tabButton" + index
                         anchors.fill: parent

@@ -4,12 +4,14 @@
 #include "screen_result.h"
 
 #include <QColor>
+#include <algorithm>
 #include <QDebug>
 #include <QHash>
 #include <QJSValueIterator>
 #include <QMetaEnum>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickWindow>
 
 namespace {
 const QString kUiKitUrl = QStringLiteral("qrc:/qt/qml/Sumavel/core/ui/");
@@ -61,6 +63,44 @@ void assign(QJSValue &to, const QJSValue &from)
         it.next();
         to.setProperty(it.name(), it.value());
     }
+}
+
+bool hasMethod(const QObject *object, const char *signature)
+{
+    return object->metaObject()->indexOfMethod(signature) >= 0;
+}
+
+// The first item of the tree (the item itself included) with the method,
+// not looking into hidden items.
+QQuickItem *findWithMethod(QQuickItem *item, const char *signature)
+{
+    if (!item || !item->isVisible())
+        return nullptr;
+    if (hasMethod(item, signature))
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findWithMethod(child, signature))
+            return found;
+    }
+    return nullptr;
+}
+
+// The innermost shown stack, below the page on top of stack, that can go back.
+QQuickItem *innermostBackStack(QQuickItem *item)
+{
+    if (!item || !item->isVisible())
+        return nullptr;
+    if (Navigator::isStack(item)) {
+        QQuickItem *inner = innermostBackStack(currentItem(item));
+        if (inner)
+            return inner;
+        return stackDepth(item) > 1 ? item : nullptr;
+    }
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *inner = innermostBackStack(child))
+            return inner;
+    }
+    return nullptr;
 }
 
 bool isGiven(const QJSValue &value)
@@ -418,4 +458,77 @@ ScreenResult *Navigator::presentPage(QQuickItem *context, const QUrl &source, co
         return nullptr;
     }
     return presentScreen(context, QJSValue(source.toString()), engine->toScriptValue(properties));
+}
+
+QList<QQuickItem *> Navigator::shownLayers() const
+{
+    // Children are painted in order of z, then of their place.
+    auto shownByZ = [](const QList<QQuickItem *> &children, const QQuickItem *skip) {
+        QList<QQuickItem *> out;
+        for (QQuickItem *child : children) {
+            if (child != skip && child->isVisible() && child->opacity() > 0)
+                out.append(child);
+        }
+        std::stable_sort(out.begin(), out.end(), [](QQuickItem *a, QQuickItem *b) { return a->z() < b->z(); });
+        return out;
+    };
+    QList<QQuickItem *> layers;
+    if (m_overlay)
+        layers = shownByZ(m_overlay->childItems(), nullptr);
+    // Layers put on the window itself (window overlays) lie above the
+    // application's tree.
+    QQuickItem *anchor = m_rootStack ? m_rootStack.data() : m_overlay.data();
+    if (anchor && anchor->window()) {
+        QQuickItem *content = anchor->window()->contentItem();
+        QQuickItem *appTree = anchor;
+        while (appTree->parentItem() && appTree->parentItem() != content)
+            appTree = appTree->parentItem();
+        layers += shownByZ(content->childItems(), appTree);
+    }
+    return layers;
+}
+
+bool Navigator::goBack()
+{
+    const QList<QQuickItem *> layers = shownLayers();
+    for (auto it = layers.crbegin(); it != layers.crend(); ++it) {
+        // Layers without a way back (a progress box, a toast) are passed over.
+        if (hasMethod(*it, "keyBack()")) {
+            QMetaObject::invokeMethod(*it, "keyBack");
+            return true;
+        }
+    }
+    QQuickItem *stack = innermostBackStack(m_rootStack);
+    if (!stack)
+        return false;
+    return goBackFrom(currentItem(stack));
+}
+
+bool Navigator::goBackFrom(QQuickItem *page)
+{
+    if (!page || page->property("canLeave") == QVariant(false))
+        return false;
+    // The page's own back button decides where it can (a screen may ask
+    // before it closes); the first page of a presentation closes with it.
+    QQuickItem *scaffold = findWithMethod(page, "pressBack()");
+    if (scaffold && canGoBack(scaffold)) {
+        QMetaObject::invokeMethod(scaffold, "pressBack");
+        return true;
+    }
+    closeScreen(page);
+    return true;
+}
+
+bool Navigator::confirm()
+{
+    const QList<QQuickItem *> layers = shownLayers();
+    for (auto it = layers.crbegin(); it != layers.crend(); ++it) {
+        if (QQuickItem *target = findWithMethod(*it, "keyAccept()")) {
+            QMetaObject::invokeMethod(target, "keyAccept");
+            return true;
+        }
+        if (hasMethod(*it, "keyBack()"))
+            return false; // a modal layer without a default answer
+    }
+    return false;
 }

@@ -105,6 +105,7 @@ Rectangle {
                     objectName: "backButton"
                     visible: scaffold.leading === null && scaffold.backVisible
                     name: "icon_GoBack"
+                    label: L10n.tr("Back")
                     directional: true
                     size: 24
                     color: "black"

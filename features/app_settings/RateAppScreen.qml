@@ -131,6 +131,9 @@ Rectangle {
                     font: AppFont.system(17, { weight: 600 })
                     color: "white"
                 }
+                Accessible.role: Accessible.Button
+                Accessible.name: L10n.tr("btn_submit")
+                Accessible.onPressAction: rating.submit()
                 MouseArea { anchors.fill: parent; onClicked: rating.submit() }
             }
             Item {
@@ -143,6 +146,9 @@ Rectangle {
                     font: AppFont.system(16)
                     color: "#FF6D6D72"
                 }
+                Accessible.role: Accessible.Button
+                Accessible.name: L10n.tr("maybe_later")
+                Accessible.onPressAction: rating.maybeLater()
                 MouseArea { anchors.fill: parent; onClicked: rating.maybeLater() }
             }
         }

@@ -184,6 +184,9 @@ AppScaffold {
                                 font: AppFont.system(17)
                                 color: "white"
                             }
+                            Accessible.role: Accessible.Button
+                            Accessible.name: "Open"
+                            Accessible.onPressAction: books.btnOpenClick()
                             MouseArea { anchors.fill: parent; onClicked: books.btnOpenClick() }
                         }
                         Rectangle {
@@ -212,6 +215,9 @@ AppScaffold {
                                     color: page.theme
                                 }
                             }
+                            Accessible.role: Accessible.Button
+                            Accessible.name: "Share"
+                            Accessible.onPressAction: books.btnShare(shareButton)
                             MouseArea { anchors.fill: parent; onClicked: books.btnShare(shareButton) }
                         }
                     }
@@ -227,6 +233,9 @@ AppScaffold {
                             height: 18
                             name: "close-round"
                         }
+                        Accessible.role: Accessible.Button
+                        Accessible.name: L10n.tr("Close")
+                        Accessible.onPressAction: books.btnDownloadClose()
                         MouseArea { anchors.fill: parent; onClicked: books.btnDownloadClose() }
                     }
                 }

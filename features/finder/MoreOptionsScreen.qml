@@ -26,6 +26,7 @@ AppScaffold {
         AppBarButton {
             objectName: "moreOptionsInfoButton"
             name: "info"
+            label: L10n.tr("info")
             size: 25
             color: "black"
             onPressed: grid.openInfo()

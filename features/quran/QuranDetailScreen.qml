@@ -107,6 +107,9 @@ AppScaffold {
                                 name: cell.favorite ? "icon_fav" : "icon_unfav"
                                 color: page.theme
                             }
+                            Accessible.role: Accessible.Button
+                            Accessible.name: L10n.tr("Favourite")
+                            Accessible.onPressAction: reader._btnFavoriteClicked(cell.index)
                             MouseArea { anchors.fill: parent; onClicked: reader._btnFavoriteClicked(cell.index) }
                         }
                         Item {

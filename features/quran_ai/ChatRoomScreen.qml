@@ -192,6 +192,7 @@ Rectangle {
                                 width: 150
                                 height: 40
                                 onClicked: chat.copy(row.rowIndex)
+                                label: L10n.tr("Copy")
                                 Row {
                                     anchors.centerIn: parent
                                     spacing: 6
@@ -204,6 +205,7 @@ Rectangle {
                                 width: 150
                                 height: 40
                                 onClicked: chat.share(row.rowIndex)
+                                label: L10n.tr("Share")
                                 Row {
                                     anchors.centerIn: parent
                                     spacing: 6
@@ -272,6 +274,7 @@ Rectangle {
                 enabled: !chat.typing
                 opacity: chat.typing ? 0.4 : 1
                 onClicked: chat.send()
+                label: L10n.tr("Send")
                 AppImage { name: "icon-send"; width: 40; height: 40; color: page.theme }
             }
             QuranAIActivityIndicator { anchors.centerIn: parent; visible: chat.waiting }

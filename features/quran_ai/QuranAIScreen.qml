@@ -130,6 +130,9 @@ Rectangle {
                                     color: "black"
                                 }
                             }
+                            Accessible.role: Accessible.Button
+                            Accessible.name: modelData
+                            Accessible.onPressAction: aiState.didSelect(modelData)
                             MouseArea { anchors.fill: parent; onClicked: aiState.didSelect(modelData) }
                         }
                     }
@@ -202,6 +205,7 @@ Rectangle {
                 anchors.fill: parent
                 visible: !aiState.sending
                 onClicked: aiState.sendClicked()
+                label: L10n.tr("Send")
                 AppImage { name: "icon-send"; width: 40; height: 40; color: page.theme }
             }
             QuranAIActivityIndicator {

@@ -27,6 +27,7 @@ AppScaffold {
         AppBarButton {
             objectName: "tasbihSaveButton"
             name: "icon_True"
+            label: L10n.tr("Save")
             size: 24
             color: "#FF007AFF"
             onPressed: editor.save()

@@ -35,6 +35,7 @@ AppScaffold {
         AppBarButton {
             objectName: "zakatSaveButton"
             name: "icon_True"
+            label: L10n.tr("Save")
             size: 25
             color: "#FF007AFF"
             onPressed: form._btnSaveZakatClicked()
@@ -184,6 +185,9 @@ AppScaffold {
                                     font: AppFont.regular(14)
                                     color: form.nisabType === index ? "white" : page.theme
                                 }
+                                Accessible.role: Accessible.Button
+                                Accessible.name: modelData
+                                Accessible.onPressAction: form._headerBtnClicked(index)
                                 MouseArea { anchors.fill: parent; onClicked: form._headerBtnClicked(index) }
                             }
                         }
@@ -218,6 +222,9 @@ AppScaffold {
                             anchors.verticalCenter: parent.verticalCenter
                         }
                     }
+                    Accessible.role: Accessible.Button
+                    Accessible.name: L10n.tr("check_rates")
+                    Accessible.onPressAction: form._btnCheckRatesClicked()
                     MouseArea { anchors.fill: parent; onClicked: form._btnCheckRatesClicked() }
                 }
                 Rectangle { y: 121; width: parent.width; height: 1; color: Qt.rgba(page.theme.r, page.theme.g, page.theme.b, 0.05) }
@@ -331,6 +338,9 @@ AppScaffold {
                         height: 45
                         name: "icon_Add_round"
                         color: page.theme
+                        Accessible.role: Accessible.Button
+                        Accessible.name: L10n.tr("add_custom_item")
+                        Accessible.onPressAction: form._btnAddRowClicked(row.section)
                         MouseArea { anchors.fill: parent; onClicked: form._btnAddRowClicked(row.section) }
                     }
                 }
