@@ -73,6 +73,9 @@ Item {
         return item !== null && item !== undefined && item.cursorPosition !== undefined && item.readOnly !== true
     }
 
+    // No scroll view of the application bounces past its ends.
+    NoBounceScrollBehavior { target: root }
+
     // Desktop notifications delivered while the application runs.
     NotificationBanner {}
 }

@@ -3,6 +3,7 @@
 #include "app_root.h"
 #include "core/navigation/app_route.h"
 #include "core/navigation/app_routes.h"
+#include "core/navigation/navigator.h"
 #include "core/app_fonts.h"
 #include "screens/screen_pages.h"
 #include "screens/splash_state.h"
@@ -30,7 +31,9 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include "platform/cached_network_factory.h"
+#include "platform/disk_cache.h"
 #include <QQuickImageProvider>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QTimer>
 #include <future>
@@ -280,8 +283,15 @@ QCoro::Task<void> AppMain::main(QQuickView *view)
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [] { NotificationService::_releaseQueue(); },
                      Qt::SingleShotConnection);
     QTimer::singleShot(kQueueHoldCapMs, [] { NotificationService::_releaseQueue(); });
+    // The caches are trimmed once the app has settled, off the path to the first frame.
+    QTimer::singleShot(kCachePruneDelayMs, [] { DiskCache::pruneAll(); });
     for (const QQmlError &error : window->errors())
         qWarning().noquote() << "AppMain:" << error.toString();
+    // A damaged saved sign-in was set aside at start: the user learns that
+    // nothing was lost.
+    if (const QString notice = SyncService::sessionSetAsideNotice(); !notice.isEmpty() && window->rootObject())
+        Navigator::instance().showSimpleAlert(window->rootObject(), QJSValue(L10n::instance().tr(QStringLiteral("OK"))),
+                                              QJSValue(notice), QJSValue(QString()), QJSValue());
 }
 
 #include "app_main.moc"

@@ -22,6 +22,8 @@ public:
     static bool openRoute(const QString &name, const QVariant &args = {});
     // The longest the notification queue waits for the first frame.
     static constexpr int kQueueHoldCapMs = 2000;
+    // When the caches are pruned after start-up.
+    static constexpr int kCachePruneDelayMs = 10000;
     // The QML file of the root application.
     static const char *rootUrl();
 };

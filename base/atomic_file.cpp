@@ -1,5 +1,7 @@
 #include "atomic_file.h"
 
+#include "private_files.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -31,7 +33,7 @@ bool AtomicFile::open()
     m_error.clear();
     m_failed = false;
     const QString folder = QFileInfo(m_path).absolutePath();
-    if (!QDir().mkpath(folder)) {
+    if (!PrivateFiles::makeFolder(folder)) {
         m_failed = true;
         m_error = QStringLiteral("cannot create the folder ") + folder;
         return false;
@@ -41,8 +43,9 @@ bool AtomicFile::open()
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(QStringLiteral("cannot open"));
     // The temporary file takes the place of the target, so its permissions
-    // are the ones the target ends up with.
-    if (m_access == Access::Private && !m_file.setPermissions(kPrivate))
+    // are the ones the target ends up with. QSaveFile gives it those of
+    // the file it replaces, or for a new one what the umask leaves.
+    if ((m_access == Access::Private || !QFileInfo::exists(m_path)) && !m_file.setPermissions(kPrivate))
         return fail(QStringLiteral("cannot restrict"));
     return true;
 }
@@ -92,13 +95,17 @@ bool AtomicFile::write(const QString &path, const QByteArray &bytes, QString *er
     return ok;
 }
 
-bool AtomicFile::makePrivate(const QString &path)
+bool AtomicFile::makePrivate(const QString &path, Existing existing)
 {
-    if (QFile::exists(path))
-        return QFile::setPermissions(path, kPrivate);
     QFile file(path);
-    // NewOnly: never truncates a file that appeared meanwhile.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kPrivate))
-        return QFile::exists(path) && QFile::setPermissions(path, kPrivate);
-    return true;
+    // NewOnly: never truncates a path that is there already (or appeared
+    // meanwhile).
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kPrivate))
+        return file.setPermissions(kPrivate); // exactly, whatever the umask
+    const QFileInfo info(path);
+    if (!info.exists())
+        return false;
+    if (existing == Existing::Keep)
+        return true;
+    return info.isFile() && QFile::setPermissions(path, kPrivate);
 }

@@ -17,8 +17,10 @@
 class AtomicFile
 {
 public:
-    // Who may read the file. Private files (keys, session tokens, password
-    // hashes, the preference store) are created readable by the user only.
+    // Who may read the file. Every new file is created readable by the
+    // user only, whatever the process's umask; an existing Shared file
+    // keeps its mode, an existing Private one (keys, session tokens,
+    // password hashes, the preference store) is restricted again.
     enum class Access { Shared, Private };
 
     explicit AtomicFile(const QString &path, Access access = Access::Shared);
@@ -27,7 +29,8 @@ public:
     AtomicFile(const AtomicFile &) = delete;
     AtomicFile &operator=(const AtomicFile &) = delete;
 
-    // Creates the folder when needed and opens the temporary file.
+    // Creates the folder when needed (each new folder open to the user
+    // only) and opens the temporary file.
     bool open();
     // Appends bytes; false when not all of them reached the file.
     bool write(const QByteArray &bytes);
@@ -43,10 +46,16 @@ public:
     // fills error when it failed; the previous file is then left as it was.
     static bool write(const QString &path, const QByteArray &bytes, QString *error = nullptr,
                       Access access = Access::Shared);
-    // Makes a file readable and writable by its owner only: an existing
-    // file is restricted, a missing one is created empty that way (for
-    // files that another library fills, such as an SQLite database).
-    static bool makePrivate(const QString &path);
+    // What makePrivate does with a path that is there already.
+    enum class Existing {
+        Keep,     // left as it is, its mode too: it may not be the app's (a
+                  // file or a folder named on the command line)
+        Restrict, // the app's own file: readable and writable by its owner only
+    };
+    // For a file that another library fills (an SQLite database): a
+    // missing one is created empty, readable and writable by its owner
+    // only; an existing one as `existing` says.
+    static bool makePrivate(const QString &path, Existing existing = Existing::Keep);
 
 private:
     bool fail(const QString &what);

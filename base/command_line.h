@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -37,5 +39,57 @@ std::optional<std::pair<double, double>> parsePosition(const QString &text);
 
 // An ISO-8601 date and time, with or without milliseconds.
 std::optional<QDateTime> parseDateTime(const QString &text);
+
+// What a command line held, as FlagSet read it.
+struct Parsed
+{
+    // Every flag given, by its long name: its values in order (an empty
+    // list for a switch).
+    QHash<QString, QStringList> values;
+    // The long names of the flags given, in the order they came.
+    QStringList given;
+    // The arguments that are no flags.
+    QStringList positional;
+
+    bool has(const QString &name) const { return values.contains(name); }
+    // The last value given (a later flag replaces an earlier one).
+    QString value(const QString &name) const
+    {
+        const QStringList all = values.value(name);
+        return all.isEmpty() ? QString() : all.constLast();
+    }
+};
+
+// A program's flags with their meanings, read by QCommandLineParser
+// ("--name value", "--name=value", a one-letter alias as "-x"; "--" ends
+// the flags). The set is a plain value: each parse makes its own parser.
+class FlagSet
+{
+public:
+    struct Flag
+    {
+        QStringList names;   // without dashes; the last one is the long name
+        QString valueName;   // empty for a switch
+        QString description; // one sentence or two, for --help
+    };
+
+    // names: "help" or {"h", "help"}; valueName empty for a switch.
+    void add(const QStringList &names, const QString &valueName, const QString &description);
+    const QList<Flag> &flags() const { return m_flags; }
+
+    // Reads args (without the program name). On an unknown flag, a missing
+    // value or a value given to a switch returns nothing and sets error:
+    // "unknown option '--x'", "option '--x' needs a value",
+    // "option '--x' takes no value".
+    std::optional<Parsed> parse(const QStringList &args, QString *error) const;
+
+    // "usage: program [--flag VALUE] ... [extra]", wrapped below 100 columns.
+    QString synopsis(const QString &program, const QString &extra = {}) const;
+    // Every flag with its value name and meaning, one indented entry each.
+    QString table() const;
+
+private:
+    QList<Flag> m_flags;
+};
 
 } // namespace cmdline

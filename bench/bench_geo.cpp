@@ -1,7 +1,9 @@
-// Speed of the geographic helpers: Hijri conversion, Vincenty distance and
-// the offline reverse-geocode lookup.
+// Speed of the geographic helpers: Hijri conversion, Vincenty distance, the
+// offline reverse-geocode lookup and the offline place search (target: a
+// keystroke's suggestion rows in under 5 ms).
 #include "core/hijri_calendar.h"
 #include "core/location_service.h"
+#include "features/app_settings/place_search_client.h"
 #include "platform/desktop/gazetteer.h"
 
 #include <QCoreApplication>
@@ -75,6 +77,53 @@ void BM_GazetteerLoad(benchmark::State &state)
     }
 }
 BENCHMARK(BM_GazetteerLoad)->Unit(benchmark::kMillisecond);
+
+// Every text a user has in the field while typing these names, one
+// keystroke each, single letters (the widest ranges) included.
+std::vector<QString> keystrokes()
+{
+    std::vector<QString> texts;
+    for (const QString name : {QStringLiteral("Lahore"), QStringLiteral("sao paulo"), QStringLiteral("Karachi"),
+                               QStringLiteral("London, ca"), QStringLiteral("Springfield"), QStringLiteral("Pakistan"),
+                               QStringLiteral("Mainz"), QStringLiteral("Saint-Denis"), QStringLiteral("Zürich")})
+        for (qsizetype n = 1; n <= name.size(); ++n)
+            texts.push_back(name.left(n));
+    return texts;
+}
+
+// One keystroke: the gazetteer searched and the suggestion rows made, with
+// the gazetteer and its name index already built.
+void BM_PlaceSearchKeystroke(benchmark::State &state)
+{
+    Gazetteer::shared().search(QStringLiteral("warm"));
+    const auto texts = keystrokes();
+    size_t i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PlaceSearchClient::offlineAutocomplete(texts[i++ % texts.size()]));
+}
+BENCHMARK(BM_PlaceSearchKeystroke)->Unit(benchmark::kMicrosecond);
+
+// The worst of those keystrokes, alone.
+void BM_PlaceSearchOneLetter(benchmark::State &state)
+{
+    Gazetteer::shared().search(QStringLiteral("warm"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PlaceSearchClient::offlineAutocomplete(QStringLiteral("s")));
+}
+BENCHMARK(BM_PlaceSearchOneLetter)->Unit(benchmark::kMicrosecond);
+
+// The first search of a process: the name index built once.
+void BM_PlaceSearchIndexBuild(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        Gazetteer g;
+        g.load(QString::fromLatin1(Gazetteer::kAssetPath));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(g.search(QStringLiteral("L")));
+    }
+}
+BENCHMARK(BM_PlaceSearchIndexBuild)->Unit(benchmark::kMillisecond);
 } // namespace
 
 SUMAVEL_BENCHMARK_MAIN()

@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "base/prayer_day.h"
 
+#include <QCalendar>
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
@@ -11,16 +12,43 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr double kCivilEpoch = 1948439.5; // Julian day of 1 Muharram 1 AH
-// The days the conversions cover: about a million years either side of the
-// epoch. A day outside (from a huge year, month or day value) is clamped to
-// the nearest end, so every year stays far within the range of int.
-constexpr double kFirstDay = -364000000.5;
-constexpr double kLastDay = 367000000.5;
-
-double clampDay(double jd)
+// The day arithmetic is Qt's Islamic civil calendar (the same 30-year
+// cycle and epoch). Qt counts the years before 1 AH from -1 down; ours
+// keep a year 0 (the year before 1 AH), so that month values carry across it
+// as numbers do.
+const QCalendar &civil()
 {
-    return std::clamp(jd, kFirstDay, kLastDay);
+    static const QCalendar calendar(QCalendar::System::IslamicCivil);
+    return calendar;
+}
+
+int qtYear(long long year)
+{
+    return int(year <= 0 ? year - 1 : year);
+}
+
+int ourYear(int qtYear)
+{
+    return qtYear < 0 ? qtYear + 1 : qtYear;
+}
+
+// The days the conversions cover, as Julian day numbers: about a million
+// years either side of the epoch. A day outside (from a huge year, month or
+// day value) is clamped to the nearest end, so every year stays far within
+// the range of int.
+constexpr qint64 kFirstDay = -364000000;
+constexpr qint64 kLastDay = 367000001;
+// Qt's calendars compute in 32 bits, which holds some 200 000 years about
+// their epochs: farther days and years are moved by whole cycles (30 Hijri
+// years, 4 Julian years) into the hundred thousand years about the epochs.
+constexpr long long kYearLimit = 100000;
+constexpr qint64 kDayLimit = 35000000;
+constexpr qint64 kCivilEpoch = 1948440;  // 1 Muharram 1 AH
+constexpr qint64 kJulianEpoch = 1721424; // 1 January 1 AD, Julian calendar
+
+qint64 clampDay(qint64 dayNumber)
+{
+    return std::clamp(dayNumber, kFirstDay, kLastDay);
 }
 
 long long floorDiv(long long a, long long b)
@@ -47,32 +75,50 @@ YearMonth normalise(long long year, long long month)
     return {(n - m0) / 12, int(m0)};
 }
 
-double monthStart(long long year, int month)
+// The calendar repeats every 30 years of 10631 days: a year far outside
+// Qt's comfortable range is taken as the same year of a cycle near 1440 AH,
+// that many cycles away.
+constexpr long long kCycleYears = 30;
+constexpr qint64 kCycleDays = 10631;
+
+struct CycleYear
 {
-    return std::ceil(29.5 * (month - 1)) + 354.0 * double(year - 1)
-        + double(floorDiv(11 * year + 3, 30)) + kCivilEpoch;
+    long long year;   // within kYearLimit
+    long long cycles; // whole cycles between it and the asked year
+};
+
+CycleYear inRange(long long year)
+{
+    if (year >= -kYearLimit && year <= kYearLimit)
+        return {year, 0};
+    const long long base = floorMod(year - 1411, kCycleYears) + 1411;
+    return {base, (year - base) / kCycleYears};
 }
 
-// Julian day number (an integer, noon-based) to a calendar date: Julian
-// calendar up to the Gregorian reform, Gregorian after it. QDate has no
-// year 0, so astronomical year 0 is 1 BC (-1).
-QDate dateOfDayNumber(double z)
+// Julian day number of the first day of a Hijri month 1..12.
+qint64 monthStart(long long year, int month)
 {
-    double a = z;
-    if (z > 2299160) {
-        const double alpha = std::floor((z - 1867216.25) / 36524.25);
-        a = z + 1 + alpha - std::floor(alpha / 4);
+    const CycleYear y = inRange(year);
+    return civil().dateFromParts(qtYear(y.year), month, 1).toJulianDay() + y.cycles * kCycleDays;
+}
+
+// The date of a Julian day number: in the Julian calendar up to the
+// Gregorian reform (day 2299160, 4 October 1582), in the Gregorian after it.
+QDate dateOfDayNumber(qint64 dayNumber)
+{
+    if (dayNumber > 2299160)
+        return QDate::fromJulianDay(dayNumber);
+    constexpr qint64 kFourYears = 1461;
+    long long cycles = 0;
+    if (dayNumber < kJulianEpoch - kDayLimit) {
+        cycles = floorDiv(dayNumber - kJulianEpoch, kFourYears);
+        dayNumber -= cycles * kFourYears;
     }
-    const double b = a + 1524;
-    const double c = std::floor((b - 122.1) / 365.25);
-    const double d = std::floor(365.25 * c);
-    const double e = std::floor((b - d) / 30.6001);
-    const int day = int(b - d - std::floor(30.6001 * e));
-    const int month = e > 13 ? int(e - 13) : int(e - 1);
-    int year = month < 3 ? int(c - 4715) : int(c - 4716);
-    if (year <= 0)
-        --year;
-    return QDate(year, month, day);
+    static const QCalendar julian(QCalendar::System::Julian);
+    const QCalendar::YearMonthDay parts = julian.partsFromDate(QDate::fromJulianDay(dayNumber));
+    // Astronomical years (with a year 0) move by the cycles; QDate has none.
+    const long long year = (parts.year < 0 ? parts.year + 1 : parts.year) + 4 * cycles;
+    return QDate(int(year <= 0 ? year - 1 : year), parts.month, parts.day);
 }
 } // namespace
 
@@ -81,27 +127,26 @@ double IslamicCivil::_gregorianToJd(int year, int month, int day)
     return prayer_day::julianDate(year, month, day);
 }
 
-double IslamicCivil::_monthStart(int year, int month) { return monthStart(year, month); }
+double IslamicCivil::_monthStart(int year, int month) { return double(monthStart(year, month)) - 0.5; }
 
 HijriDate HijriDate::fromGregorian(const QDateTime &date) { return fromGregorian(date.date()); }
 
 HijriDate HijriDate::fromGregorian(QDate date)
 {
-    // QDate counts 1 BC as -1; the day formula wants astronomical years.
-    const int gy = date.year() < 0 ? date.year() + 1 : date.year();
-    const double jd = clampDay(IslamicCivil::_gregorianToJd(gy, date.month(), date.day()));
-    const long long year = (long long)std::floor(((jd - kCivilEpoch) * 30 + 10646) / 10631);
-    int month = int(std::ceil((jd - (monthStart(year, 1) + 29)) / 29.5)) + 1;
-    month = std::clamp(month, 1, 12);
-    const int day = int(std::lround(jd - monthStart(year, month))) + 1;
-    return {int(year), month, day};
+    qint64 dayNumber = clampDay(date.toJulianDay());
+    long long cycles = 0;
+    if (dayNumber < kCivilEpoch - kDayLimit || dayNumber > kCivilEpoch + kDayLimit) {
+        cycles = floorDiv(dayNumber - kCivilEpoch, kCycleDays);
+        dayNumber -= cycles * kCycleDays;
+    }
+    const QCalendar::YearMonthDay parts = civil().partsFromDate(QDate::fromJulianDay(dayNumber));
+    return {int(ourYear(parts.year) + kCycleYears * cycles), parts.month, parts.day};
 }
 
 QDate IslamicCivil::toGregorianDate(int year, int month, int day)
 {
     const YearMonth ym = normalise(year, month);
-    const double z = clampDay(monthStart(ym.year, ym.monthIndex + 1) + (double(day) - 1)) + 0.5;
-    return dateOfDayNumber(z);
+    return dateOfDayNumber(clampDay(monthStart(ym.year, ym.monthIndex + 1) + (qint64(day) - 1)));
 }
 
 QDateTime IslamicCivil::toGregorian(int year, int month, int day)
@@ -114,9 +159,7 @@ QDateTime IslamicCivil::toGregorian(int year, int month, int day)
 int IslamicCivil::monthLength(int year, int month)
 {
     const YearMonth ym = normalise(year, month);
-    const YearMonth next = normalise(ym.year, ym.monthIndex + 2);
-    return int(std::lround(monthStart(next.year, next.monthIndex + 1)
-                           - monthStart(ym.year, ym.monthIndex + 1)));
+    return civil().daysInMonth(ym.monthIndex + 1, qtYear(inRange(ym.year).year));
 }
 
 const QStringList &IslamicCivil::monthNames()

@@ -8,7 +8,10 @@
 
 // The tabular ("civil") Islamic calendar: a 30-year cycle of 354- and
 // 355-day years, months of alternately 30 and 29 days, counted from the
-// civil epoch, Julian day 1948439.5 (16 July 622, Julian calendar).
+// civil epoch, Julian day 1948439.5 (16 July 622, Julian calendar). The
+// day arithmetic is QCalendar's Islamic civil calendar; this class adds the
+// carrying of month and day values, the clamping of extreme values, the
+// English names and texts.
 // A user's day adjustment is applied to the Gregorian date before these
 // conversions, never inside them.
 

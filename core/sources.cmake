@@ -46,6 +46,7 @@ target_sources(App PRIVATE
     core/sheet_state.h core/sheet_state.cpp
     core/segmented_control_state.h core/segmented_control_state.cpp
     core/smooth_rotation_state.h core/smooth_rotation_state.cpp
+    core/no_bounce_scroll_behavior.h core/no_bounce_scroll_behavior.cpp
 )
 set_source_files_properties(core/ui/Sheets.qml
     PROPERTIES QT_QML_SINGLETON_TYPE TRUE)

@@ -34,11 +34,20 @@ struct HostOptions
     // a phone when not given.
     QSize windowSize{390, 844};
     bool help = false;
+    bool version = false;
+    // The long names of the flags given (without dashes), in order.
+    QStringList given;
 
     // Parses the arguments (without the program name). On a bad or unknown
     // flag returns nothing and sets error.
     static std::optional<HostOptions> parse(const QStringList &args, QString *error);
+    // The synopsis of every flag, shown with a usage error.
     static QString usage();
-    // True when the arguments ask for an offscreen run.
+    // --help: the synopsis and every flag with its meaning.
+    static QString helpText();
+    // --version: the program and the app's version from the build.
+    static QString versionText();
+    // True when the arguments ask for an offscreen run (a screenshot, or
+    // only a text to print).
     static bool wantsOffscreen(int argc, char **argv);
 };

@@ -34,7 +34,7 @@ const QStringList kMirroredKeys = {
     QStringLiteral("Selected_Daylight_Saving_Time"), QStringLiteral("Selected_Prayer_Notification_On_or_Off"),
     QStringLiteral("Selected_Imsak_Time"),
     QStringLiteral("Fajr"), QStringLiteral("Dhuhr"), QStringLiteral("Asr"), QStringLiteral("Maghrib"),
-    QStringLiteral("Isha"), QStringLiteral("isAutolocation"),
+    QStringLiteral("Isha"), QStringLiteral("isAutolocation"), QStringLiteral("TimeZoneHourDifference"),
 };
 
 

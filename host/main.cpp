@@ -2,12 +2,16 @@
 // answers App's platform channels, and runs App's start-up sequence.
 #include "account_chooser.h"
 #include "host_options.h"
+#include "instance_guard.h"
 #include "host_services.h"
 #include "map_view_host.h"
 #include "base/quick/snapshot.h"
 #include "watch_server.h"
 
 #include "app/app_main.h"
+#include "base/private_files.h"
+#include "build_settings.h"
+#include "core/navigation/app_route.h"
 #include "platform/address_settings.h"
 #include "platform/app_directories.h"
 #include "platform/cloud/cloud_backend.h"
@@ -19,16 +23,24 @@
 #include "platform/location_provider.h"
 #include "platform/platform_views.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
 #include <QGuiApplication>
+#include <QJsonValue>
+#include <QIcon>
 #include <QLocale>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QThread>
 #include <QTimer>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -84,10 +96,158 @@ int applyLink(const QString &text)
     std::printf("host: %s\n", mode == QLatin1String("resetPassword") ? "the password was changed" : "the address is verified");
     return 0;
 }
+// The data folder is the user's alone. One the app makes now is made 0700
+// (by the usability check). The default folder is the app's own: when an
+// earlier version left it open to others, it is brought to 0700 folders
+// and 0600 files. A folder named with --data-dir that was there already
+// may not be the app's: it is never changed, with a warning when others
+// have rights on it.
+void secureDataFolder(const QString &root, bool named, bool existed)
+{
+    if (!existed)
+        return;
+    if (named) {
+        if (const int others = PrivateFiles::rightsOfOthers(root))
+            std::fprintf(stderr,
+                         "host: others have rights on the data folder %s (%03o); the app leaves a folder it did not"
+                         " make as it is\n",
+                         qPrintable(root), others);
+        return;
+    }
+    bool open = false;
+    for (const QString &folder : {QString(), QStringLiteral("/Library"), QStringLiteral("/Documents"),
+                                  QStringLiteral("/tmp"), QStringLiteral("/AppGroup")})
+        open = open || PrivateFiles::rightsOfOthers(root + folder) != 0;
+    if (!open)
+        return;
+    QStringList failed;
+    const int changed = PrivateFiles::restrictTree(root, &failed);
+    std::printf("host: the data folder %s was open to others: %d folders and files made the user's only\n",
+                qPrintable(root), changed);
+    for (const QString &path : std::as_const(failed))
+        std::fprintf(stderr, "host: cannot make %s the user's only\n", qPrintable(path));
+}
+
+// --cloud-store names a new file, or a regular file that is an SQLite
+// database already; anything else is refused before anything is created,
+// written or changed. Returns the problem, empty when the path is usable.
+// The path's mode is never changed: a warning says when others can read it.
+QString checkCloudStore(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // Opened to read only, without waiting (a pipe) and without becoming
+    // the controlling terminal (a device), then looked at as opened.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int code = errno;
+        struct stat link {};
+        if (code == ENOENT && ::lstat(name.constData(), &link) == 0)
+            return QStringLiteral("%1 is a link to nothing").arg(path);
+        if (code == ENOENT)
+            return {}; // a new file
+        return QStringLiteral("%1 cannot be read: %2").arg(path, QString::fromLocal8Bit(std::strerror(code)));
+    }
+    struct stat info {};
+    char header[16] = {};
+    const bool statOk = ::fstat(fd, &info) == 0;
+    const ssize_t got = statOk && S_ISREG(info.st_mode) ? ::read(fd, header, sizeof header) : 0;
+    ::close(fd);
+    if (!statOk)
+        return QStringLiteral("%1 cannot be read").arg(path);
+    if (S_ISDIR(info.st_mode))
+        return QStringLiteral("%1 is a folder, not a database file").arg(path);
+    if (!S_ISREG(info.st_mode))
+        return QStringLiteral("%1 is not a regular file").arg(path);
+    // An empty file is what a start cut short leaves: SQLite begins it anew.
+    static constexpr char kSqlite[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+    if (info.st_size != 0 && (got != sizeof header || std::memcmp(header, kSqlite, sizeof header) != 0))
+        return QStringLiteral("%1 is not an SQLite database").arg(path);
+    if ((info.st_mode & 077) != 0)
+        std::fprintf(stderr, "host: --cloud-store %s: others have rights on it (%03o); it is left as it is\n",
+                     qPrintable(path), unsigned(info.st_mode & 077));
+    return {};
+}
+
+// What a later launch hands to the host already running on its folder.
+QJsonObject handOverRequest(const HostOptions &options)
+{
+    QJsonObject request;
+    if (!options.route.isEmpty())
+        request.insert(QStringLiteral("route"), options.route);
+    if (options.routeArgs.isValid())
+        request.insert(QStringLiteral("routeArgs"), QJsonValue::fromVariant(options.routeArgs));
+    if (!options.shortcut.isEmpty())
+        request.insert(QStringLiteral("shortcut"), options.shortcut);
+    if (!options.tapNotification.isEmpty())
+        request.insert(QStringLiteral("tapNotification"), options.tapNotification);
+    if (!options.openedLink.isEmpty())
+        request.insert(QStringLiteral("link"), options.openedLink);
+    return request;
+}
+
+// Makes this process the data folder's host, or hands this launch to the
+// host that is (and returns the exit code). A host that was killed leaves
+// no lock behind; one that is still starting is given a few seconds to
+// answer.
+std::optional<int> settleInstance(InstanceGuard &guard, const HostOptions &options, const QString &root)
+{
+    const QDeadlineTimer deadline(15000);
+    QString problem;
+    for (;;) {
+        QString error;
+        switch (guard.tryLock(&error)) {
+        case InstanceGuard::Lock::Taken:
+            if (!guard.listen(&error))
+                std::fprintf(stderr, "host: %s; a later launch on this data folder cannot reach this host\n",
+                             qPrintable(error));
+            return std::nullopt;
+        case InstanceGuard::Lock::Failed:
+            std::fprintf(stderr, "host: %s; nothing keeps a second host off this data folder\n", qPrintable(error));
+            return std::nullopt;
+        case InstanceGuard::Lock::Busy:
+            break;
+        }
+        if (!options.screenshot.isEmpty()) {
+            std::fprintf(stderr,
+                         "host: another host is running on the data folder %s; a screenshot needs a data folder "
+                         "of its own (--data-dir)\n",
+                         qPrintable(root));
+            return 1;
+        }
+        if (const auto answer = InstanceGuard::handOver(root, handOverRequest(options), 2000, &problem)) {
+            if (answer->contains(QStringLiteral("error"))) {
+                std::fprintf(stderr, "host: the running host refused this launch: %s\n",
+                             qPrintable(answer->value(QStringLiteral("error")).toString()));
+                return 1;
+            }
+            std::printf("host: handed over to the host already running on %s\n", qPrintable(root));
+            // What configures a process stays with the one that runs.
+            static const QStringList kHandedOver = {"data-dir", "route", "route-args", "shortcut", "tap-notification"};
+            QStringList kept;
+            for (const QString &flag : options.given)
+                if (!kHandedOver.contains(flag) && !kept.contains(QStringLiteral("--") + flag))
+                    kept << QStringLiteral("--") + flag;
+            if (!kept.isEmpty())
+                std::printf("host: the running host keeps its own settings; not applied: %s\n",
+                            qPrintable(kept.join(QStringLiteral(", "))));
+            return 0;
+        }
+        if (deadline.hasExpired()) {
+            std::fprintf(stderr, "host: another host holds the data folder %s but does not answer (%s)\n",
+                         qPrintable(root), qPrintable(problem));
+            return 1;
+        }
+        QThread::msleep(100);
+    }
+}
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // Whatever the app, Qt or SQLite creates from here on is the user's
+    // alone, whatever umask the host was started with.
+    PrivateFiles::restrictNewFiles();
+
     const bool offscreen = HostOptions::wantsOffscreen(argc, argv)
         || (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
     if (offscreen && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -107,6 +267,12 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Sumavel"));
     QGuiApplication::setOrganizationName(QStringLiteral("Sumavel"));
+    QGuiApplication::setApplicationVersion(QString::fromUtf8(BuildSettings::appVersion));
+    // The installed desktop entry and icon theme name the app "sumavel"; run
+    // from the build tree the icon comes from App's resources.
+    QGuiApplication::setDesktopFileName(QStringLiteral("sumavel"));
+    QGuiApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("sumavel"), QIcon(QStringLiteral(":/assets/images/splash_logo.png"))));
 
     QString error;
     const auto parsed = HostOptions::parse(app.arguments().mid(1), &error);
@@ -116,23 +282,47 @@ int main(int argc, char *argv[])
     }
     const HostOptions options = *parsed;
     if (options.help) {
-        std::printf("%s\n", qPrintable(HostOptions::usage()));
+        std::printf("%s", qPrintable(HostOptions::helpText()));
         return 0;
+    }
+    if (options.version) {
+        std::printf("%s\n", qPrintable(HostOptions::versionText()));
+        return 0;
+    }
+    if (!options.route.isEmpty() && !appRouteFromName(options.route)) {
+        std::fprintf(stderr, "host: unknown route '%s'\n%s\n", qPrintable(options.route),
+                     qPrintable(HostOptions::usage()));
+        return 2;
     }
 
     // Platform facilities as the host configures them.
     auto &dirs = static_cast<DesktopAppDirectories &>(AppDirectories::instance());
     if (!options.dataDir.isEmpty())
         dirs.setRoot(QDir(options.dataDir).absolutePath());
-    if (!options.cloudStore.isEmpty())
-        CloudBackend::setStorePath(QFileInfo(options.cloudStore).absoluteFilePath());
+    if (!options.cloudStore.isEmpty()) {
+        const QString store = QFileInfo(options.cloudStore).absoluteFilePath();
+        if (const QString problem = checkCloudStore(store); !problem.isEmpty()) {
+            std::fprintf(stderr, "host: --cloud-store %s; nothing was changed\n", qPrintable(problem));
+            return 2;
+        }
+        CloudBackend::setStorePath(store);
+    }
+    const bool existed = QFileInfo::exists(dirs.root());
     // One clear error now instead of a failed write at every step.
     if (const QString problem = dirs.checkUsable(); !problem.isEmpty()) {
         std::fprintf(stderr, "host: %s\n", qPrintable(problem));
         return 1;
     }
+    secureDataFolder(dirs.root(), !options.dataDir.isEmpty(), existed);
+    // The cloud store is shared by design (several hosts on one file): a
+    // link is followed beside a running host.
     if (!options.applyLink.isEmpty())
         return applyLink(options.applyLink);
+
+    // One host per data folder: the one that runs gets this launch.
+    InstanceGuard guard(dirs.root());
+    if (const std::optional<int> handedOver = settleInstance(guard, options, dirs.root()))
+        return *handedOver;
     if (!options.idpAccount.isEmpty())
         DesktopIdentityProvider::setAccount(options.idpAccount);
     else
@@ -179,8 +369,52 @@ int main(int argc, char *argv[])
             },
             Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
     }
+    // Later launches on this folder: shown once the app is up, in order.
+    bool appUp = false;
+    QList<QJsonObject> waiting;
+    auto show = [&](const QJsonObject &request) {
+        view.show();
+        if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+            view.raise();
+            view.requestActivate();
+        }
+        QStringList what;
+        if (const QString route = request.value(QStringLiteral("route")).toString(); !route.isEmpty()) {
+            if (AppMain::openRoute(route, request.value(QStringLiteral("routeArgs")).toVariant()))
+                what << QStringLiteral("route '%1'").arg(route);
+            else
+                qWarning().noquote() << "host: a later launch asked for the unknown route" << route;
+        }
+        if (const QString type = request.value(QStringLiteral("shortcut")).toString(); !type.isEmpty()) {
+            services.setPendingShortcut(type);
+            channels.callApp(QStringLiteral("sumavel/shortcuts"), QStringLiteral("open"), type);
+            what << QStringLiteral("quick action '%1'").arg(type);
+        }
+        if (const QString tap = request.value(QStringLiteral("tapNotification")).toString(); !tap.isEmpty()) {
+            if (static_cast<DesktopLocalNotifications &>(LocalNotifications::instance()).tapPending(tap))
+                what << QStringLiteral("notification '%1'").arg(tap);
+        }
+        if (request.contains(QStringLiteral("link")))
+            what << QStringLiteral("the app's link");
+        std::printf("host: a later launch brought %s to the front\n",
+                    what.isEmpty() ? "the window" : qPrintable(what.join(QStringLiteral(", "))));
+        std::fflush(stdout);
+    };
+    QObject::connect(&guard, &InstanceGuard::requested, &app, [&](const QJsonObject &request) {
+        if (appUp)
+            show(request);
+        else
+            waiting.append(request);
+    });
+
     QCoro::connect(AppMain::main(&view), &app, [&] {
         view.show();
+        appUp = true;
+        // Queued: after this launch's own route.
+        QTimer::singleShot(0, &app, [&] {
+            for (const QJsonObject &request : std::exchange(waiting, {}))
+                show(request);
+        });
         if (!options.route.isEmpty() && !AppMain::openRoute(options.route, options.routeArgs)) {
             std::fprintf(stderr, "host: unknown route '%s'\n%s\n", qPrintable(options.route),
                          qPrintable(HostOptions::usage()));

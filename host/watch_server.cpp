@@ -40,26 +40,42 @@ void WatchServer::answer(QLocalSocket *socket)
     while (socket->canReadLine()) {
         const QByteArray line = socket->readLine(kWatchLineLimit + 2);
         if (!line.endsWith('\n')) {
-            close(socket);
+            close(socket, "a request longer than 64 KiB");
             return;
         }
         const QJsonObject request = QJsonDocument::fromJson(line).object();
+        QByteArray reply;
         if (request.value(QStringLiteral("action")).toString() != QLatin1String("getData"))
-            socket->write("{\"error\":\"unknown action\"}\n");
+            reply = "{\"error\":\"unknown action\"}\n";
         else if (!m_services->hasWatchSettings())
-            socket->write("{\"error\":\"no settings yet\"}\n");
+            reply = "{\"error\":\"no settings yet\"}\n";
         else
-            socket->write(m_services->watchSettingsJson() + '\n');
+            reply = m_services->watchSettingsJson() + '\n';
+        if (!send(socket, reply))
+            return;
     }
     if (socket->bytesAvailable() > kWatchLineLimit)
-        close(socket); // a line that never ends
+        close(socket, "a request longer than 64 KiB"); // a line that never ends
 }
 
-void WatchServer::close(QLocalSocket *socket)
+bool WatchServer::send(QLocalSocket *socket, const QByteArray &line)
 {
-    qWarning("WatchServer: a request longer than 64 KiB, connection closed");
+    // The socket keeps what the watch has not read yet: a watch that asks
+    // and never reads would make it grow without end.
+    if (socket->bytesToWrite() + line.size() > kOutputLimit) {
+        close(socket, "a watch left more than 1 MiB of replies unread");
+        return false;
+    }
+    socket->write(line);
+    return true;
+}
+
+void WatchServer::close(QLocalSocket *socket, const char *why)
+{
+    qWarning("WatchServer: %s, connection closed", why);
     // Not from inside the socket's own read notification: later, and
-    // nothing more is read from it meanwhile.
+    // nothing more is read from it or sent to it meanwhile.
+    m_watches.removeAll(socket);
     disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
     QMetaObject::invokeMethod(socket, &QLocalSocket::abort, Qt::QueuedConnection);
 }
@@ -67,9 +83,10 @@ void WatchServer::close(QLocalSocket *socket)
 void WatchServer::push()
 {
     const QByteArray line = m_services->watchSettingsJson() + '\n';
-    for (const QPointer<QLocalSocket> &socket : std::as_const(m_watches))
+    const QList<QPointer<QLocalSocket>> watches = m_watches;
+    for (const QPointer<QLocalSocket> &socket : watches)
         if (socket && socket->state() == QLocalSocket::ConnectedState)
-            socket->write(line);
+            send(socket, line);
 }
 
 QString WatchServer::socketName(const QString &dataDir)
@@ -79,6 +96,14 @@ QString WatchServer::socketName(const QString &dataDir)
 
 bool WatchServer::listen(const QString &name)
 {
+    // A socket file nobody answers on is what a killed host left; one that
+    // answers belongs to a running host and is left alone.
+    QLocalSocket probe;
+    probe.connectToServer(name);
+    if (probe.waitForConnected(1000)) {
+        qWarning().noquote() << "WatchServer: another host answers the watch on" << name << "already";
+        return false;
+    }
     QLocalServer::removeServer(name);
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server.listen(name)) {

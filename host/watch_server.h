@@ -12,13 +12,19 @@ class QLocalSocket;
 // 64 KiB. The watch asks {"action": "getData"} and gets the last settings
 // dictionary App sent for the watch, keys in App's order, or
 // {"error": "no settings yet"} before the first one; every new dictionary
-// App sends is pushed to every connected watch as one line.
+// App sends is pushed to every connected watch as one line. A watch that
+// lets more than kOutputLimit bytes of replies pile up unread is dropped.
 class WatchServer : public QObject
 {
     Q_OBJECT
 public:
+    // What may wait unread for one watch before it is dropped.
+    static constexpr qint64 kOutputLimit = 1024 * 1024;
+
     WatchServer(HostServices *services, QObject *parent = nullptr);
     ~WatchServer() override;
+    // Listens on the name; false (logged) when it cannot, or when another
+    // host answers on it already: a running host keeps its watches.
     bool listen(const QString &name);
     // The socket name for a data directory, shared with the watch.
     static QString socketName(const QString &dataDir);
@@ -27,7 +33,9 @@ public:
 
 private:
     void answer(QLocalSocket *socket);
-    void close(QLocalSocket *socket);
+    void close(QLocalSocket *socket, const char *why);
+    // Queues one line for a watch; false when the watch was dropped.
+    bool send(QLocalSocket *socket, const QByteArray &line);
     void push();
 
     HostServices *m_services;

@@ -13,6 +13,8 @@ struct Entry
 
 const Entry kEntries[] = {
     {AddressSettings::kPlacesBaseUrl, BuildSettings::placesBaseUrl},
+    {AddressSettings::kPlacesNewBaseUrl, BuildSettings::placesNewBaseUrl},
+    {AddressSettings::kPlacesClassicBaseUrl, BuildSettings::placesClassicBaseUrl},
     {AddressSettings::kAppleMapsUrl, BuildSettings::appleMapsUrl},
     {AddressSettings::kGoogleMapsUrl, BuildSettings::googleMapsUrl},
     {AddressSettings::kPartnerUrl, BuildSettings::partnerUrl},

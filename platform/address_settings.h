@@ -10,6 +10,8 @@
 namespace AddressSettings {
 
 inline constexpr auto kPlacesBaseUrl = "SUMAVEL_PLACES_BASE_URL";
+inline constexpr auto kPlacesNewBaseUrl = "SUMAVEL_PLACES_NEW_BASE_URL";
+inline constexpr auto kPlacesClassicBaseUrl = "SUMAVEL_PLACES_CLASSIC_BASE_URL";
 inline constexpr auto kAppleMapsUrl = "SUMAVEL_APPLE_MAPS_URL";
 inline constexpr auto kGoogleMapsUrl = "SUMAVEL_GOOGLE_MAPS_URL";
 inline constexpr auto kPartnerUrl = "SUMAVEL_PARTNER_URL";

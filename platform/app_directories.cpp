@@ -1,6 +1,8 @@
 #include "app_directories.h"
 #include "platform_slot.h"
 
+#include "base/private_files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,9 +14,11 @@ AppDirectories &AppDirectories::instance() { return AppDirectoriesSlot::get(); }
 void AppDirectories::setInstance(AppDirectories *dirs) { AppDirectoriesSlot::set(dirs); }
 
 namespace {
+// The app's folders are open to the user only (a folder that is there
+// keeps its mode).
 QString ensured(const QString &path)
 {
-    QDir().mkpath(path);
+    PrivateFiles::makeFolder(path);
     return path;
 }
 } // namespace
@@ -22,6 +26,15 @@ QString ensured(const QString &path)
 QString AppDirectories::documentsDir() const { return ensured(root() + QStringLiteral("/Documents")); }
 QString AppDirectories::supportDir() const { return ensured(root() + QStringLiteral("/Library")); }
 QString AppDirectories::temporaryDir() const { return ensured(root() + QStringLiteral("/tmp")); }
+QString AppDirectories::cacheDir() const { return ensured(cacheRoot()); }
+QString AppDirectories::cacheRoot() const { return root() + QStringLiteral("/Caches"); }
+
+QString DesktopAppDirectories::cacheRoot() const
+{
+    if (!m_root.isEmpty())
+        return AppDirectories::cacheRoot();
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/Sumavel");
+}
 
 QString DesktopAppDirectories::root() const
 {
@@ -38,7 +51,7 @@ QString AppDirectories::checkUsable() const
         const QFileInfo info(folder);
         if (info.exists() && !info.isDir())
             return QStringLiteral("the data folder %1 cannot be used: %2 is not a folder").arg(base, folder);
-        if (!QDir().mkpath(folder))
+        if (!PrivateFiles::makeFolder(folder))
             return QStringLiteral("the data folder %1 cannot be used: cannot create %2").arg(base, folder);
         QFile probe(folder + QStringLiteral("/.write-check"));
         if (!probe.open(QIODevice::WriteOnly) || probe.write("ok", 2) != 2 || !probe.flush()) {

@@ -10,9 +10,15 @@ class AppDirectories
 public:
     virtual ~AppDirectories() = default;
     virtual QString root() const = 0;
+    // Where cacheDir() lives: beside the data by default ("<root>/Caches").
+    virtual QString cacheRoot() const;
     QString documentsDir() const;
     QString supportDir() const;
     QString temporaryDir() const;
+    // Files the app can fetch or make again (map tiles, pictures, decoded
+    // recitations, copies of cloud files), kept apart from the user's data
+    // and pruned to a size cap (see DiskCache). Created on first use.
+    QString cacheDir() const;
 
     // Creates the root and its folders and checks that files can be
     // written there. Empty when the data folder is usable, else one line
@@ -24,11 +30,14 @@ public:
 };
 
 // Desktop: the host's --data-dir, else the user's data location
-// (~/.local/share/Sumavel on Linux).
+// (~/.local/share/Sumavel on Linux). Caches go to the user's cache folder
+// (~/.cache/Sumavel), or with --data-dir inside that folder, so a review or
+// test run keeps to the folder it was given.
 class DesktopAppDirectories : public AppDirectories
 {
 public:
     QString root() const override;
+    QString cacheRoot() const override;
     void setRoot(const QString &path) { m_root = path; }
 
 private:

@@ -1,13 +1,13 @@
 #include "cached_network_factory.h"
 
-#include "app_directories.h"
+#include "disk_cache.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 
 QString CachedNetworkFactory::cacheDir()
 {
-    return AppDirectories::instance().temporaryDir() + QStringLiteral("/image_cache");
+    return DiskCache::folder(DiskCache::Kind::Pictures);
 }
 
 QNetworkAccessManager *CachedNetworkFactory::create(QObject *parent)

@@ -3,7 +3,7 @@
 #include <QQmlNetworkAccessManagerFactory>
 
 // Network access of the QML engine (remote images such as profile photos)
-// with a disk cache under the temporary directory, so a photo shown once is
+// with a disk cache in the app's cache folder, so a photo shown once is
 // not fetched again on every screen.
 class CachedNetworkFactory : public QQmlNetworkAccessManagerFactory
 {

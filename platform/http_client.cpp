@@ -128,8 +128,14 @@ QCoro::Task<HttpResponse> DesktopHttpClient::send(HttpRequest request)
         if (tooLarge)
             return;
         body += reply->read(maxBytes - body.size() + 1);
-        if (body.size() > maxBytes)
+        if (body.size() > maxBytes) {
             refuse();
+            return;
+        }
+        if (request.onProgress) {
+            const QVariant total = reply->header(QNetworkRequest::ContentLengthHeader);
+            request.onProgress(body.size(), total.isValid() ? total.toLongLong() : -1);
+        }
     });
     if (reply->isRunning())
         co_await qCoro(reply).waitForFinished();

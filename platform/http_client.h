@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QUrl>
 #include <qcoro/qcorotask.h>
+#include <functional>
 
 struct HttpRequest
 {
@@ -20,6 +21,9 @@ struct HttpRequest
     // A reply body larger than this is refused: the transfer is stopped,
     // the body is dropped and the failure logged.
     qint64 maxBodyBytes = kDefaultMaxBodyBytes;
+    // Called as the body arrives: bytes received, and the announced total
+    // (-1 when the answer does not say).
+    std::function<void(qint64 received, qint64 total)> onProgress;
 };
 
 struct HttpResponse

@@ -15,6 +15,8 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QUrl>
+#include <QFileInfo>
+#include <QIcon>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -30,6 +32,22 @@ void LocalNotifications::setInstance(LocalNotifications *notifications) { LocalN
 namespace {
 const QString kServerService = QStringLiteral("org.freedesktop.Notifications");
 const QString kServerPath = QStringLiteral("/org/freedesktop/Notifications");
+
+// The icon the notification server shows beside our notifications: the
+// installed theme icon, or run from the build tree the icon rendered there.
+QString notificationIcon()
+{
+    static const QString icon = [] {
+        const QString name = QStringLiteral("sumavel");
+        if (QIcon::hasThemeIcon(name))
+            return name;
+        const QString built = QCoreApplication::applicationDirPath() + QStringLiteral("/../icons/256/sumavel.png");
+        if (QFileInfo::exists(built))
+            return QUrl::fromLocalFile(QFileInfo(built).canonicalFilePath()).toString();
+        return QString();
+    }();
+    return icon;
+}
 } // namespace
 
 DesktopLocalNotifications::~DesktopLocalNotifications()
@@ -124,8 +142,9 @@ void DesktopLocalNotifications::present(const NotificationRequest &request)
     if (serverPresent()) {
         QDBusMessage call = QDBusMessage::createMethodCall(kServerService, kServerPath, kServerService,
                                                            QStringLiteral("Notify"));
-        call << QStringLiteral("Sumavel") << uint(0) << QString() << request.title << request.body
-             << QStringList{QStringLiteral("default"), QStringLiteral("Open")} << QVariantMap() << int(-1);
+        const QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("sumavel")}};
+        call << QStringLiteral("Sumavel") << uint(0) << notificationIcon() << request.title << request.body
+             << QStringList{QStringLiteral("default"), QStringLiteral("Open")} << hints << int(-1);
         auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
         const int id = request.id;
         connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, id](QDBusPendingCallWatcher *w) {
@@ -384,17 +403,30 @@ QCoro::Task<QList<NotificationRequest>> DesktopLocalNotifications::pendingReques
     co_return copy;
 }
 
+std::optional<QString> DesktopLocalNotifications::pendingPayload(const QString &idOrIdentifier)
+{
+    bool isId = false;
+    const int id = idOrIdentifier.toInt(&isId);
+    for (const NotificationRequest &r : std::as_const(requests())) {
+        if (isId ? r.id == id : QJsonDocument::fromJson(r.payload.toUtf8()).object()
+                                        .value(QStringLiteral("identifier")).toString() == idOrIdentifier)
+            return r.payload;
+    }
+    qWarning().noquote() << "LocalNotifications: no pending notification" << idOrIdentifier;
+    return std::nullopt;
+}
+
 std::optional<QString> DesktopLocalNotifications::launchPayload()
 {
     if (m_launchTap.isEmpty())
         return std::nullopt;
-    bool isId = false;
-    const int id = m_launchTap.toInt(&isId);
-    for (const NotificationRequest &r : std::as_const(requests())) {
-        if (isId ? r.id == id : QJsonDocument::fromJson(r.payload.toUtf8()).object()
-                                        .value(QStringLiteral("identifier")).toString() == m_launchTap)
-            return r.payload;
-    }
-    qWarning().noquote() << "LocalNotifications: no pending notification" << m_launchTap;
-    return std::nullopt;
+    return pendingPayload(m_launchTap);
+}
+
+bool DesktopLocalNotifications::tapPending(const QString &idOrIdentifier)
+{
+    const std::optional<QString> payload = pendingPayload(idOrIdentifier);
+    if (payload)
+        emit tapped(*payload);
+    return payload.has_value();
 }

@@ -103,6 +103,10 @@ public:
     // The host's --tap-notification: the pending request with this id (or
     // identifier inside its payload) counts as the tap that launched the app.
     void setLaunchTap(const QString &idOrIdentifier) { m_launchTap = idOrIdentifier; }
+    // A tap on a pending request (by id or identifier) while the app runs,
+    // as a later launch with --tap-notification hands it over: emits
+    // tapped() with its payload. False (logged) when no request matches.
+    bool tapPending(const QString &idOrIdentifier);
 
     // Shows every request that is due now (see the class comment).
     void checkDue();
@@ -146,6 +150,8 @@ private slots:
 private:
     QString storePath() const;
     QList<NotificationRequest> &requests();
+    // The payload of the pending request with this id or identifier.
+    std::optional<QString> pendingPayload(const QString &idOrIdentifier);
     void load();
     void changed();
     bool save();

@@ -11,6 +11,7 @@ target_sources(App PRIVATE
     platform/local_notifications.h platform/local_notifications.cpp
     platform/notification_banner_state.h platform/notification_banner_state.cpp
     platform/app_directories.h platform/app_directories.cpp
+    platform/disk_cache.h platform/disk_cache.cpp
     platform/app_lifecycle.h platform/app_lifecycle.cpp
     platform/external_links.h platform/external_links.cpp
     platform/address_settings.h platform/address_settings.cpp
@@ -34,6 +35,7 @@ target_sources(App PRIVATE
     platform/cloud/cloud.h platform/cloud/cloud.cpp
     platform/cloud/cloud_access_rules.h platform/cloud/cloud_access_rules.cpp
     platform/cloud/idp_token.h platform/cloud/idp_token.cpp
+    platform/cloud/constant_time.h
     platform/cloud/embedded_cloud_auth.h platform/cloud/embedded_cloud_auth.cpp
     platform/cloud/embedded_cloud_documents.h platform/cloud/embedded_cloud_documents.cpp
     platform/cloud/embedded_cloud_files.h platform/cloud/embedded_cloud_files.cpp

@@ -1,12 +1,17 @@
 #include "sync_service.h"
 
+#include "core/l10n.h"
+#include "core/network_guard.h"
 #include "platform/cloud/cloud.h"
+#include "platform/cloud/embedded_cloud_auth.h"
 #include "quran_favorites_manager.h"
 #include "tasbih_manager.h"
 #include "user_session.h"
 
 #include <QDebug>
+#include <QObject>
 #include <cmath>
+#include <qcoro/qcorosignal.h>
 
 namespace {
 QString userPath(const QString &uid) { return QStringLiteral("users/") + uid; }
@@ -22,6 +27,44 @@ qint64 activeFlag(const QVariant &value)
     if (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt || type == QMetaType::ULongLong)
         return value.toLongLong();
     return 0;
+}
+// The sync under way: later calls wait for it and ask for one more round.
+class SyncRun : public QObject
+{
+    Q_OBJECT
+public:
+    static SyncRun &instance()
+    {
+        static SyncRun run;
+        return run;
+    }
+    bool running = false;
+    bool again = false;
+signals:
+    void finished();
+};
+
+// Starts a sync when an account session begins after launch: a new
+// account (whose screens only fill the session) is in the cloud at once,
+// not at the next launch or tasbih-list visit.
+void followAccountSessions()
+{
+    static bool following = false;
+    if (following)
+        return;
+    following = true;
+    static bool signedIn = UserSession::checkIsUserLogin();
+    QObject::connect(&UserSession::changed(), &CounterNotifier::changed, &SyncRun::instance(), [] {
+        const bool now = UserSession::checkIsUserLogin();
+        const bool began = now && !signedIn;
+        signedIn = now;
+        if (!began || !Cloud::isReady() || Cloud::currentUid().isEmpty())
+            return;
+        []() -> QCoro::Task<void> {
+            co_await SyncService::syncData();
+            qInfo().noquote() << "DataSyncManager: Sync after sign-in complete.";
+        }();
+    });
 }
 } // namespace
 
@@ -57,6 +100,7 @@ void SyncService::appDidFinishLaunching()
     // version's data and the first-launch seed, and hear every sign-in.
     TasbihManager::shared();
     QuranFavoritesManager::shared();
+    followAccountSessions();
     if (Cloud::currentUid().isEmpty())
         return;
     []() -> QCoro::Task<void> {
@@ -67,11 +111,38 @@ void SyncService::appDidFinishLaunching()
 
 QCoro::Task<bool> SyncService::syncData()
 {
-    qInfo().noquote() << "DataSyncManager: Initializing sync for all managers...";
-    QuranFavoritesManager::shared().sync();
-    co_await TasbihManager::shared().startSync();
-    qInfo().noquote() << "DataSyncManager: Initial sync complete.";
+    SyncRun &run = SyncRun::instance();
+    if (run.running) {
+        run.again = true;
+        co_await qCoro(&run, &SyncRun::finished);
+        co_return true;
+    }
+    run.running = true;
+    do {
+        run.again = false;
+        qInfo().noquote() << "DataSyncManager: Initializing sync for all managers...";
+        QuranFavoritesManager::shared().sync();
+        co_await TasbihManager::shared().startSync();
+        qInfo().noquote() << "DataSyncManager: Initial sync complete.";
+    } while (run.again);
+    run.running = false;
+    emit run.finished();
     co_return true;
+}
+
+QString SyncService::sessionSetAsideNotice()
+{
+    const auto *auth = qobject_cast<const EmbeddedCloudAuth *>(Cloud::auth());
+    if (!auth || !auth->sessionSetAside())
+        return {};
+    return L10n::instance().tr(QStringLiteral("Your saved sign-in was damaged and has been set aside. Nothing was lost."));
+}
+
+QCoro::Task<bool> SyncService::storeReachable()
+{
+    if (!Cloud::needsNetwork())
+        co_return true;
+    co_return co_await NetworkGuard::isOnline();
 }
 
 void SyncService::checkAndEnsureAuthentication()
@@ -152,3 +223,5 @@ QCoro::Task<void> SyncService::restoreSessionFromFirestore(QString userId)
     UserSession::fillFrom(userId, read.document.data);
     UserSession::setCheckIsUserLogin(activeFlag(read.document.data.value(QStringLiteral("is_active"))) == 1);
 }
+
+#include "sync_service.moc"

@@ -60,7 +60,7 @@ const QStringList &WidgetBridge::watchSettingsKeys()
 {
     static const QStringList keys{u"JuristicMethod"_s, u"AdjustMethod"_s,      u"CalculationMethod"_s,
                                   u"TimeFormatMethod"_s, u"DaylightSavingTime"_s, u"Latitude"_s,
-                                  u"Longitude"_s,        u"DistanceType"_s};
+                                  u"Longitude"_s,        u"DistanceType"_s,       u"TimeZoneHourDifference"_s};
     return keys;
 }
 
@@ -74,12 +74,18 @@ OrderedJsonObject WidgetBridge::watchSettings()
     OrderedJsonObject settings;
     for (int i = 0; i < values.size(); ++i)
         settings.insert(watchSettingsKeys()[i], values[i]);
+    // A manual place's times are the place's own: the watch is handed the
+    // place's offset from UTC (hours, before the daylight-saving choice),
+    // as the app computes them. Without it the watch takes its own zone.
+    if (!PrayerSettings::isAutoLocation())
+        settings.insert(watchSettingsKeys()[values.size()], PrayerSettings::timeZoneHourDiff());
     return settings;
 }
 
 QCoro::Task<void> WidgetBridge::sendDataToWatch()
 {
-    // The watch computes its times in the device's own zone, so the Kaaba
+    // The watch computes its times in the device's own zone (a manual
+    // place's in the place's), so the Kaaba
     // that stands in for a missing position would give it Makkah's sun in
     // the user's clock: nobody's times. Until a position is known the watch
     // keeps what it has (or shows its names without times).

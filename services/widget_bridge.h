@@ -27,7 +27,8 @@ public:
 
     static QCoro::Task<void> _call(QString method, QVariant arguments);
 
-    // The watch's settings dictionary, keys in the order of watchSettingsKeys().
+    // The watch's settings dictionary, keys in the order of watchSettingsKeys();
+    // the last, TimeZoneHourDifference, only for a manual place.
     static OrderedJsonObject watchSettings();
     static const QStringList &watchSettingsKeys();
 

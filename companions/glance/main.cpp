@@ -5,6 +5,7 @@
 #include "device_time.h"
 #include "glance_store.h"
 #include "harness_options.h"
+#include "base/private_files.h"
 #include "base/quick/snapshot.h"
 #include "today_view_controller.h"
 #include "url_opener.h"
@@ -20,14 +21,21 @@
 
 int main(int argc, char *argv[])
 {
+    // What this process creates in the data folder is the user's alone.
+    PrivateFiles::restrictNewFiles();
     const bool offscreen = harness::prepareOffscreen(argc, argv);
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("glance"));
     QGuiApplication::setOrganizationName(QStringLiteral("Sumavel"));
 
-    HarnessParser parser(QStringLiteral("glance"));
-    parser.addValueFlag(QStringLiteral("--position"), QStringLiteral("LAT,LON"), harness::checkPosition);
-    parser.addSwitch(QStringLiteral("--touch"));
+    HarnessParser parser(QStringLiteral("glance"),
+                         QStringLiteral("The home-screen widget of Sumavel: today's prayer times at the user's place,\n"
+                                        "from the prayer settings the host keeps in the data folder."));
+    parser.addValueFlag(QStringLiteral("--position"), QStringLiteral("LAT,LON"), harness::checkPosition,
+                        QStringLiteral("The device's position in degrees; with it location access is granted, "
+                                       "without it denied."));
+    parser.addSwitch(QStringLiteral("--touch"), QStringLiteral("One touch on the widget after its first frame "
+                                                               "(opens the app through its link)."));
     QString error;
     const auto parsed = parser.parse(app.arguments().mid(1), &error);
     if (!parsed) {
@@ -36,7 +44,11 @@ int main(int argc, char *argv[])
     }
     const HarnessOptions &options = *parsed;
     if (options.help) {
-        std::printf("%s\n", qPrintable(parser.usage()));
+        std::printf("%s", qPrintable(parser.help()));
+        return 0;
+    }
+    if (options.version) {
+        std::printf("%s\n", qPrintable(parser.versionText()));
         return 0;
     }
 

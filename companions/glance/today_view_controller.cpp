@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QTime>
 #include <QUrl>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -94,12 +95,30 @@ void TodayViewController::readThemeColor(const GlanceStore::Values &group)
     }
 }
 
-TodayViewController::EngineSettings TodayViewController::readEngineSettings(const GlanceStore::Values &group)
+TodayViewController::EngineSettings TodayViewController::readEngineSettings(const GlanceStore::Values &group) const
 {
-    return {group.integer(QStringLiteral("Selected_Calculation_Method")),
-            group.integer(QStringLiteral("Selected_Juristic_Method")),
-            group.integer(QStringLiteral("Selected_Adjust_Method")),
-            group.integer(QStringLiteral("Selected_Daylight_Saving_Time"))};
+    EngineSettings settings{group.integer(QStringLiteral("Selected_Calculation_Method")),
+                            group.integer(QStringLiteral("Selected_Juristic_Method")),
+                            group.integer(QStringLiteral("Selected_Adjust_Method")),
+                            group.integer(QStringLiteral("Selected_Daylight_Saving_Time")),
+                            std::nullopt};
+    // The app's manual place (the host keeps it in the group only while
+    // location is manual) has its times in the place's zone: the offset the
+    // app stored with it. The widget's own choice of following the device
+    // (IsQuibla) keeps the device's zone.
+    const QVariant hours = group.value(QStringLiteral("TimeZoneHourDifference"));
+    const bool manual = !group.flag(QStringLiteral("isAutolocation")) && !m_own.flag(QStringLiteral("IsQuibla"))
+        && group.position(QStringLiteral("Manual_Location"), QStringLiteral("long")).shape
+            == GlanceStore::Shape::Position;
+    if (manual && hours.isValid()) {
+        bool ok = false;
+        const double value = hours.toDouble(&ok);
+        if (ok && std::isfinite(value) && std::fabs(value) <= 14)
+            settings.placeZoneHours = value;
+        else
+            qWarning().noquote() << "TodayViewController: TimeZoneHourDifference unreadable, the device's zone is used";
+    }
+    return settings;
 }
 
 QStringList TodayViewController::fivePrayerTimes(const EngineSettings &settings, qint64 format) const
@@ -111,7 +130,7 @@ QStringList TodayViewController::fivePrayerTimes(const EngineSettings &settings,
     // as in force at today's local noon (daylight saving already included).
     const double choice = settings.daylightSaving == 0 ? 0.0 : settings.daylightSaving == 1 ? -1.0 : 1.0;
     const QDateTime now = companion::DeviceTime::now();
-    const double zone = choice + companion::PrayTime::getTimeZone(now);
+    const double zone = choice + settings.placeZoneHours.value_or(companion::PrayTime::getTimeZone(now));
     const QVariantList day = engine.prayerTimesDate(now, m_location.latitude(), m_location.longitude(), zone);
     QStringList five;
     for (int i : {0, 2, 3, 5, 6})

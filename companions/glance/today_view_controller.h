@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QGeoCoordinate>
 #include <QObject>
+#include <optional>
 #include <QStringList>
 #include <functional>
 
@@ -62,8 +63,9 @@ private:
         qint64 juristic = 0;
         qint64 highLatitudes = 0;
         qint64 daylightSaving = 0;
+        std::optional<double> placeZoneHours; // a manual place's offset, else the device's zone
     };
-    static EngineSettings readEngineSettings(const GlanceStore::Values &group);
+    EngineSettings readEngineSettings(const GlanceStore::Values &group) const;
     QStringList fivePrayerTimes(const EngineSettings &settings, qint64 format) const;
     void readThemeColor(const GlanceStore::Values &group);
 

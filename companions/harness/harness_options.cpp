@@ -1,43 +1,53 @@
 #include "harness_options.h"
 
 #include "base/command_line.h"
+#include "build_settings.h"
 
 #include <QStandardPaths>
 
-namespace {
-const QStringList kShared = {QStringLiteral("--data-dir"), QStringLiteral("--now"),    QStringLiteral("--locale"),
-                             QStringLiteral("--screenshot"), QStringLiteral("--after"), QStringLiteral("--dump-texts")};
-} // namespace
+HarnessParser::HarnessParser(const QString &program, const QString &about) : m_program(program), m_about(about) {}
 
-HarnessParser::HarnessParser(const QString &program) : m_program(program) {}
-
-void HarnessParser::addValueFlag(const QString &flag, const QString &valueName, const Check &check)
+void HarnessParser::addValueFlag(const QString &flag, const QString &valueName, const Check &check,
+                                 const QString &description)
 {
-    m_extras.append({flag, valueName, check});
+    m_extras.append({flag, valueName, check, description});
 }
 
-void HarnessParser::addSwitch(const QString &flag)
+void HarnessParser::addSwitch(const QString &flag, const QString &description)
 {
-    m_extras.append({flag, QString(), {}});
+    m_extras.append({flag, QString(), {}, description});
 }
 
-const HarnessParser::Extra *HarnessParser::extra(const QString &flag) const
+cmdline::FlagSet HarnessParser::flags() const
 {
+    cmdline::FlagSet f;
+    f.add({"data-dir"}, "DIR", QStringLiteral("The host's data folder (default %1).").arg(harness::defaultDataDir()));
+    f.add({"now"}, "ISO-8601", "A fixed clock, local time, for example 2026-03-05T15:08:30.");
+    f.add({"locale"}, "CODE", "The device's locale, for example ar, fr_FR, ur_PK.");
+    f.add({"screenshot"}, "FILE", "Render offscreen to a PNG, then quit.");
+    f.add({"after"}, "MS", "With --screenshot: wait this long after the window is shown (default 1000).");
+    f.add({"dump-texts"}, "FILE", "With --screenshot: write every visible text, one per line.");
     for (const Extra &e : m_extras)
-        if (e.flag == flag)
-            return &e;
-    return nullptr;
+        f.add({e.flag.mid(2)}, e.valueName, e.description);
+    f.add({"h", "help"}, {}, "Show this help and quit.");
+    f.add({"version"}, {}, "Show the app's version and quit.");
+    return f;
 }
 
 QString HarnessParser::usage() const
 {
-    QString own;
-    for (const Extra &e : m_extras)
-        own += e.valueName.isEmpty() ? QStringLiteral(" [%1]").arg(e.flag)
-                                     : QStringLiteral(" [%1 %2]").arg(e.flag, e.valueName);
-    return QStringLiteral("usage: %1 [--data-dir DIR] [--now ISO-8601] [--locale CODE]\n"
-                          "       %2 [--screenshot FILE [--after MS] [--dump-texts FILE]]%3 [--help]")
-        .arg(m_program, QString(m_program.size(), QLatin1Char(' ')), own);
+    return flags().synopsis(m_program);
+}
+
+QString HarnessParser::help() const
+{
+    return usage() + QStringLiteral("\n\n") + (m_about.isEmpty() ? QString() : m_about + QStringLiteral("\n\n"))
+        + QStringLiteral("Flags:\n") + flags().table();
+}
+
+QString HarnessParser::versionText() const
+{
+    return QStringLiteral("%1 (Sumavel) %2").arg(m_program, QString::fromUtf8(BuildSettings::appVersion));
 }
 
 std::optional<HarnessOptions> HarnessParser::parse(const QStringList &args, QString *error) const
@@ -48,54 +58,60 @@ std::optional<HarnessOptions> HarnessParser::parse(const QStringList &args, QStr
             *error = message;
         return std::optional<HarnessOptions>();
     };
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const cmdline::Arg arg = cmdline::split(args.at(i));
-        const QString &flag = arg.flag;
-        if (flag == QLatin1String("--help") || flag == QLatin1String("-h")) {
+    const std::optional<cmdline::Parsed> parsed = flags().parse(args, error);
+    if (!parsed)
+        return std::nullopt;
+    const cmdline::Parsed &p = *parsed;
+    if (!p.positional.isEmpty())
+        return fail(QStringLiteral("unknown option '%1'").arg(p.positional.constFirst()));
+    // In the order the flags came, so the first bad value is the one named.
+    QStringList seen;
+    for (const QString &name : p.given) {
+        if (seen.contains(name))
+            continue;
+        seen << name;
+        const QString value = p.value(name);
+        const QString flag = QStringLiteral("--") + name;
+        if (name == QLatin1String("help")) {
             o.help = true;
-            continue;
-        }
-        const Extra *own = extra(flag);
-        if (own && own->valueName.isEmpty()) {
-            if (arg.joined)
-                return fail(QStringLiteral("option '%1' takes no value").arg(flag));
-            o.switches.insert(flag);
-            continue;
-        }
-        if (!own && !kShared.contains(flag))
-            return fail(QStringLiteral("unknown option '%1'").arg(args.at(i)));
-        const std::optional<QString> given = cmdline::takeValue(args, &i, arg);
-        if (!given)
-            return fail(QStringLiteral("option '%1' needs a value").arg(flag));
-        const QString &value = *given;
-        if (own) {
-            if (own->check) {
-                const QString problem = own->check(value);
-                if (!problem.isEmpty())
-                    return fail(problem);
-            }
-            o.values.insert(flag, value);
-        } else if (flag == QLatin1String("--data-dir")) {
+        } else if (name == QLatin1String("version")) {
+            o.version = true;
+        } else if (name == QLatin1String("data-dir")) {
             if (value.isEmpty())
                 return fail(QStringLiteral("--data-dir needs a folder"));
             o.dataDir = value;
-        } else if (flag == QLatin1String("--screenshot")) {
+        } else if (name == QLatin1String("screenshot")) {
             o.screenshot = value;
-        } else if (flag == QLatin1String("--after")) {
+        } else if (name == QLatin1String("after")) {
             bool ok = false;
             o.afterMs = value.toInt(&ok);
             if (!ok || o.afterMs < 0)
                 return fail(QStringLiteral("--after needs milliseconds, got '%1'").arg(value));
-        } else if (flag == QLatin1String("--locale")) {
+        } else if (name == QLatin1String("locale")) {
             if (value.isEmpty())
                 return fail(QStringLiteral("--locale needs a code"));
             o.locale = value;
-        } else if (flag == QLatin1String("--now")) {
+        } else if (name == QLatin1String("now")) {
             o.now = cmdline::parseDateTime(value);
             if (!o.now)
                 return fail(QStringLiteral("--now needs an ISO-8601 date and time, got '%1'").arg(value));
-        } else if (flag == QLatin1String("--dump-texts")) {
+        } else if (name == QLatin1String("dump-texts")) {
             o.dumpTexts = value;
+        } else {
+            for (const Extra &e : m_extras) {
+                if (e.flag != flag)
+                    continue;
+                if (e.valueName.isEmpty()) {
+                    o.switches.insert(flag);
+                    break;
+                }
+                if (e.check) {
+                    const QString problem = e.check(value);
+                    if (!problem.isEmpty())
+                        return fail(problem);
+                }
+                o.values.insert(flag, value);
+            }
         }
     }
     if (!o.dumpTexts.isEmpty() && o.screenshot.isEmpty() && !o.help)
@@ -123,7 +139,10 @@ QString defaultDataDir()
 
 bool prepareOffscreen(int argc, char **argv)
 {
-    const bool screenshot = cmdline::argvHas(argc, argv, "--screenshot");
+    // A screenshot, or only a text to print, needs no display.
+    bool screenshot = false;
+    for (const char *flag : {"--screenshot", "--help", "-h", "--version"})
+        screenshot = screenshot || cmdline::argvHas(argc, argv, flag);
     const bool offscreen =
         screenshot || (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
     if (offscreen && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

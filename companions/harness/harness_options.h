@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/command_line.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -21,6 +23,7 @@ struct HarnessOptions
     int afterMs = 1000;              // wait this long after the window is shown
     QString dumpTexts;               // with --screenshot: the visible texts
     bool help = false;
+    bool version = false;
     QHash<QString, QString> values;
     QSet<QString> switches;
 
@@ -30,21 +33,29 @@ struct HarnessOptions
 
 // The command line shared by the companions' desktop runs: --data-dir DIR,
 // --now ISO-8601, --locale CODE, --screenshot FILE, --after MS,
-// --dump-texts FILE and --help, plus the flags a companion adds. An unknown
-// flag or a bad value is an error.
+// --dump-texts FILE, --help and --version, plus the flags a companion adds
+// (read by QCommandLineParser). An unknown flag or a bad value is an error.
 class HarnessParser
 {
 public:
     // Checks a flag's value; returns an error text, empty when the value is good.
     using Check = std::function<QString(const QString &value)>;
 
-    explicit HarnessParser(const QString &program);
+    // program: the executable's name; about: what it is, for --help.
+    explicit HarnessParser(const QString &program, const QString &about = {});
 
-    void addValueFlag(const QString &flag, const QString &valueName, const Check &check = {});
-    void addSwitch(const QString &flag);
+    // flag: "--name"; description: its meaning, for --help.
+    void addValueFlag(const QString &flag, const QString &valueName, const Check &check = {},
+                      const QString &description = {});
+    void addSwitch(const QString &flag, const QString &description = {});
 
     std::optional<HarnessOptions> parse(const QStringList &args, QString *error) const;
+    // The synopsis of every flag, shown with a usage error.
     QString usage() const;
+    // --help: the synopsis, what the program is and every flag's meaning.
+    QString help() const;
+    // --version: the program and the app's version from the build.
+    QString versionText() const;
     QString program() const { return m_program; }
 
 private:
@@ -53,10 +64,12 @@ private:
         QString flag;
         QString valueName; // empty for a switch
         Check check;
+        QString description;
     };
-    const Extra *extra(const QString &flag) const;
+    cmdline::FlagSet flags() const;
 
     QString m_program;
+    QString m_about;
     QList<Extra> m_extras;
 };
 

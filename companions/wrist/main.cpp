@@ -14,6 +14,7 @@
 #include "wrist_pages.h"
 #include "wrist_store.h"
 
+#include "base/private_files.h"
 #include "base/quick/snapshot.h"
 #include "base/watch_socket.h"
 
@@ -54,14 +55,22 @@ QString checkSetting(const QString &value)
 
 int main(int argc, char *argv[])
 {
+    // What this process creates in the data folder is the user's alone.
+    PrivateFiles::restrictNewFiles();
     const bool offscreen = harness::prepareOffscreen(argc, argv);
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("wrist"));
     QGuiApplication::setOrganizationName(QStringLiteral("Sumavel"));
 
-    HarnessParser parser(QStringLiteral("wrist"));
-    parser.addValueFlag(QStringLiteral("--page"), QStringLiteral("N"), checkPage);
-    parser.addValueFlag(QStringLiteral("--setting"), QStringLiteral("NAME=VALUE"), checkSetting);
+    HarnessParser parser(QStringLiteral("wrist"),
+                         QStringLiteral("The watch companion of Sumavel: the next prayer, the day's times, the nearest\n"
+                                        "mosques and a tasbih counter, from the settings the host running on the same\n"
+                                        "data folder sends."));
+    parser.addValueFlag(QStringLiteral("--page"), QStringLiteral("N"), checkPage,
+                        QStringLiteral("The page shown first: 0 next prayer, 1 day list, 2 mosques, 3 tasbih."));
+    parser.addValueFlag(QStringLiteral("--setting"), QStringLiteral("NAME=VALUE"), checkSetting,
+                        QStringLiteral("Replaces the places address %1 (http or https) for this run; keys cannot "
+                                       "be set this way.").arg(kPlacesBase));
     QString error;
     const auto parsed = parser.parse(app.arguments().mid(1), &error);
     if (!parsed) {
@@ -70,7 +79,11 @@ int main(int argc, char *argv[])
     }
     const HarnessOptions &options = *parsed;
     if (options.help) {
-        std::printf("%s\n", qPrintable(parser.usage()));
+        std::printf("%s", qPrintable(parser.help()));
+        return 0;
+    }
+    if (options.version) {
+        std::printf("%s\n", qPrintable(parser.versionText()));
         return 0;
     }
 

@@ -66,6 +66,15 @@ std::optional<WatchSettings> WatchSettings::parse(const QByteArray &json, QStrin
             ok = false;
         }
     }
+    if (ok) {
+        const QJsonValue zone = o.value(QLatin1String("TimeZoneHourDifference"));
+        if (zone.isDouble() && std::isfinite(zone.toDouble()) && std::fabs(zone.toDouble()) <= 14) {
+            s.placeZoneHours = zone.toDouble();
+        } else if (!zone.isUndefined() && !zone.isNull()) {
+            reason = QStringLiteral("TimeZoneHourDifference out of range");
+            ok = false;
+        }
+    }
     if (!ok) {
         if (why)
             *why = reason;

@@ -16,6 +16,9 @@ struct WatchSettings
     double latitude = 0;          // "Latitude"
     double longitude = 0;         // "Longitude"
     QString distanceType;         // "DistanceType": "1" miles, anything else kilometres
+    // "TimeZoneHourDifference": the manual place's offset from UTC in hours
+    // (-14..14), absent with automatic location (the watch's own zone).
+    std::optional<double> placeZoneHours;
     QByteArray json;              // the dictionary as received, compact, keys in the sender's order
 
     // The hour the daylight-saving choice adds to the zone.
@@ -25,6 +28,7 @@ struct WatchSettings
     // Reads one dictionary. Refused, with the reason: not one JSON object;
     // Latitude or Longitude missing, not a finite number or out of range; a
     // method that is not a whole number in its range; a DistanceType that
-    // is neither text nor number.
+    // is neither text nor number; a TimeZoneHourDifference that is not a
+    // number within -14..14.
     static std::optional<WatchSettings> parse(const QByteArray &json, QString *why);
 };

@@ -356,6 +356,8 @@ ScreenResult *Navigator::showActionSheet(QQuickItem *item, const QJSValue &actio
     properties.setProperty(QStringLiteral("entries"), entries);
     const QJSValue title = options.property(QStringLiteral("title"));
     properties.setProperty(QStringLiteral("title"), title.toBool() ? title.toString() : QString());
+    const QJSValue message = options.property(QStringLiteral("message"));
+    properties.setProperty(QStringLiteral("message"), message.toBool() ? message.toString() : QString());
     const QJSValue cancel = options.property(QStringLiteral("cancel"));
     if (isGiven(cancel))
         properties.setProperty(QStringLiteral("cancelLabel"), cancel.toString());

@@ -2,7 +2,7 @@ import QtQuick
 import Sumavel
 
 // A modal action sheet rising from the bottom (made by Sheets.showActionSheet):
-// the optional title, one WhiteSheetAction per entry in order, and apart from
+// the optional title and message, one WhiteSheetAction per entry in order, and apart from
 // them the cancel button (bold). An entry closes the sheet first, then runs
 // its action; cancel and a tap outside only close it. The sheet removes
 // itself when its closing slide ends.
@@ -13,6 +13,8 @@ Item {
     // [{label, action}] in order.
     property var entries: []
     property string title
+    property string message
+    readonly property bool hasHeading: title.length > 0 || message.length > 0
     property string cancelLabel: L10n.tr("cancel")
     readonly property alias progress: transition.progress
     readonly property alias closing: transition.closing
@@ -64,11 +66,26 @@ Item {
                     visible: sheet.title.length > 0
                     width: parent.width
                     topPadding: 14
-                    bottomPadding: 14
+                    bottomPadding: sheet.message.length > 0 ? 4 : 14
                     leftPadding: 16
                     rightPadding: 16
                     text: sheet.title
                     font: AppFont.system(13, { weight: 600 })
+                    color: "#FF8A8A8E"
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                }
+
+                Text {
+                    objectName: "actionSheetMessage"
+                    visible: sheet.message.length > 0
+                    width: parent.width
+                    topPadding: sheet.title.length > 0 ? 0 : 14
+                    bottomPadding: 14
+                    leftPadding: 16
+                    rightPadding: 16
+                    text: sheet.message
+                    font: AppFont.system(13)
                     color: "#FF8A8A8E"
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
@@ -82,7 +99,7 @@ Item {
                         required property int index
                         width: group.width
                         Rectangle {
-                            visible: entry.index > 0 || sheet.title.length > 0
+                            visible: entry.index > 0 || sheet.hasHeading
                             width: parent.width
                             height: 1
                             color: "#FFDDDDDD"

@@ -42,6 +42,8 @@ Rectangle {
     // Offset of the tracked scroll, and whether the bar title took over.
     readonly property real scrollOffset: titleState.offset
     readonly property bool collapsed: titleState.collapsed
+    // The width the bar leaves between its buttons for the title or titleView.
+    readonly property real titleRoom: middle.width
     readonly property bool backVisible: showBack === undefined || showBack === null
                                         ? d.canGoBack : showBack === true
 
@@ -175,7 +177,7 @@ Rectangle {
                 contentWidth: width
                 contentHeight: d.largeTitleMode && d.tracker === ownScroll
                                ? largeHeader.height + bodyArea.height : height
-                boundsBehavior: Flickable.DragAndOvershootBounds
+                boundsBehavior: Flickable.StopAtBounds
 
                 Item {
                     id: bodyArea

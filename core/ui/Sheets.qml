@@ -10,7 +10,7 @@ import Sumavel
 //   presentPageSheet(item, page, {transparent: false}, properties)
 //       -> completes with the value the page closes with
 //   showActionSheet(item, [[label, action], ...] or [{label, action}, ...],
-//                   {title, cancel})  -> completes when the sheet has closed
+//                   {title, message, cancel})  -> completes when the sheet has closed
 //   showSimpleAlert(item, buttonText, message, title, onTap)
 //       -> completes when the alert has closed
 //   borderThemeColor(color): the colour at alpha 0.15

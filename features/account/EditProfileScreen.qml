@@ -88,7 +88,7 @@ AppScaffold {
                 AppImage { anchors.centerIn: parent; name: "camera_icon"; width: 32; height: 32; color: Prefs.themeColor }
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: Sheets.showActionSheet(page, [edit.hasCamera ? [L10n.tr("Take Photo"), () => library.open()] : null, [L10n.tr("Choose from Library"), () => library.open()]], { title: L10n.tr("Change Profile Photo"), cancel: L10n.tr("Cancel") })
+                    onClicked: Sheets.showActionSheet(page, [edit.hasCamera ? [L10n.tr("Take Photo"), () => library.open()] : null, [L10n.tr("Choose from Library"), () => library.open()]], { title: L10n.tr("Change Profile Photo"), message: L10n.tr("Choose a source"), cancel: L10n.tr("Cancel") })
                 }
             }
         }

@@ -1,6 +1,6 @@
 #include "account_kit.h"
 
-#include "platform/app_directories.h"
+#include "platform/disk_cache.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,7 +18,7 @@ QUrl AccountKit::photoSource(const QString &text)
         return url;
     if (scheme == QLatin1String("file")) {
         // Only the copies the embedded backend writes for its download addresses.
-        const QString root = QDir::cleanPath(AppDirectories::instance().temporaryDir() + QStringLiteral("/cloud_files"));
+        const QString root = QDir::cleanPath(DiskCache::folder(DiskCache::Kind::CloudFiles));
         const QString path = QDir::cleanPath(url.toLocalFile());
         if (path.startsWith(root + QLatin1Char('/')))
             return QUrl::fromLocalFile(path);

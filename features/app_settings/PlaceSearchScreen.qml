@@ -209,7 +209,8 @@ Rectangle {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: ScreenInsets.bottom + 8
         topPadding: 8
-        text: "powered by Google"
+        // The gazetteer's data is GeoNames', under CC BY 4.0.
+        text: search.offline ? "place names: GeoNames" : "powered by Google"
         font: AppFont.system(12)
         color: "#FF8E8E93"
     }

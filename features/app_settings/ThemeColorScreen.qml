@@ -4,6 +4,7 @@ import Sumavel
 
 // The theme colour sheet: a white panel at the bottom with the 27 colours;
 // "Apply Theme" stores the selected one, "Apply Default " the default.
+// The panel grows past its 460 points until every row of colours fits.
 Item {
     id: sheet
     objectName: "themeColorScreen"
@@ -19,7 +20,9 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        height: 460
+        // 460 high, taller when the grid needs it (six rows on a phone), so
+        // no row of colours is cut under the buttons; never above the window.
+        height: Math.min(sheet.height, Math.max(460, 80 + grid.height + 80))
         radius: 50
         color: "white"
         border.width: 2
@@ -51,11 +54,17 @@ Item {
         Flickable {
             id: gridArea
             objectName: "themeColorGridArea"
-            anchors.fill: parent
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
             anchors.leftMargin: 30
             anchors.rightMargin: 30
             anchors.topMargin: 80
-            anchors.bottomMargin: 80
+            // The room between the title and the buttons; when the grid does
+            // not fit in it, only whole rows are shown and the rest scrolls.
+            readonly property real room: Math.max(0, panel.height - 160)
+            height: grid.height <= room ? grid.height
+                                        : Math.max(48, Math.floor((room + 10) / 58) * 58 - 10)
             clip: true
             contentWidth: width
             contentHeight: grid.height

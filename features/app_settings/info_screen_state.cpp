@@ -3,6 +3,7 @@
 #include "build_settings.h"
 #include "popup_presenter.h"
 #include "rate_app_state.h"
+#include "settings_log.h"
 #include "core/feedback_mail.h"
 #include "core/l10n.h"
 #include "core/navigation/navigator.h"
@@ -46,6 +47,11 @@ QCoro::Task<void> InfoScreenState::composeFeedback()
     const QString version = AppInfo::instance().packageInfo().value_or(AppPackageInfo{}).version;
     const QString os = AppInfo::instance().osVersion();
     const QString model = co_await FeedbackMail::deviceModel();
+    if (!self || !shown())
+        co_return;
+    // The log goes with the mail as the settings stand now, whether or not
+    // the settings page has written it yet.
+    co_await SettingsLog::write(SettingsLog::currentAddress());
     if (!self || !shown())
         co_return;
     const L10n &l10n = L10n::instance();

@@ -1,15 +1,19 @@
 #include "place_search_client.h"
 
+#include "platform/address_settings.h"
+#include "platform/clock.h"
+#include "platform/desktop/gazetteer.h"
 #include "platform/http_client.h"
 
 #include "base/ordered_json.h"
-#include "build_settings.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QTimeZone>
 #include <QUrl>
+#include <QDebug>
 #include <cmath>
 
 namespace {
@@ -86,12 +90,56 @@ QCoro::Task<HttpResponse> send(const QString &base, HttpRequest r)
 
 QString PlaceSearchClient::newerBaseUrl()
 {
-    return g_newerOverride.isEmpty() ? QString::fromUtf8(BuildSettings::placesNewBaseUrl) : g_newerOverride;
+    return g_newerOverride.isEmpty() ? AddressSettings::value(AddressSettings::kPlacesNewBaseUrl) : g_newerOverride;
 }
 
 QString PlaceSearchClient::classicBaseUrl()
 {
-    return g_classicOverride.isEmpty() ? QString::fromUtf8(BuildSettings::placesClassicBaseUrl) : g_classicOverride;
+    return g_classicOverride.isEmpty() ? AddressSettings::value(AddressSettings::kPlacesClassicBaseUrl)
+                                       : g_classicOverride;
+}
+
+bool PlaceSearchClient::isOffline()
+{
+    return newerBaseUrl().isEmpty() && classicBaseUrl().isEmpty();
+}
+
+namespace {
+const QLatin1String kTownPrefix("town:");
+} // namespace
+
+QList<PlacePrediction> PlaceSearchClient::offlineAutocomplete(const QString &query)
+{
+    const Gazetteer &gazetteer = Gazetteer::shared();
+    QList<PlacePrediction> list;
+    for (const int index : gazetteer.search(query, kOfflineResults)) {
+        const Gazetteer::Place town = gazetteer.place(index);
+        list << PlacePrediction{kTownPrefix + QString::number(index), town.name, town.country};
+    }
+    return list;
+}
+
+std::optional<PickedPlace> PlaceSearchClient::offlineDetails(const QString &placeId)
+{
+    if (!placeId.startsWith(kTownPrefix))
+        return std::nullopt;
+    bool ok = false;
+    const int index = placeId.mid(kTownPrefix.size()).toInt(&ok);
+    const Gazetteer &gazetteer = Gazetteer::shared();
+    if (!ok || index < 0 || index >= gazetteer.size())
+        return std::nullopt;
+    const Gazetteer::Place town = gazetteer.place(index);
+    PickedPlace place;
+    place.latitude = town.latitude;
+    place.longitude = town.longitude;
+    place.formattedAddress = town.name + QStringLiteral(", ") + town.country;
+    // The offset in force now at the town, as the service gives it.
+    const QTimeZone zone(town.timeZone);
+    if (zone.isValid())
+        place.utcOffsetMinutes = zone.offsetFromUtc(Clock::instance().now()) / 60;
+    else
+        qWarning().noquote() << "PlaceSearch: unknown time zone" << town.timeZone << "of" << town.name;
+    return place;
 }
 
 void PlaceSearchClient::setBaseUrls(const QString &newer, const QString &classic)
@@ -192,6 +240,8 @@ std::optional<PickedPlace> PlaceSearchClient::_readClassicDetails(const HttpResp
 
 QCoro::Task<std::optional<QList<PlacePrediction>>> PlaceSearchClient::autocomplete(QString query, Session session)
 {
+    if (isOffline())
+        co_return offlineAutocomplete(query);
     const QString newer = newerBaseUrl();
     HttpRequest post = request(joinBase(newer, QStringLiteral("/v1/places:autocomplete")), session);
     post.method = "POST";
@@ -216,6 +266,8 @@ QCoro::Task<std::optional<QList<PlacePrediction>>> PlaceSearchClient::autocomple
 
 QCoro::Task<std::optional<PickedPlace>> PlaceSearchClient::details(QString placeId, Session session)
 {
+    if (isOffline())
+        co_return offlineDetails(placeId);
     const QString newer = newerBaseUrl();
     // The place id is a path segment: encoded so that it stays one.
     HttpRequest get = request(joinBase(newer, QStringLiteral("/v1/places/"))

@@ -38,9 +38,13 @@ struct PlacePrediction
 
 // The places web service: autocomplete and details, each asked first of
 // the newer interface and, when that fails in any way, of the classic one.
-// The base addresses are build settings (scheme included); an empty one
-// makes its interface fail at once. Neither addresses, headers nor the key
-// are ever logged.
+// The base addresses are address settings (scheme included; build settings
+// that host --setting may replace); an empty one makes its interface fail
+// at once. With both empty (the default) the search runs on the offline
+// gazetteer instead: its towns as suggestions ("Lahore" above "Pakistan"),
+// and as details the town's position, "Lahore, Pakistan" and the offset
+// from UTC in force now in the town's zone. Neither addresses, headers nor
+// the key are ever logged.
 class PlaceSearchClient
 {
 public:
@@ -62,6 +66,9 @@ public:
 
     static QString newerBaseUrl();
     static QString classicBaseUrl();
+    // True when neither interface has an address: the gazetteer answers.
+    static bool isOffline();
+    static constexpr int kOfflineResults = 10;
     // Points both interfaces elsewhere (a local test server); empty texts
     // restore the build settings.
     static void setBaseUrls(const QString &newer, const QString &classic);
@@ -71,4 +78,7 @@ public:
     static std::optional<QList<PlacePrediction>> _readClassicAutocomplete(const HttpResponse &response);
     static std::optional<PickedPlace> _readNewerDetails(const HttpResponse &response);
     static std::optional<PickedPlace> _readClassicDetails(const HttpResponse &response);
+    // The gazetteer's answers; nothing for a place id it did not give.
+    static QList<PlacePrediction> offlineAutocomplete(const QString &query);
+    static std::optional<PickedPlace> offlineDetails(const QString &placeId);
 };

@@ -47,6 +47,8 @@ class PlaceSearchState : public QObject
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
     // The list is shown unless there is a message and no suggestion.
     Q_PROPERTY(bool showsList READ showsList NOTIFY changed)
+    // The suggestions come from the offline gazetteer (no service address).
+    Q_PROPERTY(bool offline READ offline CONSTANT)
 
 public:
     static constexpr int kDebounceMs = 250;
@@ -58,6 +60,7 @@ public:
     bool loading() const { return m_loading; }
     QString errorMessage() const { return m_error.value_or(QString()); }
     bool showsList() const { return !m_error || m_suggestions.count() > 0; }
+    bool offline() const { return PlaceSearchClient::isOffline(); }
     QString sessionToken();
     QList<QPair<QByteArray, QByteArray>> extraHeaders() const { return m_headers; }
 

@@ -7,6 +7,7 @@
 #include "core/device_info.h"
 #include "core/l10n.h"
 #include "core/prayer_settings.h"
+#include "core/prefs.h"
 #include "platform/app_directories.h"
 #include "platform/clock.h"
 
@@ -77,4 +78,32 @@ QCoro::Task<bool> SettingsLog::write(std::optional<QString> address)
     const QString settings = settingsText(address);
     const QString device = co_await deviceTimeZoneAndRegion();
     co_return writeSettingsLog(settings + device);
+}
+
+namespace {
+std::optional<std::optional<QString>> &remembered()
+{
+    static std::optional<std::optional<QString>> address;
+    return address;
+}
+} // namespace
+
+void SettingsLog::rememberAddress(const std::optional<QString> &address)
+{
+    remembered() = address;
+}
+
+void SettingsLog::forgetAddress()
+{
+    remembered().reset();
+}
+
+std::optional<QString> SettingsLog::currentAddress()
+{
+    if (remembered())
+        return *remembered();
+    if (PrayerSettings::isAutoLocation())
+        return std::nullopt;
+    const std::optional<QString> manual = Prefs::instance().getString(QStringLiteral("ManualLocationAddress"));
+    return manual && !manual->isEmpty() ? manual : std::nullopt;
 }

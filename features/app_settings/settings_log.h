@@ -26,4 +26,13 @@ public:
     static bool writeSettingsLog(const QString &text);
     // The whole log: the settings, then the device part; then written.
     static QCoro::Task<bool> write(std::optional<QString> address);
+
+    // The address of the log: the one the settings page last showed
+    // (remembered for the run), else the manual place's stored address,
+    // else nothing. A mail composed from a page the settings page opened
+    // writes the log with it first.
+    static std::optional<QString> currentAddress();
+    static void rememberAddress(const std::optional<QString> &address);
+    // Back to no remembered address (a new run, a new test).
+    static void forgetAddress();
 };

@@ -229,6 +229,7 @@ void SettingsScreenState::setAddress(const std::optional<QString> &address)
     if (m_address == address)
         return;
     m_address = address;
+    SettingsLog::rememberAddress(address);
     emit addressChanged();
 }
 

@@ -7,8 +7,18 @@
 #include "platform/external_links.h"
 #include "platform/web_view.h"
 
+#include <QDebug>
 #include <QJSEngine>
 #include <QQmlEngine>
+
+namespace {
+// The in-app browser shows web pages only: a local file, a resource of the
+// app or a script address would run with the page's rights inside the app.
+bool isWebAddress(const QUrl &url)
+{
+    return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+}
+} // namespace
 
 void WebViewScreenState::setRouteArgs(const QVariant &args)
 {
@@ -39,6 +49,12 @@ QUrl WebViewScreenState::encodedUrl(const QString &url)
     const QUrl parsed(UrlEncoding::addingPercentEncodingUrlQueryAllowed(url), QUrl::StrictMode);
     if (!parsed.isValid() || parsed.scheme().isEmpty())
         return {};
+    if (!isWebAddress(parsed)) {
+        // The scheme only: the rest of an address may hold a private path.
+        qWarning().noquote() << "WebViewScreen: refused an address of scheme" << parsed.scheme()
+                             << "(only http and https are shown)";
+        return {};
+    }
     return parsed;
 }
 
@@ -97,6 +113,9 @@ void WebViewScreenState::reload()
 
 void WebViewScreenState::openInBrowser()
 {
+    // Handed on only what the page itself would have shown.
+    if (encodedUrl(m_args.url).isEmpty())
+        return;
     ExternalLinks::instance().openUrl(QUrl(m_args.url));
 }
 

@@ -119,7 +119,8 @@ AppScaffold {
                     anchors.bottomMargin: ScreenInsets.bottom
                     x: 15
                     width: parent.width - 30
-                    height: 40
+                    // A 40-point box, grown where the wrapped text needs more.
+                    height: Math.max(40, implicitHeight)
                     wrapMode: Text.WordWrap
                     horizontalAlignment: Text.AlignLeft
                     textFormat: Text.PlainText
@@ -263,10 +264,22 @@ AppScaffold {
             BusyIndicator {
                 objectName: "bookOverlaySpinner"
                 anchors.centerIn: parent
+                anchors.verticalCenterOffset: progress.visible ? -10 : 0
                 visible: books.overlayMessage === ""
                 running: visible
                 width: 32
                 height: 32
+            }
+            Text {
+                id: progress
+                objectName: "bookOverlayProgress"
+                visible: books.overlayMessage === "" && books.overlayProgress !== ""
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 12
+                text: books.overlayProgress
+                font: AppFont.system(13)
+                color: "#555555"
             }
             Text {
                 id: message

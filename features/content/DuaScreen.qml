@@ -39,7 +39,8 @@ AppScaffold {
             id: field
             objectName: "duaSearchField"
             height: 36
-            implicitWidth: 260
+            // Never wider than the bar leaves between its buttons.
+            implicitWidth: Math.min(260, page.titleRoom)
             leftPadding: 10
             rightPadding: 30
             placeholderText: "Search"

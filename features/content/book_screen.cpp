@@ -10,6 +10,7 @@
 #include "platform/http_client.h"
 #include "services/fir_analytics.h"
 
+#include <algorithm>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -180,6 +181,10 @@ QCoro::Task<void> BookScreenState::savePdf(QUrl url, QString stem)
     request.url = url;
     request.timeoutMs = int((downloadLimit().count() > 0 ? downloadLimit() : kDefaultLimit).count());
     request.maxBodyBytes = kMaxBookBytes;
+    request.onProgress = [this, alive](qint64 received, qint64 total) {
+        if (!alive.expired())
+            setProgress(received, total);
+    };
     const HttpResponse response = co_await HttpClient::instance().send(request);
     if (alive.expired())
         co_return;
@@ -308,7 +313,19 @@ void BookScreenState::hudShow()
     m_overlayTimer.stop();
     m_overlayShown = true;
     m_overlayMessage.clear();
+    setProgress(0, -1);
     emit overlayChanged();
+}
+
+void BookScreenState::setProgress(qint64 received, qint64 total)
+{
+    const QString text = total > 0
+        ? QStringLiteral("%1%").arg(int(std::clamp<qint64>(received * 100 / total, 0, 100)))
+        : QString();
+    if (text == m_overlayProgress)
+        return;
+    m_overlayProgress = text;
+    emit overlayProgressChanged();
 }
 
 void BookScreenState::hudShowMessage(const QString &text)

@@ -49,6 +49,9 @@ class BookScreenState : public QObject
     Q_PROPERTY(QString savedFilePath READ savedFilePath NOTIFY cardChanged)
     Q_PROPERTY(bool overlayShown READ overlayShown NOTIFY overlayChanged)
     Q_PROPERTY(QString overlayMessage READ overlayMessage NOTIFY overlayChanged)
+    // The share of the book received so far, "0%" to "100%" under the
+    // activity indicator; empty while the size is unknown.
+    Q_PROPERTY(QString overlayProgress READ overlayProgress NOTIFY overlayProgressChanged)
 
 public:
     static constexpr std::chrono::milliseconds kMessageDuration{1000};
@@ -65,6 +68,7 @@ public:
     QString savedFilePath() const { return m_savedFilePath; }
     bool overlayShown() const { return m_overlayShown; }
     QString overlayMessage() const { return m_overlayMessage; }
+    QString overlayProgress() const { return m_overlayProgress; }
     bool overlayTimerActive() const { return m_overlayTimer.isActive(); }
 
     // The longest wait for a book's answer (60 s unless a test sets another;
@@ -88,6 +92,7 @@ signals:
     void cardChanged();
     void listEnabledChanged();
     void overlayChanged();
+    void overlayProgressChanged();
     // A download finished, one way or another (for tests).
     void fetchEnded();
 
@@ -98,6 +103,7 @@ private:
     void hudShow();
     void hudShowMessage(const QString &text);
     void hudDismiss();
+    void setProgress(qint64 received, qint64 total);
     void setListEnabled(bool enabled);
     void showCard(const QString &path);
     void hideCard();
@@ -115,6 +121,7 @@ private:
     QString m_savedFilePath;
     bool m_overlayShown = false;
     QString m_overlayMessage;
+    QString m_overlayProgress;
     QTimer m_overlayTimer;
     bool m_started = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

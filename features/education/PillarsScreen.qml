@@ -39,11 +39,17 @@ AppScaffold {
             anchors.fill: parent
             visible: !page.wide
 
+            // The card: framed in white at its sides and foot, so it ends
+            // inside the window.
             Rectangle {
+                id: card
+                objectName: "pillarsCard"
                 width: parent.width
-                height: parent.height + (page.pad ? 50 : 0)
+                height: Math.max(0, parent.height - page.geo.frame)
                 color: page.theme
                 clip: true
+                readonly property bool alignTop: !page.pad && page.geo.compact
+                readonly property real silhouetteTop: pillars.silhouetteTop(width, height, page.pad, alignTop)
 
                 AppImage {
                     objectName: "pillarsBackground"
@@ -51,7 +57,7 @@ AppScaffold {
                     name: page.pad ? "pillerBackgroundIPad" : "pillerBackground"
                     fit: TintedImage.Cover
                     color: page.pad ? undefined : "white"
-                    alignment: !page.pad && page.geo.compact ? (Qt.AlignTop | Qt.AlignHCenter) : Qt.AlignCenter
+                    alignment: card.alignTop ? (Qt.AlignTop | Qt.AlignHCenter) : Qt.AlignCenter
                 }
             }
 
@@ -102,7 +108,8 @@ AppScaffold {
                 x: page.geo.sideMargin
                 y: page.geo.descriptionTop
                 width: parent.width - 2 * page.geo.sideMargin
-                height: Math.max(0, parent.height - y)
+                // Down to the silhouette at the card's foot, never over it.
+                height: Math.max(0, Math.min(card.height, card.silhouetteTop) - y)
                 contentWidth: width
                 contentHeight: normalText.height + 16
                 flickableDirection: Flickable.VerticalFlick

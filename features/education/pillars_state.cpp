@@ -10,14 +10,17 @@ PillarsLayout PillarsLayout::normal(double height, double width, bool pad, bool 
 {
     PillarsLayout l;
     l.compact = !pad && height < 650;
-    l.titleTop = duoOpen ? 0.3 * height : pad ? 400 : l.compact ? 0.33 * height : 200;
-    l.arrowInset = duoOpen ? width * 150 / 744 : pad ? 150 : 0;
+    l.band = height * (l.compact ? 0.07 : 0.05);
+    // On a tall phone the title sits 20 points under the band, so the
+    // description has its room above the silhouette at the card's foot.
+    l.titleTop = duoOpen ? 0.3 * height : pad ? 400 : l.compact ? 0.33 * height : l.band + 20;
+    // The arrows stand inside the card, 5 points from its 30-point frame.
+    l.arrowInset = duoOpen ? width * 150 / 744 : pad ? 150 : kFrame + 5;
     l.sideMargin = duoOpen ? width * 200 / 744 : pad ? 200 : 55;
     l.titleMargin = l.compact ? 0.2 * width : 0;
     l.picture = l.compact ? 0.2 * height : 200;
     l.pictureTop = l.titleTop + 39 + (l.compact ? 15 : 50);
     l.descriptionTop = l.pictureTop + l.picture + (l.compact ? 20 : 50);
-    l.band = height * (l.compact ? 0.07 : 0.05);
     return l;
 }
 
@@ -27,7 +30,7 @@ QVariantMap PillarsLayout::toMap() const
             {u"arrowInset"_s, arrowInset},   {u"sideMargin"_s, sideMargin},
             {u"titleMargin"_s, titleMargin}, {u"picture"_s, picture},
             {u"pictureTop"_s, pictureTop},   {u"descriptionTop"_s, descriptionTop},
-            {u"band"_s, band}};
+            {u"band"_s, band},               {u"frame"_s, frame}};
 }
 
 PillarsWideLayout PillarsWideLayout::forHeight(double height)
@@ -94,6 +97,17 @@ void PillarsState::next()
 QVariantMap PillarsState::layout(double height, double width, bool pad, bool duoOpen)
 {
     return PillarsLayout::normal(height, width, pad, duoOpen).toMap();
+}
+
+double PillarsState::silhouetteTop(double cardWidth, double cardHeight, bool pad, bool alignTop)
+{
+    // The pictures' sizes and the top of their silhouettes (minarets included).
+    const double pictureWidth = pad ? 768 : 390;
+    const double pictureHeight = pad ? 1024 : 844;
+    const double silhouette = pad ? 750 : 688;
+    const double scale = std::max(cardWidth / pictureWidth, cardHeight / pictureHeight);
+    const double top = alignTop ? 0 : (cardHeight - pictureHeight * scale) / 2;
+    return top + silhouette * scale;
 }
 
 QVariantMap PillarsState::wideLayout(double height)

@@ -18,6 +18,10 @@ struct PillarsLayout
     double pictureTop = 0;       // T
     double descriptionTop = 0;
     double band = 0;             // the white band across the top
+    double frame = kFrame;       // the white frame at the card's sides and foot
+
+    // The width of the white frame around the pillar card.
+    static constexpr double kFrame = 30;
 
     static PillarsLayout normal(double height, double width, bool pad, bool duoOpen);
     QVariantMap toMap() const;
@@ -72,6 +76,10 @@ public:
     Q_INVOKABLE void next();
     Q_INVOKABLE static QVariantMap layout(double height, double width, bool pad, bool duoOpen);
     Q_INVOKABLE static QVariantMap wideLayout(double height);
+    // Where the light silhouette at the foot of the background picture
+    // begins, from the top of a card of that size with the picture scaled
+    // to cover it (aligned to the top, or centred).
+    Q_INVOKABLE static double silhouetteTop(double cardWidth, double cardHeight, bool pad, bool alignTop);
 
 signals:
     void indexChanged();

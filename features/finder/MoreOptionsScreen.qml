@@ -95,9 +95,8 @@ AppScaffold {
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignTop
                         wrapMode: Text.WordWrap
-                        maximumLineCount: 2
-                        elide: Text.ElideRight
-                        // Two lines at most, scaled down only when they do not fit.
+                        // Two lines at most (the box is two lines high), scaled
+                        // down until the whole title fits rather than cut.
                         fontSizeMode: Text.Fit
                         minimumPixelSize: 8
                     }

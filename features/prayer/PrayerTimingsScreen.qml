@@ -32,6 +32,7 @@ AppScaffold {
         id: list
         anchors.fill: parent
         spacing: 10
+        boundsBehavior: Flickable.StopAtBounds
         model: 5
         header: Column {
             width: list.width

@@ -32,6 +32,7 @@ AppScaffold {
         id: list
         objectName: "ramadanList"
         anchors.fill: parent
+        boundsBehavior: Flickable.StopAtBounds
         anchors.leftMargin: 16; anchors.rightMargin: 16
         spacing: 10
         model: ramadan.days

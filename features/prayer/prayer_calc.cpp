@@ -1,5 +1,6 @@
 #include "prayer_calc.h"
 
+#include "core/hijri_calendar.h"
 #include "core/location_service.h"
 #include "next_prayer.h"
 #include "core/prayer_settings.h"
@@ -274,14 +275,38 @@ std::optional<QString> RamadanDates::storedText(const QString &key)
     return value.toString();
 }
 
+namespace {
+std::pair<QDateTime, QDateTime> ramadanRange()
+{
+    const std::optional<QDateTime> start = RamadanDates::parse(RamadanDates::storedText(RamadanDates::startKey()));
+    const std::optional<QDateTime> end = RamadanDates::parse(RamadanDates::storedText(RamadanDates::endKey()));
+    if (start && end)
+        return {*start, *end};
+    const QTimeZone zone = Clock::instance().timeZone();
+    const auto [first, shawwal] = RamadanDates::calendarRamadan(Clock::instance().now().toTimeZone(zone).date());
+    return {QDateTime(first, QTime(0, 0), zone), QDateTime(shawwal, QTime(0, 0), zone)};
+}
+} // namespace
+
 std::optional<QDateTime> RamadanDates::start()
 {
-    return parse(storedText(startKey()));
+    return ramadanRange().first;
 }
 
 std::optional<QDateTime> RamadanDates::end()
 {
-    return parse(storedText(endKey()));
+    return ramadanRange().second;
+}
+
+std::pair<QDate, QDate> RamadanDates::calendarRamadan(const QDate &today)
+{
+    const QDate adjusted = today.addDays(PrayerSettings::hijriAdjustDay());
+    int year = HijriDate::fromGregorian(adjusted).year;
+    if (adjusted >= IslamicCivil::toGregorianDate(year, 10, 1))
+        ++year;
+    const int shift = -PrayerSettings::hijriAdjustDay();
+    return {IslamicCivil::toGregorianDate(year, 9, 1).addDays(shift),
+            IslamicCivil::toGregorianDate(year, 10, 1).addDays(shift)};
 }
 
 QString PrayerBanners::current()

@@ -95,9 +95,15 @@ public:
     // text or a day the month does not have.
     static std::optional<QDateTime> parse(const std::optional<QString> &text);
     // Ramadan_Start_Date / Ramadan_End_Date, or their _India twins in
-    // India, Pakistan and Sri Lanka.
+    // India, Pakistan and Sri Lanka, when both are readable; else (no
+    // remote dates) the civil Hijri calendar's (calendarRamadan of today),
+    // the same days the dashboard counts down to. Local midnights.
     static std::optional<QDateTime> start();
     static std::optional<QDateTime> end();
+    // The Gregorian days of 1 Ramadan and 1 Shawwal in the civil Hijri
+    // calendar, with the user's Hijri day adjustment, of the current Hijri
+    // year until its 1 Shawwal, then of the next.
+    static std::pair<QDate, QDate> calendarRamadan(const QDate &today);
     static QString startKey();
     static QString endKey();
     // A stored value in its text form; nothing when absent.

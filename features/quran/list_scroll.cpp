@@ -56,16 +56,3 @@ double ListScroll::offsetFor(QQuickItem *row, double alignment) const
 {
     return clamp(row->y() - alignment * (viewport() - row->height()));
 }
-
-double ListScroll::offsetShowingBottom(QQuickItem *row) const
-{
-    const double bottom = row->y() + row->height();
-    const double now = offset();
-    return bottom > now + viewport() ? clamp(bottom - viewport()) : now;
-}
-
-double ListScroll::offsetShowingTop(QQuickItem *row) const
-{
-    const double now = offset();
-    return row->y() < now ? clamp(row->y()) : now;
-}

@@ -27,9 +27,6 @@ public:
     bool holds(QQuickItem *row) const;
     // The offset that puts the row at the alignment (0 top, 0.5 centred, 1 bottom).
     double offsetFor(QQuickItem *row, double alignment) const;
-    // The smallest change of offset that shows the row's bottom (or top) edge.
-    double offsetShowingBottom(QQuickItem *row) const;
-    double offsetShowingTop(QQuickItem *row) const;
 
 private:
     QQuickItem *m_list;

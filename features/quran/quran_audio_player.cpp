@@ -2,7 +2,7 @@
 
 #include "quran_audio_paths.h"
 
-#include "platform/app_directories.h"
+#include "platform/disk_cache.h"
 #include "platform/audio_player.h"
 #include "platform/host_channels.h"
 
@@ -37,7 +37,7 @@ AudioPlayer *QuranAudioPlayer::player()
 
 QCoro::Task<QString> QuranAudioPlayer::_playablePath(QString path)
 {
-    const QString output = QuranAudioPaths::decodedPath(AppDirectories::instance().temporaryDir(), path);
+    const QString output = QuranAudioPaths::decodedPath(DiskCache::folder(DiskCache::Kind::Recitations), path);
     QVariantMap arguments;
     arguments.insert(QStringLiteral("input"), path);
     arguments.insert(QStringLiteral("output"), output);
@@ -45,8 +45,10 @@ QCoro::Task<QString> QuranAudioPlayer::_playablePath(QString path)
     const QString method = QString::fromLatin1(kDecodeMethod);
     const ChannelReply reply = co_await HostChannels::instance().invokeMethod(channel, method, arguments);
     if (reply.ok()) {
-        if (reply.value.typeId() == QMetaType::Bool && reply.value.toBool())
+        if (reply.value.typeId() == QMetaType::Bool && reply.value.toBool()) {
+            DiskCache::noteWritten(DiskCache::Kind::Recitations);
             co_return output;
+        }
         co_return path;
     }
     if (reply.isMissingMethod())

@@ -324,11 +324,9 @@ QCoro::Task<void> QuranDetailState::_scrollToRow(int row, bool middle)
                 co_await animateTo(scroll.offsetFor(item, 0.5));
                 co_return;
             }
-            co_await animateTo(scroll.offsetShowingBottom(item));
-            if (alive.expired())
-                co_return;
-            if (QQuickItem *still = rowItem(row))
-                co_await animateTo(ListScroll(m_list).offsetShowingTop(still));
+            // The opened verse is read from its top: it goes to the top of
+            // the list (as far as the list can scroll).
+            co_await animateTo(scroll.offsetFor(item, 0));
             co_return;
         }
         int first = -1;

@@ -85,11 +85,17 @@ QString QuranScreenState::_fold(const QString &text)
         add(u"ẓ", u'z');
         return t;
     }();
-    QString folded = text.toLower();
-    for (QChar &c : folded) {
+    // Marks a user does not type: the ʿayn and hamza signs, apostrophes,
+    // hyphens and blanks ("Al-Anʿām" is found by "anam", "Yā Sīn" by "yasin").
+    static const QString dropped = QStringLiteral("\u02BF\u02BE\u02BC\u2018\u2019'`-\u2010\u2011 \u00A0");
+    const QString lower = text.toLower();
+    QString folded;
+    folded.reserve(lower.size());
+    for (const QChar c : lower) {
+        if (dropped.contains(c))
+            continue;
         const auto it = table.constFind(c.unicode());
-        if (it != table.constEnd())
-            c = QChar(*it);
+        folded.append(it != table.constEnd() ? QChar(*it) : c);
     }
     return folded;
 }

@@ -73,7 +73,8 @@ public:
 
     // Lower case, then the 35 accented letters of the transliterations
     // folded to their base letters (one UTF-16 unit each; combining
-    // accents are left as they are).
+    // accents are left as they are); the ʿayn and hamza signs, apostrophes,
+    // hyphens and blanks are dropped, so plain typing finds a name.
     static QString _fold(const QString &text);
     // The chapters whose folded name contains the folded query; all of
     // them for an empty query. The query is not trimmed.

@@ -68,6 +68,7 @@ Rectangle {
             objectName: "chatRows"
             anchors.fill: parent
             clip: true
+            boundsBehavior: Flickable.StopAtBounds
             interactive: !chat.typing
             model: chat.rows
             delegate: Item {

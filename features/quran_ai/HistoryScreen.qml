@@ -42,6 +42,7 @@ Rectangle {
             objectName: "historyList"
             anchors.fill: parent
             clip: true
+            boundsBehavior: Flickable.StopAtBounds
             model: history.rows
             delegate: SwipeToDelete {
                 id: row

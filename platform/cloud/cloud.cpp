@@ -110,3 +110,9 @@ QString Cloud::currentUid()
     const std::optional<CloudUser> user = a->currentUser();
     return user ? user->uid : QString();
 }
+
+bool Cloud::needsNetwork()
+{
+    // The embedded accounts come only with the embedded file.
+    return !qobject_cast<EmbeddedCloudAuth *>(auth());
+}

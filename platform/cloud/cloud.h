@@ -17,7 +17,11 @@ struct RestCloudConfig
     QUrl authUrl;      // Identity Toolkit v1 base
     QUrl firestoreUrl; // Firestore v1 base
     QUrl storageUrl;   // Storage v0 base
-    int pollIntervalMs = 1000; // how often live queries ask again
+    // How often live queries ask again: every pollIntervalMs at first and
+    // after a write of this process; each answer that changes nothing
+    // doubles the pause, up to kPollBackOffFactor times pollIntervalMs.
+    int pollIntervalMs = 1000;
+    static constexpr int kPollBackOffFactor = 30;
     bool isComplete() const;
 };
 
@@ -53,6 +57,10 @@ public:
 
     // The current user's id, "" when nobody is signed in or not ready.
     static QString currentUid();
+
+    // Whether reaching the backend needs the network: false for the
+    // embedded backend (a file on this machine), true for a hosted one.
+    static bool needsNetwork();
 
     static RestCloudConfig buildConfig();
 };

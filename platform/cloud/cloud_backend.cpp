@@ -158,15 +158,17 @@ bool CloudBackend::open(const QString &path, QString *error)
         return false;
     }
     // The file holds password hashes and session tokens: readable by the
-    // user only (SQLite gives its journals the same permissions).
-    if (!AtomicFile::makePrivate(path))
+    // user only (SQLite gives its journals the same permissions). A file
+    // the user named (--cloud-store) keeps the mode it has.
+    const bool named = !storePathOverride().isEmpty() && QFileInfo(path) == QFileInfo(storePathOverride());
+    if (!AtomicFile::makePrivate(path, named ? AtomicFile::Existing::Keep : AtomicFile::Existing::Restrict))
         qWarning().noquote() << "CloudBackend: cannot restrict" << path << "to the user";
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName());
         db.setDatabaseName(path);
         // Another instance may be writing the same file: wait for its lock.
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
         if (!db.open())
             *error = db.lastError().text();
         else
@@ -192,7 +194,7 @@ bool CloudBackend::createSchema(QSqlDatabase &db, QString *error)
     // SQLite opens lazily: the first statement is where an unusable file shows.
     if (!exec(query, QStringLiteral("PRAGMA user_version"), error))
         return false;
-    const int version = query.next() ? query.value(0).toInt() : 0;
+    int version = query.next() ? query.value(0).toInt() : 0;
     if (version > kSchemaVersion) {
         *error = QStringLiteral("the file has a newer layout (%1)").arg(version);
         return false;
@@ -201,26 +203,30 @@ bool CloudBackend::createSchema(QSqlDatabase &db, QString *error)
     if (!exec(query, QStringLiteral("PRAGMA journal_mode=WAL"), error))
         return false;
     query.finish();
-    if (!db.transaction()) {
-        *error = db.lastError().text();
+    // The write lock first, as for every write: another instance may be
+    // writing the file while this one opens it.
+    if (!exec(query, QStringLiteral("BEGIN IMMEDIATE"), error))
         return false;
-    }
-    bool ok = true;
-    if (version == 1)
+    // Another instance may have set the file up meanwhile.
+    bool ok = exec(query, QStringLiteral("PRAGMA user_version"), error) && query.next();
+    if (ok)
+        version = query.value(0).toInt();
+    query.finish();
+    if (ok && version == 1)
         ok = upgradeFrom1(db, error);
     for (const char *statement : kSchema) {
         if (!ok)
             break;
         ok = exec(query, QString::fromLatin1(statement), error);
     }
-    if (ok)
+    if (ok && version != kSchemaVersion)
         ok = exec(query, QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion), error);
-    if (ok && !db.commit()) {
-        *error = db.lastError().text();
-        ok = false;
+    if (ok)
+        ok = exec(query, QStringLiteral("COMMIT"), error);
+    if (!ok) {
+        QString ignored;
+        exec(query, QStringLiteral("ROLLBACK"), &ignored);
     }
-    if (!ok)
-        db.rollback();
     return ok;
 }
 
@@ -274,6 +280,56 @@ void CloudBackend::checkForOutsideChanges()
         m_dataVersion = version;
         emit changedElsewhere();
     }
+}
+
+namespace {
+// SQLITE_BUSY and SQLITE_LOCKED, with or without their extended codes.
+bool isBusy(const QSqlError &error)
+{
+    bool number = false;
+    const int code = error.nativeErrorCode().toInt(&number);
+    return number && ((code & 0xff) == 5 || (code & 0xff) == 6);
+}
+} // namespace
+
+CloudBackend::WriteStart CloudBackend::beginWrite(int busyWaitMs)
+{
+    if (!m_ready)
+        return WriteStart::Failed;
+    QSqlQuery query(database());
+    const bool shortWait = busyWaitMs != kBusyTimeoutMs;
+    if (shortWait)
+        query.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(qMax(0, busyWaitMs)));
+    const bool started = query.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    const QSqlError error = query.lastError();
+    query.finish();
+    // A BEGIN refused for the lock leaves the connection inside a
+    // transaction that holds nothing: end it, so the next attempt can begin.
+    if (!started)
+        query.exec(QStringLiteral("ROLLBACK"));
+    if (shortWait)
+        query.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(kBusyTimeoutMs));
+    if (started)
+        return WriteStart::Started;
+    if (isBusy(error))
+        return WriteStart::Busy;
+    qWarning().noquote() << "CloudBackend: cannot start a write:" << error.text();
+    return WriteStart::Failed;
+}
+
+bool CloudBackend::commitWrite()
+{
+    QSqlQuery query(database());
+    if (query.exec(QStringLiteral("COMMIT")))
+        return true;
+    qWarning().noquote() << "CloudBackend: commit failed:" << query.lastError().text();
+    return false;
+}
+
+void CloudBackend::rollbackWrite()
+{
+    QSqlQuery query(database());
+    query.exec(QStringLiteral("ROLLBACK"));
 }
 
 void CloudBackend::close()

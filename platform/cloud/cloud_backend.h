@@ -47,6 +47,21 @@ public:
     // Looks for another connection's commit now (the timer does it too).
     void checkForOutsideChanges();
 
+    // How a write transaction could start.
+    enum class WriteStart { Started, Busy, Failed };
+    // Starts a transaction that holds the file's write lock from its first
+    // statement on, so what it reads stays current until it commits (a
+    // deferred transaction that reads first cannot take the lock once another
+    // process has written). Waits for another process's lock at most
+    // busyWaitMs, blocking the calling thread; Busy when the lock stayed
+    // taken. Ends with commitWrite or rollbackWrite.
+    WriteStart beginWrite(int busyWaitMs = kBusyTimeoutMs);
+    bool commitWrite();
+    void rollbackWrite();
+    // The time the connection waits for another process's lock before a
+    // statement reports the file busy.
+    static constexpr int kBusyTimeoutMs = 5000;
+
 signals:
     // Another connection (another process) committed to the file.
     void changedElsewhere();

@@ -102,8 +102,9 @@ public:
 
     // Calls back with the query's first result, then with every result that
     // differs from the one before, until the handle is destroyed or an error
-    // was reported (an error ends the listener).
-    std::unique_ptr<CloudListenerHandle> listen(CloudQuery query, ListenCallback callback);
+    // was reported (an error ends the listener). By default the query runs
+    // again at every documentsChanged.
+    virtual std::unique_ptr<CloudListenerHandle> listen(CloudQuery query, ListenCallback callback);
 
     // A new random document id: 20 letters and digits.
     static QString generateId();

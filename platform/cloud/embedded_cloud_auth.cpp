@@ -1,5 +1,7 @@
 #include "embedded_cloud_auth.h"
 
+#include "constant_time.h"
+
 #include "base/atomic_file.h"
 
 #include "cloud_backend.h"
@@ -70,16 +72,6 @@ bool validEmail(const QString &email)
     return pattern.match(email).hasMatch();
 }
 
-// Compares without stopping at the first difference.
-bool sameBytes(const QByteArray &a, const QByteArray &b)
-{
-    if (a.size() != b.size())
-        return false;
-    unsigned char diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return diff == 0;
-}
 
 qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 // Moments the rules depend on (sign-in age, mail limit) follow the app's clock.
@@ -157,32 +149,79 @@ std::optional<CloudUser> EmbeddedCloudAuth::loadUser(const QString &uid) const
     return user;
 }
 
-void EmbeddedCloudAuth::restoreSession()
+QString EmbeddedCloudAuth::sessionBackupPath() { return sessionFilePath() + QStringLiteral(".bak"); }
+
+EmbeddedCloudAuth::SavedSession EmbeddedCloudAuth::readSessionFile(const QString &path)
 {
-    QFile file(sessionFilePath());
+    QFile file(path);
     if (!file.exists())
-        return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << "CloudAuth: session file unreadable, signed out";
-        return;
-    }
+        return {SavedSession::Missing, {}, {}};
+    if (!file.open(QIODevice::ReadOnly))
+        return {SavedSession::Damaged, {}, {}};
     const QJsonObject saved = QJsonDocument::fromJson(file.readAll()).object();
     const QString uid = saved.value(QStringLiteral("uid")).toString();
     const QByteArray secret = QByteArray::fromBase64(saved.value(QStringLiteral("secret")).toString().toLatin1());
-    if (uid.isEmpty() || secret.isEmpty()) {
-        qWarning().noquote() << "CloudAuth: session file damaged, signed out";
-        return;
-    }
+    if (uid.isEmpty() || secret.isEmpty())
+        return {SavedSession::Damaged, {}, {}};
+    return {SavedSession::Readable, uid, secret};
+}
+
+bool EmbeddedCloudAuth::resume(const QString &uid, const QByteArray &secret)
+{
     QSqlQuery query(db());
     query.prepare(QStringLiteral("SELECT 1 FROM sessions WHERE secret_hash = ? AND uid = ?"));
     query.addBindValue(secretHash(secret));
     query.addBindValue(uid);
     if (!query.exec() || !query.next())
-        return; // signed out or deleted elsewhere
+        return false; // signed out or deleted elsewhere
     m_secretHash = secretHash(secret);
     m_user = loadUser(uid);
     if (!m_user)
         m_secretHash.clear();
+    return m_user.has_value();
+}
+
+void EmbeddedCloudAuth::restoreSession()
+{
+    const SavedSession saved = readSessionFile(sessionFilePath());
+    if (saved.state == SavedSession::Readable) {
+        resume(saved.uid, saved.secret);
+        return;
+    }
+    const SavedSession backup = readSessionFile(sessionBackupPath());
+    // Signed out: neither file is there.
+    if (saved.state == SavedSession::Missing && backup.state == SavedSession::Missing)
+        return;
+    // The file is damaged (or gone while its copy stayed): it is kept
+    // beside, never read again, and the copy written with it brings the
+    // same user back when the backend still knows that session.
+    QString setAside;
+    if (saved.state == SavedSession::Damaged) {
+        setAside = sessionFilePath() + QStringLiteral(".damaged-")
+                   + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
+        if (!QFile::rename(sessionFilePath(), setAside)) {
+            setAside.clear();
+            QFile::remove(sessionFilePath());
+        }
+    }
+    if (backup.state == SavedSession::Readable && resume(backup.uid, backup.secret)) {
+        QString error;
+        QFile file(sessionBackupPath());
+        if (!file.open(QIODevice::ReadOnly)
+            || !AtomicFile::write(sessionFilePath(), file.readAll(), &error, AtomicFile::Access::Private))
+            qWarning().noquote() << "CloudAuth: session not saved:" << error;
+        if (saved.state == SavedSession::Missing)
+            qWarning().noquote() << "CloudAuth: session file missing; restored from its copy";
+        else
+            qWarning().noquote().nospace() << "CloudAuth: session file damaged, set aside as " << setAside
+                                           << "; restored from its copy";
+        return;
+    }
+    // The copy cannot bring anyone back: it goes, so the next launch starts
+    // signed out without this notice again.
+    QFile::remove(sessionBackupPath());
+    m_sessionSetAside = true;
+    qWarning().noquote().nospace() << "CloudAuth: session file damaged, set aside as " << setAside << "; signed out";
 }
 
 CloudAuthResult EmbeddedCloudAuth::startSession(const QString &uid)
@@ -201,7 +240,9 @@ CloudAuthResult EmbeddedCloudAuth::startSession(const QString &uid)
     const QByteArray session = QJsonDocument(QJsonObject{{QStringLiteral("uid"), uid},
                                                          {QStringLiteral("secret"), QString::fromLatin1(secret.toBase64())}})
                                    .toJson(QJsonDocument::Compact);
-    if (!AtomicFile::write(sessionFilePath(), session, &error, AtomicFile::Access::Private))
+    // A copy beside it brings the session back should the file be damaged.
+    if (!AtomicFile::write(sessionFilePath(), session, &error, AtomicFile::Access::Private)
+        || !AtomicFile::write(sessionBackupPath(), session, &error, AtomicFile::Access::Private))
         qWarning().noquote() << "CloudAuth: session not saved:" << error;
     m_secretHash = secretHash(secret);
     m_user = loadUser(uid);
@@ -218,6 +259,7 @@ void EmbeddedCloudAuth::endSession()
         query.exec();
     }
     QFile::remove(sessionFilePath());
+    QFile::remove(sessionBackupPath());
     m_secretHash.clear();
     m_user.reset();
 }
@@ -285,8 +327,12 @@ QCoro::Task<CloudAuthResult> EmbeddedCloudAuth::signInWithEmail(QString email, Q
     }
     const QString uid = query.value(0).toString();
     const int iterations = query.value(3).toInt();
-    const QByteArray hash = hashPassword(password, query.value(1).toByteArray(), iterations < 1 ? kPbkdf2Iterations : iterations);
-    if (iterations < 1 || !sameBytes(hash, query.value(2).toByteArray()))
+    const QByteArray salt = query.value(1).toByteArray();
+    const QByteArray stored = query.value(2).toByteArray();
+    // An open read would hold an old view of the file into the writes below.
+    query.finish();
+    const QByteArray hash = hashPassword(password, salt, iterations < 1 ? kPbkdf2Iterations : iterations);
+    if (iterations < 1 || !constantTimeEquals(hash, stored))
         co_return refused;
     co_return startSession(uid);
 }
@@ -347,7 +393,7 @@ QCoro::Task<QString> EmbeddedCloudAuth::deleteCurrentUser()
         co_return QStringLiteral("requires-recent-login");
     const QString uid = m_user->uid;
     QSqlDatabase database = db();
-    database.transaction();
+    CloudBackend::instance().beginWrite();
     QSqlQuery query(database);
     query.prepare(QStringLiteral("DELETE FROM sessions WHERE uid = ?"));
     query.addBindValue(uid);
@@ -486,7 +532,7 @@ QString EmbeddedCloudAuth::applyActionLink(const QUrl &link, const QString &newP
     const qint64 age = clockMs() - createdAt;
     if (age > (reset ? kResetLinkLifetimeSeconds : kVerificationLinkLifetimeSeconds) * 1000)
         return QStringLiteral("expired-action-code");
-    database.transaction();
+    CloudBackend::instance().beginWrite();
     QSqlQuery write(database);
     write.prepare(QStringLiteral("UPDATE action_codes SET used = 1 WHERE code_hash = ?"));
     write.addBindValue(secretHash(code));
@@ -583,7 +629,7 @@ QCoro::Task<QString> EmbeddedCloudAuth::unlink(QString providerId)
     QStringList providers = m_user->providerIds;
     providers.removeAll(providerId);
     QSqlDatabase database = db();
-    database.transaction();
+    CloudBackend::instance().beginWrite();
     QSqlQuery query(database);
     query.prepare(QStringLiteral("UPDATE users SET providers = ?, updated_at = ? WHERE uid = ?"));
     query.addBindValue(providersJson(providers));
@@ -622,10 +668,11 @@ QCoro::Task<CloudAuthResult> EmbeddedCloudAuth::signInWithIdp(QString providerId
     QString uid;
     if (query.exec() && query.next())
         uid = query.value(0).toString();
+    query.finish();
     bool isNew = false;
     QSqlDatabase database = db();
     if (uid.isEmpty()) {
-        database.transaction();
+        CloudBackend::instance().beginWrite();
         bool ok = true;
         // One account per address: the provider joins an account that has it.
         QSqlQuery existing(database);

@@ -8,7 +8,10 @@
 // Accounts in the embedded backend's file. The signed-in user of this
 // process is remembered in Library/cloud_session.json (mode 0600) as its uid
 // and a random session secret; the file keeps only the secret's SHA-256, so
-// signing out or deleting the account ends the session everywhere.
+// signing out or deleting the account ends the session everywhere. A copy,
+// cloud_session.json.bak, is written with it: a damaged session file is set
+// aside (cloud_session.json.damaged-<UTC time>) and the copy restores the
+// same user, so an anonymous user's data stays reachable.
 //
 // Mailed links expire (a reset link after an hour, a verification link
 // after three days, by the application's clock); a new password ends every
@@ -44,6 +47,11 @@ public:
     QCoro::Task<QString> unlink(QString providerId) override;
 
     static QString sessionFilePath();
+    static QString sessionBackupPath();
+    // Whether the session file was found damaged at start and set aside
+    // without a usable copy: the process starts signed out. The data in
+    // the backend's file is untouched.
+    bool sessionSetAside() const { return m_sessionSetAside; }
     // Where the backend's mails go: outbox/ in the data directory, one
     // .eml file each.
     static QString outboxPath();
@@ -63,6 +71,15 @@ public:
     static QString actionLinkMode(const QUrl &link);
 
 private:
+    struct SavedSession
+    {
+        enum State { Missing, Damaged, Readable } state;
+        QString uid;
+        QByteArray secret;
+    };
+    static SavedSession readSessionFile(const QString &path);
+    // Signs in with a saved session when the backend still has it.
+    bool resume(const QString &uid, const QByteArray &secret);
     std::optional<CloudUser> loadUser(const QString &uid) const;
     CloudAuthResult startSession(const QString &uid);
     QString mailLink(const QString &uid, const QString &email, const QString &kind);
@@ -72,4 +89,5 @@ private:
 
     std::optional<CloudUser> m_user;
     QString m_secretHash;
+    bool m_sessionSetAside = false;
 };

@@ -6,11 +6,15 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QRandomGenerator>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <qcoro/qcorotimer.h>
 
 namespace {
 const QString kDenied = QStringLiteral("permission-denied");
@@ -126,7 +130,6 @@ QSqlDatabase EmbeddedCloudDocuments::db() const { return CloudBackend::instance(
 
 QCoro::Task<CloudDocumentResult> EmbeddedCloudDocuments::get(QString path) { co_return getNow(path); }
 QCoro::Task<CloudQueryResult> EmbeddedCloudDocuments::query(CloudQuery query) { co_return queryNow(query); }
-QCoro::Task<QString> EmbeddedCloudDocuments::commit(QList<CloudWrite> writes) { co_return commitNow(writes); }
 
 CloudDocumentResult EmbeddedCloudDocuments::getNow(const QString &path) const
 {
@@ -216,6 +219,44 @@ CloudQueryResult EmbeddedCloudDocuments::queryNow(const CloudQuery &request) con
 
 QString EmbeddedCloudDocuments::commitNow(const QList<CloudWrite> &writes)
 {
+    bool busy = false;
+    const QString error = tryCommit(writes, CloudBackend::kBusyTimeoutMs, &busy);
+    if (busy)
+        qWarning().noquote() << "CloudDocuments: write failed: the file stayed locked";
+    return error;
+}
+
+QCoro::Task<QString> EmbeddedCloudDocuments::commit(QList<CloudWrite> writes)
+{
+    // Another process holds the write lock only for the few milliseconds
+    // of its own commit: ask again after a growing pause, on the event
+    // loop, rather than blocking the thread in SQLite's busy wait.
+    QPointer<EmbeddedCloudDocuments> self(this);
+    QElapsedTimer waited;
+    waited.start();
+    int pauseMs = kFirstRetryPauseMs;
+    for (int attempt = 1;; ++attempt) {
+        bool busy = false;
+        const QString error = tryCommit(writes, kBusyWaitPerAttemptMs, &busy);
+        if (!busy)
+            co_return error;
+        if (waited.elapsed() >= kWriteRetryBudgetMs) {
+            qWarning().noquote() << "CloudDocuments: write failed: the file stayed locked for"
+                                 << waited.elapsed() << "ms," << attempt << "attempts";
+            co_return kUnavailable;
+        }
+        // A little spread, so that two waiting processes do not ask in step.
+        const int pause = pauseMs + int(QRandomGenerator::global()->bounded(pauseMs / 2 + 1));
+        co_await QCoro::sleepFor(std::chrono::milliseconds(pause));
+        if (!self)
+            co_return kUnavailable;
+        pauseMs = qMin(pauseMs * 2, kLongestRetryPauseMs);
+    }
+}
+
+QString EmbeddedCloudDocuments::tryCommit(const QList<CloudWrite> &writes, int busyWaitMs, bool *busy)
+{
+    *busy = false;
     if (!CloudBackend::instance().isReady())
         return kUnavailable;
     for (const CloudWrite &write : writes) {
@@ -225,8 +266,17 @@ QString EmbeddedCloudDocuments::commitNow(const QList<CloudWrite> &writes)
     const QString uid = m_currentUid();
     const qint64 micros = QDateTime::currentMSecsSinceEpoch() * 1000;
     QSqlDatabase database = db();
-    if (!database.transaction())
+    // The write lock first: what the batch reads below (merges, access
+    // rules) then stays what it writes over.
+    switch (CloudBackend::instance().beginWrite(busyWaitMs)) {
+    case CloudBackend::WriteStart::Started:
+        break;
+    case CloudBackend::WriteStart::Busy:
+        *busy = true;
         return kUnavailable;
+    case CloudBackend::WriteStart::Failed:
+        return kUnavailable;
+    }
     // Later writes of one batch see the earlier ones.
     QHash<QString, std::optional<QVariantMap>> pending;
     QString error;
@@ -296,8 +346,8 @@ QString EmbeddedCloudDocuments::commitNow(const QList<CloudWrite> &writes)
         }
         pending.insert(write.path, next);
     }
-    if (!error.isEmpty() || !database.commit()) {
-        database.rollback();
+    if (!error.isEmpty() || !CloudBackend::instance().commitWrite()) {
+        CloudBackend::instance().rollbackWrite();
         return error.isEmpty() ? kUnavailable : error;
     }
     emit documentsChanged();

@@ -12,6 +12,12 @@
 // are committed at once, so results never carry pending writes and never
 // come from a cache. Live queries run again after every write of this
 // process and whenever another process commits to the file.
+//
+// A batch takes the file's write lock before it reads anything. While
+// another process (another device on the same file) holds the lock, commit
+// waits a growing pause on the event loop and tries again; it reports
+// "unavailable" only when the lock stayed taken for kWriteRetryBudgetMs or
+// the file cannot be written at all.
 class EmbeddedCloudDocuments : public CloudDocuments
 {
     Q_OBJECT
@@ -23,12 +29,22 @@ public:
     QCoro::Task<CloudQueryResult> query(CloudQuery query) override;
     QCoro::Task<QString> commit(QList<CloudWrite> writes) override;
 
-    // The same calls without waiting (the benchmark and the coroutines above).
+    // The same calls without waiting (the benchmark and the coroutines
+    // above); commitNow blocks in SQLite's busy wait while another process
+    // writes.
     CloudDocumentResult getNow(const QString &path) const;
     CloudQueryResult queryNow(const CloudQuery &query) const;
     QString commitNow(const QList<CloudWrite> &writes);
 
+    static constexpr int kBusyWaitPerAttemptMs = 10;
+    static constexpr int kFirstRetryPauseMs = 2;
+    static constexpr int kLongestRetryPauseMs = 100;
+    static constexpr int kWriteRetryBudgetMs = 15000;
+
 private:
+    // One attempt at the batch; busy tells that another process held the
+    // write lock for longer than busyWaitMs (nothing was written).
+    QString tryCommit(const QList<CloudWrite> &writes, int busyWaitMs, bool *busy);
     QSqlDatabase db() const;
     // The sub-collection rule: the top-level document above path (as the
     // batch has it so far, else as stored) lets uid through.

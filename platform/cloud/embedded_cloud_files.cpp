@@ -3,8 +3,8 @@
 #include "base/atomic_file.h"
 
 #include "cloud_access_rules.h"
+#include "platform/disk_cache.h"
 #include "cloud_backend.h"
-#include "platform/app_directories.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -100,8 +100,9 @@ QCoro::Task<CloudUrlResult> EmbeddedCloudFiles::downloadUrl(QString path)
     const std::optional<QByteArray> content = readContent(path);
     if (!content)
         co_return CloudUrlResult{{}, kNotFound};
-    const QString copy = AppDirectories::instance().temporaryDir() + QStringLiteral("/cloud_files/") + path;
+    const QString copy = DiskCache::folder(DiskCache::Kind::CloudFiles) + QLatin1Char('/') + path;
     if (const QString error = writeFile(copy, *content); !error.isEmpty())
         co_return CloudUrlResult{{}, QStringLiteral("unknown")};
+    DiskCache::noteWritten(DiskCache::Kind::CloudFiles);
     co_return CloudUrlResult{QUrl::fromLocalFile(copy), {}};
 }

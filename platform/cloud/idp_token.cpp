@@ -1,5 +1,7 @@
 #include "idp_token.h"
 
+#include "constant_time.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QJsonDocument>
@@ -23,16 +25,6 @@ const QByteArray &runKey()
 QByteArray signature(const QByteArray &signingInput)
 {
     return QMessageAuthenticationCode::hash(signingInput, runKey(), QCryptographicHash::Sha256);
-}
-
-bool sameBytes(const QByteArray &a, const QByteArray &b)
-{
-    if (a.size() != b.size())
-        return false;
-    unsigned char diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return diff == 0;
 }
 } // namespace
 
@@ -88,7 +80,7 @@ std::optional<IdpClaims> verify(const QString &token, const QString &audience, c
     const qsizetype lastDot = latin.lastIndexOf('.');
     const std::optional<IdpClaims> claims = read(token);
     if (!claims || lastDot < 0
-        || !sameBytes(QByteArray::fromBase64(latin.mid(lastDot + 1), kBase64Url), signature(latin.left(lastDot)))) {
+        || !constantTimeEquals(QByteArray::fromBase64(latin.mid(lastDot + 1), kBase64Url), signature(latin.left(lastDot)))) {
         *error = QStringLiteral("invalid-idp-response");
         return std::nullopt;
     }

@@ -1,6 +1,7 @@
 #include "rest_cloud_documents.h"
 
 #include "cloud_value.h"
+#include "platform/app_lifecycle.h"
 #include "platform/http_client.h"
 #include "rest_cloud_auth.h"
 
@@ -9,6 +10,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace {
 QString encodedPath(const QString &path)
@@ -71,12 +73,219 @@ QJsonObject fieldFilter(const QString &field, const QVariant &value)
 }
 } // namespace
 
+class RestPollListener;
+
+// The one poll of a query of a user, shared by its listeners.
+class RestPoll : public QObject
+{
+public:
+    RestPoll(RestCloudDocuments *documents, QString key, CloudQuery query)
+        : QObject(documents), m_documents(documents), m_key(std::move(key)), m_query(std::move(query)),
+          m_intervalMs(qMax(1, documents->m_config.pollIntervalMs))
+    {
+        m_timer.setSingleShot(true);
+        connect(&m_timer, &QTimer::timeout, this, &RestPoll::askNow);
+        connect(&AppBackground::instance(), &AppBackground::changed, this, [this](bool inBackground) {
+            if (inBackground)
+                m_timer.stop();
+            else
+                askNow();
+        });
+    }
+
+    void add(RestPollListener *listener);
+    void remove(RestPollListener *listener);
+
+    // A write of this process: the next answers come at the base interval.
+    void wroteLocally()
+    {
+        m_intervalMs = baseMs();
+        askNow();
+    }
+
+private:
+    int baseMs() const { return qMax(1, m_documents->m_config.pollIntervalMs); }
+
+    void askNow()
+    {
+        m_timer.stop();
+        if (m_running) {
+            m_again = true;
+            return;
+        }
+        run();
+    }
+
+    QCoro::Task<void> run();
+    void deliver(const CloudQueryResult &result);
+    void end();
+
+    RestCloudDocuments *m_documents;
+    QString m_key;
+    CloudQuery m_query;
+    QList<RestPollListener *> m_listeners;
+    QList<CloudDocumentSnapshot> m_last;
+    bool m_answered = false;
+    bool m_running = false;
+    bool m_again = false;
+    bool m_ended = false;
+    int m_intervalMs;
+    QTimer m_timer;
+};
+
+// One listener of a shared poll: it reports its first result, then what
+// differs from what it reported last.
+class RestPollListener : public CloudListenerHandle
+{
+public:
+    RestPollListener(RestPoll *poll, CloudDocuments::ListenCallback callback)
+        : m_poll(poll), m_callback(std::move(callback))
+    {
+    }
+    ~RestPollListener() override
+    {
+        if (m_poll)
+            m_poll->remove(this);
+    }
+    void attach() { m_poll->add(this); }
+
+    void report(const CloudQueryResult &result)
+    {
+        if (m_stopped)
+            return;
+        if (!result.ok()) {
+            m_stopped = true;
+            const CloudDocuments::ListenCallback callback = m_callback;
+            callback(result);
+            return;
+        }
+        CloudQueryResult mine = result;
+        mine.snapshot.changes = cloudDocumentChanges(m_previous, mine.snapshot.documents);
+        if (!m_first && mine.snapshot.changes.isEmpty())
+            return;
+        m_first = false;
+        m_previous = mine.snapshot.documents;
+        // The callback may end this listener: nothing of it is used after.
+        const CloudDocuments::ListenCallback callback = m_callback;
+        callback(mine);
+    }
+    void detach() { m_poll.clear(); }
+
+private:
+    QPointer<RestPoll> m_poll;
+    CloudDocuments::ListenCallback m_callback;
+    QList<CloudDocumentSnapshot> m_previous;
+    bool m_first = true;
+    bool m_stopped = false;
+};
+
+void RestPoll::add(RestPollListener *listener)
+{
+    m_listeners.append(listener);
+    if (!m_answered) {
+        if (!m_running)
+            askNow();
+        return;
+    }
+    // The poll has an answer already: the new listener gets it without
+    // another read, from the event loop as a first answer would come.
+    QPointer<RestPoll> self(this);
+    QTimer::singleShot(0, this, [self, listener] {
+        if (!self || !self->m_listeners.contains(listener))
+            return;
+        CloudQueryResult result;
+        result.snapshot.documents = self->m_last;
+        listener->report(result);
+    });
+}
+
+void RestPoll::remove(RestPollListener *listener)
+{
+    m_listeners.removeAll(listener);
+    if (m_listeners.isEmpty())
+        end();
+}
+
+void RestPoll::end()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    m_timer.stop();
+    for (RestPollListener *listener : std::as_const(m_listeners))
+        listener->detach();
+    m_listeners.clear();
+    m_documents->m_polls.remove(m_key);
+    deleteLater();
+}
+
+QCoro::Task<void> RestPoll::run()
+{
+    m_running = true;
+    QPointer<RestPoll> self(this);
+    QPointer<RestCloudDocuments> documents(m_documents);
+    const CloudQueryResult result = co_await documents->query(m_query);
+    if (!self || m_ended)
+        co_return;
+    m_running = false;
+    if (!result.ok()) {
+        // An error ends every listener of the poll, as it ends a listener.
+        deliver(result);
+        end();
+        co_return;
+    }
+    const bool changed = !m_answered || !cloudDocumentChanges(m_last, result.snapshot.documents).isEmpty();
+    m_answered = true;
+    if (changed) {
+        m_last = result.snapshot.documents;
+        m_intervalMs = baseMs();
+        deliver(result);
+        if (!self || m_ended)
+            co_return;
+    } else {
+        m_intervalMs = qMin(m_intervalMs * 2, baseMs() * RestCloudConfig::kPollBackOffFactor);
+    }
+    if (m_again) {
+        m_again = false;
+        askNow();
+    } else if (!AppBackground::instance().isInBackground()) {
+        m_timer.start(m_intervalMs);
+    }
+}
+
+void RestPoll::deliver(const CloudQueryResult &result)
+{
+    QPointer<RestPoll> self(this);
+    // A callback may end its own listener or others.
+    const QList<RestPollListener *> listeners = m_listeners;
+    for (RestPollListener *listener : listeners) {
+        if (!self || !m_listeners.contains(listener))
+            continue;
+        listener->report(result);
+    }
+}
+
 RestCloudDocuments::RestCloudDocuments(RestCloudConfig config, RestCloudAuth *auth, QObject *parent)
     : CloudDocuments(parent), m_config(std::move(config)), m_auth(auth)
 {
-    m_poll.setInterval(m_config.pollIntervalMs);
-    connect(&m_poll, &QTimer::timeout, this, &CloudDocuments::documentsChanged);
-    m_poll.start();
+}
+
+std::unique_ptr<CloudListenerHandle> RestCloudDocuments::listen(CloudQuery query, ListenCallback callback)
+{
+    QString key = (m_auth && m_auth->currentUser() ? m_auth->currentUser()->uid : QString()) + QLatin1Char('\n')
+                  + query.collection;
+    for (const auto &[field, value] : query.equals)
+        key += QLatin1Char('\n') + field + QLatin1Char('=')
+               + QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("v"), CloudValue::encode(value)}})
+                                       .toJson(QJsonDocument::Compact));
+    RestPoll *poll = m_polls.value(key);
+    if (!poll) {
+        poll = new RestPoll(this, key, std::move(query));
+        m_polls.insert(key, poll);
+    }
+    auto listener = std::make_unique<RestPollListener>(poll, std::move(callback));
+    listener->attach();
+    return listener;
 }
 
 QString RestCloudDocuments::errorCode(int httpStatus, const QByteArray &body)
@@ -236,7 +445,13 @@ QCoro::Task<QString> RestCloudDocuments::commit(QList<CloudWrite> writes)
         // An update of a missing document is "not-found" in every backend.
         co_return error == QLatin1String("failed-precondition") ? QStringLiteral("not-found") : error;
     }
-    if (self)
+    if (self) {
         emit documentsChanged();
+        const auto polls = m_polls.values();
+        for (const QPointer<RestPoll> &poll : polls) {
+            if (poll)
+                poll->wroteLocally();
+        }
+    }
     co_return QString();
 }

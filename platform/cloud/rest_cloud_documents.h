@@ -2,15 +2,21 @@
 
 #include "cloud.h"
 
-#include <QTimer>
+#include <QHash>
+#include <QPointer>
 
 class RestCloudAuth;
+class RestPoll;
 
 // Documents of the hosted backend over the Firestore v1 REST protocol:
 // documents.get, :runQuery for equality queries and :commit for every write
 // (merges as update masks, server timestamps as REQUEST_TIME transforms).
-// Live queries ask :runQuery again at the poll interval and after this
-// process's own writes, and derive the changes from the results.
+// Live queries derive the changes from repeated :runQuery answers. Every
+// listener of one query of one user shares one poll: it asks again after
+// the poll interval, doubles the pause after each answer that changed
+// nothing (up to RestCloudConfig::kPollBackOffFactor intervals), goes back
+// to the interval and asks at once after a write of this process, and
+// pauses while the app is in the background (asking at once on return).
 class RestCloudDocuments : public CloudDocuments
 {
     Q_OBJECT
@@ -20,11 +26,16 @@ public:
     QCoro::Task<CloudDocumentResult> get(QString path) override;
     QCoro::Task<CloudQueryResult> query(CloudQuery query) override;
     QCoro::Task<QString> commit(QList<CloudWrite> writes) override;
+    std::unique_ptr<CloudListenerHandle> listen(CloudQuery query, ListenCallback callback) override;
+
+    // The polls running now (one per query and user listened to).
+    int pollCount() const { return int(m_polls.size()); }
 
     // The error code of a REST error status ("PERMISSION_DENIED"...).
     static QString errorCode(int httpStatus, const QByteArray &body);
 
 private:
+    friend class RestPoll;
     QString documentName(const QString &path) const;
     QString documentsRoot() const;
     QCoro::Task<QList<QPair<QByteArray, QByteArray>>> headers();
@@ -32,5 +43,5 @@ private:
 
     RestCloudConfig m_config;
     RestCloudAuth *m_auth;
-    QTimer m_poll;
+    QHash<QString, QPointer<RestPoll>> m_polls; // by user and query
 };

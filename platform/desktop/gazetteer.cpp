@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace {
 constexpr double kDegToRad = 0.017453292519943295;
@@ -95,6 +96,10 @@ void Gazetteer::clear()
     m_nameOffset.clear();
     m_nameLength.clear();
     m_country.clear();
+    m_zone.clear();
+    m_population.clear();
+    m_zones.clear();
+    m_search.reset();
     m_names.clear();
     m_countryCodes.clear();
     m_countryNames.clear();
@@ -121,7 +126,7 @@ bool Gazetteer::load(const QString &path, QString *error)
     const char *magic = in.take(4);
     if (!magic || QByteArray(magic, 4) != "SGAZ")
         return fail(QStringLiteral("not a gazetteer file"));
-    if (const quint32 version = in.u32(); version != 1)
+    if (const quint32 version = in.u32(); version != 2)
         return fail(QStringLiteral("unknown version %1").arg(version));
 
     const quint32 countries = in.u32();
@@ -135,9 +140,19 @@ bool Gazetteer::load(const QString &path, QString *error)
         m_countryNames << QString::fromUtf8(name, len);
     }
 
+    const quint32 zones = in.u32();
+    for (quint32 i = 0; in.ok() && i < zones; ++i) {
+        const quint8 len = in.u8();
+        const char *name = in.take(len);
+        if (!name)
+            break;
+        m_zones << QByteArray(name, len);
+    }
+
+    constexpr int kMinTown = 17;
     const quint32 cities = in.u32();
-    // Every town takes at least 11 bytes: refuse a count the file cannot hold.
-    if (!in.ok() || cities > quint32((data.size() - in.pos()) / 11))
+    // Every town takes at least 17 bytes: refuse a count the file cannot hold.
+    if (!in.ok() || cities > quint32((data.size() - in.pos()) / kMinTown))
         return fail(QStringLiteral("truncated"));
     m_lat.reserve(cities);
     m_lng.reserve(cities);
@@ -145,16 +160,21 @@ bool Gazetteer::load(const QString &path, QString *error)
     m_nameOffset.reserve(cities);
     m_nameLength.reserve(cities);
     m_country.reserve(cities);
-    m_names.reserve(data.size() - in.pos() - qsizetype(cities) * 11);
+    m_zone.reserve(cities);
+    m_population.reserve(cities);
+    m_names.reserve(data.size() - in.pos() - qsizetype(cities) * kMinTown);
     for (quint32 i = 0; i < cities; ++i) {
         const double lat = in.i32() / 1e5;
         const double lng = in.i32() / 1e5;
         const quint16 country = in.u16();
+        const quint16 zone = in.u16();
+        const quint32 population = in.u32();
         const quint8 len = in.u8();
         const char *name = in.take(len);
         if (!name)
             return fail(QStringLiteral("truncated"));
-        if (country >= m_countryCodes.size() || !(std::abs(lat) <= 90) || !(std::abs(lng) <= 180))
+        if (country >= m_countryCodes.size() || zone >= m_zones.size() || !(std::abs(lat) <= 90)
+            || !(std::abs(lng) <= 180))
             return fail(QStringLiteral("bad town record %1").arg(i));
         m_lat.push_back(lat);
         m_lng.push_back(lng);
@@ -163,6 +183,8 @@ bool Gazetteer::load(const QString &path, QString *error)
         m_nameOffset.push_back(quint32(m_names.size()));
         m_nameLength.push_back(len);
         m_country.push_back(country);
+        m_zone.push_back(zone);
+        m_population.push_back(population);
         m_names.append(name, len);
     }
     if (!in.atEnd())
@@ -271,6 +293,8 @@ Gazetteer::Place Gazetteer::place(int index, double fromLatitude, double fromLon
     p.country = m_countryNames.at(m_country[index]);
     p.latitude = m_lat[index];
     p.longitude = m_lng[index];
+    p.population = m_population[index];
+    p.timeZone = m_zones.at(m_zone[index]);
     p.distanceMetres = greatCircleMetres(fromLatitude, fromLongitude, p.latitude, p.longitude);
     return p;
 }
@@ -288,4 +312,187 @@ QString Gazetteer::countryName(const QString &code) const
 {
     const qsizetype i = m_countryCodes.indexOf(code);
     return i < 0 ? QString() : m_countryNames.at(i);
+}
+
+// ---- search by name ------------------------------------------------------
+
+QString Gazetteer::folded(const QString &text)
+{
+    const QString decomposed = text.normalized(QString::NormalizationForm_KD);
+    QString out;
+    out.reserve(decomposed.size());
+    bool blank = true; // no blank at the start
+    for (const QChar c : decomposed) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
+            || category == QChar::Mark_Enclosing)
+            continue;
+        // Letters that carry their stroke in the letter itself.
+        QString letter;
+        switch (c.unicode()) {
+        case 0x00DF: letter = QStringLiteral("ss"); break; // ß
+        case 0x00E6: case 0x00C6: letter = QStringLiteral("ae"); break;
+        case 0x0153: case 0x0152: letter = QStringLiteral("oe"); break;
+        case 0x00F8: case 0x00D8: letter = QStringLiteral("o"); break;
+        case 0x0142: case 0x0141: letter = QStringLiteral("l"); break;
+        case 0x0111: case 0x0110: case 0x00F0: case 0x00D0: letter = QStringLiteral("d"); break;
+        case 0x0127: case 0x0126: letter = QStringLiteral("h"); break;
+        case 0x0131: letter = QStringLiteral("i"); break;
+        case 0x00FE: case 0x00DE: letter = QStringLiteral("th"); break;
+        default: break;
+        }
+        if (!letter.isEmpty()) {
+            out += letter;
+            blank = false;
+        } else if (c.isLetterOrNumber()) {
+            out += c.toCaseFolded();
+            blank = false;
+        } else if (c == QLatin1Char('\'') || c.unicode() == 0x2019 || c.unicode() == 0x02BC
+                   || c == QLatin1Char('`') || c.unicode() == 0x2018) {
+            continue; // "Ma'an" and "Maan" alike
+        } else if (!blank) {
+            out += QLatin1Char(' ');
+            blank = true;
+        }
+    }
+    if (out.endsWith(QLatin1Char(' ')))
+        out.chop(1);
+    return out;
+}
+
+const Gazetteer::SearchIndex &Gazetteer::searchIndex() const
+{
+    if (m_search)
+        return *m_search;
+    auto index = std::make_unique<SearchIndex>();
+    const int towns = size();
+    index->keys.reserve(size_t(towns) * 2);
+    for (int i = 0; i < towns; ++i) {
+        const QByteArray key =
+            folded(QString::fromUtf8(m_names.constData() + m_nameOffset[i], m_nameLength[i])).toUtf8();
+        const quint32 offset = quint32(index->keyText.size());
+        const quint16 length = quint16(std::min<qsizetype>(key.size(), 0xffff));
+        index->keyText.append(key.constData(), length);
+        index->keys.push_back({offset, length, 0, quint32(i)});
+        // Every later word starts a key of its own, within the same text.
+        for (quint16 k = 1; k < length; ++k)
+            if (key.at(k - 1) == ' ')
+                index->keys.push_back({offset + k, quint16(length - k), 1, quint32(i)});
+    }
+    const char *text = index->keyText.constData();
+    std::sort(index->keys.begin(), index->keys.end(), [text](const SearchKey &a, const SearchKey &b) {
+        const int c = std::memcmp(text + a.offset, text + b.offset, std::min(a.length, b.length));
+        return c != 0 ? c < 0 : a.length < b.length;
+    });
+    for (const QString &name : m_countryNames)
+        index->countryKeys << folded(name);
+    index->townsByCountry.resize(size_t(m_countryCodes.size()));
+    for (int i = 0; i < towns; ++i)
+        index->townsByCountry[m_country[size_t(i)]].push_back(quint32(i));
+    for (auto &list : index->townsByCountry)
+        std::stable_sort(list.begin(), list.end(),
+                         [this](quint32 a, quint32 b) { return m_population[a] > m_population[b]; });
+    m_search = std::move(index);
+    return *m_search;
+}
+
+QList<int> Gazetteer::search(const QString &query, int limit) const
+{
+    const QString q = folded(query);
+    if (q.isEmpty() || limit <= 0 || isEmpty())
+        return {};
+    const SearchIndex &index = searchIndex();
+    const char *text = index.keyText.constData();
+
+    // Countries whose folded name or code starts with a text.
+    const auto countriesFor = [&](const QString &start) {
+        std::vector<bool> mask(size_t(m_countryCodes.size()), false);
+        for (int c = 0; c < m_countryCodes.size(); ++c)
+            mask[size_t(c)] = index.countryKeys.at(c).startsWith(start)
+                || m_countryCodes.at(c).compare(start, Qt::CaseInsensitive) == 0;
+        return mask;
+    };
+
+    struct Hit
+    {
+        int tier;
+        quint32 town;
+    };
+    std::vector<Hit> hits;
+    // Towns whose folded name (or a later word of it) starts with the name
+    // part, in the countries of the mask when there is one.
+    const auto addNamed = [&](const QByteArray &name, const std::vector<bool> *countries) {
+        const auto lower = std::lower_bound(index.keys.begin(), index.keys.end(), name,
+                                            [text](const SearchKey &k, const QByteArray &n) {
+                                                const int c = std::memcmp(text + k.offset, n.constData(),
+                                                                          std::min<qsizetype>(k.length, n.size()));
+                                                return c != 0 ? c < 0 : k.length < n.size();
+                                            });
+        for (auto it = lower; it != index.keys.end(); ++it) {
+            if (it->length < name.size() || std::memcmp(text + it->offset, name.constData(), name.size()) != 0)
+                break;
+            if (countries && !(*countries)[m_country[it->town]])
+                continue;
+            const bool whole = it->tier == 0 && it->length == name.size();
+            hits.push_back({whole ? 0 : it->tier == 0 ? 1 : 2, it->town});
+        }
+    };
+
+    const qsizetype comma = query.indexOf(QLatin1Char(','));
+    if (comma >= 0) {
+        const QByteArray name = folded(query.left(comma)).toUtf8();
+        const QString country = folded(query.mid(comma + 1));
+        if (!name.isEmpty()) {
+            const std::vector<bool> mask = countriesFor(country);
+            addNamed(name, country.isEmpty() ? nullptr : &mask);
+        }
+    } else {
+        addNamed(q.toUtf8(), nullptr);
+        // "lahore pakistan": the leading words as the name, the rest as the
+        // start of a country.
+        for (qsizetype space = q.indexOf(QLatin1Char(' ')); space > 0;
+             space = q.indexOf(QLatin1Char(' '), space + 1)) {
+            const std::vector<bool> mask = countriesFor(q.mid(space + 1));
+            if (std::find(mask.begin(), mask.end(), true) != mask.end())
+                addNamed(q.left(space).toUtf8(), &mask);
+        }
+        // A country's name alone: its largest towns.
+        if (q.size() >= 3) {
+            for (int c = 0; c < m_countryCodes.size(); ++c) {
+                if (!index.countryKeys.at(c).startsWith(q))
+                    continue;
+                const auto &towns = index.townsByCountry[size_t(c)];
+                for (size_t k = 0; k < towns.size() && k < size_t(limit); ++k)
+                    hits.push_back({3, towns[k]});
+            }
+        }
+    }
+
+    // Each town once, with its best tier; then tier and people order.
+    std::vector<quint8> best(m_lat.size(), quint8(0xff));
+    std::vector<Hit> unique;
+    unique.reserve(hits.size());
+    for (const Hit &hit : hits) {
+        quint8 &tier = best[hit.town];
+        if (tier == 0xff)
+            unique.push_back(hit);
+        tier = std::min(tier, quint8(hit.tier));
+    }
+    for (Hit &hit : unique)
+        hit.tier = best[hit.town];
+    hits.swap(unique);
+    const auto better = [&](const Hit &a, const Hit &b) {
+        if (a.tier != b.tier)
+            return a.tier < b.tier;
+        if (m_population[a.town] != m_population[b.town])
+            return m_population[a.town] > m_population[b.town];
+        return a.town < b.town;
+    };
+    const size_t count = std::min(hits.size(), size_t(limit));
+    std::partial_sort(hits.begin(), hits.begin() + qsizetype(count), hits.end(), better);
+    QList<int> out;
+    out.reserve(qsizetype(count));
+    for (size_t k = 0; k < count; ++k)
+        out << int(hits[k].town);
+    return out;
 }

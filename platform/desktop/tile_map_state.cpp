@@ -3,7 +3,7 @@
 #include "base/atomic_file.h"
 
 #include "../address_settings.h"
-#include "../app_directories.h"
+#include "../disk_cache.h"
 #include "../http_client.h"
 
 #include <QCryptographicHash>
@@ -239,7 +239,7 @@ void TileMapState::updateScale()
 
 QString TileMapState::cachePath(const QString &cacheKey) const
 {
-    return AppDirectories::instance().temporaryDir() + QStringLiteral("/tiles/") + cacheKey + QStringLiteral(".png");
+    return DiskCache::folder(DiskCache::Kind::Tiles) + QLatin1Char('/') + cacheKey + QStringLiteral(".png");
 }
 
 QCoro::Task<void> TileMapState::fetchTile(QString cacheKey, QUrl url)
@@ -256,6 +256,8 @@ QCoro::Task<void> TileMapState::fetchTile(QString cacheKey, QUrl url)
         const QImage image = response.ok() ? QImage::fromData(response.body) : QImage();
         if (!image.isNull()) {
             ok = AtomicFile::write(path, response.body); // complete files only
+            if (ok)
+                DiskCache::noteWritten(DiskCache::Kind::Tiles);
         }
         if (!ok)
             qWarning().noquote() << "TileMapState: tile" << cacheKey.section(QLatin1Char('/'), 1)

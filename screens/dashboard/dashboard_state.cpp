@@ -467,12 +467,8 @@ void DashboardState::startRamadanCountDown()
 
 std::pair<QDate, QDate> DashboardState::civilRamadan(const QDate &today)
 {
-    const QDate adjusted = today.addDays(PrayerSettings::hijriAdjustDay());
-    int year = HijriDate::fromGregorian(adjusted).year;
-    if (adjusted >= IslamicCivil::toGregorianDate(year, 10, 1))
-        ++year;
-    const int shift = -PrayerSettings::hijriAdjustDay();
-    return {IslamicCivil::toGregorianDate(year, 9, 1).addDays(shift), IslamicCivil::toGregorianDate(year, 10, 1).addDays(shift)};
+    // One fallback for the dashboard, the countdown screen and the timetable.
+    return RamadanDates::calendarRamadan(today);
 }
 
 void DashboardState::updateRamadanTimer()

@@ -19,7 +19,7 @@ private slots:
     void shortWriteKeepsTheOldFile();
     void streamedWriteStopsAtTheFirstFailure();
     void privateFilesAreTheOwnersOnly();
-    void makePrivateCreatesOrRestricts();
+    void makePrivateCreatesAndLeavesWhatExists();
 };
 
 namespace {
@@ -109,7 +109,7 @@ void TestAtomicFile::privateFilesAreTheOwnersOnly()
     QCOMPARE(QFile::permissions(secret) & kOthers, QFileDevice::Permissions());
 }
 
-void TestAtomicFile::makePrivateCreatesOrRestricts()
+void TestAtomicFile::makePrivateCreatesAndLeavesWhatExists()
 {
     QTemporaryDir dir;
     const QString fresh = dir.filePath(QStringLiteral("cloud.sqlite"));
@@ -120,10 +120,23 @@ void TestAtomicFile::makePrivateCreatesOrRestricts()
 
     const QString existing = dir.filePath(QStringLiteral("old.sqlite"));
     QVERIFY(AtomicFile::write(existing, "data"));
-    QVERIFY(QFile::setPermissions(existing, QFile::permissions(existing) | QFileDevice::ReadOther));
+    // A path that is there already may not be the app's: neither its
+    // content nor its mode changes.
+    const QFileDevice::Permissions open = QFile::permissions(existing) | QFileDevice::ReadOther | QFileDevice::ReadGroup;
+    QVERIFY(QFile::setPermissions(existing, open));
     QVERIFY(AtomicFile::makePrivate(existing));
     QCOMPARE(readAll(existing), QByteArray("data"));
+    QCOMPARE(QFile::permissions(existing), open);
+    QVERIFY(AtomicFile::makePrivate(dir.path())); // a folder stays a folder, as it was
+    QVERIFY(QFileInfo(dir.path()).isDir());
+    // The app's own file, left open by an earlier version, is restricted;
+    // a folder never is.
+    QVERIFY(AtomicFile::makePrivate(existing, AtomicFile::Existing::Restrict));
+    QCOMPARE(readAll(existing), QByteArray("data"));
     QCOMPARE(QFile::permissions(existing) & kOthers, QFileDevice::Permissions());
+    const QFileDevice::Permissions folder = QFile::permissions(dir.path());
+    QVERIFY(!AtomicFile::makePrivate(dir.path(), AtomicFile::Existing::Restrict));
+    QCOMPARE(QFile::permissions(dir.path()), folder);
 }
 
 SUMAVEL_TEST_GUILESS_MAIN(TestAtomicFile)

@@ -63,6 +63,9 @@ void TestCompanionHarness::errors_data()
     QTest::newRow("latitude 95") << QStringList{"--position=95,0"} << "--position needs LAT,LON in degrees, got '95,0'";
     QTest::newRow("switch with a value") << QStringList{"--touch=yes"} << "option '--touch' takes no value";
     QTest::newRow("texts without screenshot") << QStringList{"--dump-texts", "t.txt"} << "--dump-texts goes with --screenshot";
+    QTest::newRow("joined unknown flag") << QStringList{"--page=2"} << "unknown option '--page=2'";
+    QTest::newRow("empty folder") << QStringList{"--data-dir="} << "--data-dir needs a folder";
+    QTest::newRow("version with a value") << QStringList{"--version=1"} << "option '--version' takes no value";
 }
 
 void TestCompanionHarness::errors()
@@ -79,7 +82,7 @@ void TestCompanionHarness::usageNamesEveryFlag()
     const QString usage = glanceParser().usage();
     QVERIFY(usage.startsWith("usage: glance"));
     for (const char *flag : {"--data-dir DIR", "--now ISO-8601", "--locale CODE", "--screenshot FILE", "--after MS",
-                             "--dump-texts FILE", "--position LAT,LON", "[--touch]", "--help"})
+                             "--dump-texts FILE", "--position LAT,LON", "[--touch]", "--help", "--version"})
         QVERIFY2(usage.contains(QLatin1String(flag)), flag);
 }
 

@@ -13,6 +13,7 @@ private slots:
     void snapshotWithPosition();
     void withoutPositionNothingShows();
     void unknownFlagIsAnError();
+    void helpAndVersion();
 
 private:
     struct Run
@@ -85,6 +86,22 @@ void TestGlanceRun::unknownFlagIsAnError()
     QCOMPARE(run.code, 2);
     QVERIFY(run.err.contains("glance: unknown option '--route'"));
     QVERIFY(run.err.contains("usage: glance"));
+}
+
+// --help names every flag with its meaning; --version gives the build's
+// version; neither needs a display or a data folder.
+void TestGlanceRun::helpAndVersion()
+{
+    const Run help = glance({"--help"});
+    QCOMPARE(help.code, 0);
+    QVERIFY(help.out.startsWith("usage: glance"));
+    for (const char *flag : {"--data-dir DIR", "--now ISO-8601", "--locale CODE", "--screenshot FILE", "--after MS",
+                             "--dump-texts FILE", "--position LAT,LON", "--touch", "-h, --help", "--version"})
+        QVERIFY2(QRegularExpression("\n  " + QRegularExpression::escape(flag) + " +[A-Z]").match(help.out).hasMatch(),
+                 qPrintable(flag + ("\n" + help.out)));
+    const Run version = glance({"--version"});
+    QCOMPARE(version.code, 0);
+    QCOMPARE(version.out, QStringLiteral("glance (Sumavel) " SUMAVEL_VERSION "\n"));
 }
 
 SUMAVEL_TEST_GUILESS_MAIN(TestGlanceRun)

@@ -82,6 +82,8 @@ void TestWristDelegate::refusedSettingsChangeNothing_data()
     QTest::newRow("method 8") << QByteArray(R"({"CalculationMethod":8,"Latitude":1,"Longitude":2})");
     QTest::newRow("juristic 1.5") << QByteArray(R"({"JuristicMethod":1.5,"Latitude":1,"Longitude":2})");
     QTest::newRow("format -1") << QByteArray(R"({"TimeFormatMethod":-1,"Latitude":1,"Longitude":2})");
+    QTest::newRow("place zone 15 hours") << QByteArray(R"({"Latitude":1,"Longitude":2,"TimeZoneHourDifference":15})");
+    QTest::newRow("place zone as text") << QByteArray(R"({"Latitude":1,"Longitude":2,"TimeZoneHourDifference":"5"})");
 }
 
 void TestWristDelegate::refusedSettingsChangeNothing()

@@ -27,6 +27,7 @@ private slots:
     void executableFollowsTheHost();
     void badFlagsAreErrors_data();
     void badFlagsAreErrors();
+    void helpAndVersion();
 };
 
 namespace {
@@ -174,6 +175,24 @@ void TestWristView::badFlagsAreErrors()
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitCode(), 2);
     QVERIFY(p.readAllStandardError().contains("usage: wrist"));
+}
+
+void TestWristView::helpAndVersion()
+{
+    QProcess help;
+    help.start(WRIST_BINARY, {"--help"});
+    QVERIFY(help.waitForFinished(30000));
+    QCOMPARE(help.exitCode(), 0);
+    const QString out = QString::fromUtf8(help.readAllStandardOutput());
+    QVERIFY(out.startsWith("usage: wrist"));
+    for (const char *flag : {"--data-dir DIR", "--page N", "--setting NAME=VALUE", "-h, --help", "--version"})
+        QVERIFY2(QRegularExpression("\n  " + QRegularExpression::escape(flag) + " +[A-Z]").match(out).hasMatch(),
+                 qPrintable(flag + ("\n" + out)));
+    QProcess version;
+    version.start(WRIST_BINARY, {"--version"});
+    QVERIFY(version.waitForFinished(30000));
+    QCOMPARE(version.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(version.readAllStandardOutput()), QStringLiteral("wrist (Sumavel) " SUMAVEL_VERSION "\n"));
 }
 
 SUMAVEL_TEST_MAIN(TestWristView)

@@ -238,7 +238,9 @@ void TestL10n::everyUsedKeyIsInTheEnglishTable()
     }
     QVERIFY2(missing.isEmpty(), qPrintable("keys missing from the English table: " + missing.join("; ")));
 
-    // Other tables: reported, not failed; texts shown in English everywhere are left out.
+    // Every other table translates every key but the texts shown in English
+    // everywhere: a key it lacks would show English in the middle of its language.
+    QStringList lacking;
     for (const QString &code : L10n::codes()) {
         if (code == QLatin1String("en"))
             continue;
@@ -246,11 +248,12 @@ void TestL10n::everyUsedKeyIsInTheEnglishTable()
         QStringList absent;
         for (const QString &key : std::as_const(used)) {
             if (!table.contains(key) && !englishOnlyKeys().contains(key))
-                absent << key;
+                absent << QStringLiteral("\"%1\" (%2)").arg(key, scanned.value(key, {"built at run time"}).join(", "));
         }
         if (!absent.isEmpty())
-            qWarning().noquote() << "table" << code << "lacks" << absent.size() << "keys:" << absent.join(" | ");
+            lacking << code + QStringLiteral(" lacks ") + absent.join(", ");
     }
+    QVERIFY2(lacking.isEmpty(), qPrintable(lacking.join("; ")));
 }
 
 void TestL10n::everyTableLoadsAndIsTranslated_data()

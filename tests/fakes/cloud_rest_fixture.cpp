@@ -66,7 +66,122 @@ bool CloudRestFixture::handleRequest(const QHttpServerRequest &request, QTcpSock
         handleToken(request, socket);
         return true;
     }
+    const QString documents = QStringLiteral("/v1/projects/%1/databases/(default)/documents").arg(m_project);
+    const QString decoded = QUrl::fromPercentEncoding(path.toLatin1());
+    if (decoded.startsWith(documents)) {
+        handleDocuments(request, socket, decoded.mid(documents.size()));
+        return true;
+    }
     return false;
+}
+
+namespace {
+// Whether typed fields pass a structured query's filter (equality only).
+bool passes(const QJsonObject &fields, const QJsonObject &filter)
+{
+    if (filter.isEmpty())
+        return true;
+    if (filter.contains(QStringLiteral("compositeFilter"))) {
+        for (const QJsonValue &part : filter.value(QStringLiteral("compositeFilter")).toObject().value(QStringLiteral("filters")).toArray()) {
+            if (!passes(fields, part.toObject()))
+                return false;
+        }
+        return true;
+    }
+    const QJsonObject field = filter.value(QStringLiteral("fieldFilter")).toObject();
+    if (field.isEmpty())
+        return false;
+    const QString name = field.value(QStringLiteral("field")).toObject().value(QStringLiteral("fieldPath")).toString();
+    return fields.value(name) == field.value(QStringLiteral("value"));
+}
+
+void setPath(QJsonObject &fields, const QStringList &segments, const QJsonValue &value)
+{
+    if (segments.size() == 1) {
+        if (value.isUndefined())
+            fields.remove(segments.first());
+        else
+            fields.insert(segments.first(), value);
+        return;
+    }
+    QJsonObject map = fields.value(segments.first()).toObject().value(QStringLiteral("mapValue")).toObject();
+    QJsonObject inner = map.value(QStringLiteral("fields")).toObject();
+    setPath(inner, segments.mid(1), value);
+    map.insert(QStringLiteral("fields"), inner);
+    fields.insert(segments.first(), QJsonObject{{QStringLiteral("mapValue"), map}});
+}
+
+QJsonValue atPath(const QJsonObject &fields, const QStringList &segments)
+{
+    const QJsonValue value = fields.value(segments.first());
+    if (segments.size() == 1 || value.isUndefined())
+        return value;
+    return atPath(value.toObject().value(QStringLiteral("mapValue")).toObject().value(QStringLiteral("fields")).toObject(),
+                  segments.mid(1));
+}
+} // namespace
+
+void CloudRestFixture::handleDocuments(const QHttpServerRequest &request, QTcpSocket *socket, const QString &rest)
+{
+    const QString root = QStringLiteral("projects/%1/databases/(default)/documents/").arg(m_project);
+    const QJsonObject body = QJsonDocument::fromJson(request.body()).object();
+    if (rest.endsWith(QLatin1String(":runQuery"))) {
+        ++queries;
+        QString parent = rest.left(rest.size() - 9);
+        if (parent.startsWith(QLatin1Char('/')))
+            parent = parent.mid(1) + QLatin1Char('/');
+        const QJsonObject structured = body.value(QStringLiteral("structuredQuery")).toObject();
+        const QString collection = parent
+                                   + structured.value(QStringLiteral("from")).toArray().first().toObject()
+                                         .value(QStringLiteral("collectionId")).toString();
+        const QJsonObject where = structured.value(QStringLiteral("where")).toObject();
+        QJsonArray answer;
+        for (auto it = m_documents.cbegin(); it != m_documents.cend(); ++it) {
+            if (it.key().section(QLatin1Char('/'), 0, -2) != collection || !passes(it.value(), where))
+                continue;
+            answer.append(QJsonObject{{QStringLiteral("document"),
+                                       QJsonObject{{QStringLiteral("name"), root + it.key()}, {QStringLiteral("fields"), it.value()}}}});
+        }
+        documentReads += qMax<qsizetype>(1, answer.size());
+        if (answer.isEmpty())
+            answer.append(QJsonObject{{QStringLiteral("readTime"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}});
+        replyBytes(request, socket, QJsonDocument(answer).toJson(QJsonDocument::Compact), "application/json", 200);
+        return;
+    }
+    if (rest == QLatin1String(":commit")) {
+        const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+        for (const QJsonValue &entry : body.value(QStringLiteral("writes")).toArray()) {
+            const QJsonObject write = entry.toObject();
+            if (write.contains(QStringLiteral("delete"))) {
+                m_documents.remove(write.value(QStringLiteral("delete")).toString().mid(root.size()));
+                continue;
+            }
+            const QJsonObject update = write.value(QStringLiteral("update")).toObject();
+            const QString path = update.value(QStringLiteral("name")).toString().mid(root.size());
+            const QJsonObject incoming = update.value(QStringLiteral("fields")).toObject();
+            QJsonObject fields = incoming;
+            if (write.contains(QStringLiteral("updateMask"))) {
+                fields = m_documents.value(path);
+                for (const QJsonValue &mask : write.value(QStringLiteral("updateMask")).toObject().value(QStringLiteral("fieldPaths")).toArray()) {
+                    const QStringList segments = mask.toString().split(QLatin1Char('.'));
+                    setPath(fields, segments, atPath(incoming, segments));
+                }
+            }
+            for (const QJsonValue &transform : write.value(QStringLiteral("updateTransforms")).toArray())
+                setPath(fields, transform.toObject().value(QStringLiteral("fieldPath")).toString().split(QLatin1Char('.')),
+                        QJsonObject{{QStringLiteral("timestampValue"), now}});
+            m_documents.insert(path, fields);
+        }
+        reply(request, socket, {{QStringLiteral("commitTime"), now}});
+        return;
+    }
+    const QString path = rest.mid(1);
+    if (request.method() == QHttpServerRequest::Method::Get && m_documents.contains(path)) {
+        ++documentReads;
+        reply(request, socket, {{QStringLiteral("name"), root + path}, {QStringLiteral("fields"), m_documents.value(path)}});
+        return;
+    }
+    reply(request, socket, {{QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), 404}, {QStringLiteral("status"), QStringLiteral("NOT_FOUND")}}}}, 404);
 }
 
 void CloudRestFixture::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)

@@ -2,6 +2,7 @@
 
 #include <QAbstractHttpServer>
 #include <QHash>
+#include <QMap>
 #include <QJsonObject>
 #include <QString>
 
@@ -12,7 +13,13 @@
 // - accounts (Identity Toolkit v1 accounts:signUp, signInWithPassword,
 //   update, lookup, delete, and the token service), issuing unsigned tokens
 //   as the official accounts emulator does, which the Firestore emulator
-//   accepts.
+//   accepts;
+// - documents (Firestore v1), only as far as live queries need them:
+//   :runQuery with equality filters on text fields, :commit of whole,
+//   masked and deleted documents, and documents.get; no access table (the
+//   Firestore emulator plays that where it runs). Reads are counted as the
+//   hosted service bills them: each document a query returns, and one for a
+//   query that returns none.
 // Requests are counted, and the last Authorization header is kept.
 class CloudRestFixture : public QAbstractHttpServer
 {
@@ -30,8 +37,14 @@ public:
     // Every token handed out becomes unknown (a revoked session).
     void revokeTokens() { m_tokens.clear(); }
 
+    // A stored document ("tasbih_data/<id>"), put there as an administrator would.
+    void putDocument(const QString &path, const QJsonObject &fields) { m_documents.insert(path, fields); }
+    QJsonObject document(const QString &path) const { return m_documents.value(path); }
+
     int requests = 0;
     int tokenRefreshes = 0;
+    int queries = 0;
+    int documentReads = 0;
     QList<QByteArray> authorizations;
 
 protected:
@@ -54,6 +67,7 @@ private:
     void handleStorage(const QHttpServerRequest &request, QTcpSocket *socket, const QString &rest);
     void handleAccounts(const QHttpServerRequest &request, QTcpSocket *socket, const QString &operation);
     void handleToken(const QHttpServerRequest &request, QTcpSocket *socket);
+    void handleDocuments(const QHttpServerRequest &request, QTcpSocket *socket, const QString &rest);
     QJsonObject session(const Account &account);
     void reply(const QHttpServerRequest &request, QTcpSocket *socket, const QJsonObject &body, int status = 200);
     void replyBytes(const QHttpServerRequest &request, QTcpSocket *socket, const QByteArray &body,
@@ -65,4 +79,5 @@ private:
     QHash<QString, Object> m_objects;
     QHash<QString, Account> m_accounts; // by uid
     QHash<QString, QString> m_tokens;   // id and refresh tokens -> uid
+    QMap<QString, QJsonObject> m_documents; // path -> typed fields
 };

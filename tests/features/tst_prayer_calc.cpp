@@ -163,11 +163,16 @@ void TestPrayerCalc::ramadanDatesByRegion()
     QCOMPARE(RamadanDates::start()->date(), QDate(2026, 2, 18));
     QCOMPARE(RamadanDates::end()->date(), QDate(2026, 3, 19));
 
-    // South Asia reads only the _India keys.
+    // South Asia reads only the _India keys; until both are there, the
+    // civil calendar's Ramadan.
     QLocale::setDefault(QLocale(QLocale::Urdu, QLocale::Pakistan));
-    QVERIFY(!RamadanDates::start());
+    const auto calendar = RamadanDates::calendarRamadan(clock.now().date());
+    QCOMPARE(RamadanDates::start()->date(), calendar.first);
     Prefs::instance().setString(u"Ramadan_Start_Date_India"_s, u"19-2-2026"_s);
+    QCOMPARE(RamadanDates::end()->date(), calendar.second);
+    Prefs::instance().setString(u"Ramadan_End_Date_India"_s, u"20-3-2026"_s);
     QCOMPARE(RamadanDates::start()->date(), QDate(2026, 2, 19));
+    QCOMPARE(RamadanDates::end()->date(), QDate(2026, 3, 20));
     QLocale::setDefault(QLocale::c());
 }
 

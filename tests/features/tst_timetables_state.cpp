@@ -9,6 +9,7 @@
 #include "features/prayer/prayer_calc.h"
 #include "features/prayer/ramadan_countdown_screen.h"
 #include "features/prayer/ramadan_timings_screen.h"
+#include "screens/dashboard/dashboard_state.h"
 #include "fakes/fake_platform.h"
 #include "fakes/log_capture.h"
 #include "fakes/unwritable_dirs.h"
@@ -72,6 +73,8 @@ private slots:
     void countdownInsideShowsArtAtOnce_data();
     void countdownInsideShowsArtAtOnce();
     void countdownAfterTheEnd();
+    void oneRamadanWithoutRemoteDates_data();
+    void oneRamadanWithoutRemoteDates();
 
 private:
     std::unique_ptr<LondonFixture> f;
@@ -292,9 +295,11 @@ void TestTimetablesState::ramadanEndNotAfterStartGivesNoRows()
     setRamadan(u"18-2-2026"_s, u"1-2-2026"_s);
     state._updateRamadanDates();
     QCOMPARE(state.days()->rowCount(), 0);
-    setRamadan(u"garbage"_s, u"20-3-2026"_s);
+    // An unreadable remote date counts as none: the calendar's Ramadan 1447.
+    setRamadan(u"garbage"_s, u"25-3-2026"_s);
     state._updateRamadanDates();
-    QCOMPARE(state.dayCount(), 0);
+    QCOMPARE(state.startDate()->date(), QDate(2026, 2, 18));
+    QCOMPARE(state.dayCount(), 30);
     QCOMPARE(state.title(), u"Ramadan Timings 2026"_s);
 }
 
@@ -306,9 +311,10 @@ void TestTimetablesState::ramadanTitles()
     QCOMPARE(state.title(), u"Ramadan Timings 2027"_s);
     QCOMPARE(ramadanPdfTitle(state.endDate()), u"Ramadan Timing 2027"_s);
     QCOMPARE(ramadanPdfTitle(std::nullopt), u"Ramadan Timing"_s);
+    // Without a remote end the calendar's Ramadan, of 2026 on 5 March 2026.
     Prefs::instance().remove(u"Ramadan_End_Date"_s);
     state._updateRamadanDates();
-    QCOMPARE(state.title(), u"Ramadan Timings"_s);
+    QCOMPARE(state.title(), u"Ramadan Timings 2026"_s);
     L10n::instance().setLanguage(u"ar"_s);
     QCOMPARE(ramadanPdfTitle(RamadanDates::parse(u"9-3-2027"_s)), u"مواقيت رمضان 2027"_s);
     L10n::instance().setLanguage(u"en"_s);
@@ -318,10 +324,11 @@ void TestTimetablesState::ramadanFollowsNewRemoteDates()
 {
     RamadanTimingsState state;
     state.start();
-    QCOMPARE(state.dayCount(), 0);
-    setRamadan(u"18-2-2026"_s, u"20-3-2026"_s);
+    QCOMPARE(state.startDate()->date(), QDate(2026, 2, 18)); // the calendar's
+    setRamadan(u"19-2-2026"_s, u"20-3-2026"_s);
     RemoteConfigService::refreshRamadanDate().bump();
-    QCOMPARE(state.dayCount(), 30);
+    QCOMPARE(state.startDate()->date(), QDate(2026, 2, 19));
+    QCOMPARE(state.dayCount(), 29);
 }
 
 void TestTimetablesState::suhoorFormats_data()
@@ -513,7 +520,7 @@ void TestTimetablesState::countdownInsideShowsArtAtOnce_data()
     QTest::addColumn<QString>("end");
     QTest::newRow("inside") << u"18-2-2026"_s << u"20-3-2026"_s;
     QTest::newRow("first day") << u"5-3-2026"_s << u"20-3-2026"_s;
-    QTest::newRow("no dates") << QString() << QString();
+    QTest::newRow("no dates: the calendar's Ramadan") << QString() << QString();
 }
 
 void TestTimetablesState::countdownInsideShowsArtAtOnce()
@@ -538,6 +545,73 @@ void TestTimetablesState::countdownAfterTheEnd()
     QVERIFY(state.days().startsWith(u'-'));
     QVERIFY(state.showingArt());
     QVERIFY(!state.counting());
+}
+
+// Without remote dates the dashboard, the countdown screen and the
+// timetable count the same Ramadan: the civil calendar's, with the user's
+// Hijri adjustment.
+void TestTimetablesState::oneRamadanWithoutRemoteDates_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<int>("adjustment");
+    QTest::addColumn<bool>("inRamadan");
+    QTest::addColumn<QString>("days");       // days left, when before
+    QTest::addColumn<QDate>("first");        // the timetable's first row
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("todayRow");       // -1: today has no row
+    QTest::newRow("before, 16 Dec 2026") << QDate(2026, 12, 16) << 0 << false << u"53"_s << QDate(2027, 2, 8) << 30
+                                         << -1;
+    QTest::newRow("before, adjusted a day back") << QDate(2026, 12, 16) << -1 << false << u"54"_s
+                                                 << QDate(2027, 2, 9) << 30 << -1;
+    QTest::newRow("inside, 5 Mar 2026") << QDate(2026, 3, 5) << 0 << true << QString() << QDate(2026, 2, 18) << 30
+                                        << 15;
+    QTest::newRow("inside, adjusted a day on") << QDate(2026, 3, 5) << 1 << true << QString() << QDate(2026, 2, 17)
+                                               << 30 << 16;
+    QTest::newRow("just after Eid") << QDate(2026, 3, 21) << 0 << false << u"323"_s << QDate(2027, 2, 8) << 30
+                                    << -1;
+}
+
+void TestTimetablesState::oneRamadanWithoutRemoteDates()
+{
+    QFETCH(QDate, today);
+    QFETCH(int, adjustment);
+    QFETCH(bool, inRamadan);
+    QFETCH(QString, days);
+    QFETCH(QDate, first);
+    QFETCH(int, rows);
+    QFETCH(int, todayRow);
+    FakeAppLifecycle lifecycle;
+    f->clock.set(QDateTime(today, QTime(12, 0), kLondon));
+    PrayerSettings::setHijriAdjustDay(adjustment);
+
+    DashboardState dashboard;
+    dashboard.start();
+    RamadanCountdownState countdown;
+    countdown.start();
+    RamadanTimingsState timetable;
+    timetable.start();
+
+    QCOMPARE(dashboard.inRamadan(), inRamadan);
+    QCOMPARE(countdown.showingArt(), inRamadan); // the greeting only in Ramadan
+    QCOMPARE(countdown.counting(), !inRamadan);
+    if (!inRamadan) {
+        countdown._updateTimer();
+        QCOMPARE(dashboard.ramadanCounts().at(0), days);
+        QCOMPARE(countdown.days(), days);
+        QVERIFY(!countdown.showingArt());
+    } else {
+        // The dashboard's Hijri day is the timetable's row of today.
+        QCOMPARE(dashboard.hijriText(), QString::number(todayRow + 1) + u" Ramadan"_s);
+    }
+    QCOMPARE(timetable.startDate().value().date(), first);
+    QCOMPARE(timetable.dayCount(), rows);
+    QCOMPARE(timetable.days()->rowCount(), rows);
+    QCOMPARE(timetable.title(), u"Ramadan Timings "_s + QString::number(first.year()));
+    for (int i = 0; i < rows; ++i)
+        QCOMPARE(timetable.days()->data(timetable.days()->index(i), RamadanDaysModel::IsTodayRole).toBool(),
+                 i == todayRow);
+    // The PDF is written from the same rows.
+    QCOMPARE(timetable.pdfRows().size(), rows);
 }
 
 SUMAVEL_TEST_MAIN(TestTimetablesState)

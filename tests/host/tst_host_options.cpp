@@ -1,6 +1,7 @@
 #include "fakes/test_main.h"
 #include "host_options.h"
 
+#include "build_settings.h"
 #include "platform/cloud/embedded_cloud_auth.h"
 
 #include <QUrlQuery>
@@ -16,6 +17,7 @@ private slots:
     void refused_data();
     void refused();
     void settingsForOneRun();
+    void helpVersionAndGivenFlags();
     void applyLinkWithoutSurroundingBlanks_data();
     void applyLinkWithoutSurroundingBlanks();
 };
@@ -101,6 +103,10 @@ void TestHostOptions::refused_data()
     QTest::newRow("window size letters") << QStringList{"--window-size", "wide x tall"} << "--window-size";
     QTest::newRow("route args without route") << QStringList{"--route-args", "3"} << "--route";
     QTest::newRow("apply link blank") << QStringList{"--apply-link", " \r\n"} << "--apply-link needs a link";
+    QTest::newRow("single-dash word") << QStringList{"-data-dir", "/tmp/x"} << "unknown option '-data-dir'";
+    QTest::newRow("switch given a value") << QStringList{"--version=2"} << "option '--version' takes no value";
+    QTest::newRow("joined unknown flag") << QStringList{"--fullscreen=1"} << "unknown option '--fullscreen=1'";
+    QTest::newRow("two links") << QStringList{"openvelquormini://", "openvelquormini://a"} << "unknown option 'openvelquormini://a'";
 }
 
 void TestHostOptions::refused()
@@ -157,6 +163,34 @@ void TestHostOptions::applyLinkWithoutSurroundingBlanks()
         QCOMPARE(EmbeddedCloudAuth::actionLinkMode(url), QStringLiteral("verifyEmail"));
         QCOMPARE(QUrlQuery(url).queryItemValue("oobCode"), QStringLiteral("q4Z-9_xY"));
     }
+}
+
+// --help and --version (alone or among other flags), and the flags given
+// by their long names, once each in order, as a later launch names the
+// ones the running host keeps.
+void TestHostOptions::helpVersionAndGivenFlags()
+{
+    QString error;
+    QVERIFY(HostOptions::parse({"-h"}, &error)->help);
+    QVERIFY(HostOptions::parse({"--route", "qibla", "--help"}, &error)->help);
+    const auto version = HostOptions::parse({"--version"}, &error);
+    QVERIFY(version->version && !version->help);
+    const auto o = HostOptions::parse({"--now", "2026-03-05T15:08:30", "--route=qibla", "--setting",
+                                       "SUMAVEL_PLACES_BASE_URL=a", "--setting", "SUMAVEL_PLACES_BASE_URL=b", "--", "openvelquormini://"},
+                                      &error);
+    QVERIFY2(o, qPrintable(error));
+    QCOMPARE(o->given, QStringList({"now", "route", "setting", "setting"}));
+    QCOMPARE(o->openedLink, QStringLiteral("openvelquormini://"));
+    QCOMPARE(o->settings.size(), 2);
+    // The usage line and the help name every flag; the help says what each does.
+    const QString help = HostOptions::helpText();
+    QVERIFY(help.startsWith(HostOptions::usage()));
+    for (const char *flag : {"--data-dir DIR", "--window-size WxH", "--route-args JSON", "--idp-account EMAIL",
+                             "--cloud-store FILE", "--version"}) {
+        QVERIFY2(HostOptions::usage().contains(QLatin1String(flag)), flag);
+        QVERIFY2(QRegularExpression("\n  " + QRegularExpression::escape(flag) + " +[A-Z]").match(help).hasMatch(), flag);
+    }
+    QCOMPARE(HostOptions::versionText(), QStringLiteral("host (Sumavel) ") + QString::fromUtf8(BuildSettings::appVersion));
 }
 
 SUMAVEL_TEST_GUILESS_MAIN(TestHostOptions)

@@ -2,11 +2,17 @@
 #include "fakes/fixture_server.h"
 #include "fakes/test_support.h"
 
+#include <QCryptographicHash>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -15,6 +21,60 @@ namespace {
 QString after(int ms)
 {
     return QString::number(ms * HOST_SLOWDOWN);
+}
+
+int modeOf(const QString &path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return int(info.st_mode & 07777);
+}
+
+QStringList linesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split('\n') : QStringList();
+}
+
+// Waits until a host answers on the data folder's socket (the name the
+// README gives); false when the process ended first.
+bool waitForHost(const QString &dataDir, QProcess &host)
+{
+    const QByteArray hash = QCryptographicHash::hash(QDir(dataDir).absolutePath().toUtf8(), QCryptographicHash::Sha1);
+    const QString name = "sumavel-host-" + QString::fromLatin1(hash.toHex().left(12));
+    return waitUntil([&] {
+        if (host.state() == QProcess::NotRunning)
+            return true;
+        QLocalSocket probe;
+        probe.connectToServer(name);
+        return probe.waitForConnected(100);
+    }, 60000) && host.state() != QProcess::NotRunning;
+}
+
+// The launch count the app keeps in its preferences.
+int openCount(const QString &dataDir)
+{
+    QFile file(dataDir + "/Library/preferences.json");
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QJsonObject values = QJsonDocument::fromJson(file.readAll()).object().value("values").toObject();
+    return values.value("App_Open_Count").toObject().value("int").toInt(-1);
+}
+
+// A child process started with a given umask (and the temporary folders of
+// the test as its home for data, so the user's own are never touched).
+void startWithUmask(QProcess &process, int mask, const QStringList &args, const QString &xdgRoot = {})
+{
+    process.setChildProcessModifier([mask] { ::umask(mode_t(mask)); });
+    if (!xdgRoot.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_DATA_HOME", xdgRoot + "/data");
+        env.insert("XDG_CACHE_HOME", xdgRoot + "/cache");
+        env.insert("XDG_CONFIG_HOME", xdgRoot + "/config");
+        process.setProcessEnvironment(env);
+    }
+    process.start(QStringLiteral(HOST_BINARY), args);
 }
 } // namespace
 
@@ -31,6 +91,16 @@ private slots:
     void settingsPageShowsTheAddressAndLeavesItsLog();
     void unusableDataFolderIsOneClearError_data();
     void unusableDataFolderIsOneClearError();
+    void helpListsEveryFlagOfTheReadme();
+    void versionIsTheBuilds();
+    void laterLaunchesAreShownByTheRunningHost();
+    void simultaneousLaunchesLeaveOneHost();
+    void screenshotOnABusyFolderIsRefused();
+    void killedHostLeavesNoLock();
+    void dataFolderIsTheUsersOnly_data();
+    void dataFolderIsTheUsersOnly();
+    void cloudStoreRefusesWhatIsNoDatabase_data();
+    void cloudStoreRefusesWhatIsNoDatabase();
 };
 
 void TestHostRun::screenshotOfRunningApp()
@@ -190,6 +260,287 @@ void TestHostRun::unusableDataFolderIsOneClearError()
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines.first().startsWith(QStringLiteral("host: the data folder ")), qPrintable(lines.first()));
     QVERIFY2(lines.first().contains(QStringLiteral("cannot be used")), qPrintable(lines.first()));
+    QVERIFY(!QFile::exists(dir.filePath("shot.png")));
+}
+
+// --help names every flag of the README's table of host flags.
+void TestHostRun::helpListsEveryFlagOfTheReadme()
+{
+    QFile readme(sourceDir() + "/README.md");
+    QVERIFY(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const qsizetype start = text.indexOf("### Host flags");
+    QVERIFY(start >= 0);
+    const QString table = text.mid(start, text.indexOf("\n\n", text.indexOf("|---|", start)) - start);
+    QStringList flags;
+    const QRegularExpression row(R"(^\| (?:`-[a-z]`, )?`(--[a-z-]+))", QRegularExpression::MultilineOption);
+    for (auto it = row.globalMatch(table); it.hasNext();)
+        flags << it.next().captured(1);
+    QVERIFY2(flags.size() >= 19, qPrintable(flags.join(' ')));
+    QProcess host;
+    host.start(QStringLiteral(HOST_BINARY), {"--help"});
+    QVERIFY(host.waitForFinished(30000));
+    QCOMPARE(host.exitCode(), 0);
+    const QString help = QString::fromUtf8(host.readAllStandardOutput());
+    QVERIFY(help.startsWith("usage: host"));
+    for (const QString &flag : std::as_const(flags))
+        QVERIFY2(QRegularExpression("\n  (-h, )?" + QRegularExpression::escape(flag) + "[ \n]").match(help).hasMatch(),
+                 qPrintable(flag + " is not in\n" + help));
+}
+
+void TestHostRun::versionIsTheBuilds()
+{
+    QProcess host;
+    host.start(QStringLiteral(HOST_BINARY), {"--version"});
+    QVERIFY(host.waitForFinished(30000));
+    QCOMPARE(host.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(host.readAllStandardOutput()), QStringLiteral("host (Sumavel) " SUMAVEL_VERSION "\n"));
+}
+
+// Later launches on a running data folder hand their route to the host
+// that runs and end at once; that host shows the last one, and it alone
+// writes the preferences (one launch counted). Seeded: the launches'
+// routes and pauses vary from run to run and the seed is printed.
+void TestHostRun::laterLaunchesAreShownByTheRunningHost()
+{
+    const quint32 seed = qEnvironmentVariableIsSet("SUMAVEL_SEED") ? quint32(qEnvironmentVariableIntValue("SUMAVEL_SEED"))
+                                                                    : QRandomGenerator::global()->generate();
+    qInfo("seed %u (SUMAVEL_SEED repeats it)", seed);
+    QRandomGenerator random(seed);
+    // Routes and a text only their screen shows.
+    const QList<QPair<QString, QString>> routes = {
+        {"kalimas", "Kalima Tayyibah"},
+        {"namesOfAllah", QString::fromUtf8("Ar-Ra\u1e25m\u0101n")},
+        {"zakat", "Zakat Calculator"},
+        {"tasbih", "Last Recited: Never"}};
+    QTemporaryDir dir;
+    const QString data = dir.filePath("data");
+    QProcess first;
+    first.start(QStringLiteral(HOST_BINARY), {"--data-dir", data, "--screenshot", dir.filePath("shot.png"), "--after",
+                                              after(9000), "--dump-texts", dir.filePath("texts.txt")});
+    QVERIFY2(waitForHost(data, first), first.readAllStandardError().constData());
+    const int launches = 1 + int(random.bounded(3));
+    QString shown;
+    for (int i = 0; i < launches; ++i) {
+        QTest::qWait(int(random.bounded(600)));
+        const auto &[route, text] = routes.at(int(random.bounded(routes.size())));
+        QProcess later;
+        later.start(QStringLiteral(HOST_BINARY), {"--data-dir", data, "--route", route, "--now", "2026-03-05T15:08:30"});
+        QVERIFY(later.waitForFinished(30000));
+        const QString out = QString::fromUtf8(later.readAllStandardOutput());
+        QVERIFY2(later.exitCode() == 0, qPrintable(out + later.readAllStandardError()));
+        QVERIFY2(out.contains("host: handed over to the host already running on " + QDir(data).absolutePath()), qPrintable(out));
+        QVERIFY2(out.contains("not applied: --now"), qPrintable(out));
+        shown = text;
+    }
+    QVERIFY(first.waitForFinished(60000 * HOST_SLOWDOWN));
+    const QString log = QString::fromUtf8(first.readAllStandardOutput() + first.readAllStandardError());
+    QVERIFY2(first.exitCode() == 0, qPrintable(log));
+    QCOMPARE(log.count("host: a later launch brought route"), launches);
+    QVERIFY2(linesOf(dir.filePath("texts.txt")).contains(shown), qPrintable(shown + " | " + log));
+    QCOMPARE(openCount(data), 1);
+}
+
+// Two launches started together on a new folder: one runs, the other hands
+// over to it and ends, whichever wins the lock.
+void TestHostRun::simultaneousLaunchesLeaveOneHost()
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath("data");
+    QProcess a, b;
+    a.start(QStringLiteral(HOST_BINARY), {"--data-dir", data, "--route", "zakat"});
+    b.start(QStringLiteral(HOST_BINARY), {"--data-dir", data, "--route", "tasbih"});
+    QVERIFY(waitUntil([&] { return a.state() == QProcess::NotRunning || b.state() == QProcess::NotRunning; }, 60000));
+    QProcess &ended = a.state() == QProcess::NotRunning ? a : b;
+    QProcess &running = &ended == &a ? b : a;
+    QVERIFY2(ended.exitCode() == 0, ended.readAllStandardError().constData());
+    QVERIFY(ended.readAllStandardOutput().contains("host: handed over to the host already running"));
+    QTest::qWait(1000);
+    QCOMPARE(running.state(), QProcess::Running);
+    QVERIFY(waitUntil([&] { return openCount(data) == 1; }, 60000));
+    QVERIFY(waitUntil([&] { return running.readAllStandardOutput().contains("host: a later launch brought route"); }, 60000));
+    running.terminate();
+    QVERIFY(running.waitForFinished(30000));
+    QCOMPARE(openCount(data), 1);
+}
+
+// A screenshot needs a folder of its own: on a busy one it is refused and
+// the running host goes on.
+void TestHostRun::screenshotOnABusyFolderIsRefused()
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath("data");
+    QProcess first;
+    first.start(QStringLiteral(HOST_BINARY), {"--data-dir", data});
+    QVERIFY(waitForHost(data, first));
+    QProcess second;
+    second.start(QStringLiteral(HOST_BINARY), {"--data-dir", data, "--screenshot", dir.filePath("shot.png")});
+    QVERIFY(second.waitForFinished(30000));
+    QCOMPARE(second.exitCode(), 1);
+    QVERIFY(QString::fromUtf8(second.readAllStandardError())
+                .contains("another host is running on the data folder " + QDir(data).absolutePath()));
+    QVERIFY(!QFile::exists(dir.filePath("shot.png")));
+    QCOMPARE(first.state(), QProcess::Running);
+    first.terminate();
+    QVERIFY(first.waitForFinished(30000));
+}
+
+// kill -9 leaves no lock: the next launch runs as the folder's host, and
+// the watch's socket is its.
+void TestHostRun::killedHostLeavesNoLock()
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath("data");
+    QProcess first;
+    first.start(QStringLiteral(HOST_BINARY), {"--data-dir", data});
+    QVERIFY(waitForHost(data, first));
+    QVERIFY(waitUntil([&] { return openCount(data) == 1; }, 60000));
+    first.kill();
+    QVERIFY(first.waitForFinished(30000));
+    QProcess next;
+    next.start(QStringLiteral(HOST_BINARY), {"--data-dir", data, "--screenshot", dir.filePath("shot.png"), "--after",
+                                             after(500), "--route", "tasbih", "--dump-texts", dir.filePath("texts.txt")});
+    QVERIFY(next.waitForFinished(60000));
+    QVERIFY2(next.exitCode() == 0, next.readAllStandardError().constData());
+    QVERIFY(linesOf(dir.filePath("texts.txt")).contains("Last Recited: Never"));
+    QCOMPARE(openCount(data), 2);
+}
+
+// After sessions over a few routes nothing the app made in the data folder
+// is open to others, whatever the umask. The default folder of an earlier
+// version is brought to the same modes; a named folder that was there
+// keeps its mode and what was in it, with a warning.
+void TestHostRun::dataFolderIsTheUsersOnly_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("mask");
+    QTest::newRow("new folder, umask 000") << "new" << 0;
+    QTest::newRow("new folder, umask 022") << "new" << 022;
+    QTest::newRow("default folder of an earlier version") << "earlier default" << 022;
+    QTest::newRow("named folder of an earlier version") << "earlier named" << 022;
+    QTest::newRow("named folder that is not the app's") << "foreign" << 022;
+}
+
+void TestHostRun::dataFolderIsTheUsersOnly()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, mask);
+    QTemporaryDir dir;
+    const bool byDefault = kind == "earlier default";
+    const QString data = byDefault ? dir.filePath("xdg/data/Sumavel") : dir.filePath("data");
+    QStringList before;
+    auto put = [&](const QString &path, int mode) {
+        if (path.endsWith('/')) {
+            QVERIFY(QDir().mkpath(data + path));
+        } else {
+            QFile f(data + path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(path.endsWith(".json") ? R"({"format": "sumavel-store", "values": {}})" : "x");
+        }
+        const QString clean = QDir::cleanPath(data + path);
+        QVERIFY(::chmod(QFile::encodeName(clean).constData(), mode_t(mode)) == 0);
+        before << clean;
+    };
+    if (kind.startsWith("earlier")) {
+        // What an earlier version left: folders 0755, files 0644.
+        for (const char *folder : {"/", "/Library/", "/Documents/", "/Documents/Quran/", "/Documents/Quran/S1/"})
+            put(folder, 0755);
+        for (const char *file : {"/Library/preferences.json", "/analytics.jsonl", "/Documents/Quran/S1/S001A001.wav"})
+            put(file, 0644);
+    } else if (kind == "foreign") {
+        put("/", 0755);
+        put("/notes.txt", 0644);
+    }
+    for (const QString route : {"", "settings", "zakat"}) {
+        QProcess host;
+        QStringList args = {"--screenshot", dir.filePath("shot.png"), "--after", after(1500), "--position", "51.5,-0.12"};
+        if (!byDefault)
+            args << "--data-dir" << data;
+        if (!route.isEmpty())
+            args << "--route" << route;
+        startWithUmask(host, mask, args, dir.filePath("xdg"));
+        QVERIFY(host.waitForFinished(60000));
+        const QString err = QString::fromUtf8(host.readAllStandardError());
+        const QString out = QString::fromUtf8(host.readAllStandardOutput());
+        QVERIFY2(host.exitCode() == 0, qPrintable(err));
+        QCOMPARE(err.contains("host: others have rights on the data folder " + data + " (055); the app leaves a folder"
+                              " it did not make as it is"),
+                 kind == "earlier named" || kind == "foreign");
+        // The default folder is brought to its modes once, at the first start.
+        QCOMPARE(out.contains("host: the data folder " + data + " was open to others: 8 folders and files made the"
+                              " user's only"),
+                 byDefault && route.isEmpty());
+    }
+    QProcess find;
+    find.start("find", {data, "-perm", "/077"});
+    QVERIFY(find.waitForFinished(30000));
+    const QStringList open = QString::fromUtf8(find.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    if (byDefault)
+        before.clear(); // all of it made the user's only
+    // The preference store is written anew (a new file renamed into place),
+    // as the user's only.
+    before.removeAll(data + "/Library/preferences.json");
+    for (const QString &path : open)
+        QVERIFY2(before.contains(path), qPrintable(path + " is open to others"));
+    for (const QString &path : std::as_const(before))
+        QVERIFY2(open.contains(path), qPrintable(path + " was not the app's to change"));
+    QCOMPARE(modeOf(data + "/Library"), kind == "earlier named" ? 0755 : 0700);
+    QVERIFY(QFile::exists(data + "/Library/preferences.json"));
+}
+
+// --cloud-store opens a new file or an SQLite database, nothing else: the
+// host ends with a clear error before it creates or changes anything, and
+// the path keeps its mode and content.
+void TestHostRun::cloudStoreRefusesWhatIsNoDatabase_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a text file") << "text" << "is not an SQLite database";
+    QTest::newRow("a folder") << "folder" << "is a folder, not a database file";
+    QTest::newRow("/dev/null") << "device" << "is not a regular file";
+    QTest::newRow("a link to nothing") << "dangling" << "is a link to nothing";
+    QTest::newRow("a file that cannot be read") << "unreadable" << "cannot be read";
+}
+
+void TestHostRun::cloudStoreRefusesWhatIsNoDatabase()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QString path = dir.filePath("store");
+    if (kind == "text" || kind == "unreadable") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("notes of the user\n");
+        file.close();
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), kind == "text" ? 0644 : 0) == 0);
+        if (kind == "unreadable" && geteuid() == 0)
+            QSKIP("root reads every file");
+    } else if (kind == "folder") {
+        QVERIFY(QDir().mkpath(path));
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0755) == 0);
+    } else if (kind == "device") {
+        path = "/dev/null"; // only looked at: its mode is compared, never set
+    } else if (kind == "dangling") {
+        QVERIFY(QFile::link(dir.filePath("missing.sqlite"), path));
+    }
+    const int mode = modeOf(path);
+    QProcess host;
+    host.start(QStringLiteral(HOST_BINARY), {"--data-dir", dir.filePath("data"), "--cloud-store", path,
+                                             "--screenshot", dir.filePath("shot.png"), "--after", "100"});
+    QVERIFY(host.waitForFinished(60000));
+    const QString err = QString::fromUtf8(host.readAllStandardError());
+    QCOMPARE(host.exitCode(), 2);
+    QVERIFY2(err.contains("host: --cloud-store " + path + " " + message), qPrintable(err));
+    QVERIFY2(err.contains("nothing was changed"), qPrintable(err));
+    QCOMPARE(modeOf(path), mode);
+    if (kind == "text") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("notes of the user\n"));
+    }
+    QVERIFY(!QFile::exists(dir.filePath("missing.sqlite")));
+    QVERIFY(!QFile::exists(dir.filePath("data")));
     QVERIFY(!QFile::exists(dir.filePath("shot.png")));
 }
 

@@ -14,6 +14,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QtTest>
 #include <qcoro/qcorotask.h>
 
@@ -73,6 +75,9 @@ private slots:
     void versionOneDocumentsBecomeTyped();
     void passwordsAndSessionsStayOutOfClearText();
     void anotherConnectionsCommitIsNoticed();
+    void damagedSessionFileIsSetAside_data();
+    void damagedSessionFileIsSetAside();
+    void writeLockWaitIsShortAndSeesTheOtherCommit();
 };
 
 void TestCloudBackend::versionOneDocumentsBecomeTyped()
@@ -169,6 +174,108 @@ void TestCloudBackend::anotherConnectionsCommitIsNoticed()
         QVERIFY(insert.exec(QStringLiteral("INSERT INTO documents VALUES ('c', 'd', '{}', 0)")));
     }
     QVERIFY(changed.wait(1000));
+}
+
+void TestCloudBackend::damagedSessionFileIsSetAside_data()
+{
+    QTest::addColumn<QByteArray>("file");   // what the session file holds; "-" for no file
+    QTest::addColumn<QByteArray>("backup"); // what its copy holds; "=" for the good session, "-" for none
+    QTest::addColumn<bool>("sameUser");
+    QTest::addColumn<bool>("setAside");     // the file is kept aside and the user told nothing was lost
+    QTest::newRow("garbage, good copy") << QByteArray("\x01\xff{not json") << QByteArray("=") << true << false;
+    QTest::newRow("empty, good copy") << QByteArray("") << QByteArray("=") << true << false;
+    QTest::newRow("no secret, good copy") << QByteArray(R"({"uid":"x"})") << QByteArray("=") << true << false;
+    QTest::newRow("gone, good copy") << QByteArray("-") << QByteArray("=") << true << false;
+    QTest::newRow("garbage, no copy") << QByteArray("{{{") << QByteArray("-") << false << true;
+    QTest::newRow("garbage, damaged copy") << QByteArray("{{{") << QByteArray("[]") << false << true;
+    QTest::newRow("garbage, copy of a session ended elsewhere")
+        << QByteArray("{{{") << QByteArray(R"({"uid":"x","secret":"c2VjcmV0"})") << false << true;
+}
+
+void TestCloudBackend::damagedSessionFileIsSetAside()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, backup);
+    QFETCH(bool, sameUser);
+    QFETCH(bool, setAside);
+    TestDataDir dir;
+    QString error;
+    QVERIFY2(CloudBackend::instance().open(dir.supportDir() + QStringLiteral("/cloud.sqlite"), &error), qPrintable(error));
+    QString uid;
+    {
+        EmbeddedCloudAuth auth;
+        const CloudAuthResult anonymous = QCoro::waitFor(auth.signInAnonymously());
+        QVERIFY(anonymous.ok());
+        uid = anonymous.user->uid;
+    }
+    const QString sessionFile = EmbeddedCloudAuth::sessionFilePath();
+    const QByteArray good = readFile(sessionFile);
+    QCOMPARE(readFile(EmbeddedCloudAuth::sessionBackupPath()), good);
+    const auto put = [](const QString &path, const QByteArray &bytes) {
+        QFile::remove(path);
+        if (bytes == "-")
+            return;
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    };
+    put(sessionFile, file);
+    put(EmbeddedCloudAuth::sessionBackupPath(), backup == "=" ? good : backup);
+
+    LogCapture log;
+    EmbeddedCloudAuth launched;
+    QCOMPARE(launched.currentUser().has_value(), sameUser);
+    if (sameUser) {
+        QCOMPARE(launched.currentUser()->uid, uid);
+        QCOMPARE(readFile(sessionFile), good);
+    }
+    QCOMPARE(launched.sessionSetAside(), setAside);
+    // The damaged file is kept beside, never overwritten or lost.
+    const QStringList aside = QDir(dir.supportDir()).entryList({QStringLiteral("cloud_session.json.damaged-*")});
+    QCOMPARE(aside.size(), file == "-" ? 0 : 1);
+    if (!aside.isEmpty())
+        QCOMPARE(readFile(dir.supportDir() + QLatin1Char('/') + aside.first()), file);
+    const QStringList lines = log.lines().filter(QStringLiteral("session file"));
+    QCOMPARE(lines.size(), 1);
+    QVERIFY(lines.first().startsWith(QLatin1String("CloudAuth:")));
+
+    // The next launch after a recovery finds the session as usual.
+    EmbeddedCloudAuth again;
+    QCOMPARE(again.currentUser().has_value(), sameUser);
+    QVERIFY(!again.sessionSetAside());
+}
+
+// Starting a write while another process holds the lock answers Busy after
+// the short wait asked for (the caller pauses on its event loop), and once
+// the lock is free the write starts and reads what the other committed.
+void TestCloudBackend::writeLockWaitIsShortAndSeesTheOtherCommit()
+{
+    TestDataDir dir;
+    const QString path = dir.supportDir() + QStringLiteral("/cloud.sqlite");
+    QString error;
+    QVERIFY2(CloudBackend::instance().open(path, &error), qPrintable(error));
+    OtherConnection other(path);
+    QSqlQuery hold(other.db());
+    // Another process holds the write lock for 300 ms.
+    QVERIFY(hold.exec(QStringLiteral("BEGIN IMMEDIATE")));
+    QVERIFY(hold.exec(QStringLiteral("INSERT INTO documents VALUES ('c', 'd', '{}', 0)")));
+    QTimer::singleShot(300, [&hold] { hold.exec(QStringLiteral("COMMIT")); });
+    QElapsedTimer blocked;
+    blocked.start();
+    QCOMPARE(CloudBackend::instance().beginWrite(20), CloudBackend::WriteStart::Busy);
+    QVERIFY(blocked.elapsed() < 250); // a short wait, not the connection's five seconds
+    CloudBackend::WriteStart start = CloudBackend::WriteStart::Busy;
+    while (start == CloudBackend::WriteStart::Busy && blocked.elapsed() < 3000) {
+        QTest::qWait(10);
+        start = CloudBackend::instance().beginWrite(20);
+    }
+    QCOMPARE(start, CloudBackend::WriteStart::Started);
+    QSqlQuery read(CloudBackend::instance().database());
+    QVERIFY(read.exec(QStringLiteral("SELECT count(*) FROM documents")) && read.next());
+    QCOMPARE(read.value(0).toInt(), 1);
+    QVERIFY(read.exec(QStringLiteral("INSERT INTO documents VALUES ('c', 'e', '{}', 0)")));
+    read.finish();
+    QVERIFY(CloudBackend::instance().commitWrite());
 }
 
 void TestCloudBackend::initCreatesTheFileAndMarksReady()

@@ -14,9 +14,14 @@ class TestCloudFileAccess : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup() { CloudBackend::instance().close(); }
+    void cleanup()
+    {
+        CloudBackend::instance().close();
+        CloudBackend::setStorePath(QString());
+    }
     void cloudFileIsTheUsersOnly_data();
     void cloudFileIsTheUsersOnly();
+    void namedStoreKeepsItsMode();
 };
 
 void TestCloudFileAccess::cloudFileIsTheUsersOnly_data()
@@ -52,6 +57,22 @@ void TestCloudFileAccess::cloudFileIsTheUsersOnly()
     if (QFile::exists(journal))
         QCOMPARE(QFile::permissions(journal) & others, QFileDevice::Permissions());
     QVERIFY(db.rollback());
+}
+
+// A store the user named (--cloud-store) that is there already is the
+// user's file: it is used as it is and its mode is not changed.
+void TestCloudFileAccess::namedStoreKeepsItsMode()
+{
+    TestDataDir dir;
+    const QString path = dir.root() + QStringLiteral("/shared.sqlite");
+    QString error;
+    QVERIFY2(CloudBackend::instance().open(path, &error), qPrintable(error));
+    CloudBackend::instance().close();
+    const QFileDevice::Permissions open = QFile::permissions(path) | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QVERIFY(QFile::setPermissions(path, open));
+    CloudBackend::setStorePath(path);
+    QVERIFY2(CloudBackend::instance().open(CloudBackend::defaultPath(), &error), qPrintable(error));
+    QCOMPARE(QFile::permissions(path), open);
 }
 
 SUMAVEL_TEST_GUILESS_MAIN(TestCloudFileAccess)

@@ -100,6 +100,14 @@ void TestDesktopPlatform::launchTapFindsThePendingRequest()
     QCOMPARE(payload.has_value(), found);
     if (found)
         QVERIFY(payload->contains(QStringLiteral("screen_id")));
+    // The same tap handed over by a later launch while the app runs.
+    QSignalSpy tapped(&n, &LocalNotifications::tapped);
+    if (!found)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no pending notification"));
+    QCOMPARE(n.tapPending(tap), found);
+    QCOMPARE(tapped.size(), found ? 1 : 0);
+    if (found)
+        QCOMPARE(tapped.first().first().toString(), *payload);
 }
 
 void TestDesktopPlatform::damagedNotificationEntryIsDropped()

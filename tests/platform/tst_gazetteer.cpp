@@ -24,6 +24,11 @@ private slots:
     void invalidPositionHasNoPlace();
     void brokenFiles_data();
     void brokenFiles();
+    void searchByName_data();
+    void searchByName();
+    void searchRanksExactNamesAndPeople();
+    void townsKnowTheirZone_data();
+    void townsKnowTheirZone();
 };
 
 void TestGazetteer::assetCoversTheWorld()
@@ -150,8 +155,8 @@ void TestGazetteer::brokenFiles_data()
     QTest::newRow("empty") << QByteArray() << u"not a gazetteer file"_s;
     QTest::newRow("other magic") << QByteArray("PK\x03\x04") + good.mid(4) << u"not a gazetteer file"_s;
     QByteArray version = good;
-    version[4] = 2;
-    QTest::newRow("newer version") << version << u"unknown version 2"_s;
+    version[4] = 3;
+    QTest::newRow("newer version") << version << u"unknown version 3"_s;
     QTest::newRow("cut in the country table") << good.left(100) << u"truncated"_s;
     QTest::newRow("cut in the towns") << good.left(good.size() / 2) << u"truncated"_s;
     QTest::newRow("one byte short") << good.left(good.size() - 1) << u"truncated"_s;
@@ -178,6 +183,95 @@ void TestGazetteer::brokenFiles()
 
     QVERIFY(!g.load(dir.filePath(u"missing.bin"_s), &error));
     QVERIFY(error.startsWith(dir.filePath(u"missing.bin"_s)));
+}
+
+namespace {
+QString row(int index)
+{
+    const Gazetteer::Place p = Gazetteer::shared().place(index);
+    return p.name + u", "_s + p.country;
+}
+} // namespace
+
+void TestGazetteer::searchByName_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("first");
+    QTest::newRow("whole name") << u"Lahore"_s << u"Lahore, Pakistan"_s;
+    QTest::newRow("start, any case") << u"laho"_s << u"Lahore, Pakistan"_s;
+    QTest::newRow("blanks around") << u"  LAHORE "_s << u"Lahore, Pakistan"_s;
+    QTest::newRow("without accents") << u"sao paulo"_s << u"São Paulo, Brazil"_s;
+    QTest::newRow("with accents") << u"Zürich"_s << u"Zürich, Switzerland"_s;
+    QTest::newRow("accent folded") << u"zurich"_s << u"Zürich, Switzerland"_s;
+    QTest::newRow("stroke letter") << u"lodz"_s << u"Łódź, Poland"_s;
+    QTest::newRow("a later word") << u"janeiro"_s << u"Rio de Janeiro, Brazil"_s;
+    QTest::newRow("hyphen as a blank") << u"aix en provence"_s << u"Aix-en-Provence, France"_s;
+    QTest::newRow("country after a comma") << u"hyderabad, pak"_s << u"Hyderabad, Pakistan"_s;
+    QTest::newRow("country after the name") << u"hyderabad pakistan"_s << u"Hyderabad, Pakistan"_s;
+    QTest::newRow("country by code") << u"london, ca"_s << u"London, Canada"_s;
+    QTest::newRow("country alone") << u"Pakistan"_s << u"Karachi, Pakistan"_s;
+    QTest::newRow("nothing") << u"xqzvv"_s << QString();
+    QTest::newRow("blank") << u"   "_s << QString();
+}
+
+void TestGazetteer::searchByName()
+{
+    QFETCH(QString, query);
+    QFETCH(QString, first);
+    const QList<int> found = Gazetteer::shared().search(query, 10);
+    QVERIFY(found.size() <= 10);
+    QCOMPARE(found.isEmpty() ? QString() : row(found.first()), first);
+}
+
+void TestGazetteer::searchRanksExactNamesAndPeople()
+{
+    const Gazetteer &g = Gazetteer::shared();
+    // "Hyderabad" alone: the Indian city of millions before the Pakistani one.
+    const QList<int> hyderabad = g.search(u"Hyderabad"_s, 5);
+    QCOMPARE(row(hyderabad.at(0)), u"Hyderabad, India"_s);
+    QCOMPARE(row(hyderabad.at(1)), u"Hyderabad, Pakistan"_s);
+    // London the city comes before larger towns whose name merely starts with it:
+    // every name equal to the query before those, each group by people.
+    const QList<int> lon = g.search(u"London"_s, 10);
+    QCOMPARE(row(lon.at(0)), u"London, United Kingdom"_s);
+    bool pastExact = false;
+    quint32 lastPeople = std::numeric_limits<quint32>::max();
+    for (const int i : lon) {
+        const Gazetteer::Place p = g.place(i);
+        const bool exact = p.name == u"London"_s;
+        QVERIFY2(!(pastExact && exact), qPrintable(row(i)));
+        if (!exact && !pastExact) {
+            pastExact = true;
+            lastPeople = std::numeric_limits<quint32>::max();
+        }
+        QVERIFY2(p.population <= lastPeople, qPrintable(row(i)));
+        lastPeople = p.population;
+    }
+    QVERIFY(pastExact); // "Londonderry" and the like follow
+    // The limit holds, and a single letter still answers.
+    QCOMPARE(g.search(u"a"_s, 3).size(), 3);
+    QVERIFY(g.search(u"a"_s, 0).isEmpty());
+}
+
+void TestGazetteer::townsKnowTheirZone_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QByteArray>("zone");
+    QTest::newRow("one zone") << u"Lahore"_s << QByteArray("Asia/Karachi");
+    // Kosovo has no entry of its own: the nearest zone, on the same clock.
+    QTest::newRow("Kosovo, not in the zone table") << u"Pristina"_s << QByteArray("Europe/Skopje");
+    QTest::newRow("west of a large country") << u"Los Angeles"_s << QByteArray("America/Los_Angeles");
+    QTest::newRow("east of it") << u"New York City"_s << QByteArray("America/New_York");
+    QTest::newRow("Australia's west") << u"Perth, australia"_s << QByteArray("Australia/Perth");
+}
+
+void TestGazetteer::townsKnowTheirZone()
+{
+    QFETCH(QString, query);
+    QFETCH(QByteArray, zone);
+    const QList<int> found = Gazetteer::shared().search(query, 1);
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(Gazetteer::shared().place(found.first()).timeZone, zone);
 }
 
 SUMAVEL_TEST_GUILESS_MAIN(TestGazetteer)

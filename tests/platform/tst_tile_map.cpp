@@ -1,5 +1,5 @@
 // The desktop map: zoom and tiles from the centre and span, pins on screen,
-// tiles from the fixture server (memory and tmp/ cache), and the plain grid
+// tiles from the fixture server (memory and the cache folder), and the plain grid
 // when there is no template or the tiles cannot be fetched.
 #include "fakes/test_main.h"
 #include "fakes/fixture_server.h"
@@ -155,7 +155,7 @@ void TestTileMap::tilesComeFromTheServerOnce()
     QCOMPARE(m_server.requests().size(), count);
     QVERIFY(m_server.requests().contains(u"/tiles/standard/14/10004/7193.png"_s));
     // Kept under tmp/ as complete files.
-    QDirIterator files(data.temporaryDir() + u"/tiles"_s, {u"*.png"_s}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator files(data.cacheDir() + u"/tiles"_s, {u"*.png"_s}, QDir::Files, QDirIterator::Subdirectories);
     int stored = 0;
     while (files.hasNext()) {
         QVERIFY(!QImage(files.next()).isNull());

@@ -67,7 +67,7 @@ AppScaffold {
             anchors.fill: parent
             clip: true
             model: tasbih.rows
-            boundsBehavior: Flickable.DragOverBounds
+            boundsBehavior: Flickable.StopAtBounds
             bottomMargin: 70
 
             delegate: SwipeToDelete {

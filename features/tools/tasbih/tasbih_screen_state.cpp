@@ -107,7 +107,8 @@ QCoro::Task<void> TasbihScreenState::appear()
     if (!shown())
         co_return;
     if (signedIn()) {
-        const bool online = co_await isConnectedToNetwork();
+        // An embedded store is a file on this machine: it syncs offline.
+        const bool online = co_await SyncService::storeReachable();
         if (!self || !shown())
             co_return;
         if (online)

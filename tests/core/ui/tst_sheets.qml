@@ -62,10 +62,12 @@ Item {
             const result = Sheets.showActionSheet(stack, [
                 ["Hanafi", () => root.log.push("hanafi")],
                 ["Shafi", () => { closingWhenRun = findChild(root, "actionSheet").closing; root.log.push("shafi") }]
-            ], { title: "Juristic method" })
+            ], { title: "Juristic method", message: "For Asr" })
             const sheet = findChild(root, "actionSheet")
             compare(findChild(sheet, "actionSheetTitle").text, "Juristic method")
             verify(findChild(sheet, "actionSheetTitle").visible)
+            compare(findChild(sheet, "actionSheetMessage").text, "For Asr")
+            verify(findChild(sheet, "actionSheetMessage").visible)
             compare(findChild(findChild(sheet, "sheetAction0"), "sheetActionLabel").text, "Hanafi")
             compare(findChild(findChild(sheet, "sheetAction1"), "sheetActionLabel").text, "Shafi")
             const cancel = findChild(findChild(sheet, "sheetCancel"), "sheetActionLabel")
@@ -83,6 +85,7 @@ Item {
             const result = Sheets.showActionSheet(stack, [], { cancel: "Close" })
             const sheet = findChild(root, "actionSheet")
             verify(!findChild(sheet, "actionSheetTitle").visible)
+            verify(!findChild(sheet, "actionSheetMessage").visible)
             compare(findChild(sheet, "sheetAction0"), null)
             compare(findChild(findChild(sheet, "sheetCancel"), "sheetActionLabel").text, "Close")
             tryCompare(sheet, "progress", 1, 1000)

@@ -453,6 +453,14 @@ void TestAccountScreens::editorRefusesABlankNameAndForeignPhotos()
     EditProfileState *edit = state<EditProfileState>(u"editProfileScreen"_s);
     QVERIFY(edit);
     QVERIFY(waitUntil([&] { return edit->property("fullName") == u"Amina Rahman"_s; }));
+    // The camera badge asks for the photo's source under its title and message.
+    click(find(u"editProfileCamera"_s));
+    QVERIFY(waitFor(u"actionSheetMessage"_s));
+    QCOMPARE(find(u"actionSheetTitle"_s)->property("text").toString(), u"Change Profile Photo"_s);
+    QCOMPARE(find(u"actionSheetMessage"_s)->property("text").toString(), u"Choose a source"_s);
+    QVERIFY(waitUntil([&] { return find(u"actionSheet"_s)->property("progress").toDouble() == 1.0; }));
+    click(find(u"sheetCancel"_s));
+    QVERIFY(waitUntil([&] { return !find(u"actionSheet"_s); }));
     edit->setProperty("fullName", u"   "_s);
     edit->setProperty("userName", QString());
     click(find(u"editSave"_s));

@@ -4,6 +4,8 @@
 // of a chosen place, and that no request address, header or key is logged.
 #include "fakes/test_main.h"
 #include "fakes/fake_app_info.h"
+#include "fakes/fake_clock.h"
+#include "fakes/fixture_server.h"
 #include "fakes/log_capture.h"
 #include "fakes/test_support.h"
 #include "places_server.h"
@@ -11,6 +13,7 @@
 #include "core/l10n.h"
 #include "core/prefs.h"
 #include "features/app_settings/place_search_state.h"
+#include "platform/address_settings.h"
 #include "platform/http_client.h"
 
 #include <QJsonDocument>
@@ -96,6 +99,12 @@ private slots:
     void placeIdStaysOnePathSegment();
     void noPackageInformationNoHeader();
     void nothingSecretIsLogged();
+    void offlineGazetteer_data();
+    void offlineGazetteer();
+    void offlineDetailsOfForeignIds_data();
+    void offlineDetailsOfForeignIds();
+    void recordedAnswersThroughAddressSettings_data();
+    void recordedAnswersThroughAddressSettings();
 
 private:
     std::unique_ptr<TestDataDir> m_data;
@@ -391,5 +400,115 @@ void TestPlaceSearch::nothingSecretIsLogged()
     }
 }
 
+// Without any address the page searches the gazetteer: the same rows and
+// the same close with a PickedPlace, the offset of the town's zone now.
+void TestPlaceSearch::offlineGazetteer_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<double>("latitude");
+    QTest::addColumn<double>("longitude");
+    QTest::addColumn<std::optional<int>>("offset");
+    QTest::newRow("Lahore") << u"Lahore"_s << u"Lahore|Pakistan"_s << u"Lahore, Pakistan"_s << 31.558 << 74.35071
+                            << std::optional(300);
+    QTest::newRow("accents folded, winter clock") << u"zurich"_s << u"Zürich|Switzerland"_s
+                                                  << u"Zürich, Switzerland"_s << 47.36667 << 8.55
+                                                  << std::optional(60);
+    QTest::newRow("west of UTC") << u"new york c"_s << u"New York City|United States"_s
+                                 << u"New York City, United States"_s << 40.71427 << -74.00597
+                                 << std::optional(-300);
+}
+
+void TestPlaceSearch::offlineGazetteer()
+{
+    QFETCH(QString, query);
+    QFETCH(QString, first);
+    QFETCH(QString, address);
+    QFETCH(double, latitude);
+    QFETCH(double, longitude);
+    QFETCH(std::optional<int>, offset);
+    m_server.reset();
+    QVERIFY(PlaceSearchClient::isOffline());
+    FakeClock clock(QDateTime(QDate(2026, 3, 5), QTime(12, 0)), QTimeZone("Europe/London"));
+    PlaceSearchState state;
+    state.start();
+    type(state, query);
+    QVERIFY(waitUntil([&] { return state.suggestions()->count() > 0; }));
+    QCOMPARE(mainTexts(state).first(), first);
+    QCOMPARE(state.errorMessage(), QString());
+    QSignalSpy closed(&state, &PlaceSearchState::closeRequested);
+    state.select(0);
+    QVERIFY(closed.count() == 1 || closed.wait(5000));
+    const auto place = closed.first().first().value<PickedPlace>();
+    QCOMPARE(place.formattedAddress, address);
+    QCOMPARE(place.latitude, latitude);
+    QCOMPARE(place.longitude, longitude);
+    QCOMPARE(place.utcOffsetMinutes, offset);
+}
+
+void TestPlaceSearch::offlineDetailsOfForeignIds_data()
+{
+    QTest::addColumn<QString>("placeId");
+    QTest::newRow("service id") << u"ChIJdd4hrwug2EcRmSrV3Vo6llI"_s;
+    QTest::newRow("past the last town") << u"town:99999999"_s;
+    QTest::newRow("negative") << u"town:-1"_s;
+    QTest::newRow("not a number") << u"town:12a"_s;
+    QTest::newRow("empty") << QString();
+}
+
+void TestPlaceSearch::offlineDetailsOfForeignIds()
+{
+    QFETCH(QString, placeId);
+    QVERIFY(!PlaceSearchClient::offlineDetails(placeId));
+}
+
+// The recorded answers of tests/fixtures/http, reached through the address
+// settings that host --setting replaces.
+void TestPlaceSearch::recordedAnswersThroughAddressSettings_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("autocompletePath");
+    QTest::addColumn<QString>("detailsPath");
+    QTest::newRow("newer") << QString::fromLatin1(AddressSettings::kPlacesNewBaseUrl)
+                           << u"/v1/places:autocomplete"_s << u"/v1/places/fixture-lahore"_s;
+    QTest::newRow("classic") << QString::fromLatin1(AddressSettings::kPlacesClassicBaseUrl)
+                             << u"/maps/api/place/autocomplete/json"_s << u"/maps/api/place/details/json"_s;
+}
+
+void TestPlaceSearch::recordedAnswersThroughAddressSettings()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, autocompletePath);
+    QFETCH(QString, detailsPath);
+    m_server.reset();
+    FixtureServer server(FixtureServer::defaultRoot());
+    QString error;
+    QVERIFY2(server.listen(0, &error), qPrintable(error));
+    QVERIFY(AddressSettings::setOverride(setting, server.baseUrl()));
+    const auto restore = qScopeGuard([] { AddressSettings::clearOverrides(); });
+    QVERIFY(!PlaceSearchClient::isOffline());
+
+    PlaceSearchState state;
+    state.start();
+    state.textChanged(u"Lahore"_s);
+    QVERIFY(waitUntil([&] { return state.suggestions()->count() == 2; }));
+    QCOMPARE(mainTexts(state),
+             QStringList({u"Lahore|Punjab, Pakistan"_s, u"Lahore Cantonment|Lahore, Punjab, Pakistan"_s}));
+    QSignalSpy closed(&state, &PlaceSearchState::closeRequested);
+    state.select(0);
+    QVERIFY(closed.wait(5000));
+    const auto place = closed.first().first().value<PickedPlace>();
+    QCOMPARE(place.formattedAddress, u"Lahore, Punjab, Pakistan"_s);
+    QCOMPARE(place.latitude, 31.5203696);
+    QCOMPARE(place.longitude, 74.3587473);
+    QCOMPARE(place.utcOffsetMinutes, std::optional(300));
+    const QStringList requests = server.requests();
+    QCOMPARE(requests.size(), 2);
+    QVERIFY2(requests.at(0).startsWith(autocompletePath), qPrintable(requests.at(0)));
+    QVERIFY2(requests.at(1).startsWith(detailsPath), qPrintable(requests.at(1)));
+}
+
 SUMAVEL_TEST_GUILESS_MAIN(TestPlaceSearch)
+
 #include "tst_place_search.moc"

@@ -64,6 +64,8 @@ private slots:
     void webPageWithoutAddressLoadsNothing_data();
     void webPageWithoutAddressLoadsNothing();
     void webPageMoreActionsUseTheGivenAddress();
+    void webPageOpensOnlyWebAddresses_data();
+    void webPageOpensOnlyWebAddresses();
     void privacyPageHidesItsOverlayOnce();
     void infoVersionAndSharing();
     void socialButtonsFallBackToTheWeb_data();
@@ -498,6 +500,46 @@ void TestPopupPages::webPageMoreActionsUseTheGivenAddress()
              QByteArray("mailto:?body=https%3A%2F%2Fen.wikipedia.org%2Fwiki%2FEid%20al-Fitr%3Fx%3D1%26y%3D%C3%A9"));
     state.openInBrowser();
     QCOMPARE(m_links->opened.last(), QUrl(address));
+}
+
+// Only http and https reach the web view (and the outside browser): any
+// other scheme leaves the page empty, with one line naming the scheme alone.
+void TestPopupPages::webPageOpensOnlyWebAddresses_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("https") << u"https://example.org/a"_s << true;
+    QTest::newRow("http") << u"http://127.0.0.1:8765/page"_s << true;
+    QTest::newRow("local file") << u"file:///etc/passwd"_s << false;
+    QTest::newRow("file in capitals") << u"FILE:///home/secret.html"_s << false;
+    QTest::newRow("app resource") << u"qrc:/qt/qml/Sumavel/app/SumavelApp.qml"_s << false;
+    QTest::newRow("script") << u"javascript:alert(document.cookie)"_s << false;
+    QTest::newRow("inline page") << u"data:text/html,<script>alert(1)</script>"_s << false;
+    QTest::newRow("ftp") << u"ftp://example.org/secret"_s << false;
+}
+
+void TestPopupPages::webPageOpensOnlyWebAddresses()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, shown);
+    FakeWebViews views;
+    auto surface = makeSurface();
+    WebViewScreenState state;
+    state.setSurface(surface.get());
+    LogCapture log;
+    state.setRouteArgs(QVariantMap{{u"title"_s, u"T"_s}, {u"url"_s, address}});
+    state.start();
+    surface->setUrl(state.pageUrl());
+    state.openInBrowser();
+    QCOMPARE(state.loading(), shown);
+    QCOMPARE(views.pages.first()->loaded.size(), shown ? 1 : 0);
+    QCOMPARE(m_links->opened.size(), shown ? 1 : 0);
+    const QStringList refused = log.lines().filter(u"WebViewScreen: refused"_s);
+    QCOMPARE(refused.isEmpty(), shown);
+    for (const QString &line : refused) {
+        QVERIFY2(line.contains(QUrl(address).scheme()), qPrintable(line));
+        QVERIFY2(!line.contains(QUrl(address).path()), qPrintable(line));
+    }
 }
 
 void TestPopupPages::privacyPageHidesItsOverlayOnce()

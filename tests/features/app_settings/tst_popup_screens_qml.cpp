@@ -14,6 +14,7 @@
 #include "app/app_root.h"
 #include "core/l10n.h"
 #include "core/prefs.h"
+#include "features/app_settings/settings_log.h"
 #include "services/pending_route.h"
 #include "screens/dashboard/promo_popup_state.h"
 
@@ -151,8 +152,9 @@ void TestPopupScreens::contactUs_data()
 {
     QTest::addColumn<bool>("mailWorks");
     QTest::addColumn<bool>("withLog");
-    QTest::newRow("composed with the log") << true << true;
-    QTest::newRow("composed without a log") << true << false;
+    // The settings page never closed: the log is written before the mail.
+    QTest::newRow("an old log rewritten") << true << true;
+    QTest::newRow("no log yet") << true << false;
     QTest::newRow("no mail channel") << false << false;
 }
 
@@ -171,13 +173,23 @@ void TestPopupScreens::contactUs()
     }
     QVERIFY(open(u"info"_s, {}, u"infoScreen"_s));
     QTRY_COMPARE(find(u"versionText"_s)->property("text").toString(), u"App Version: 2.3.0 (41)"_s);
+    // A manual place; the settings page has not shown its address.
+    Prefs::instance().setBool(u"isAutolocation"_s, false);
+    Prefs::instance().setString(u"ManualLocationAddress"_s, u"Karachi, Pakistan"_s);
+    SettingsLog::forgetAddress();
     click(find(u"infoContactUs_touch"_s));
     QTRY_VERIFY(m_host->methodsCalled(u"sumavel/mail"_s).contains(u"compose"_s));
     QVariantMap sent;
     for (const auto &call : m_host->calls)
         if (call.method == u"compose"_s)
             sent = call.arguments.toMap();
-    QCOMPARE(sent.value(u"attachmentPath"_s), withLog ? QVariant(log) : QVariant());
+    QCOMPARE(sent.value(u"attachmentPath"_s), QVariant(log));
+    QFile written(log);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(written.readAll());
+    QVERIFY2(text.startsWith(u"App Language = English\nHijri Adjustment = 0\npreferred Address = Karachi, Pakistan\n"_s),
+             qPrintable(text));
+    QVERIFY2(text.contains(u"Device TimeZone = "_s), qPrintable(text));
     QVERIFY(sent.value(u"body"_s).toString().contains(u"Device Model: iPhone15,2\n"_s));
     if (mailWorks) {
         QTest::qWait(100);

@@ -20,6 +20,7 @@
 #include "core/l10n.h"
 #include "core/prayer_settings.h"
 #include "core/prefs.h"
+#include "features/app_settings/place_search_client.h"
 #include "features/app_settings/settings_screen_state.h"
 #include "features/app_settings/theme_color_state.h"
 #include "screens/screen_pages.h"
@@ -86,6 +87,8 @@ private slots:
     void themePopupShowsOnce();
     void urduComesBackRightToLeft();
     void manualPlaceThroughTheSearchPage();
+    void manualPlaceFromTheGazetteer_data();
+    void manualPlaceFromTheGazetteer();
 
 private:
     void load();
@@ -763,6 +766,59 @@ void TestSettingsScreen::manualPlaceThroughTheSearchPage()
     click(waitFor(u"alertButton"_s));
     QVERIFY(waitUntil([&] { return !find(u"simpleAlert"_s); }));
     QCOMPARE(rowValue(u"settingsRow_3_0"_s), u"New Delhi, Delhi, India"_s);
+}
+
+// Without a place-search address the same page searches the shipped
+// gazetteer; the chosen town sets the place, its zone and so its times.
+void TestSettingsScreen::manualPlaceFromTheGazetteer_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("main");
+    QTest::addColumn<QString>("secondary");
+    QTest::addColumn<double>("hours");
+    QTest::addColumn<QString>("position");
+    QTest::newRow("Lahore") << u"Lahore"_s << u"Lahore"_s << u"Pakistan"_s << 5.0 << u"31.558,74.35071"_s;
+    QTest::newRow("accent folded") << u"sao paulo"_s << u"São Paulo"_s << u"Brazil"_s << -3.0
+                                   << u"-23.5475,-46.63611"_s;
+}
+
+void TestSettingsScreen::manualPlaceFromTheGazetteer()
+{
+    QFETCH(QString, query);
+    QFETCH(QString, main);
+    QFETCH(QString, secondary);
+    QFETCH(double, hours);
+    QFETCH(QString, position);
+    FakeAppInfo appInfo;
+    QVERIFY(PlaceSearchClient::isOffline());
+    openSettingsTab();
+    tapRow(u"settingsRow_3_0"_s);
+    chooseInSheet(1);
+    QQuickItem *field = waitFor(u"placeSearchField"_s);
+    QVERIFY(field);
+    QVERIFY(waitUntil([&] { return field->hasActiveFocus(); }));
+    field->setProperty("text", query);
+    QVERIFY(waitFor(u"placeSuggestion0_main"_s));
+    QCOMPARE(find(u"placeSuggestion0_main"_s)->property("text").toString(), main);
+    QCOMPARE(find(u"placeSuggestion0_secondary"_s)->property("text").toString(), secondary);
+    const QQuickItem *error = find(u"placeSearchError"_s);
+    QVERIFY(!error || !error->isVisible());
+    click(find(u"placeSuggestion0"_s));
+    QQuickItem *alertTitle = waitFor(u"alertTitle"_s);
+    QVERIFY(alertTitle);
+    QCOMPARE(alertTitle->property("text").toString(), trKey("Time Zone Update Required"));
+    QCOMPARE(Prefs::instance().getDouble(u"TimeZoneHourDifference"_s), std::optional(hours));
+    QCOMPARE(Prefs::instance().getBool(u"isAutolocation"_s), std::optional(false));
+    QCOMPARE(Prefs::instance().getString(u"Manual_Location"_s), std::optional(position));
+    click(waitFor(u"alertButton"_s));
+    QVERIFY(waitUntil([&] { return !find(u"simpleAlert"_s); }));
+    QCOMPARE(rowValue(u"settingsRow_3_0"_s), main + u", "_s + secondary);
+    // The place's own noon: Dhuhr near 12:00 on the place's clock, not the
+    // device's (Riyadh, UTC+3).
+    const QStringList parts = position.split(u',');
+    const QStringList times = PrayerSettings::timesFor(QDate(2026, 3, 5), parts[0].toDouble(), parts[1].toDouble());
+    const QTime dhuhr = QTime::fromString(times.value(2), u"HH:mm"_s);
+    QVERIFY2(dhuhr >= QTime(11, 40) && dhuhr <= QTime(12, 40), qPrintable(times.join(u' ')));
 }
 
 SUMAVEL_TEST_MAIN(TestSettingsScreen)

@@ -44,6 +44,11 @@ public:
                         return;
                     socket->write(answer);
                     socket->flush();
+                    if (rest.contains(id)) {
+                        held = socket; // the rest follows with finish()
+                        heldId = id;
+                        return;
+                    }
                     socket->disconnectFromHost();
                 });
             }
@@ -57,8 +62,22 @@ public:
                + "\r\n\r\n" + body;
     }
 
+    // Sends the rest of a held answer and closes its connection.
+    void finish()
+    {
+        if (!held)
+            return;
+        held->write(rest.value(heldId));
+        held->flush();
+        held->disconnectFromHost();
+    }
+
     QHash<QByteArray, QByteArray> answers;
+    // Answers sent in two parts: `answers` first, this after finish().
+    QHash<QByteArray, QByteArray> rest;
     QStringList requests;
+    QPointer<QTcpSocket> held;
+    QByteArray heldId;
 
 private:
     QTcpServer m_server;
@@ -120,6 +139,7 @@ private slots:
     void answers_data();
     void answers();
     void offlineLeavesTheListUsable();
+    void downloadShowsHowFarItIs();
     void noHostIsAnInvalidAddress();
     void urduBookIsSavedUnderItsStemAndLogged();
     void savedBookOpensTheCardWithoutARequest();
@@ -239,6 +259,27 @@ void TestBookScreen::answers()
     QCOMPARE(m_f->textOf(m_f->find(u"bookOverlay"_s), u"bookOverlayMessage"_s), message);
     QVERIFY(waitUntil([&] { return !m_state->overlayShown(); }, 2000));
     QVERIFY(!m_f->find(u"bookOverlay"_s));
+}
+
+void TestBookScreen::downloadShowsHowFarItIs()
+{
+    const QByteArray pdf = tenPagePdf();
+    const QByteArray full = BookHost::ok(pdf);
+    const qsizetype head = full.size() - pdf.size();
+    // The headers and a quarter of the book, then a pause.
+    m_host->answers.insert("e0", full.left(head + pdf.size() / 4));
+    m_host->rest.insert("e0", full.mid(head + pdf.size() / 4));
+    const QString quarter = QString::number(qint64(pdf.size() / 4) * 100 / pdf.size()) + u'%';
+    BookScreenState::setDownloadLimit(std::chrono::milliseconds(10000)); // the pause is the test's
+    QVERIFY(openLibrary());
+    m_f->click(m_f->find(u"bookRow_0"_s));
+    QVERIFY2(waitUntil([&] { return m_state->overlayProgress() == quarter; }), qPrintable(m_state->overlayProgress() + u" at "_s + QString::number(pdf.size())));
+    QCOMPARE(m_f->textOf(m_f->find(u"bookOverlay"_s), u"bookOverlayProgress"_s), quarter);
+    QSignalSpy ended(m_state, &BookScreenState::fetchEnded);
+    m_host->finish();
+    QVERIFY(ended.wait(5000));
+    QVERIFY(!m_state->cardHidden());
+    QVERIFY(!m_state->overlayShown());
 }
 
 void TestBookScreen::offlineLeavesTheListUsable()

@@ -194,8 +194,8 @@ void TestEducationKit::pillarsLayout_data()
     QTest::addColumn<double>("descriptionTop");
     QTest::addColumn<double>("inset");
     QTest::addColumn<double>("margin");
-    QTest::newRow("compact phone") << 600.0 << false << false << 198.0 << 120.0 << 392.0 << 0.0 << 55.0;
-    QTest::newRow("tall phone") << 700.0 << false << false << 200.0 << 200.0 << 539.0 << 0.0 << 55.0;
+    QTest::newRow("compact phone") << 600.0 << false << false << 198.0 << 120.0 << 392.0 << 35.0 << 55.0;
+    QTest::newRow("tall phone") << 700.0 << false << false << 55.0 << 200.0 << 394.0 << 35.0 << 55.0;
     QTest::newRow("pad") << 900.0 << true << false << 400.0 << 200.0 << 739.0 << 150.0 << 200.0;
     QTest::newRow("split pad") << 1000.0 << true << true << 300.0 << 200.0 << 639.0 << 744 * 150 / 744.0
                                << 200.0;

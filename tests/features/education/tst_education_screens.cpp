@@ -141,6 +141,17 @@ void TestEducationScreens::pillarsRouteStartsAtItsArgument()
 
     QQuickItem *next = findShown(page, u"pillarNext"_s);
     QVERIFY(next);
+    // The arrow stands inside the card (inside its white side frames), the
+    // card ends inside the window, and the description stops above the
+    // light silhouette at the card's foot.
+    QQuickItem *card = findShown(page, u"pillarsCard"_s);
+    QVERIFY(card);
+    const QRectF shownCard = card->mapRectToScene(QRectF(0, 0, card->width(), card->height())).adjusted(30, 0, -30, 0);
+    QVERIFY(shownCard.contains(next->mapRectToScene(QRectF(0, 0, next->width(), next->height()))));
+    QVERIFY(shownCard.bottom() < page->window()->height());
+    QQuickItem *description = findShown(page, u"pillarDescription"_s);
+    QVERIFY(description->mapToItem(card, QPointF(0, description->height())).y()
+            <= card->property("silhouetteTop").toReal() + 0.5);
     if (title == u"Hajj (Pilgrim)") {
         // The last pillar: the next arrow is dimmed and does nothing.
         QVERIFY(!next->isEnabled());

@@ -179,6 +179,14 @@ void TestMoreOptions::gridShowsTilesAndFollowsSwitches()
     QList<QQuickItem *> tiles = shownTiles();
     QCOMPARE(tiles.size(), 21);
     QCOMPARE(std::round(tiles[0]->width() * 100) / 100, 102.33); // the window is 390 wide
+    // Every title is read whole: two lines at most, scaled down rather than cut.
+    for (QQuickItem *tile : std::as_const(tiles)) {
+        QQuickItem *title = findItem(tile, u"tileTitle"_s);
+        const QString text = title->property("text").toString();
+        QVERIFY2(!title->property("truncated").toBool(), qPrintable(text));
+        QVERIFY2(title->property("lineCount").toInt() <= 2, qPrintable(text));
+        QVERIFY2(title->property("contentHeight").toReal() <= title->height() + 0.5, qPrintable(text));
+    }
     // Switches arriving while the grid shows apply at once.
     Prefs::instance().setString(u"DisableQuranAI"_s, u"YES"_s);
     Prefs::instance().setString(u"ios_disabled_booksLib"_s, u"Yes"_s);

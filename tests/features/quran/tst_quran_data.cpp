@@ -170,14 +170,22 @@ void TestQuranData::search_data()
     QTest::addColumn<QStringList>("among");  // these among others
     QTest::addColumn<QStringList>("absent");
     QTest::newRow("accented capitals") << u"TĀ"_s << QStringList() << QStringList{u"Ṭā Hā"_s} << QStringList();
-    QTest::newRow("trailing blank") << u"ta "_s << QStringList{u"Ṭā Hā"_s} << QStringList() << QStringList();
-    QTest::newRow("blank is part of the name") << u"taha"_s << QStringList() << QStringList{u"Al-Mumtaḥanah"_s}
-                                               << QStringList{u"Ṭā Hā"_s};
+    // Blanks, hyphens, the ʿayn and hamza signs and apostrophes are not
+    // letters a user types: typed or left out, they find the same names.
+    QTest::newRow("trailing blank") << u"yasin "_s << QStringList{u"Yā Sīn"_s} << QStringList() << QStringList();
+    QTest::newRow("blank typed or not") << u"ta ha"_s << QStringList{u"Ṭā Hā"_s, u"Al-Mumtaḥanah"_s} << QStringList()
+                                        << QStringList();
     QTest::newRow("plain letters") << u"fatihah"_s << QStringList{u"Al-Fātiḥah"_s} << QStringList() << QStringList();
-    QTest::newRow("ʿayn only with ʿayn") << u"al-ʿa"_s
-                                         << QStringList{u"Al-ʿAnkabūt"_s, u"Al-ʿAlaq"_s, u"Al-ʿĀdiyāt"_s, u"Al-ʿAṣr"_s}
-                                         << QStringList() << QStringList();
-    QTest::newRow("apostrophe matches no ʿayn") << u"al-'a"_s << QStringList() << QStringList() << QStringList();
+    QTest::newRow("ʿayn typed") << u"al-ʿalaq"_s << QStringList{u"Al-ʿAlaq"_s} << QStringList() << QStringList();
+    QTest::newRow("apostrophe for the ʿayn") << u"al-'alaq"_s << QStringList{u"Al-ʿAlaq"_s} << QStringList()
+                                             << QStringList();
+    QTest::newRow("hyphen left out") << u"almulk"_s << QStringList{u"Al-Mulk"_s} << QStringList() << QStringList();
+    QTest::newRow("anam") << u"anam"_s << QStringList{u"Al-Anʿām"_s} << QStringList() << QStringList();
+    QTest::newRow("araf") << u"araf"_s << QStringList{u"Al-Aʿrāf"_s} << QStringList() << QStringList();
+    QTest::newRow("waqiah") << u"waqiah"_s << QStringList{u"Al-Wāqiʿah"_s} << QStringList() << QStringList();
+    QTest::newRow("muminun") << u"muminun"_s << QStringList{u"Al-Muʾminūn"_s} << QStringList() << QStringList();
+    QTest::newRow("yasin") << u"yasin"_s << QStringList{u"Yā Sīn"_s} << QStringList() << QStringList();
+    QTest::newRow("no such name") << u"xyz"_s << QStringList() << QStringList() << QStringList();
     QTest::newRow("no query: all") << QString() << QStringList() << QStringList() << QStringList();
 }
 

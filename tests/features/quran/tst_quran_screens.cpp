@@ -234,9 +234,15 @@ void TestQuranScreens::listShowsChaptersAndSearchesWithoutAccents()
     state->toggleSearch();
     QVERIFY(state->searching());
     QVERIFY(waitUntil([&] { return find(u"quranSearchField"_s) != nullptr; }));
-    state->setSearchText(u"TĀ H"_s);
+    // The field stays between the bar's buttons: the favourites remain reachable.
+    const auto sceneRect = [](QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+    QList<QQuickItem *> favourites;
+    collect(m_view->contentItem(), u"quranFavoritesButton"_s, &favourites);
+    QVERIFY(!favourites.isEmpty());
+    QVERIFY(!sceneRect(find(u"quranSearchField"_s)).intersects(sceneRect(favourites.last())));
+    state->setSearchText(u"YĀ SĪN"_s);
     QVERIFY(waitUntil([&] { return state->rows()->rowCount() == 1; }));
-    QCOMPARE(rowTexts(u"quranRow_0"_s).mid(0, 2), (QStringList{u"1"_s, u"Ṭā Hā"_s}));
+    QCOMPARE(rowTexts(u"quranRow_0"_s).mid(0, 2), (QStringList{u"1"_s, u"Yā Sīn"_s}));
     state->setSearchText(u"an-n"_s);
     const qsizetype found = QuranScreenState::filter(state->chapters(), u"an-n"_s).size();
     QVERIFY(found > 3);
@@ -328,6 +334,9 @@ void TestQuranScreens::readerArguments()
     }, 8000));
     if (shownRow == 0)
         QCOMPARE(ListScroll(listView).pixels(), 0.0);
+    else
+        // The opened verse is read from the top of the list, not its bottom edge.
+        QVERIFY(waitUntil([&] { return qAbs(card->mapToItem(listView, QPointF(0, 0)).y()) < 1; }));
     QCOMPARE(textOf(card, u"quranVerseLabel"_s), QuranVerseListModel::label(shownRow));
     if (shownRow == 254) {
         QVERIFY(textOf(card, u"quranVerseArabic"_s)
@@ -408,7 +417,7 @@ void TestQuranScreens::recitationSignsInDownloadsDecodesAndAdvances()
 
     // Signed in: downloaded, decoded by the host, played; the card shows "stop".
     const QString local = AppDirectories::instance().documentsDir() + u"/Quran/S2/S002A255.wav"_s;
-    const QString decoded = AppDirectories::instance().temporaryDir() + u"/quran_decoded_S002A255.wav"_s;
+    const QString decoded = AppDirectories::instance().cacheDir() + u"/recitations/quran_decoded_S002A255.wav"_s;
     state->_btnPlayQranClicked(255);
     QVERIFY(waitUntil([&] { return state->isPlayingRow(254); }));
     QVERIFY(QFile::exists(local));
@@ -433,7 +442,7 @@ void TestQuranScreens::recitationSignsInDownloadsDecodesAndAdvances()
     QVERIFY(waitUntil([&] { return state->isPlayingRow(255); }, 8000));
     QCOMPARE(state->current(), 256);
     QCOMPARE(m_audio->calls().filter(u"play "_s).last(),
-             u"play "_s + AppDirectories::instance().temporaryDir() + u"/quran_decoded_S002A256.wav"_s);
+             u"play "_s + AppDirectories::instance().cacheDir() + u"/recitations/quran_decoded_S002A256.wav"_s);
     QVERIFY(state->activeRows() == QSet<int>{255});
 
     // A tap on "stop" silences it; nothing follows.

@@ -1,0 +1,60 @@
+# Install layout (cmake --install build --prefix STAGE):
+#   lib/sumavel/bin/{host,glance,wrist}   the programs, beside their own libraries
+#   lib/sumavel/lib/                      App and the recitations' decoder module
+#   bin/sumavel, bin/sumavel-glance, bin/sumavel-wrist   links to the programs
+#   share/applications/sumavel.desktop    menu entry, handler of the widget's link
+#   share/icons/hicolor/<size>/apps/sumavel.{png,svg}
+# The programs keep their build-tree names and their ../lib neighbour, so the
+# host finds its decoder module the same way in both trees; the links in bin/
+# carry the project's name, since "host" is already a common command.
+include(GNUInstallDirs)
+
+set(SUMAVEL_PRIVATE_DIR "${CMAKE_INSTALL_LIBDIR}/sumavel")
+set(SUMAVEL_INSTALLED_HOST "${CMAKE_INSTALL_FULL_BINDIR}/sumavel")
+
+set_target_properties(host glance wrist PROPERTIES INSTALL_RPATH "$ORIGIN/../lib")
+set_target_properties(App SumavelAmrCodec PROPERTIES INSTALL_RPATH "$ORIGIN")
+
+install(TARGETS host glance wrist RUNTIME DESTINATION "${SUMAVEL_PRIVATE_DIR}/bin")
+install(TARGETS App LIBRARY DESTINATION "${SUMAVEL_PRIVATE_DIR}/lib" NAMELINK_SKIP)
+install(TARGETS SumavelAmrCodec LIBRARY DESTINATION "${SUMAVEL_PRIVATE_DIR}/lib")
+
+foreach(link IN ITEMS "sumavel:host" "sumavel-glance:glance" "sumavel-wrist:wrist")
+    string(REPLACE ":" ";" parts "${link}")
+    list(GET parts 0 name)
+    list(GET parts 1 program)
+    file(RELATIVE_PATH target "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_LIBDIR}/sumavel/bin/${program}")
+    install(CODE "
+        set(dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+        file(MAKE_DIRECTORY \"\${dir}\")
+        file(RELATIVE_PATH rel \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\" \"\${CMAKE_INSTALL_PREFIX}/${SUMAVEL_PRIVATE_DIR}/bin/${program}\")
+        file(CREATE_LINK \"\${rel}\" \"\${dir}/${name}\" SYMBOLIC)
+        message(STATUS \"Installing: \${dir}/${name} -> \${rel}\")")
+endforeach()
+
+# The desktop entry names the installed program by its full path, so it
+# works without bin/ on PATH; the prefix is the one given at configure time
+# or, for cmake --install --prefix, rewritten at install time.
+install(CODE "
+    set(host \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/sumavel\")
+    set(SUMAVEL_INSTALLED_HOST \"\${host}\")
+    configure_file(\"${CMAKE_SOURCE_DIR}/assets/desktop/sumavel.desktop.in\"
+        \"${CMAKE_BINARY_DIR}/install/sumavel.desktop\" @ONLY)
+    file(INSTALL \"${CMAKE_BINARY_DIR}/install/sumavel.desktop\"
+        DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\")")
+
+# Icons: the app's mark as drawn, and rendered at the theme's usual sizes.
+install(FILES "${CMAKE_SOURCE_DIR}/assets/svg/splash_logo.svg"
+    DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps" RENAME sumavel.svg)
+set(icon_pngs "")
+foreach(size IN ITEMS 16 24 32 48 64 128 256 512)
+    set(png "${CMAKE_BINARY_DIR}/icons/${size}/sumavel.png")
+    add_custom_command(OUTPUT "${png}"
+        COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/icons/${size}"
+        COMMAND svg_render "${CMAKE_SOURCE_DIR}/assets/svg/splash_logo.svg" "${png}" ${size} ${size}
+        DEPENDS svg_render "${CMAKE_SOURCE_DIR}/assets/svg/splash_logo.svg"
+        COMMENT "Rendering the ${size}px icon")
+    list(APPEND icon_pngs "${png}")
+    install(FILES "${png}" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps")
+endforeach()
+add_custom_target(sumavel_icons ALL DEPENDS ${icon_pngs})

@@ -1,0 +1,173 @@
+#include "instance_guard.h"
+
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QLocalSocket>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+// Whether the process at the other end of a local socket runs as this
+// user: the socket's permissions keep other users out, and this keeps a
+// socket file another user put in the shared temporary folder from
+// receiving our requests.
+bool peerIsThisUser(const QLocalSocket &socket)
+{
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    const auto fd = int(socket.socketDescriptor());
+    if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0)
+        return false;
+    return peer.uid == ::geteuid();
+}
+} // namespace
+
+InstanceGuard::InstanceGuard(const QString &dataDir, QObject *parent)
+    : QObject(parent), m_dataDir(QDir(dataDir).absolutePath())
+{
+    connect(&m_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket *socket = m_server.nextPendingConnection())
+            serve(socket);
+    });
+}
+
+InstanceGuard::~InstanceGuard()
+{
+    m_server.close();
+    if (m_fd >= 0)
+        ::close(m_fd); // drops the lock
+}
+
+QString InstanceGuard::lockPath(const QString &dataDir)
+{
+    return QDir(dataDir).absoluteFilePath(QStringLiteral("host.lock"));
+}
+
+QString InstanceGuard::socketName(const QString &dataDir)
+{
+    const QByteArray hash = QCryptographicHash::hash(QDir(dataDir).absolutePath().toUtf8(), QCryptographicHash::Sha1);
+    return QStringLiteral("sumavel-host-") + QString::fromLatin1(hash.toHex().left(12));
+}
+
+InstanceGuard::Lock InstanceGuard::tryLock(QString *error)
+{
+    if (m_fd >= 0)
+        return Lock::Taken;
+    const QByteArray path = QFile::encodeName(lockPath(m_dataDir));
+    // Close-on-exec: a program the host starts must not keep the lock alive.
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        if (error)
+            *error = QStringLiteral("cannot open %1: %2").arg(QFile::decodeName(path), QString::fromLocal8Bit(std::strerror(errno)));
+        return Lock::Failed;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int code = errno;
+        ::close(fd);
+        if (code == EWOULDBLOCK)
+            return Lock::Busy;
+        if (error)
+            *error = QStringLiteral("cannot lock %1: %2").arg(QFile::decodeName(path), QString::fromLocal8Bit(std::strerror(code)));
+        return Lock::Failed;
+    }
+    m_fd = fd;
+    return Lock::Taken;
+}
+
+bool InstanceGuard::listen(QString *error)
+{
+    const QString name = socketName(m_dataDir);
+    // Holding the lock, this host is the folder's only one: a socket file
+    // left there is a killed host's.
+    QLocalServer::removeServer(name);
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server.listen(name)) {
+        if (error)
+            *error = QStringLiteral("cannot listen on %1: %2").arg(name, m_server.errorString());
+        return false;
+    }
+    return true;
+}
+
+void InstanceGuard::reply(QLocalSocket *socket, const QByteArray &line)
+{
+    socket->write(line + '\n');
+    socket->disconnectFromServer(); // after what was written has gone out
+}
+
+void InstanceGuard::serve(QLocalSocket *socket)
+{
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    if (!peerIsThisUser(*socket)) {
+        qWarning("InstanceGuard: a connection from another user, closed");
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    // A launch that connects and says nothing is not waited for long.
+    auto *patience = new QTimer(socket);
+    patience->setSingleShot(true);
+    connect(patience, &QTimer::timeout, socket, [socket] { socket->abort(); });
+    patience->start(10000);
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket, patience] {
+        if (!socket->canReadLine()) {
+            if (socket->bytesAvailable() > kLineLimit) {
+                qWarning("InstanceGuard: a request longer than 64 KiB, connection closed");
+                disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+                reply(socket, R"({"error":"the request is too long"})");
+            }
+            return;
+        }
+        disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+        patience->stop();
+        QJsonParseError parseError{};
+        const QJsonDocument doc = QJsonDocument::fromJson(socket->readLine(kLineLimit + 2), &parseError);
+        if (parseError.error != QJsonParseError::NoError || !doc.isObject()) {
+            qWarning("InstanceGuard: a request that is not a JSON object, refused");
+            reply(socket, R"({"error":"not a request"})");
+            return;
+        }
+        reply(socket, R"({"ok":true})");
+        emit requested(doc.object());
+    });
+}
+
+std::optional<QJsonObject> InstanceGuard::handOver(const QString &dataDir, const QJsonObject &request, int timeoutMs,
+                                                   QString *error)
+{
+    auto fail = [error](const QString &message) {
+        if (error)
+            *error = message;
+        return std::optional<QJsonObject>();
+    };
+    const QDeadlineTimer deadline(timeoutMs);
+    QLocalSocket socket;
+    socket.connectToServer(socketName(dataDir));
+    if (!socket.waitForConnected(int(deadline.remainingTime())))
+        return fail(socket.errorString());
+    if (!peerIsThisUser(socket))
+        return fail(QStringLiteral("the socket %1 belongs to another user").arg(socket.fullServerName()));
+    socket.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
+    if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
+        return fail(socket.errorString());
+    while (!socket.canReadLine()) {
+        if (deadline.hasExpired() || !socket.waitForReadyRead(int(deadline.remainingTime())))
+            return fail(QStringLiteral("no answer"));
+        if (socket.bytesAvailable() > kLineLimit)
+            return fail(QStringLiteral("an answer too long"));
+    }
+    const QJsonDocument answer = QJsonDocument::fromJson(socket.readLine(kLineLimit + 2));
+    if (!answer.isObject())
+        return fail(QStringLiteral("an answer that is not a JSON object"));
+    return answer.object();
+}
