@@ -1,4 +1,5 @@
 #include "quran_favorites_manager.h"
+#include "base/log_categories.h"
 
 #include "core/prefs.h"
 #include "platform/cloud/cloud.h"
@@ -159,7 +160,7 @@ void QuranFavoritesManager::upload(const QString &chapter, int verse)
             co_return;
         const QString error = co_await documents->set(path, fields);
         if (!error.isEmpty())
-            qWarning().noquote() << QStringLiteral("QuranFavoritesManager: Upload Error: ") + error;
+            qCWarning(lcQuran).noquote() << QStringLiteral("QuranFavoritesManager: Upload Error: ") + error;
     }(documentPath(uid, keyOf(chapter, verse)), CloudValue::toFields(favoriteDoc(chapter, uid, verse)));
 }
 
@@ -176,7 +177,7 @@ void QuranFavoritesManager::removeFromCloud(const QString &key)
         if (error.isEmpty())
             co_return;
         // Remembered, so that the next sync deletes it and does not bring it back.
-        qWarning().noquote() << QStringLiteral("QuranFavoritesManager: Delete Error: ") + error;
+        qCWarning(lcQuran).noquote() << QStringLiteral("QuranFavoritesManager: Delete Error: ") + error;
         QStringList pending = pendingDeletes();
         if (!pending.contains(key))
             setPendingDeletes(pending << key);
@@ -208,7 +209,7 @@ QCoro::Task<void> QuranFavoritesManager::sync()
     if (!self)
         co_return;
     if (!result.ok()) {
-        qWarning().noquote() << QStringLiteral("QuranFavoritesManager: Sync Error: ") + result.error;
+        qCWarning(lcQuran).noquote() << QStringLiteral("QuranFavoritesManager: Sync Error: ") + result.error;
         co_return;
     }
     QStringList remote;

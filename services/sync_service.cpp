@@ -1,4 +1,5 @@
 #include "sync_service.h"
+#include "base/log_categories.h"
 
 #include "core/l10n.h"
 #include "core/network_guard.h"
@@ -62,7 +63,7 @@ void followAccountSessions()
             return;
         []() -> QCoro::Task<void> {
             co_await SyncService::syncData();
-            qInfo().noquote() << "DataSyncManager: Sync after sign-in complete.";
+            qCInfo(lcCloud).noquote() << "DataSyncManager: Sync after sign-in complete.";
         }();
     });
 }
@@ -105,7 +106,7 @@ void SyncService::appDidFinishLaunching()
         return;
     []() -> QCoro::Task<void> {
         const bool result = co_await syncData();
-        qInfo().noquote() << QStringLiteral("Background sync on launch complete: ") + (result ? "true" : "false");
+        qCInfo(lcCloud).noquote() << QStringLiteral("Background sync on launch complete: ") + (result ? "true" : "false");
     }();
 }
 
@@ -120,10 +121,10 @@ QCoro::Task<bool> SyncService::syncData()
     run.running = true;
     do {
         run.again = false;
-        qInfo().noquote() << "DataSyncManager: Initializing sync for all managers...";
+        qCInfo(lcCloud).noquote() << "DataSyncManager: Initializing sync for all managers...";
         QuranFavoritesManager::shared().sync();
         co_await TasbihManager::shared().startSync();
-        qInfo().noquote() << "DataSyncManager: Initial sync complete.";
+        qCInfo(lcCloud).noquote() << "DataSyncManager: Initial sync complete.";
     } while (run.again);
     run.running = false;
     emit run.finished();
@@ -166,7 +167,7 @@ void SyncService::checkAndEnsureAuthentication()
             co_return;
         const CloudDocumentResult read = co_await documents->get(userPath(uid));
         if (!read.ok())
-            qWarning().noquote() << QStringLiteral("Error fetching anonymous user document: ") + read.error;
+            qCWarning(lcCloud).noquote() << QStringLiteral("Error fetching anonymous user document: ") + read.error;
         else if (!read.document.exists)
             co_await loginAnonymously();
     }(user->uid);
@@ -178,7 +179,7 @@ QCoro::Task<void> SyncService::loginAnonymously()
         co_return;
     const CloudAuthResult signedIn = co_await Cloud::auth()->signInAnonymously();
     if (!signedIn.ok()) {
-        qWarning().noquote() << QStringLiteral("Error signing in anonymously: ") + signedIn.error;
+        qCWarning(lcCloud).noquote() << QStringLiteral("Error signing in anonymously: ") + signedIn.error;
         co_return;
     }
     const QString uid = Cloud::currentUid();
@@ -188,7 +189,7 @@ QCoro::Task<void> SyncService::loginAnonymously()
     // The document is written only when a read confirms it absent, so a
     // failed read never overwrites an account's document.
     if (!read.ok()) {
-        qWarning().noquote() << QStringLiteral("Error fetching anonymous user document: ") + read.error;
+        qCWarning(lcCloud).noquote() << QStringLiteral("Error fetching anonymous user document: ") + read.error;
         co_return;
     }
     if (read.document.exists)
@@ -202,9 +203,9 @@ QCoro::Task<void> SyncService::loginAnonymously()
             error = co_await documents->set(path, doc);
         }
         if (error.isEmpty())
-            qInfo().noquote() << "User document created successfully";
+            qCInfo(lcCloud).noquote() << "User document created successfully";
         else
-            qWarning().noquote() << QStringLiteral("Error creating user document: ") + error;
+            qCWarning(lcCloud).noquote() << QStringLiteral("Error creating user document: ") + error;
     }(uid);
 }
 
@@ -215,7 +216,7 @@ QCoro::Task<void> SyncService::restoreSessionFromFirestore(QString userId)
         co_return;
     const CloudDocumentResult read = co_await documents->get(userPath(userId));
     if (!read.ok()) {
-        qWarning().noquote() << QStringLiteral("Error fetching user document for session restore: ") + read.error;
+        qCWarning(lcCloud).noquote() << QStringLiteral("Error fetching user document for session restore: ") + read.error;
         co_return;
     }
     if (!read.document.exists)

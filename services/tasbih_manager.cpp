@@ -1,4 +1,5 @@
 #include "tasbih_manager.h"
+#include "base/log_categories.h"
 
 #include "core/prefs.h"
 #include "platform/cloud/cloud.h"
@@ -107,7 +108,7 @@ void TasbihManager::loadLocal()
                     good.append(*model);
                 } else {
                     ++bad;
-                    qWarning().noquote() << "TasbihManager: skipped a damaged counter at" << i;
+                    qCWarning(lcTools).noquote() << "TasbihManager: skipped a damaged counter at" << i;
                 }
             }
             if (bad > 0)
@@ -118,11 +119,11 @@ void TasbihManager::loadLocal()
                 return;
             }
         } else {
-            qWarning().noquote() << "TasbihManager: stored list unreadable";
+            qCWarning(lcTools).noquote() << "TasbihManager: stored list unreadable";
             keepBackupOnce(raw);
         }
     } else if (stored.isValid()) {
-        qWarning().noquote() << "TasbihManager: stored list of another kind";
+        qCWarning(lcTools).noquote() << "TasbihManager: stored list of another kind";
     }
     importLegacy();
 }
@@ -208,7 +209,7 @@ QCoro::Task<void> TasbihManager::mergeWithCloud(QString uid)
     if (fetched.ok())
         cloud = parseDocuments(fetched);
     else
-        qWarning().noquote() << QStringLiteral("TasbihManager: sync fetch error ") + fetched.error;
+        qCWarning(lcTools).noquote() << QStringLiteral("TasbihManager: sync fetch error ") + fetched.error;
 
     // Each cloud model pairs with one local model at most: by id first (the
     // same counter, synced before), then what is left by title and type (the
@@ -263,7 +264,7 @@ QCoro::Task<void> TasbihManager::mergeWithCloud(QString uid)
             writes.append(CloudWrite{CloudWrite::Set, documentPath(model.id), fieldsOf(model)});
         const QString error = co_await Cloud::documents()->commit(writes);
         if (!error.isEmpty())
-            qWarning().noquote() << QStringLiteral("TasbihManager: upload not committed: ") + error;
+            qCWarning(lcTools).noquote() << QStringLiteral("TasbihManager: upload not committed: ") + error;
     } else {
         for (TasbihModel &model : m_tasbihs)
             model.normalize();
@@ -296,7 +297,7 @@ void TasbihManager::reportFirstResult()
 void TasbihManager::onSnapshot(const QString &uid, const CloudQueryResult &result)
 {
     if (!result.ok()) {
-        qWarning().noquote() << QStringLiteral("TasbihManager: Firestore listener error: ") + result.error;
+        qCWarning(lcTools).noquote() << QStringLiteral("TasbihManager: Firestore listener error: ") + result.error;
         m_firstSnapshot = false;
         reportFirstResult();
         return;

@@ -1,4 +1,5 @@
 #include "navigator.h"
+#include "base/log_categories.h"
 
 #include "app_image.h"
 #include "screen_result.h"
@@ -31,7 +32,7 @@ QJSValue call(QObject *object, const char *method, const QJSValueList &args)
     const QJSValue self = wrap(engine, object);
     const QJSValue result = self.property(QString::fromLatin1(method)).callWithInstance(self, args);
     if (result.isError())
-        qWarning().noquote() << "Navigator:" << method << "failed:" << result.toString();
+        qCWarning(lcUi).noquote() << "Navigator:" << method << "failed:" << result.toString();
     return result;
 }
 
@@ -214,7 +215,7 @@ ScreenResult *Navigator::push(QQuickItem *stack, const QJSValue &screen, bool an
 {
     QJSEngine *engine = stack ? qjsEngine(stack) : nullptr;
     if (!engine) {
-        qWarning() << "Navigator: no navigator to push on";
+        qCWarning(lcUi) << "Navigator: no navigator to push on";
         return nullptr;
     }
     const QJSValue operation = stackOperation(stack, animated ? "PushTransition" : "Immediate");
@@ -222,7 +223,7 @@ ScreenResult *Navigator::push(QQuickItem *stack, const QJSValue &screen, bool an
         call(stack, "push", {screen, properties.isObject() ? properties : engine->newObject(), operation});
     QObject *pageObject = page.toQObject();
     if (!pageObject) {
-        qWarning() << "Navigator: the page could not be created";
+        qCWarning(lcUi) << "Navigator: the page could not be created";
         return nullptr;
     }
     ScreenResults::instance().setAnimated(pageObject, animated);
@@ -261,7 +262,7 @@ QObject *Navigator::showOnOverlay(QQuickItem *item, const QString &file, const Q
     QQuickItem *host = overlayFor(item);
     QQmlEngine *engine = host ? qmlEngine(host) : nullptr;
     if (!engine) {
-        qWarning().noquote() << "Navigator: nowhere to show" << file;
+        qCWarning(lcUi).noquote() << "Navigator: nowhere to show" << file;
         return nullptr;
     }
     QQmlComponent *made = component(engine, file);
@@ -270,7 +271,7 @@ QObject *Navigator::showOnOverlay(QQuickItem *item, const QString &file, const Q
         self.property(QStringLiteral("createObject")).callWithInstance(self, {wrap(engine, host), properties});
     QObject *object = shown.toQObject();
     if (!object)
-        qWarning().noquote() << "Navigator: cannot show" << file << made->errorString();
+        qCWarning(lcUi).noquote() << "Navigator: cannot show" << file << made->errorString();
     return object;
 }
 
@@ -279,7 +280,7 @@ ScreenResult *Navigator::present(QQuickItem *item, const QJSValue &screen, const
 {
     QJSEngine *engine = engineOf(item);
     if (!engine || !overlayFor(item)) {
-        qWarning() << "Navigator: nowhere to present";
+        qCWarning(lcUi) << "Navigator: nowhere to present";
         return nullptr;
     }
     QJSValue settings = engine->newObject();
@@ -289,7 +290,7 @@ ScreenResult *Navigator::present(QQuickItem *item, const QJSValue &screen, const
     QObject *presentation = showOnOverlay(item, QStringLiteral("PresentedScreen.qml"), settings);
     QObject *page = presentation ? presentation->property("page").value<QObject *>() : nullptr;
     if (!page) {
-        qWarning() << "Navigator: the presented page could not be created";
+        qCWarning(lcUi) << "Navigator: the presented page could not be created";
         if (presentation)
             presentation->deleteLater();
         return nullptr;
@@ -333,7 +334,7 @@ ScreenResult *Navigator::showActionSheet(QQuickItem *item, const QJSValue &actio
 {
     QJSEngine *engine = engineOf(item);
     if (!engine) {
-        qWarning() << "Navigator: nowhere to show ActionSheet.qml";
+        qCWarning(lcUi) << "Navigator: nowhere to show ActionSheet.qml";
         return nullptr;
     }
     // Entries are [label, action] pairs or {label, action} records.
@@ -369,7 +370,7 @@ ScreenResult *Navigator::showSimpleAlert(QQuickItem *item, const QJSValue &butto
 {
     QJSEngine *engine = engineOf(item);
     if (!engine) {
-        qWarning() << "Navigator: nowhere to show SimpleAlert.qml";
+        qCWarning(lcUi) << "Navigator: nowhere to show SimpleAlert.qml";
         return nullptr;
     }
     QJSValue properties = engine->newObject();
@@ -456,7 +457,7 @@ ScreenResult *Navigator::presentPage(QQuickItem *context, const QUrl &source, co
 {
     QJSEngine *engine = engineOf(context);
     if (!engine) {
-        qWarning() << "Navigator: nowhere to present";
+        qCWarning(lcUi) << "Navigator: nowhere to present";
         return nullptr;
     }
     return presentScreen(context, QJSValue(source.toString()), engine->toScriptValue(properties));

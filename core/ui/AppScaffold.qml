@@ -204,6 +204,10 @@ Rectangle {
     MouseArea {
         id: edgeSwipe
         objectName: "edgeSwipe"
+        // The back gesture: for screen readers, the back button's action.
+        Accessible.role: Accessible.Button
+        Accessible.name: L10n.tr("Back")
+        Accessible.onPressAction: scaffold.pressBack()
         anchors.left: parent.left
         anchors.top: parent.top
         anchors.bottom: parent.bottom

@@ -54,7 +54,6 @@ Rectangle {
             onAccepted: box.accepted()
             Accessible.role: Accessible.EditableText
             Accessible.name: box.placeholder
-            Accessible.passwordEdit: box.obscured
             horizontalAlignment: TextInput.AlignLeft
             Text {
                 anchors.fill: parent

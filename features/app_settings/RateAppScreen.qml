@@ -86,6 +86,9 @@ Rectangle {
             }
             MouseArea {
                 objectName: "rateStarsTouch"
+                Accessible.role: Accessible.Slider
+                Accessible.name: L10n.tr("rate_this_app")
+                Accessible.description: rating.rating + " / 5"
                 anchors.fill: parent
                 enabled: !rating.feedbackMode
                 onPressed: (mouse) => rating.setRatingAt(mouse.x)

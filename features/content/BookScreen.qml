@@ -105,6 +105,9 @@ AppScaffold {
                                 }
                             }
                             MouseArea {
+                                Accessible.role: Accessible.Button
+                                Accessible.name: cell.modelData
+                                Accessible.onPressAction: books.didSelectRow(cell.index)
                                 anchors.fill: parent
                                 onClicked: books.didSelectRow(cell.index)
                             }

@@ -129,6 +129,9 @@ AppScaffold {
                                 }
                             }
                             MouseArea {
+                                Accessible.role: Accessible.Button
+                                Accessible.name: cell.number + ". " + cell.title
+                                Accessible.onPressAction: duas.open(cell.index)
                                 anchors.fill: parent
                                 onClicked: duas.open(cell.index)
                             }

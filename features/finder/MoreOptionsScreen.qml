@@ -102,6 +102,9 @@ AppScaffold {
                     }
 
                     MouseArea {
+                        Accessible.role: Accessible.Button
+                        Accessible.name: cell.title
+                        Accessible.onPressAction: grid.tap(cell.tileIndex)
                         anchors.fill: parent
                         onClicked: grid.tap(cell.tileIndex)
                     }

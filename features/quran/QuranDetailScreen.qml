@@ -132,6 +132,9 @@ AppScaffold {
                                 color: page.theme
                             }
                             MouseArea {
+                                Accessible.role: Accessible.Button
+                                Accessible.name: L10n.tr("Play")
+                                Accessible.onPressAction: reader._btnPlayQranClicked(cell.index + 1)
                                 anchors.fill: parent
                                 enabled: !cell.loading
                                 onClicked: reader._btnPlayQranClicked(cell.index + 1)

@@ -239,6 +239,9 @@ Rectangle {
             TextInput {
                 id: field
                 objectName: "chatQuestionField"
+                activeFocusOnTab: true
+                Accessible.role: Accessible.EditableText
+                Accessible.name: "What would you like to ask?"
                 anchors.fill: parent
                 anchors.leftMargin: 16
                 anchors.rightMargin: 16

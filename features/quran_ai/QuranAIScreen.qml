@@ -178,6 +178,9 @@ Rectangle {
             TextEdit {
                 id: field
                 objectName: "quranAIQuestionField"
+                activeFocusOnTab: true
+                Accessible.role: Accessible.EditableText
+                Accessible.name: aiState.placeholder
                 anchors.fill: parent
                 anchors.leftMargin: 20
                 anchors.rightMargin: 20

@@ -207,7 +207,6 @@ private:
 void TestCrawler::initTestCase()
 {
     startMediaBackend(); // its first use prints a line of its own
-    QAccessible::setActive(true); // as with a screen reader running: the Controls name themselves
 }
 
 void TestCrawler::crawl_data()
@@ -486,8 +485,10 @@ void TestCrawler::crawl()
     QStringList unnamed;
     int named = 0;
     auto checkNames = [&](const QStringList &found) {
+        QAccessible::setActive(true); // as a screen reader would: the Controls made since name themselves
         for (const QString &path : found) {
-            if (QQuickItem *item = control(path)) {
+            QQuickItem *item = control(path);
+            if (item && !accessiblyIgnored(item)) {
                 ++named;
                 const QString gap = accessibilityGap(item);
                 if (!gap.isEmpty())

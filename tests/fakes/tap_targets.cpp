@@ -2,6 +2,8 @@
 
 #include <QAccessible>
 #include <QMetaMethod>
+#include <QQmlContext>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -93,6 +95,12 @@ QList<QQuickItem *> tapTargets(QQuickWindow *window)
         out.append(item);
     }
     return out;
+}
+
+bool accessiblyIgnored(QQuickItem *control)
+{
+    const QQmlProperty ignored(control, QStringLiteral("Accessible.ignored"), qmlContext(control));
+    return ignored.isValid() && ignored.read().toBool();
 }
 
 QString accessibilityGap(QQuickItem *control)

@@ -19,9 +19,14 @@ QList<QQuickItem *> tapTargets(QQuickWindow *window);
 // What a screen reader misses on a control: "" when the control, or the
 // item that draws it (its parent or grandparent, as a link's text around
 // its mouse area), has an accessible role that can be acted on and a name;
-// else "no role" or "no name". Needs QAccessible::setActive(true) before
-// the controls are made (the Controls name themselves only then).
+// else "no role" or "no name". Call QAccessible::setActive(true) first: the
+// Controls made since name themselves then (the platform of headless runs
+// has no screen reader to switch it on).
 QString accessibilityGap(QQuickItem *control);
+
+// Whether the control says it is no control for screen readers
+// (Accessible.ignored: a tap beside the fields that ends the editing).
+bool accessiblyIgnored(QQuickItem *control);
 
 // A short description of a control for failure lists: its type, the
 // nearest object name and the text it shows.

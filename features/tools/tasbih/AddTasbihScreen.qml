@@ -35,8 +35,10 @@ AppScaffold {
     ]
     Component.onCompleted: editor.start()
 
+    // A tap beside the fields ends the editing; no control of its own.
     MouseArea {
         anchors.fill: parent
+        Accessible.ignored: true
         onClicked: page.forceActiveFocus()
     }
 
@@ -152,6 +154,8 @@ AppScaffold {
                         elide: Text.ElideRight
                     }
                 }
+                Accessible.role: Accessible.ComboBox
+                Accessible.name: editor.typeLabel
                 MouseArea {
                     anchors.fill: parent
                     onClicked: { page.forceActiveFocus(); editor.openPicker() }
