@@ -154,6 +154,7 @@ AppScaffold {
                     Switch {
                         id: repeatSwitch
                         objectName: "alarmRepeatSwitch"
+                        Accessible.name: L10n.tr("repeat_alarm")
                         anchors.right: parent.right
                         anchors.rightMargin: 8
                         anchors.verticalCenter: parent.verticalCenter

@@ -74,6 +74,7 @@ AppScaffold {
                 TextField {
                     id: titleField
                     objectName: "tasbihTitleField"
+                    Accessible.name: L10n.tr("title")
                     width: parent.width - 150
                     height: parent.height
                     text: editor.titleField
@@ -109,6 +110,7 @@ AppScaffold {
                 TextField {
                     id: targetField
                     objectName: "tasbihTargetField"
+                    Accessible.name: L10n.tr("target")
                     width: parent.width - 150
                     height: parent.height
                     text: editor.targetField

@@ -247,6 +247,7 @@ AppScaffold {
                     TextField {
                         id: priceField
                         objectName: "zakatPriceField"
+                        Accessible.name: (form.nisabType === 1 ? L10n.tr("silver") : L10n.tr("gold")) + " " + L10n.tr("price_per_gram")
                         anchors.right: parent.right
                         width: 120
                         height: 30
@@ -370,6 +371,7 @@ AppScaffold {
                     ValueField {
                         id: amount
                         objectName: "zakatField_" + row.fieldId
+                        Accessible.name: L10n.tr(row.labelKey)
                         fieldId: row.fieldId
                         x: parent.width - 40 - width
                         height: parent.height
@@ -411,6 +413,7 @@ AppScaffold {
                     }
                     ValueField {
                         objectName: "zakatField_" + row.fieldId
+                        Accessible.name: row.nameText.length > 0 ? row.nameText : L10n.tr("enter_name")
                         fieldId: row.fieldId
                         x: parent.width - 40 - width
                         y: 2
