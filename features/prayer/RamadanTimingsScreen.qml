@@ -147,5 +147,36 @@ AppScaffold {
         }
     }
 
+    // While the PDF is made: an activity indicator with how far it is;
+    // touches do not pass through.
+    Rectangle {
+        objectName: "pdfExportOverlay"
+        visible: ramadan.sharing
+        anchors.fill: parent
+        z: 1000
+        color: Qt.rgba(0, 0, 0, 0.2)
+        MouseArea { anchors.fill: parent; preventStealing: true }
+        Rectangle {
+            anchors.centerIn: parent
+            width: 100; height: 100; radius: 10
+            color: "white"
+            BusyIndicator {
+                anchors.centerIn: parent
+                anchors.verticalCenterOffset: -10
+                running: ramadan.sharing
+                width: 32; height: 32
+            }
+            Text {
+                objectName: "pdfExportProgress"
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 12
+                text: ramadan.exportProgress
+                font: AppFont.system(13)
+                color: "#555555"
+            }
+        }
+    }
+
     Component.onCompleted: ramadan.start()
 }

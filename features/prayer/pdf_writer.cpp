@@ -95,21 +95,39 @@ void PdfWriter::writePage(int index, const PdfPage &page)
 
 QByteArray PdfWriter::build(const QList<PdfPage> &pages)
 {
+    begin(int(pages.size()));
+    for (const PdfPage &page : pages)
+        addPage(page);
+    return finish();
+}
+
+void PdfWriter::begin(int pageCount)
+{
     m_out.clear();
     m_offsets.clear();
-    const int count = int(pages.size());
-    const int objects = 4 * count + 2;
-
+    m_pageCount = pageCount;
+    m_added = 0;
     _raw("%PDF-1.4\n");
     _raw(QByteArray("%\xE2\xE3\xCF\xD3\n"));
     _obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
     QByteArray kids;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < pageCount; ++i)
         kids += (i ? " " : "") + QByteArray::number(4 * i + 3) + " 0 R";
-    _obj(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(count) + " >>");
-    for (int i = 0; i < count; ++i)
-        writePage(i, pages.at(i));
+    _obj(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pageCount) + " >>");
+}
 
+void PdfWriter::addPage(const PdfPage &page)
+{
+    if (m_added >= m_pageCount)
+        throw std::logic_error("PdfWriter: more pages than announced");
+    writePage(m_added++, page);
+}
+
+QByteArray PdfWriter::finish()
+{
+    if (m_added != m_pageCount)
+        throw std::logic_error("PdfWriter: fewer pages than announced");
+    const int objects = 4 * m_pageCount + 2;
     const qint64 xref = m_out.size();
     _raw("xref\n0 " + QByteArray::number(objects + 1) + "\n0000000000 65535 f \n");
     for (int k = 1; k <= objects; ++k)

@@ -30,6 +30,11 @@ public:
     // The whole file. With N pages it holds 4N + 2 objects: the catalogue,
     // the page tree, then per page its page, content, image and link.
     QByteArray build(const QList<PdfPage> &pages);
+    // The same in steps, so a caller can let the screen draw between
+    // pages: begin with the page count, add every page in order, finish.
+    void begin(int pageCount);
+    void addPage(const PdfPage &page);
+    QByteArray finish();
 
     // A real number with exactly two decimals, C locale ("841.80"); a value
     // that is not finite is written as 0.00.
@@ -51,4 +56,6 @@ private:
     QByteArray m_out;
     QList<qint64> m_offsets; // object k at index k - 1
     QByteArray m_link;
+    int m_pageCount = 0;
+    int m_added = 0;
 };

@@ -236,17 +236,38 @@ QByteArray RamadanPdf::storeLink()
     return QByteArray(BuildSettings::storePage);
 }
 
-QCoro::Task<QString> RamadanPdf::exportPdf(QList<QStringList> rows, QString disclaimer, QString title, double width)
+QCoro::Task<QString> RamadanPdf::exportPdf(QList<QStringList> rows, QString disclaimer, QString title, double width,
+                                           std::function<void(int percent)> progress)
 {
+    // Drawing takes the first half, compressing the pages the second; the
+    // screen draws a frame between steps.
+    constexpr int kRowsPerStep = 6;
+    auto report = [&progress](int percent) {
+        if (progress)
+            progress(percent);
+    };
+    report(0);
     const QByteArray link = storeLink();
     Pages pages(title, disclaimer, width, link);
     pages.addNewPage();
-    for (const QStringList &row : rows)
-        pages.addRow(row);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        pages.addRow(rows.at(i));
+        if ((i + 1) % kRowsPerStep == 0) {
+            report(int(50 * (i + 1) / rows.size()));
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        }
+    }
     pages.drawDisclaimerAndFooter();
     pages.finishPage();
-    // Let the screen draw a frame between the raster and the compression.
+    report(50);
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    const QByteArray bytes = PdfWriter(width, link).build(pages.takePages());
-    co_return writeFile(bytes);
+    const QList<PdfPage> drawn = pages.takePages();
+    PdfWriter writer(width, link);
+    writer.begin(int(drawn.size()));
+    for (qsizetype i = 0; i < drawn.size(); ++i) {
+        writer.addPage(drawn.at(i));
+        report(50 + int(50 * (i + 1) / drawn.size()));
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    }
+    co_return writeFile(writer.finish());
 }

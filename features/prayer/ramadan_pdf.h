@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <qcoro/qcorotask.h>
 
@@ -50,7 +51,10 @@ public:
     // result is the file's path, or an empty text when the directory is
     // missing or the file could not be written (an earlier file then stays
     // whole). Errors while drawing or compressing are thrown to the caller.
-    static QCoro::Task<QString> exportPdf(QList<QStringList> rows, QString disclaimer, QString title, double width);
+    // The work is done in steps with the event loop running between them,
+    // so the screen keeps drawing; `progress` hears how far it is (0-100).
+    static QCoro::Task<QString> exportPdf(QList<QStringList> rows, QString disclaimer, QString title, double width,
+                                          std::function<void(int percent)> progress = {});
 
     // The file's bytes for the rows and the store link, without writing.
     static QByteArray render(const QList<QStringList> &rows, const QString &disclaimer, const QString &title,

@@ -191,7 +191,14 @@ QCoro::Task<void> RamadanTimingsState::_sharePdf(double pageWidth, std::optional
         const QString disclaimer = L10n::instance().tr(QStringLiteral(
             "*The dates for Ramadan and Eid al-Fitr are provisional and will be confirmed upon the sighting of the new moon."));
         const QString title = ramadanPdfTitle(m_end);
-        const QString path = co_await RamadanPdf::exportPdf(rows, disclaimer, title, pageWidth);
+        auto progress = [self](int percent) {
+            const QString text = QString::number(percent) + QLatin1Char('%');
+            if (self && self->m_exportProgress != text) {
+                self->m_exportProgress = text;
+                emit self->exportProgressChanged();
+            }
+        };
+        const QString path = co_await RamadanPdf::exportPdf(rows, disclaimer, title, pageWidth, progress);
         if (!self)
             co_return;
         if (!path.isEmpty() && !ShareSheet::instance().share(QString(), {path}, QString(), anchor))

@@ -50,6 +50,8 @@ class RamadanTimingsState : public QObject
     Q_PROPERTY(QString title READ title NOTIFY datesChanged)
     Q_PROPERTY(int dayCount READ dayCount NOTIFY datesChanged)
     Q_PROPERTY(bool sharing READ sharing NOTIFY sharingChanged)
+    // How far the export is while sharing, "0%" to "100%".
+    Q_PROPERTY(QString exportProgress READ exportProgress NOTIFY exportProgressChanged)
     Q_PROPERTY(RamadanDaysModel *days READ days CONSTANT)
 
 public:
@@ -60,15 +62,14 @@ public:
     // The share button: writes the PDF for a page as wide as the screen and
     // hands it to the share sheet, anchored on the screen's rectangle. A
     // second tap while one runs does nothing, nor does one that reaches the
-    // page within kRepeatTapGuard after an export ended: the export holds
-    // the event loop while it draws and compresses, so taps made meanwhile
-    // are delivered only after it.
+    // page within kRepeatTapGuard after an export ended (a double tap).
     Q_INVOKABLE void share(QQuickItem *screen);
     static constexpr std::chrono::milliseconds kRepeatTapGuard{500};
 
     QString title() const { return m_title; }
     int dayCount() const { return m_dayCount; }
     bool sharing() const { return m_sharing; }
+    QString exportProgress() const { return m_exportProgress; }
     RamadanDaysModel *days() { return &m_days; }
     std::optional<QDateTime> startDate() const { return m_start; }
     std::optional<QDateTime> endDate() const { return m_end; }
@@ -88,6 +89,7 @@ public:
 signals:
     void datesChanged();
     void sharingChanged();
+    void exportProgressChanged();
 
 private:
     void setSharing(bool on);
@@ -97,6 +99,7 @@ private:
     int m_dayCount = 0;
     QString m_title;
     bool m_sharing = false;
+    QString m_exportProgress;
     QElapsedTimer m_sinceShared; // since the last export ended
     bool m_started = false;
     RamadanDaysModel m_days;

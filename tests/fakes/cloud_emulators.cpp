@@ -57,8 +57,18 @@ QString CloudEmulator::firebaseToolsPath()
 
 QString CloudEmulator::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
 
+bool CloudEmulator::hidden()
+{
+    if (qEnvironmentVariableIsEmpty("SUMAVEL_NO_EMULATORS"))
+        return false;
+    m_reason = QStringLiteral("emulators hidden by SUMAVEL_NO_EMULATORS");
+    return true;
+}
+
 bool CloudEmulator::startFirestore(const QString &rulesFile)
 {
+    if (hidden())
+        return false;
     const QString program = firestoreEmulatorPath();
     if (program.isEmpty()) {
         m_reason = QStringLiteral("cloud_firestore_emulator (google-cloud-cli-firestore-emulator) is not installed");
@@ -78,6 +88,8 @@ bool CloudEmulator::startFirestore(const QString &rulesFile)
 
 bool CloudEmulator::startAuth(const QString &project)
 {
+    if (hidden())
+        return false;
     const QString program = firebaseToolsPath();
     if (program.isEmpty()) {
         m_reason = QStringLiteral("npm firebase-tools %1 is not installed (scripts/setup-test-tools)")

@@ -10,7 +10,8 @@
 // The hosted backend's official emulators, started by a test on free
 // 127.0.0.1 ports and ended (with every process they started) when the
 // object goes. A tool that is not installed leaves the emulator not
-// running, with a reason that names the tool.
+// running, with a reason that names the tool; SUMAVEL_NO_EMULATORS=1 acts as
+// if none were installed.
 class CloudEmulator
 {
 public:
@@ -33,6 +34,8 @@ public:
     static QString firebaseToolsPath();
 
 private:
+    // SUMAVEL_NO_EMULATORS set: every emulator is taken as not installed.
+    bool hidden();
     bool launch(const QString &program, const QStringList &args, const QString &workDir, int timeoutMs);
     void stop();
 

@@ -1,12 +1,16 @@
 #include "qml_warnings.h"
 
+#include "test_home.h"
+
 #include <QCoreApplication>
+#include <QFile>
 #include <QMutex>
 #include <QQmlEngine>
 #include <QQmlError>
 #include <QTest>
 #include <QThread>
 #include <cstdio>
+#include <vector>
 
 namespace QmlWarnings {
 namespace {
@@ -114,6 +118,7 @@ bool isTolerated(const QString &message)
 
 void install()
 {
+    TestHome::root(); // the home folder of its own, made before main()
     s_previous = qInstallMessageHandler(&handle);
 }
 
@@ -159,9 +164,67 @@ void watchEngine(QQmlEngine *engine)
     });
 }
 
+namespace {
+// The options that choose QtTest's outputs: with none of them, the results
+// also go to a TAP file that tells whether every test was skipped.
+bool choosesOutput(int argc, char **argv)
+{
+    static const QByteArrayList options{"-o", "-txt", "-csv", "-xml", "-lightxml", "-junitxml", "-xunitxml",
+                                        "-teamcity", "-tap"};
+    for (int i = 1; i < argc; ++i) {
+        if (options.contains(QByteArray(argv[i])))
+            return true;
+    }
+    return false;
+}
+
+// True when the TAP results hold tests and every one was skipped, or the
+// whole program was (a skip in initTestCase).
+bool everythingSkipped(const QString &tapFile)
+{
+    QFile file(tapFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    static const QRegularExpression result(QStringLiteral(R"(^(not )?ok \d+ - (\S+?)\((.*?)$)"));
+    int ran = 0;
+    int skipped = 0;
+    bool wholeSkipped = false;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        const QRegularExpressionMatch match = result.match(line);
+        if (!match.hasMatch())
+            continue;
+        const QString function = match.captured(2);
+        const bool skip = match.captured(1).isEmpty() && line.contains(QLatin1String(" # SKIP"));
+        if (function == QLatin1String("initTestCase") || function == QLatin1String("cleanupTestCase")) {
+            wholeSkipped = wholeSkipped || (skip && function == QLatin1String("initTestCase"));
+            continue;
+        }
+        ++ran;
+        if (skip)
+            ++skipped;
+    }
+    return wholeSkipped || (ran > 0 && skipped == ran);
+}
+} // namespace
+
 int exec(QObject *testObject, int argc, char **argv)
 {
-    QTest::qInit(testObject, argc, argv);
+    // QtTest reports at most 127 failures, so this code never means failures.
+    constexpr int kAllSkipped = 200;
+    QList<QByteArray> arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QByteArray(argv[i]));
+    QString tapFile;
+    if (!choosesOutput(argc, argv) && !TestHome::root().isEmpty()) {
+        tapFile = TestHome::root() + QStringLiteral("/results-%1.tap").arg(QCoreApplication::applicationPid());
+        arguments << "-o" << "-,txt" << "-o" << (tapFile + QStringLiteral(",tap")).toLocal8Bit();
+    }
+    std::vector<char *> args;
+    for (QByteArray &argument : arguments)
+        args.push_back(argument.data());
+    args.push_back(nullptr);
+    QTest::qInit(testObject, int(arguments.size()), args.data());
     install();
     int result = QTest::qRun();
     uninstall();
@@ -173,6 +236,12 @@ int exec(QObject *testObject, int argc, char **argv)
         if (result == 0)
             result = 1;
     }
+    if (result == 0 && !tapFile.isEmpty() && everythingSkipped(tapFile)) {
+        std::fprintf(stderr, "SKIP: every test of this program was skipped\n");
+        result = kAllSkipped;
+    }
+    if (!tapFile.isEmpty())
+        QFile::remove(tapFile);
     return result;
 }
 

@@ -15,7 +15,9 @@ TestDataDir::TestDataDir()
 TestDataDir::~TestDataDir()
 {
     Prefs::instance().flush();
-    AppDirectories::setInstance(nullptr);
+    // A folder made before this one went away keeps the newer one in place.
+    if (&AppDirectories::instance() == this)
+        AppDirectories::setInstance(nullptr);
 }
 
 void TestDataDir::reopenPrefs()

@@ -141,8 +141,13 @@ void TestTimetableScreensQml::ramadanTimingsShareOnce()
     QQuickItem *button = item(u"sharePdfButton"_s);
     QVERIFY(button);
     tap(button);
+    // The file is made in steps with the screen drawing between them, under
+    // an indicator that says how far it is.
+    QVERIFY(item(u"pdfExportOverlay"_s));
+    QVERIFY(text(u"pdfExportProgress"_s).endsWith(u'%'));
     tap(button);
     QTRY_COMPARE(sheet.shared.size(), 1);
+    QTRY_VERIFY(!item(u"pdfExportOverlay"_s));
     QTest::qWait(200);
     QCOMPARE(sheet.shared.size(), 1);
     QCOMPARE(sheet.shared.first().files, QStringList{f->dir.documentsDir() + u"/RamadanTimings.pdf"_s});

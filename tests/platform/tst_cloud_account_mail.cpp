@@ -99,7 +99,7 @@ bool TestCloudAccountMail::rest() const
 
 void TestCloudAccountMail::init()
 {
-    // A row skipped in init() gets no cleanup(): drop its clock before the
+    // A row that failed in init() gets no cleanup(): drop its clock before the
     // new one is installed, or its destructor would uninstall the new one.
     m_clock.reset();
     m_dir = std::make_unique<TestDataDir>();
@@ -110,8 +110,11 @@ void TestCloudAccountMail::init()
         QVERIFY2(Cloud::initialize(&error), qPrintable(error));
         return;
     }
-    if (!m_accounts.isRunning())
+    if (!m_accounts.isRunning()) {
+        // QtTest runs no cleanup() after a skip in init().
+        cleanup();
         QSKIP(qPrintable(m_accounts.skipReason()));
+    }
     RestCloudConfig config;
     config.project = kProject;
     config.apiKey = u"fake-api-key"_s;

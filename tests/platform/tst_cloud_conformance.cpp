@@ -1,6 +1,8 @@
 // One table of cloud backend behaviours, run on the embedded backend and on
 // the REST client. The REST rows talk to the official Firestore emulator
-// (documents, with cloud/firestore.rules) and the official accounts
+// (documents, under the embedded backend's access table written as rules,
+// access_table.rules beside this file; the hosted rules are tested in
+// tst_hosted_rules) and the official accounts
 // emulator of firebase-tools, both started here on free 127.0.0.1 ports;
 // without the accounts emulator the accounts rows use the local REST
 // fixture, and a missing Firestore emulator skips the REST document rows,
@@ -84,7 +86,7 @@ void TestCloudConformance::initTestCase()
     HttpClient::setInstance(m_http.get());
     m_fixture = std::make_unique<CloudRestFixture>(kProject);
     QVERIFY(m_fixture->port() > 0);
-    const QString rules = sourceDir() + QStringLiteral("/cloud/firestore.rules");
+    const QString rules = sourceDir() + QStringLiteral("/tests/platform/access_table.rules");
     if (!m_firestore.startFirestore(rules))
         qWarning().noquote() << "REST document rows skipped:" << m_firestore.skipReason();
     if (!m_accounts.startAuth(kProject))
@@ -113,8 +115,11 @@ void TestCloudConformance::init()
     }
     const bool needsDocuments = QByteArray(QTest::currentTestFunction()) != "filesFollowTheAccessTable"
                                 && !QByteArray(QTest::currentTestFunction()).startsWith("account");
-    if (needsDocuments && !m_firestore.isRunning())
+    if (needsDocuments && !m_firestore.isRunning()) {
+        // QtTest runs no cleanup() after a skip in init().
+        cleanup();
         QSKIP(qPrintable(m_firestore.skipReason()));
+    }
     RestCloudConfig config;
     config.project = kProject;
     config.apiKey = QStringLiteral("fake-api-key");

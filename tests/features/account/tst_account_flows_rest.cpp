@@ -13,11 +13,14 @@
 #include "features/account/account_payloads.h"
 #include "features/account/account_support.h"
 #include "platform/cloud/cloud.h"
+#include "platform/cloud/cloud_value.h"
 #include "platform/cloud/rest_cloud_auth.h"
 #include "platform/cloud/rest_cloud_documents.h"
 #include "platform/cloud/rest_cloud_files.h"
 #include "platform/http_client.h"
 #include "platform/identity_provider.h"
+#include "services/quran_favorites_manager.h"
+#include "services/tasbih_model.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -232,11 +235,13 @@ void TestAccountFlowsRest::deletionLeavesNothingOfTheUser()
     QCOMPARE(QCoro::waitFor(docs()->set(userPath(uid), toMap(AccountPayloads::activeUserDoc(email, u"Email"_s, uid)))),
              QString());
     const QString room = u"chatroomTest/room-"_s + uid;
+    // Documents as the app writes them (the hosted rules take no other shape).
     const QList<QPair<QString, QVariantMap>> owned = {
-        {u"tasbih_data/t-"_s + uid, {{u"userID"_s, uid}, {u"name"_s, u"SubhanAllah"_s}}},
-        {u"quran_favorites/f-"_s + uid, {{u"userID"_s, uid}, {u"verse"_s, u"2:255"_s}}},
-        {room, {{u"userID"_s, uid}}},
-        {room + u"/messages/m1"_s, {{u"sender_uuid"_s, uid}, {u"text"_s, u"Salam"_s}}},
+        {u"tasbih_data/t-"_s + uid, CloudValue::toFields(TasbihModel::create(u"SubhanAllah"_s, 33, uid).toDictionary())},
+        {u"quran_favorites/"_s + QuranFavoritesManager::documentId(uid, u"2-255"_s),
+         CloudValue::toFields(QuranFavoritesManager::favoriteDoc(u"2"_s, uid, 255))},
+        {room, {{u"sender_uuid"_s, uid}}},
+        {room + u"/messages/m1"_s, {{u"sender_uuid"_s, uid}, {u"message"_s, u"Salam"_s}}},
     };
     for (const auto &[path, data] : owned)
         QCOMPARE(QCoro::waitFor(docs()->set(path, data)), QString());
