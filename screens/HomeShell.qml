@@ -11,6 +11,7 @@ Rectangle {
     color: "white"
 
     HomeShellState { id: shellState }
+    readonly property bool pad: Device.isPad(Qt.size(width, height))
 
     StackLayout {
         id: tabContent
@@ -61,24 +62,33 @@ Rectangle {
                     width: tabBar.width / 4
                     height: tabBar.height
 
-                    AppImage {
-                        objectName: "tabIcon" + index
+                    // Phones stack the label under the icon; tablets set it
+                    // beside the icon in a larger size.
+                    Grid {
                         anchors.horizontalCenter: parent.horizontalCenter
-                        anchors.top: parent.top
+                        anchors.top: shell.pad ? undefined : parent.top
                         anchors.topMargin: 3
-                        width: model.iconSize
-                        height: model.iconSize
-                        name: model.icon
-                        color: tab.tint
-                    }
-                    Text {
-                        objectName: "tabLabel" + index
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        anchors.bottom: parent.bottom
-                        anchors.bottomMargin: 2
-                        text: model.label
-                        font.pixelSize: 10
-                        color: tab.tint
+                        anchors.verticalCenter: shell.pad ? parent.verticalCenter : undefined
+                        columns: shell.pad ? 2 : 1
+                        columnSpacing: 8
+                        // The phone's label sits 2 points above the bar's bottom.
+                        rowSpacing: shell.pad ? 0 : Math.max(0, tab.height - 5 - model.iconSize - tabLabel.implicitHeight)
+                        verticalItemAlignment: Grid.AlignVCenter
+                        horizontalItemAlignment: Grid.AlignHCenter
+                        AppImage {
+                            objectName: "tabIcon" + index
+                            width: model.iconSize
+                            height: model.iconSize
+                            name: model.icon
+                            color: tab.tint
+                        }
+                        Text {
+                            id: tabLabel
+                            objectName: "tabLabel" + index
+                            text: model.label
+                            font.pixelSize: shell.pad ? 14 : 10
+                            color: tab.tint
+                        }
                     }
                     Accessible.role: Accessible.PageTab
                     Accessible.name: model.label

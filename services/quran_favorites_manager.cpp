@@ -8,14 +8,22 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <chrono>
 #include <QPointer>
 #include <cmath>
+#include <optional>
+#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 
 namespace {
 const QString kKeysKey = QStringLiteral("QuranFavorites_Local_Keys");
 const QString kLegacyChapters = QStringLiteral("QuranChaptersWithFavorites");
 const QString kLegacyPrefix = QStringLiteral("QuranFavorites_");
+// Unmarks an earlier version of this store had not written yet.
 const QString kPendingDeletes = QStringLiteral("QuranFavorites_Pending_Deletes");
+const QString kFavoritesOwnerKey = QStringLiteral("QuranFavorites_Account");
+QString syncedKey(const QString &uid) { return QStringLiteral("QuranFavorites_Synced_") + uid; }
+QString keptKey(const QString &uid) { return QStringLiteral("QuranFavorites_Kept_") + uid; }
 
 QString keyOf(const QString &chapter, int verse) { return chapter + QLatin1Char('-') + QString::number(verse); }
 
@@ -39,14 +47,15 @@ bool isList(const QVariant &value)
     return type == QMetaType::QStringList || type == QMetaType::QVariantList;
 }
 
-QStringList pendingDeletes() { return Prefs::instance().getStringList(kPendingDeletes).value_or(QStringList()); }
-
-void setPendingDeletes(const QStringList &keys)
+// The chapter and verse of a key, when its verse is a decimal integer.
+std::optional<std::pair<QString, int>> parseKey(const QString &key)
 {
-    if (keys.isEmpty())
-        Prefs::instance().remove(kPendingDeletes);
-    else
-        Prefs::instance().setStringList(kPendingDeletes, keys);
+    const QStringList parts = key.split(QLatin1Char('-'));
+    bool ok = false;
+    const int verse = parts.size() == 2 ? parts.at(1).toInt(&ok) : 0;
+    if (!ok || parts.at(1) != QString::number(verse))
+        return std::nullopt;
+    return std::make_pair(parts.at(0), verse);
 }
 } // namespace
 
@@ -59,6 +68,8 @@ QuranFavoritesManager &QuranFavoritesManager::shared()
 QuranFavoritesManager::QuranFavoritesManager()
 {
     load();
+    m_owner = Prefs::instance().getString(kFavoritesOwnerKey).value_or(QString());
+    loadState(m_owner);
     connect(&CloudEvents::instance(), &CloudEvents::signInStateChanged, this,
             &QuranFavoritesManager::onSignInStateChanged);
 }
@@ -66,7 +77,10 @@ QuranFavoritesManager::QuranFavoritesManager()
 void QuranFavoritesManager::reload()
 {
     m_keys.clear();
+    m_flying.clear();
     load();
+    m_owner = Prefs::instance().getString(kFavoritesOwnerKey).value_or(QString());
+    loadState(m_owner);
 }
 
 void QuranFavoritesManager::load()
@@ -136,80 +150,114 @@ bool QuranFavoritesManager::isFavorite(const QString &chapter, int verse) const
 
 void QuranFavoritesManager::toggleFavorite(const QString &chapter, int verse)
 {
+    toggle(chapter, verse); // completes in the background
+}
+
+QCoro::Task<bool> QuranFavoritesManager::toggle(QString chapter, int verse)
+{
     const QString key = keyOf(chapter, verse);
-    if (m_keys.removeAll(key) > 0) {
-        removeFromCloud(key);
-    } else {
+    if (inAccountSession())
+        adoptAccount(Cloud::currentUid());
+    if (m_keys.removeAll(key) == 0)
         m_keys.append(key);
-        QStringList pending = pendingDeletes();
-        if (pending.removeAll(key) > 0)
-            setPendingDeletes(pending);
-        upload(chapter, verse);
-    }
     save();
+    if (!inAccountSession())
+        co_return true;
+    co_return co_await push();
 }
 
-void QuranFavoritesManager::upload(const QString &chapter, int verse)
+bool QuranFavoritesManager::hasPendingWrites() const
 {
-    if (!inAccountSession())
-        return;
-    const QString uid = Cloud::currentUid();
-    [](QString path, QVariantMap fields) -> QCoro::Task<void> {
-        CloudDocuments *documents = Cloud::documents();
-        if (!documents)
-            co_return;
-        const QString error = co_await documents->set(path, fields);
-        if (!error.isEmpty())
-            qCWarning(lcQuran).noquote() << QStringLiteral("QuranFavoritesManager: Upload Error: ") + error;
-    }(documentPath(uid, keyOf(chapter, verse)), CloudValue::toFields(favoriteDoc(chapter, uid, verse)));
+    for (const QString &key : m_keys) {
+        if (!m_synced.contains(key) && parseKey(key))
+            return true;
+    }
+    for (const QString &key : m_synced) {
+        if (!m_keys.contains(key))
+            return true;
+    }
+    return false;
 }
 
-void QuranFavoritesManager::removeFromCloud(const QString &key)
+// ---------------------------------------------------------------- account state
+
+void QuranFavoritesManager::loadState(const QString &uid)
 {
-    if (!inAccountSession())
-        return;
-    const QString uid = Cloud::currentUid();
-    [](QString path, QString key) -> QCoro::Task<void> {
-        CloudDocuments *documents = Cloud::documents();
-        QString error = QStringLiteral("unavailable");
-        if (documents)
-            error = co_await documents->remove(path);
-        if (error.isEmpty())
-            co_return;
-        // Remembered, so that the next sync deletes it and does not bring it back.
-        qCWarning(lcQuran).noquote() << QStringLiteral("QuranFavoritesManager: Delete Error: ") + error;
-        QStringList pending = pendingDeletes();
-        if (!pending.contains(key))
-            setPendingDeletes(pending << key);
-    }(documentPath(uid, key), key);
+    m_synced = uid.isEmpty() ? QStringList() : Prefs::instance().getStringList(syncedKey(uid)).value_or(QStringList());
 }
+
+void QuranFavoritesManager::saveState() const
+{
+    if (!m_owner.isEmpty())
+        Prefs::instance().setStringList(syncedKey(m_owner), m_synced);
+}
+
+// The set becomes the account's: its favourites kept from its last session
+// on this device, plus what was marked here signed out (uploaded to it).
+void QuranFavoritesManager::adoptAccount(const QString &uid)
+{
+    if (uid.isEmpty() || m_owner == uid)
+        return;
+    if (!m_owner.isEmpty())
+        leaveAccount();
+    Prefs &prefs = Prefs::instance();
+    QStringList keys = prefs.getStringList(keptKey(uid)).value_or(QStringList());
+    for (const QString &key : std::as_const(m_keys)) {
+        if (!keys.contains(key))
+            keys.append(key);
+    }
+    m_keys = keys;
+    m_owner = uid;
+    loadState(uid);
+    // Unmarks an earlier version kept for its next sync: deleted by ours.
+    for (const QString &key : prefs.getStringList(kPendingDeletes).value_or(QStringList())) {
+        if (!m_keys.contains(key) && !m_synced.contains(key))
+            m_synced.append(key);
+    }
+    prefs.remove(kPendingDeletes);
+    prefs.remove(keptKey(uid));
+    prefs.setString(kFavoritesOwnerKey, uid);
+    save();
+    saveState();
+}
+
+// Signed out: the account's favourites are kept under the account, and the
+// set starts empty for whoever comes next.
+void QuranFavoritesManager::leaveAccount()
+{
+    if (m_owner.isEmpty())
+        return;
+    saveState();
+    Prefs::instance().setStringList(keptKey(m_owner), m_keys);
+    Prefs::instance().remove(kFavoritesOwnerKey);
+    m_owner.clear();
+    m_synced.clear();
+    m_flying.clear();
+    m_keys.clear();
+    save();
+    syncCompleted.bump();
+}
+
+// ---------------------------------------------------------------- sync
 
 QCoro::Task<void> QuranFavoritesManager::sync()
 {
     if (!inAccountSession())
         co_return;
     const QString uid = Cloud::currentUid();
+    adoptAccount(uid);
     QPointer<QuranFavoritesManager> self(this);
 
-    // Unmarks the cloud missed.
-    QStringList stillPending;
-    for (const QString &key : pendingDeletes()) {
-        if (m_keys.contains(key))
-            continue; // marked again since
-        const QString error = co_await Cloud::documents()->remove(documentPath(uid, key));
-        if (!error.isEmpty())
-            stillPending.append(key);
-    }
-    setPendingDeletes(stillPending);
-    if (!self || !Cloud::isReady())
-        co_return;
-
     const CloudQuery query{QLatin1String(kCollection), {{QStringLiteral("userID"), uid}}};
+    const quint64 asked = m_writes;
     const CloudQueryResult result = co_await Cloud::documents()->query(query);
-    if (!self)
+    if (!self || m_owner != uid)
         co_return;
+    // Keys written since the read began, or being written, keep their state.
+    const auto busy = [&](const QString &key) { return m_flying.contains(key) || m_written.value(key) > asked; };
     if (!result.ok()) {
         qCWarning(lcQuran).noquote() << QStringLiteral("QuranFavoritesManager: Sync Error: ") + result.error;
+        co_await push();
         co_return;
     }
     QStringList remote;
@@ -232,26 +280,130 @@ QCoro::Task<void> QuranFavoritesManager::sync()
         }
         remote.append(data.value(QStringLiteral("suraID")).toString() + QLatin1Char('-') + QString::number(number));
     }
-    const QStringList pending = pendingDeletes();
+
+    // Three ways: the cloud now, what this device saw there last, the set.
     for (const QString &key : std::as_const(remote)) {
-        if (!m_keys.contains(key) && !pending.contains(key))
-            m_keys.append(key);
+        if (!busy(key) && !m_synced.contains(key) && !m_keys.contains(key))
+            m_keys.append(key); // marked on another device
     }
+    m_keys.removeIf([&](const QString &key) {
+        return !remote.contains(key) && m_synced.contains(key) && !busy(key); // unmarked elsewhere
+    });
+    QStringList synced;
+    for (const QString &key : std::as_const(remote)) {
+        if (!busy(key) && !synced.contains(key))
+            synced.append(key);
+    }
+    for (const QString &key : std::as_const(m_synced)) {
+        if (busy(key) && !synced.contains(key))
+            synced.append(key);
+    }
+    m_synced = synced;
     save();
+    saveState();
     syncCompleted.bump();
-    for (const QString &key : std::as_const(m_keys)) {
-        if (remote.contains(key))
-            continue;
-        const QStringList parts = key.split(QLatin1Char('-'));
-        bool ok = false;
-        const int verse = parts.size() == 2 ? parts.at(1).toInt(&ok) : 0;
-        if (ok && parts.at(1) == QString::number(verse))
-            upload(parts.at(0), verse);
+    co_await push();
+}
+
+QCoro::Task<bool> QuranFavoritesManager::push()
+{
+    const quint64 wanted = ++m_changes;
+    if (!m_pumping)
+        pump();
+    QPointer<QuranFavoritesManager> self(this);
+    // Polled: a signal awaited here could be delivered after the waiter
+    // is gone when two passes end in one turn of the event loop.
+    while (self && m_done < wanted)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+    co_return self && m_lastPushOk;
+}
+
+QCoro::Task<void> QuranFavoritesManager::pump()
+{
+    m_pumping = true;
+    QPointer<QuranFavoritesManager> self(this);
+    while (m_done < m_changes) {
+        const quint64 upTo = m_changes;
+        const bool ok = co_await writePending();
+        if (!self)
+            co_return;
+        m_done = upTo;
+        m_lastPushOk = ok;
     }
+    m_pumping = false;
+}
+
+// Each write is taken as done before it is made, and undone when it fails:
+// a device stopped in the middle of one never repeats it later over what
+// other devices did since.
+QCoro::Task<bool> QuranFavoritesManager::writePending()
+{
+    const QString uid = m_owner;
+    if (uid.isEmpty() || !inAccountSession() || Cloud::currentUid() != uid)
+        co_return !hasPendingWrites();
+    QPointer<QuranFavoritesManager> self(this);
+    bool ok = true;
+    const QStringList marked = m_keys;
+    for (const QString &key : marked) {
+        const auto parsed = parseKey(key);
+        if (!parsed || m_synced.contains(key) || !m_keys.contains(key) || m_flying.contains(key))
+            continue;
+        m_synced.append(key);
+        saveState();
+        Prefs::instance().flush();
+        m_flying.insert(key);
+        CloudDocuments *documents = Cloud::documents();
+        QString error = QStringLiteral("unavailable");
+        if (documents)
+            error = co_await documents->set(documentPath(uid, key),
+                                            CloudValue::toFields(favoriteDoc(parsed->first, uid, parsed->second)));
+        if (!self)
+            co_return false;
+        m_flying.remove(key);
+        m_written.insert(key, ++m_writes);
+        if (m_owner != uid)
+            co_return false;
+        if (!error.isEmpty()) {
+            qCWarning(lcQuran).noquote() << QStringLiteral("QuranFavoritesManager: Upload Error: ") + error;
+            m_synced.removeAll(key);
+            ok = false;
+        }
+        saveState();
+    }
+    const QStringList synced = m_synced;
+    for (const QString &key : synced) {
+        if (m_keys.contains(key) || !m_synced.contains(key) || m_flying.contains(key))
+            continue;
+        m_synced.removeAll(key);
+        saveState();
+        Prefs::instance().flush();
+        m_flying.insert(key);
+        CloudDocuments *documents = Cloud::documents();
+        QString error = QStringLiteral("unavailable");
+        if (documents)
+            error = co_await documents->remove(documentPath(uid, key));
+        if (!self)
+            co_return false;
+        m_flying.remove(key);
+        m_written.insert(key, ++m_writes);
+        if (m_owner != uid)
+            co_return false;
+        if (!error.isEmpty()) {
+            qCWarning(lcQuran).noquote() << QStringLiteral("QuranFavoritesManager: Delete Error: ") + error;
+            if (!m_synced.contains(key))
+                m_synced.append(key);
+            ok = false;
+        }
+        saveState();
+    }
+    co_return ok;
 }
 
 void QuranFavoritesManager::onSignInStateChanged()
 {
+    const QString uid = Cloud::currentUid();
+    if (!m_owner.isEmpty() && m_owner != uid)
+        leaveAccount();
     if (inAccountSession()) {
         sync();
         return;

@@ -4,6 +4,8 @@
 #include "core/counter_notifier.h"
 
 #include <QObject>
+#include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <qcoro/qcorotask.h>
 
@@ -11,10 +13,15 @@
 // lives in the preference store (QuranFavorites_Local_Keys); in an account
 // session every mark and unmark is mirrored to the cloud collection
 // quran_favorites, one document per account and verse with the id
-// "<uid>_<key>", so that no account touches another's. A sync adds the
-// account's cloud favourites and uploads local ones the cloud lacks. An
-// unmark whose cloud delete failed is remembered and retried by the next
-// sync, which does not bring that verse back.
+// "<uid>_<key>", so that no account touches another's.
+//
+// A sync merges three ways against the keys this device last saw in the
+// account's cloud copy (kept per account): a key seen there before and gone
+// now was unmarked on another device and goes here too; a key never seen
+// there is uploaded; a key seen there and unmarked here is deleted there; a
+// new cloud key is added. A write that fails stays pending and is written
+// again by the next mark or sync. Signing out keeps the account's set under
+// the account, out of the next account's way.
 class QuranFavoritesManager : public QObject
 {
     Q_OBJECT
@@ -24,6 +31,12 @@ public:
 
     bool isFavorite(const QString &chapter, int verse) const;
     void toggleFavorite(const QString &chapter, int verse);
+    // The same, completing once the cloud has the change (true) or it was
+    // kept for later (false).
+    QCoro::Task<bool> toggle(QString chapter, int verse);
+    bool hasPendingWrites() const;
+    // Writes what waits to be written; true when the cloud took all of it.
+    QCoro::Task<bool> writeNow() { return push(); }
     QStringList getAllFavorites() const { return m_keys; }
 
     QCoro::Task<void> sync();
@@ -46,10 +59,27 @@ private:
     void load();
     void importLegacy();
     void save() const;
-    void upload(const QString &chapter, int verse);
-    void removeFromCloud(const QString &key);
     void onSignInStateChanged();
     static bool inAccountSession();
 
+    void loadState(const QString &uid);
+    void saveState() const;
+    void adoptAccount(const QString &uid);
+    void leaveAccount();
+    QCoro::Task<bool> push();
+    QCoro::Task<void> pump();
+    QCoro::Task<bool> writePending();
+
     QStringList m_keys;
+    QString m_owner;      // the account whose set m_keys is, "" for none
+    QStringList m_synced; // keys this device last saw in the account's cloud
+    QSet<QString> m_flying;
+    // Each key's last finished write, so that a sync whose cloud read
+    // started before it does not undo it.
+    QHash<QString, quint64> m_written;
+    quint64 m_writes = 0;
+    quint64 m_changes = 0;
+    quint64 m_done = 0;
+    bool m_lastPushOk = true;
+    bool m_pumping = false;
 };

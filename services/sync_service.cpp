@@ -10,6 +10,8 @@
 #include "user_session.h"
 
 #include <QDebug>
+#include <chrono>
+#include <qcoro/qcorotimer.h>
 #include <QObject>
 #include <cmath>
 #include <qcoro/qcorosignal.h>
@@ -41,6 +43,7 @@ public:
     }
     bool running = false;
     bool again = false;
+    quint64 runs = 0; // finished runs
 signals:
     void finished();
 };
@@ -115,18 +118,26 @@ QCoro::Task<bool> SyncService::syncData()
     SyncRun &run = SyncRun::instance();
     if (run.running) {
         run.again = true;
-        co_await qCoro(&run, &SyncRun::finished);
+        // Polled: a queued signal awaited here could reach this waiter after
+        // it has gone when two runs end in one turn of the event loop.
+        const quint64 joined = run.runs;
+        while (run.runs == joined)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
         co_return true;
     }
     run.running = true;
     do {
         run.again = false;
         qCInfo(lcCloud).noquote() << "DataSyncManager: Initializing sync for all managers...";
-        QuranFavoritesManager::shared().sync();
+        // Both stores are awaited, so that a finished sync has written what
+        // either kept pending.
+        QCoro::Task<void> favorites = QuranFavoritesManager::shared().sync();
         co_await TasbihManager::shared().startSync();
+        co_await std::move(favorites);
         qCInfo(lcCloud).noquote() << "DataSyncManager: Initial sync complete.";
     } while (run.again);
     run.running = false;
+    ++run.runs;
     emit run.finished();
     co_return true;
 }

@@ -7,17 +7,100 @@
 #include "user_session.h"
 
 #include <QDebug>
+#include <chrono>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
+#include <QUuid>
 #include <algorithm>
+#include <climits>
 #include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 
 namespace {
 const QString kLocalKey = QStringLiteral("Tasbihs_Local_Encoded");
 const QString kBackupKey = QStringLiteral("Tasbihs_Local_Encoded_Backup");
 const QString kInitializedKey = QStringLiteral("isTasbihInitialized");
 const QString kLegacyKey = QStringLiteral("ArrayTashbih");
+// The account whose counters the local list holds, and per account what
+// this device knows of the cloud copy.
+const QString kOwnerKey = QStringLiteral("Tasbihs_Account");
+const QString kDeviceKey = QStringLiteral("Tasbihs_Device_Id");
+QString stateKey(const QString &uid) { return QStringLiteral("Tasbihs_Sync_") + uid; }
+
+// The fields a user edits; each is merged on its own.
+const QStringList kEditable{QStringLiteral("title"), QStringLiteral("target"), QStringLiteral("type"),
+                            QStringLiteral("typeIndex"), QStringLiteral("lastRecited")};
+
+QVariant fieldOf(const TasbihModel &model, const QString &field)
+{
+    if (field == QLatin1String("title"))
+        return model.title;
+    if (field == QLatin1String("target"))
+        return QVariant::fromValue<qint64>(model.target);
+    if (field == QLatin1String("type"))
+        return model.type;
+    if (field == QLatin1String("typeIndex"))
+        return QVariant::fromValue<qint64>(model.typeIndex);
+    return model.lastRecited;
+}
+
+void copyField(TasbihModel &to, const TasbihModel &from, const QString &field)
+{
+    if (field == QLatin1String("title"))
+        to.title = from.title;
+    else if (field == QLatin1String("target"))
+        to.target = from.target;
+    else if (field == QLatin1String("type"))
+        to.type = from.type;
+    else if (field == QLatin1String("typeIndex"))
+        to.typeIndex = from.typeIndex;
+    else
+        to.lastRecited = from.lastRecited;
+}
+
+// Sets the count and round to the progress given, in rounds of the target.
+void fold(TasbihModel &model, qint64 progress)
+{
+    model.round = 1;
+    model.currentCount = int(std::clamp<qint64>(progress, 0, INT_MAX / 2));
+    model.normalize();
+}
+
+bool isNumber(const QVariant &value) { return CloudValue::isInteger(value) || CloudValue::isReal(value); }
+
+// The beads of a cloud copy: the base plus the other devices' tallies, and
+// this device's tally. A copy without a base (written by a version that
+// knows only count and round) counts its progress as the base.
+struct Beads
+{
+    bool hasBase = false;
+    qint64 others = 0;
+    qint64 mine = 0;
+};
+
+Beads beadsOf(const QVariantMap &data, const TasbihModel &model)
+{
+    Beads beads;
+    const QVariant base = data.value(QLatin1String(TasbihManager::kBaseField));
+    if (!isNumber(base)) {
+        beads.others = model.progress();
+        return beads;
+    }
+    beads.hasBase = true;
+    beads.others = base.toLongLong();
+    const QString me = TasbihManager::tallyField();
+    for (auto it = data.cbegin(); it != data.cend(); ++it) {
+        if (!it.key().startsWith(QLatin1String(TasbihManager::kTallyPrefix)) || !isNumber(it.value()))
+            continue;
+        if (it.key() == me)
+            beads.mine = it.value().toLongLong();
+        else
+            beads.others += it.value().toLongLong();
+    }
+    return beads;
+}
 
 QString documentPath(const QString &id) { return QLatin1String(TasbihManager::kCollection) + QLatin1Char('/') + id; }
 
@@ -73,6 +156,9 @@ TasbihManager &TasbihManager::shared()
 TasbihManager::TasbihManager()
 {
     loadLocal();
+    m_owner = Prefs::instance().getString(kOwnerKey).value_or(QString());
+    loadState(m_owner);
+    rememberStored();
     connect(&CloudEvents::instance(), &CloudEvents::signInStateChanged, this, &TasbihManager::onSignInStateChanged);
 }
 
@@ -81,7 +167,26 @@ void TasbihManager::reload()
     stopListener();
     m_tasbihs.clear();
     m_firstSnapshot = true;
+    m_state.clear();
+    m_flying.clear();
+    m_creating.clear();
+    m_gone.clear();
     loadLocal();
+    m_owner = Prefs::instance().getString(kOwnerKey).value_or(QString());
+    loadState(m_owner);
+    rememberStored();
+}
+
+QString TasbihManager::tallyField()
+{
+    // One id per installation (data folder), kept in the preference store.
+    Prefs &prefs = Prefs::instance();
+    QString id = prefs.getString(kDeviceKey).value_or(QString());
+    if (id.isEmpty()) {
+        id = QUuid::createUuid().toString(QUuid::Id128);
+        prefs.setString(kDeviceKey, id);
+    }
+    return QLatin1String(kTallyPrefix) + id;
 }
 
 bool TasbihManager::inAccountSession() { return Cloud::isReady() && UserSession::checkIsUserLogin(); }
@@ -181,20 +286,154 @@ QList<TasbihModel> TasbihManager::defaultPair(const QString &uid) const
                                 QStringLiteral("Never"), 1.0)};
 }
 
+
+// ---------------------------------------------------------------- account state
+
+void TasbihManager::loadState(const QString &uid)
+{
+    m_state.clear();
+    if (uid.isEmpty())
+        return;
+    const QString raw = Prefs::instance().getString(stateKey(uid)).value_or(QString());
+    if (raw.isEmpty())
+        return;
+    const QJsonDocument doc = QJsonDocument::fromJson(raw.toUtf8());
+    if (!doc.isObject()) {
+        qCWarning(lcTools).noquote() << "TasbihManager: sync state unreadable, the cloud copy is taken as it is";
+        return;
+    }
+    const QJsonObject entries = doc.object().value(QStringLiteral("entries")).toObject();
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        const QJsonObject o = it.value().toObject();
+        Entry e;
+        e.inCloud = o.value(QStringLiteral("inCloud")).toBool();
+        e.deleted = o.value(QStringLiteral("deleted")).toBool();
+        e.seed = o.value(QStringLiteral("seed")).toBool();
+        e.mine = qint64(o.value(QStringLiteral("mine")).toDouble());
+        e.confirmed = qint64(o.value(QStringLiteral("confirmed")).toDouble());
+        e.others = qint64(o.value(QStringLiteral("others")).toDouble());
+        for (const QJsonValue &field : o.value(QStringLiteral("dirty")).toArray())
+            e.dirty.append(field.toString());
+        m_state.insert(it.key(), e);
+    }
+}
+
+void TasbihManager::saveState()
+{
+    if (m_owner.isEmpty())
+        return;
+    QJsonObject entries;
+    for (auto it = m_state.cbegin(); it != m_state.cend(); ++it) {
+        const Entry &e = it.value();
+        entries.insert(it.key(), QJsonObject{{QStringLiteral("inCloud"), e.inCloud},
+                                             {QStringLiteral("deleted"), e.deleted},
+                                             {QStringLiteral("seed"), e.seed},
+                                             {QStringLiteral("mine"), double(e.mine)},
+                                             {QStringLiteral("confirmed"), double(e.confirmed)},
+                                             {QStringLiteral("others"), double(e.others)},
+                                             {QStringLiteral("dirty"), QJsonArray::fromStringList(e.dirty)}});
+    }
+    Prefs::instance().setString(stateKey(m_owner),
+                                QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("entries"), entries}})
+                                                      .toJson(QJsonDocument::Compact)));
+}
+
+// The list becomes the account's: its counters kept from its last session
+// on this device, plus what was counted here signed out (merged into it at
+// the sync that follows).
+void TasbihManager::adoptAccount(const QString &uid)
+{
+    if (m_owner == uid)
+        return;
+    if (!m_owner.isEmpty())
+        leaveAccount();
+    const QList<TasbihModel> signedOut = m_tasbihs;
+    QList<TasbihModel> list;
+    const QString raw = Prefs::instance().getString(stateKey(uid)).value_or(QString());
+    const QJsonArray kept = QJsonDocument::fromJson(raw.toUtf8()).object().value(QStringLiteral("list")).toArray();
+    for (const QJsonValue &value : kept) {
+        if (auto model = TasbihModel::fromCompleteDictionary(value.toObject().toVariantMap()))
+            list.append(*model);
+    }
+    m_owner = uid;
+    loadState(uid);
+    for (const TasbihModel &model : signedOut) {
+        const auto same = [&](const TasbihModel &m) { return m.id == model.id; };
+        if (std::none_of(list.cbegin(), list.cend(), same))
+            list.append(model);
+    }
+    m_tasbihs = list;
+    Prefs::instance().setString(kOwnerKey, uid);
+    save();
+    saveState();
+    rememberStored();
+}
+
+// Signed out: the account's counters (and whatever of them still waits to
+// be written) are kept under the account, out of the list, so the next
+// account signing in on this device does not receive them.
+void TasbihManager::leaveAccount()
+{
+    if (m_owner.isEmpty())
+        return;
+    stopListener();
+    QVariantList list;
+    for (const TasbihModel &model : std::as_const(m_tasbihs))
+        list.append(QVariant::fromValue(model.toDictionary()));
+    saveState();
+    const QString key = stateKey(m_owner);
+    QJsonObject state = QJsonDocument::fromJson(Prefs::instance().getString(key).value_or(QString()).toUtf8()).object();
+    state.insert(QStringLiteral("list"), QJsonDocument::fromJson(OrderedJson::write(list)).array());
+    Prefs::instance().setString(key, QString::fromUtf8(QJsonDocument(state).toJson(QJsonDocument::Compact)));
+    m_owner.clear();
+    Prefs::instance().remove(kOwnerKey);
+    m_state.clear();
+    m_flying.clear();
+    m_creating.clear();
+    m_gone.clear();
+    m_tasbihs.clear();
+    save();
+    rememberStored();
+    dataUpdated.bump();
+}
+
+void TasbihManager::rememberStored()
+{
+    m_stored.clear();
+    for (const TasbihModel &model : std::as_const(m_tasbihs))
+        m_stored.insert(model.id, model);
+}
+
+bool TasbihManager::hasPendingWrites() const
+{
+    for (const Entry &e : m_state) {
+        if (e.deleted || !e.inCloud || e.mine != e.confirmed || !e.dirty.isEmpty())
+            return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- sync
+
 QCoro::Task<void> TasbihManager::startSync()
 {
     const QString uid = Cloud::currentUid();
     loadLocal();
+    rememberStored();
     if (!uid.isEmpty() && UserSession::checkIsUserLogin()) {
+        adoptAccount(uid);
         co_await mergeWithCloud(uid);
         co_await startListener(uid);
         co_return;
     }
     stopListener();
+    if (!m_owner.isEmpty() && m_owner != uid)
+        leaveAccount();
     if (m_tasbihs.isEmpty() && !isInitialized()) {
         m_tasbihs = defaultPair(QString());
         setInitialized();
         save();
+        rememberStored();
     }
 }
 
@@ -203,73 +442,151 @@ QCoro::Task<void> TasbihManager::mergeWithCloud(QString uid)
     QPointer<TasbihManager> self(this);
     const CloudQuery query{QLatin1String(kCollection), {{QStringLiteral("userID"), uid}}};
     const CloudQueryResult fetched = co_await Cloud::documents()->query(query);
-    if (!self)
+    if (!self || m_owner != uid)
         co_return;
-    QList<TasbihModel> cloud;
-    if (fetched.ok())
-        cloud = parseDocuments(fetched);
-    else
+    if (fetched.ok()) {
+        applyCloud(fetched.snapshot.documents, true);
+    } else {
+        // Without the cloud's list nothing can be told deleted or new; the
+        // local list stays and what it holds unwritten is tried below.
         qCWarning(lcTools).noquote() << QStringLiteral("TasbihManager: sync fetch error ") + fetched.error;
+    }
+    co_await push();
+}
 
-    // Each cloud model pairs with one local model at most: by id first (the
-    // same counter, synced before), then what is left by title and type (the
-    // same counter made on each device before it was synced).
-    const QList<TasbihModel> locals = m_tasbihs;
-    QList<qsizetype> pairOf(locals.size(), -1);
-    QList<bool> matched(cloud.size(), false);
-    for (qsizetype l = 0; l < locals.size(); ++l) {
-        for (qsizetype i = 0; i < cloud.size() && pairOf[l] < 0; ++i) {
-            if (!matched[i] && cloud[i].id == locals[l].id) {
-                pairOf[l] = i;
-                matched[i] = true;
+void TasbihManager::applyCloud(const QList<CloudDocumentSnapshot> &documents, bool pairByTitle)
+{
+    struct Copy
+    {
+        TasbihModel model;
+        Beads beads;
+    };
+    QList<Copy> cloud;
+    QSet<QString> cloudIds;
+    QSet<QString> listed;
+    for (const CloudDocumentSnapshot &doc : documents)
+        listed.insert(doc.id);
+    m_gone.intersect(listed);
+    m_creating.subtract(listed);
+    for (const CloudDocumentSnapshot &doc : documents) {
+        if (m_gone.contains(doc.id))
+            continue;
+        if (auto model = TasbihModel::fromDictionary(doc.data)) {
+            model->id = doc.id;
+            cloud.append(Copy{*model, beadsOf(doc.data, *model)});
+            cloudIds.insert(doc.id);
+        }
+    }
+    QHash<QString, qsizetype> localAt;
+    for (qsizetype i = 0; i < m_tasbihs.size(); ++i)
+        localAt.insert(m_tasbihs[i].id, i);
+
+    // A sign-in: a local counter this account never had pairs with a cloud
+    // counter of the same title and type that this device does not hold,
+    // once; the further of the two counts stays, in the cloud's document.
+    if (pairByTitle) {
+        QSet<QString> taken;
+        for (qsizetype l = 0; l < m_tasbihs.size(); ++l) {
+            TasbihModel &local = m_tasbihs[l];
+            if (m_state.contains(local.id) || cloudIds.contains(local.id))
+                continue;
+            for (const Copy &copy : std::as_const(cloud)) {
+                const QString &id = copy.model.id;
+                if (taken.contains(id) || localAt.contains(id) || m_state.value(id).deleted
+                    || copy.model.title != local.title || copy.model.type != local.type)
+                    continue;
+                taken.insert(id);
+                Entry e;
+                e.inCloud = true;
+                e.seed = !copy.beads.hasBase;
+                e.mine = copy.beads.mine;
+                e.confirmed = copy.beads.mine;
+                e.others = copy.beads.others;
+                const qint64 further = local.progress() - (e.others + e.mine);
+                if (further > 0) {
+                    e.mine += further;
+                    e.dirty = kEditable;
+                }
+                m_state.insert(id, e);
+                localAt.remove(local.id);
+                m_stored.remove(local.id);
+                local.id = id;
+                localAt.insert(id, l);
+                break;
             }
         }
     }
-    for (qsizetype l = 0; l < locals.size(); ++l) {
-        for (qsizetype i = 0; i < cloud.size() && pairOf[l] < 0; ++i) {
-            if (!matched[i] && cloud[i].title == locals[l].title && cloud[i].type == locals[l].type) {
-                pairOf[l] = i;
-                matched[i] = true;
-            }
-        }
-    }
 
-    QList<TasbihModel> merged = cloud;
-    QList<TasbihModel> upload;
-    for (qsizetype l = 0; l < locals.size(); ++l) {
-        TasbihModel local = locals[l];
-        local.userID = uid;
-        const qsizetype found = pairOf[l];
-        if (found < 0) {
-            merged.append(local);
-            upload.append(local);
+    QList<TasbihModel> result;
+    for (const Copy &copy : std::as_const(cloud)) {
+        const QString &id = copy.model.id;
+        auto found = m_state.find(id);
+        if (found == m_state.end()) {
+            Entry e;
+            e.mine = copy.beads.mine;
+            e.confirmed = copy.beads.mine;
+            found = m_state.insert(id, e);
+        }
+        Entry &e = found.value();
+        if (e.deleted)
+            continue; // deleted here; the cloud delete is pending
+        e.inCloud = true;
+        if (copy.beads.hasBase) {
+            e.seed = false;
+            e.confirmed = copy.beads.mine;
+            e.mine = std::max(e.mine, copy.beads.mine);
+        } else if (!e.seed) {
+            // Written over by a version that knows only count and round:
+            // what this device had confirmed is in that count already.
+            e.seed = true;
+            e.mine -= e.confirmed;
+            e.confirmed = 0;
+        }
+        e.others = copy.beads.others;
+        TasbihModel merged = copy.model;
+        if (localAt.contains(id)) {
+            const TasbihModel &local = m_tasbihs[localAt.value(id)];
+            const QStringList flying = m_flying.value(id);
+            for (const QString &field : kEditable) {
+                if (e.dirty.contains(field) || flying.contains(field))
+                    copyField(merged, local, field);
+            }
+            merged.createdAt = local.createdAt;
+        }
+        fold(merged, e.others + e.mine);
+        result.append(merged);
+    }
+    for (const TasbihModel &local : std::as_const(m_tasbihs)) {
+        if (cloudIds.contains(local.id))
+            continue;
+        auto found = m_state.find(local.id);
+        if (found != m_state.end() && found->inCloud && !m_creating.contains(local.id)
+            && !m_flying.contains(local.id)) {
+            m_state.erase(found); // deleted on another device
             continue;
         }
-        if (local.progress() > merged[found].progress()) {
-            // The further local counter takes the place of the cloud one in
-            // its document. Written under its own id, a counter paired by
-            // title would leave the cloud's document beside it, and every
-            // device of the account would list the counter twice.
-            local.id = merged[found].id;
-            merged[found] = local;
-            upload.append(local);
+        if (found == m_state.end()) {
+            Entry e;
+            e.mine = local.progress();
+            m_state.insert(local.id, e);
         }
+        TasbihModel kept = local;
+        kept.userID = m_owner;
+        result.append(kept);
     }
-    m_tasbihs = merged;
+    for (auto it = m_state.begin(); it != m_state.end();) {
+        const bool listed = std::any_of(result.cbegin(), result.cend(), [&](const TasbihModel &m) { return m.id == it.key(); });
+        if (!listed && !(it->deleted && cloudIds.contains(it.key())))
+            it = m_state.erase(it);
+        else
+            ++it;
+    }
+    m_tasbihs = result;
     sort();
     save();
-    if (!upload.isEmpty()) {
-        QList<CloudWrite> writes;
-        for (const TasbihModel &model : std::as_const(upload))
-            writes.append(CloudWrite{CloudWrite::Set, documentPath(model.id), fieldsOf(model)});
-        const QString error = co_await Cloud::documents()->commit(writes);
-        if (!error.isEmpty())
-            qCWarning(lcTools).noquote() << QStringLiteral("TasbihManager: upload not committed: ") + error;
-    } else {
-        for (TasbihModel &model : m_tasbihs)
-            model.normalize();
-        save();
-    }
+    saveState();
+    rememberStored();
+    dataUpdated.bump();
 }
 
 QCoro::Task<void> TasbihManager::startListener(QString uid)
@@ -284,8 +601,11 @@ QCoro::Task<void> TasbihManager::startListener(QString uid)
             if (self)
                 self->onSnapshot(uid, result);
         });
-    if (m_firstPending)
-        co_await qCoro(this, &TasbihManager::firstResultReported);
+    // Polled, like the writes: two listeners started in one turn of the
+    // event loop would each see the other's queued signal after they ended.
+    const quint64 listener = ++m_listeners;
+    while (self && m_firstPending && m_listeners == listener)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(2));
 }
 
 void TasbihManager::reportFirstResult()
@@ -303,54 +623,55 @@ void TasbihManager::onSnapshot(const QString &uid, const CloudQueryResult &resul
         return;
     }
     const CloudQuerySnapshot &snapshot = result.snapshot;
-    if (m_firstSnapshot) {
-        if (!snapshot.hasPendingWrites) {
-            const QList<TasbihModel> parsed = parseDocuments(result);
-            if (!parsed.isEmpty() || !snapshot.isFromCache) {
-                m_tasbihs = parsed;
-                sort();
-                save();
-            }
+    const bool first = m_firstSnapshot;
+    m_firstSnapshot = false;
+    if (snapshot.hasPendingWrites || m_owner != uid) {
+        if (first) {
+            reportFirstResult();
+            dataUpdated.bump();
         }
-        m_firstSnapshot = false;
-        reportFirstResult();
-        dataUpdated.bump();
         return;
     }
-    if (snapshot.hasPendingWrites)
-        return;
-    const QList<TasbihModel> parsed = parseDocuments(result);
-    if (parsed.isEmpty() && !snapshot.isFromCache && m_tasbihs.isEmpty() && !isInitialized()) {
+    if (!first && snapshot.documents.isEmpty() && !snapshot.isFromCache && m_tasbihs.isEmpty() && !isInitialized()) {
         createCloudDefaults(uid);
         return;
     }
-    m_tasbihs = parsed;
-    sort();
-    save();
-    for (TasbihModel &model : m_tasbihs)
-        model.normalize();
-    save();
-    dataUpdated.bump();
+    if (!(first && snapshot.documents.isEmpty() && snapshot.isFromCache))
+        applyCloud(snapshot.documents, false);
+    if (first)
+        reportFirstResult();
+    if (hasPendingWrites())
+        push();
 }
 
 void TasbihManager::createCloudDefaults(const QString &uid)
 {
     m_tasbihs = defaultPair(uid);
     setInitialized();
+    for (const TasbihModel &model : std::as_const(m_tasbihs)) {
+        Entry e;
+        e.mine = model.progress();
+        m_state.insert(model.id, e);
+    }
     save();
-    QList<CloudWrite> writes;
-    for (const TasbihModel &model : std::as_const(m_tasbihs))
-        writes.append(CloudWrite{CloudWrite::Set, documentPath(model.id), fieldsOf(model)});
-    if (CloudDocuments *documents = Cloud::documents())
-        documents->commit(writes);
+    saveState();
+    rememberStored();
+    push();
     reportFirstResult();
 }
 
-void TasbihManager::stopListener() { m_listener.reset(); }
+void TasbihManager::stopListener()
+{
+    m_listener.reset();
+    m_firstPending = false; // nobody waits for a result that cannot come
+}
 
 void TasbihManager::onSignInStateChanged()
 {
-    if (!Cloud::currentUid().isEmpty() && UserSession::checkIsUserLogin()) {
+    const QString uid = Cloud::currentUid();
+    if (!m_owner.isEmpty() && m_owner != uid)
+        leaveAccount();
+    if (!uid.isEmpty() && UserSession::checkIsUserLogin()) {
         [](QPointer<TasbihManager> self) -> QCoro::Task<void> {
             co_await self->startSync();
             if (self)
@@ -362,44 +683,82 @@ void TasbihManager::onSignInStateChanged()
     dataUpdated.bump();
 }
 
+// ---------------------------------------------------------------- writes
+
+void TasbihManager::track(const TasbihModel &model)
+{
+    const auto stored = m_stored.constFind(model.id);
+    if (stored == m_stored.cend())
+        return;
+    auto found = m_state.find(model.id);
+    if (found == m_state.end()) {
+        Entry e;
+        e.mine = stored->progress();
+        found = m_state.insert(model.id, e);
+    }
+    found->mine += model.progress() - stored->progress();
+    for (const QString &field : kEditable) {
+        if (fieldOf(model, field) != fieldOf(*stored, field) && !found->dirty.contains(field))
+            found->dirty.append(field);
+    }
+}
+
 QCoro::Task<bool> TasbihManager::addTasbih(TasbihModel model)
 {
+    const bool session = inAccountSession() && !Cloud::currentUid().isEmpty();
+    if (session) {
+        adoptAccount(Cloud::currentUid());
+        model.userID = Cloud::currentUid();
+    }
     const auto same = [&](const TasbihModel &m) { return m.id == model.id; };
-    if (std::none_of(m_tasbihs.begin(), m_tasbihs.end(), same))
+    const bool added = std::none_of(m_tasbihs.begin(), m_tasbihs.end(), same);
+    if (added)
         m_tasbihs.append(model);
     setInitialized();
+    if (session && added && !m_state.contains(model.id)) {
+        Entry e;
+        e.mine = model.progress();
+        m_state.insert(model.id, e);
+    }
     save();
+    saveState();
+    rememberStored();
     dataUpdated.bump();
-    if (!inAccountSession()) {
+    if (!session) {
         dataUpdated.bump();
         co_return true;
     }
-    model.userID = Cloud::currentUid();
-    for (TasbihModel &m : m_tasbihs) {
-        if (m.id == model.id)
-            m.userID = model.userID;
-    }
-    save();
     QPointer<TasbihManager> self(this);
-    const QString error = co_await Cloud::documents()->set(documentPath(model.id), fieldsOf(model));
+    const bool ok = co_await push();
     if (self)
         dataUpdated.bump();
-    co_return error.isEmpty();
+    co_return ok;
 }
 
-void TasbihManager::updateTasbih(TasbihModel model)
+QCoro::Task<bool> TasbihManager::updateTasbih(TasbihModel model)
 {
     model.normalize();
+    const bool session = inAccountSession() && !m_owner.isEmpty() && m_owner == Cloud::currentUid();
+    bool found = false;
     for (TasbihModel &m : m_tasbihs) {
         if (m.id == model.id) {
+            if (session) {
+                track(model);
+                const Entry &e = m_state[model.id];
+                fold(model, e.others + e.mine);
+            }
             m = model;
+            found = true;
             save();
+            saveState();
+            m_stored.insert(model.id, model);
             break;
         }
     }
-    if (inAccountSession())
-        Cloud::documents()->merge(documentPath(model.id), fieldsOf(model));
     dataUpdated.bump();
+    if (!session || !found)
+        co_return true;
+    co_return co_await push();
 }
 
 QCoro::Task<bool> TasbihManager::deleteTasbih(int index)
@@ -407,16 +766,178 @@ QCoro::Task<bool> TasbihManager::deleteTasbih(int index)
     if (index < 0 || index >= m_tasbihs.size())
         co_return false;
     const TasbihModel removed = m_tasbihs.takeAt(index);
+    m_stored.remove(removed.id);
     setInitialized();
+    const bool session = inAccountSession() && !m_owner.isEmpty() && m_owner == Cloud::currentUid();
+    if (session) {
+        auto found = m_state.find(removed.id);
+        if (found != m_state.end() && (found->inCloud || m_creating.contains(removed.id)))
+            found->deleted = true;
+        else
+            m_state.remove(removed.id);
+    }
     save();
+    saveState();
     dataUpdated.bump();
-    if (!inAccountSession()) {
+    if (!session) {
         dataUpdated.bump();
         co_return true;
     }
     QPointer<TasbihManager> self(this);
-    const QString error = co_await Cloud::documents()->remove(documentPath(removed.id));
+    const bool ok = co_await push();
     if (self)
         dataUpdated.bump();
-    co_return error.isEmpty();
+    co_return ok;
+}
+
+QCoro::Task<bool> TasbihManager::push()
+{
+    const quint64 wanted = ++m_changes;
+    if (!m_pumping)
+        pump();
+    QPointer<TasbihManager> self(this);
+    // Polled: a signal awaited here could be delivered after the waiter
+    // is gone when two passes end in one turn of the event loop.
+    while (self && m_done < wanted)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+    co_return self && m_lastPushOk;
+}
+
+// One pass at a time, so that the writes of one counter reach the cloud in
+// the order they were made.
+QCoro::Task<void> TasbihManager::pump()
+{
+    m_pumping = true;
+    QPointer<TasbihManager> self(this);
+    while (m_done < m_changes) {
+        const quint64 upTo = m_changes;
+        const bool ok = co_await writePending();
+        if (!self)
+            co_return;
+        m_done = upTo;
+        m_lastPushOk = ok;
+    }
+    m_pumping = false;
+}
+
+QCoro::Task<bool> TasbihManager::writePending()
+{
+    const QString uid = m_owner;
+    if (uid.isEmpty() || !inAccountSession() || Cloud::currentUid() != uid || !Cloud::documents())
+        co_return !hasPendingWrites();
+    QPointer<TasbihManager> self(this);
+    bool ok = true;
+    const QStringList ids = m_state.keys();
+    for (const QString &id : ids) {
+        if (!self || m_owner != uid || !Cloud::documents())
+            co_return false;
+        auto found = m_state.find(id);
+        if (found == m_state.end())
+            continue;
+        const auto at = std::find_if(m_tasbihs.cbegin(), m_tasbihs.cend(), [&](const TasbihModel &m) { return m.id == id; });
+        const QString path = documentPath(id);
+
+        if (found->deleted) {
+            const QString error = co_await Cloud::documents()->remove(path);
+            if (!self)
+                co_return false;
+            if (error.isEmpty()) {
+                m_state.remove(id);
+                m_gone.insert(id);
+            } else {
+                qCWarning(lcTools).noquote() << QStringLiteral("TasbihManager: delete kept for later: ") + error;
+                ok = false;
+            }
+            saveState();
+            continue;
+        }
+        if (at == m_tasbihs.cend())
+            continue;
+        TasbihModel model = *at;
+        model.userID = uid;
+
+        if (!found->inCloud) {
+            // Taken as written before the write, so that a device stopped in
+            // the middle does not upload it again after another deleted it.
+            QVariantMap fields = CloudValue::toFields(model.toDictionary());
+            fields.insert(QLatin1String(kBaseField), QVariant::fromValue<qint64>(found->others));
+            const qint64 mine = found->mine;
+            fields.insert(tallyField(), QVariant::fromValue<qint64>(mine));
+            const QStringList dirty = found->dirty;
+            found->inCloud = true;
+            found->seed = false;
+            found->dirty.clear();
+            saveState();
+            Prefs::instance().flush();
+            m_creating.insert(id);
+            m_flying.insert(id, kEditable);
+            const QString error = co_await Cloud::documents()->set(path, fields);
+            if (!self)
+                co_return false;
+            if (!error.isEmpty())
+                m_creating.remove(id);
+            m_flying.remove(id);
+            found = m_state.find(id);
+            if (found == m_state.end())
+                continue;
+            if (error.isEmpty()) {
+                found->confirmed = mine;
+            } else {
+                qCWarning(lcTools).noquote() << QStringLiteral("TasbihManager: upload kept for later: ") + error;
+                found->inCloud = false;
+                found->dirty = dirty;
+                ok = false;
+            }
+            saveState();
+            continue;
+        }
+
+        if (found->mine == found->confirmed && found->dirty.isEmpty())
+            continue;
+        QVariantMap fields;
+        const qint64 mine = found->mine;
+        fields.insert(tallyField(), QVariant::fromValue<qint64>(mine));
+        if (found->seed)
+            fields.insert(QLatin1String(kBaseField), QVariant::fromValue<qint64>(found->others));
+        fields.insert(QStringLiteral("currentCount"), QVariant::fromValue<qint64>(model.currentCount));
+        fields.insert(QStringLiteral("round"), QVariant::fromValue<qint64>(model.round));
+        const QStringList dirty = found->dirty;
+        for (const QString &field : dirty)
+            fields.insert(field, fieldOf(model, field));
+        const bool seeding = found->seed;
+        // An edit is taken as written before the write: one that a stopped
+        // device never wrote is dropped rather than written over later ones.
+        found->dirty.clear();
+        saveState();
+        Prefs::instance().flush();
+        m_flying.insert(id, dirty);
+        const QString error = co_await Cloud::documents()->update(path, fields);
+        if (!self)
+            co_return false;
+        m_flying.remove(id);
+        found = m_state.find(id);
+        if (found == m_state.end())
+            continue;
+        if (error.isEmpty()) {
+            found->confirmed = mine;
+            if (seeding)
+                found->seed = false;
+        } else if (error == QLatin1String("not-found")) {
+            // Deleted on another device: so it is here.
+            m_state.erase(found);
+            m_tasbihs.removeIf([&](const TasbihModel &m) { return m.id == id; });
+            m_stored.remove(id);
+            save();
+            dataUpdated.bump();
+        } else {
+            qCWarning(lcTools).noquote() << QStringLiteral("TasbihManager: change kept for later: ") + error;
+            for (const QString &field : dirty) {
+                if (!found->dirty.contains(field))
+                    found->dirty.append(field);
+            }
+            ok = false;
+        }
+        saveState();
+    }
+    co_return ok;
 }

@@ -3,18 +3,39 @@
 #include "core/counter_notifier.h"
 #include "tasbih_model.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
+#include <QStringList>
 #include <memory>
 #include <qcoro/qcorotask.h>
 
 class CloudListenerHandle;
 struct CloudQueryResult;
+struct CloudDocumentSnapshot;
 
 // The user's tasbih counters. The list lives in the preference store
 // (Tasbihs_Local_Encoded) so it works without an account; in an account
 // session it is mirrored to the cloud collection tasbih_data, merged with the
 // cloud copy at the start of a sync and then follows the cloud live.
+//
+// Several devices of one account count on the same counters, so the cloud
+// copy is merged three ways against what this device last saw there (kept
+// per account in the preference store):
+// - beads: each device writes only its own tally field ("beads_<device>")
+//   besides "beadsBase", and a counter's progress is the base plus every
+//   tally. A device's taps are added to what the others counted, so no
+//   acknowledged tap is ever lost and a counter screen left open on an old
+//   count cannot lower a newer one. currentCount and round are written too,
+//   folded from that sum, for readers that know only them.
+// - the other fields: a field changed here is written alone and wins;
+//   fields changed nowhere here follow the cloud.
+// - a counter this device saw in the cloud and that is gone from it was
+//   deleted elsewhere and goes here too; a counter never seen there is
+//   uploaded; a counter deleted here is deleted in the cloud.
+// Writes are awaited one after the other; one that fails stays pending and
+// is written again at the next change or sync.
 class TasbihManager : public QObject
 {
     Q_OBJECT
@@ -28,13 +49,25 @@ public:
 
     QCoro::Task<void> startSync();
     QCoro::Task<bool> addTasbih(TasbihModel model);
-    void updateTasbih(TasbihModel model);
+    // Stores the model; in an account session also writes it to the cloud
+    // and completes with whether the cloud took it (the local change stays
+    // either way, and a refused write is tried again later).
+    QCoro::Task<bool> updateTasbih(TasbihModel model);
     QCoro::Task<bool> deleteTasbih(int index);
 
     // Raised after every change of the list or of its sync state.
     CounterNotifier dataUpdated;
 
     static constexpr auto kCollection = "tasbih_data";
+    static constexpr auto kBaseField = "beadsBase";
+    static constexpr auto kTallyPrefix = "beads_";
+
+    // Whether changes wait to be written to the cloud.
+    bool hasPendingWrites() const;
+    // Writes what waits to be written; true when the cloud took all of it.
+    QCoro::Task<bool> writeNow() { return push(); }
+    // This device's tally field.
+    static QString tallyField();
 
     // Drops the in-memory state and reads the preference store again, as a
     // new launch would (tests).
@@ -44,6 +77,18 @@ signals:
     void firstResultReported();
 
 private:
+    // What this device knows of one counter of the account.
+    struct Entry
+    {
+        bool inCloud = false;  // written to the cloud (or found there)
+        bool deleted = false;  // deleted here, the cloud delete is pending
+        bool seed = false;     // the cloud copy has no beadsBase yet
+        qint64 mine = 0;       // this device's tally
+        qint64 confirmed = 0;  // this device's tally as the cloud has it
+        qint64 others = 0;     // beadsBase plus the other devices' tallies
+        QStringList dirty;     // fields changed here, not yet written
+    };
+
     TasbihManager();
     void loadLocal();
     bool importLegacy();
@@ -60,8 +105,39 @@ private:
     void onSignInStateChanged();
     static bool inAccountSession();
 
+    // Per-account state.
+    void loadState(const QString &uid);
+    void saveState();
+    void adoptAccount(const QString &uid);
+    void leaveAccount();
+    // Merges cloud documents into the list; pairs unknown local counters
+    // with cloud ones of the same title and type when asked (a sign-in).
+    void applyCloud(const QList<CloudDocumentSnapshot> &documents, bool pairByTitle);
+    // Records the change of one model against what was stored before.
+    void track(const TasbihModel &model);
+    void rememberStored();
+    // Writes everything pending; completes when a pass that started after
+    // the call has finished, with whether it wrote everything.
+    QCoro::Task<bool> push();
+    QCoro::Task<void> pump();
+    QCoro::Task<bool> writePending();
+
     QList<TasbihModel> m_tasbihs;
     std::unique_ptr<CloudListenerHandle> m_listener;
     bool m_firstSnapshot = true;
     bool m_firstPending = false;
+    quint64 m_listeners = 0; // listeners started
+
+    QString m_owner; // the account whose counters the list holds, "" for none
+    QHash<QString, Entry> m_state;
+    QHash<QString, TasbihModel> m_stored; // each model as last stored
+    QHash<QString, QStringList> m_flying; // fields being written, by id
+    // Ids written first, until a cloud result holds them, and ids deleted
+    // here, until one does not: a result read before the write cannot undo it.
+    QSet<QString> m_creating;
+    QSet<QString> m_gone;
+    quint64 m_changes = 0;
+    quint64 m_done = 0;
+    bool m_lastPushOk = true;
+    bool m_pumping = false;
 };

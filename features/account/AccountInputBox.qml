@@ -42,6 +42,10 @@ Rectangle {
             objectName: box.objectName + "Input"
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - 34 - (box.toggleable ? 42 : 0)
+            // The row's full height, so that scripts with tall lines (Urdu)
+            // are not cut by the field's clip.
+            height: box.height - 2
+            verticalAlignment: TextInput.AlignVCenter
             font: AppFont.regular(16)
             color: "black"
             clip: true
@@ -62,6 +66,7 @@ Rectangle {
                 font: AppFont.light(16)
                 color: "#FFB8B8BD"
                 horizontalAlignment: input.horizontalAlignment
+                verticalAlignment: Text.AlignVCenter
                 elide: Text.ElideRight
             }
         }

@@ -42,7 +42,9 @@ Rectangle {
                 objectName: "rateTitle"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                elide: Text.ElideRight
+                // One line; a long translation shrinks to fit it whole.
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 12
                 maximumLineCount: 1
                 text: L10n.tr(rating.feedbackMode ? "feedback" : "rate_app_title")
                 font: AppFont.system(24, { weight: 700 })

@@ -150,6 +150,8 @@ AppScaffold {
                         objectName: rowItem.entry.name + "_title"
                         visible: rowItem.entry.title.length > 0
                         width: parent.width
+                        // The reading side in every language, whatever the text's own script.
+                        horizontalAlignment: Text.AlignLeft
                         text: rowItem.entry.title
                         font: AppFont.medium(15)
                         color: "black"
@@ -160,6 +162,7 @@ AppScaffold {
                         objectName: rowItem.entry.name + "_value"
                         visible: rowItem.entry.title.length > 0
                         width: parent.width
+                        horizontalAlignment: Text.AlignLeft
                         text: rowItem.entry.value
                         font: AppFont.regular(14)
                         color: "#FF6B6B6B"
@@ -170,6 +173,7 @@ AppScaffold {
                         objectName: rowItem.entry.name + "_label"
                         visible: rowItem.entry.title.length === 0
                         width: parent.width
+                        horizontalAlignment: Text.AlignLeft
                         text: rowItem.entry.label
                         font: AppFont.medium(15)
                         color: "black"

@@ -90,16 +90,20 @@ AppScaffold {
 
             // The translation: its heading and the bullet in one box, the
             // text in another placed so that the bullet stands before it.
+            // Both boxes grow where their text needs more than their height
+            // (the heading's three lines, the translation on a narrow window).
             Item {
                 x: -20
                 width: scroll.width
-                height: 211
+                height: Math.max(211, translationBox.y + translationBox.height)
 
                 FixedTextView {
+                    objectName: "wuduTranslationHeading"
                     x: 20
                     width: parent.width - 40
-                    height: 68
+                    height: Math.max(68, headingText.implicitHeight + 8)
                     UIKitText {
+                        id: headingText
                         width: parent.width
                         text: "Translation:\n\n \u2022 "
                         font.family: AppFont.medium(18).family
@@ -109,12 +113,14 @@ AppScaffold {
                     }
                 }
                 FixedTextView {
+                    id: translationBox
                     objectName: "wuduTranslation"
                     x: 44
                     y: 41
                     width: parent.width - 44 - 20
-                    height: 170
+                    height: Math.max(170, translationText.implicitHeight + 8)
                     UIKitText {
+                        id: translationText
                         width: parent.width
                         text: "I bear witness that there is no god but Allah alone, without any partners, and I bear witness that Muhammad is His servant and messenger. O Allah, make me among those who repent and make me among those who purify themselves."
                         font: AppFont.regular(18)

@@ -29,9 +29,10 @@ Item {
             Accessible.onPressAction: view.controller.previous()
             TapHandler { onTapped: view.controller.previous() }
         }
+        // Between the arrows' pictures; a long date shrinks to fit whole.
         Column {
-            x: previousArea.width + 8
-            width: parent.width - 2 * (50 + 8)
+            x: 42
+            width: parent.width - 2 * 42
             topPadding: 10
             Text {
                 objectName: "calendarHijriLabel"
@@ -39,7 +40,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
                 text: view.controller ? view.controller.hijriLabel : ""
                 color: "#555555"; font: AppFont.medium(18)
-                elide: Text.ElideRight; maximumLineCount: 1
+                fontSizeMode: Text.HorizontalFit; minimumPixelSize: 11
             }
             Text {
                 objectName: "calendarGregorianLabel"
@@ -47,7 +48,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
                 text: view.controller ? view.controller.gregorianLabel : ""
                 color: "#555555"; font: AppFont.regular(18)
-                elide: Text.ElideRight; maximumLineCount: 1
+                fontSizeMode: Text.HorizontalFit; minimumPixelSize: 11
             }
         }
         Item {

@@ -45,7 +45,7 @@ AppScaffold {
             Text {
                 objectName: "holidaysHeading"
                 width: parent.width
-                horizontalAlignment: page.rtl ? Text.AlignRight : Text.AlignLeft
+                horizontalAlignment: Text.AlignLeft // the reading side: mirrored right to left
                 text: L10n.tr("muslim_holidays")
                 color: "black"
                 font: AppFont.bold(18)
@@ -76,13 +76,13 @@ AppScaffold {
                 Text {
                     objectName: "holidayTitle"
                     width: parent.width
-                    horizontalAlignment: page.rtl ? Text.AlignRight : Text.AlignLeft
+                    horizontalAlignment: Text.AlignLeft // the reading side: mirrored right to left
                     text: title; color: page.theme; font: AppFont.medium(17); elide: Text.ElideRight
                 }
                 Text {
                     objectName: "holidayHijri"
                     width: parent.width
-                    horizontalAlignment: page.rtl ? Text.AlignRight : Text.AlignLeft
+                    horizontalAlignment: Text.AlignLeft // the reading side: mirrored right to left
                     text: hijriText; color: "#3D3D3D"; font: AppFont.regular(15); elide: Text.ElideRight
                 }
             }

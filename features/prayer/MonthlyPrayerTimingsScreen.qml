@@ -120,8 +120,8 @@ Rectangle {
                     text: L10n.tr(modelData)
                     color: "white"
                     font: AppFont.bold(14)
-                    elide: modelData === "sunrise" ? Text.ElideNone : Text.ElideRight
-                    fontSizeMode: modelData === "sunrise" ? Text.HorizontalFit : Text.FixedSize
+                    // A long name shrinks to its column rather than lose letters.
+                    fontSizeMode: Text.HorizontalFit
                     minimumPixelSize: 8
                     maximumLineCount: 1
                 }
@@ -169,8 +169,13 @@ Rectangle {
                             text: index === 0 ? dayText : (times[index - 1] || "")
                             color: isToday ? "white" : "black"
                             font: AppFont.regular(15)
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
+                            // A 12-hour time in a narrow column puts its
+                            // AM/PM under the digits; what still does not fit shrinks.
+                            wrapMode: Text.WordWrap
+                            maximumLineCount: 2
+                            fontSizeMode: Text.Fit
+                            minimumPixelSize: 9
+                            lineHeight: 0.95
                         }
                     }
                 }

@@ -165,11 +165,23 @@ AppScaffold {
                     anchors.right: chevron.left
                     anchors.rightMargin: 10
                     anchors.verticalCenter: parent.verticalCenter
-                    width: 60
+                    // 60 wide as drawn, widened to the name's own width when
+                    // that is longer (up to 30 % of the card) so it never
+                    // runs into the name column; beyond that it shrinks to fit.
+                    width: Math.max(60, Math.min(Math.ceil(arabicMetrics.advanceWidth),
+                                                 Math.round(parent.width * 0.3)))
                     horizontalAlignment: Text.AlignRight
                     text: cell.arabic
                     textFormat: Text.PlainText
                     font: page.pad ? AppFont.medium(24) : AppFont.bold(18)
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: 10
+
+                    TextMetrics {
+                        id: arabicMetrics
+                        font: arabicName.font
+                        text: cell.arabic
+                    }
                 }
                 AppImage {
                     id: chevron

@@ -118,7 +118,9 @@ Rectangle {
                                 Text {
                                     objectName: "quranAIQuestionText"
                                     anchors.fill: parent
-                                    anchors.margins: 6
+                                    // Room for two whole lines of the 55-point box.
+                                    anchors.leftMargin: 6; anchors.rightMargin: 6
+                                    anchors.topMargin: 2; anchors.bottomMargin: 2
                                     horizontalAlignment: Text.AlignHCenter
                                     verticalAlignment: Text.AlignVCenter
                                     text: modelData

@@ -64,12 +64,13 @@ Rectangle {
                 color: Qt.rgba(0, 0, 0, 0.4)
                 Row {
                     anchors.fill: parent
-                    anchors.leftMargin: 12; anchors.rightMargin: 12
+                    // Clear of the rounded ends, however tall the pill.
+                    anchors.leftMargin: Math.max(12, parent.radius * 0.8); anchors.rightMargin: anchors.leftMargin
                     spacing: 6
-                    AppImage { name: "icon_pray_location"; width: 16 * board.s; height: 16 * board.s; anchors.verticalCenter: parent.verticalCenter; color: "white" }
+                    AppImage { id: pinIcon; name: "icon_pray_location"; width: 16 * board.s; height: 16 * board.s; anchors.verticalCenter: parent.verticalCenter; color: "white" }
                     Text {
                         objectName: "locationLabel"
-                        width: parent.width - 22
+                        width: parent.width - pinIcon.width - parent.spacing
                         anchors.verticalCenter: parent.verticalCenter
                         text: dash.locationLabel
                         elide: Text.ElideRight
@@ -108,7 +109,8 @@ Rectangle {
                 Column {
                     id: nextPanel
                     anchors.left: parent.left; anchors.leftMargin: 12
-                    y: 14 * board.s; width: prayerCard.width * 0.36 - 12
+                    // A gap before the rows' icons, which begin where this column ends.
+                    y: 14 * board.s; width: prayerCard.width * 0.36 - 12 - 10 * board.s
                     spacing: 6
                     Text {
                         objectName: "nextPrayerLabel"
@@ -209,10 +211,9 @@ Rectangle {
                     Row {
                         objectName: "sunLine"
                         spacing: 6
-                        // The line keeps its own order (time first right to left)
-                        // and sits at the start edge.
+                        // Sunrise first in the reading direction; the line sits
+                        // at the start edge.
                         x: L10n.isRTL ? parent.width - width : 0
-                        LayoutMirroring.enabled: false
                         AppImage { name: dash.art.icon_sunrise.name; width: 16 * board.s; height: 16 * board.s; color: dash.art.icon_sunrise.tint }
                         Text {
                             objectName: "sunriseText"
@@ -331,8 +332,9 @@ Rectangle {
                 Column {
                     anchors.left: parent.left; anchors.leftMargin: 16; y: 16 * board.s; width: parent.width - 130 * board.s
                     spacing: 6
-                    Text { text: L10n.tr("Qibla Compass"); font: AppFont.bold(18 * board.s); elide: Text.ElideRight; width: parent.width }
-                    Text { objectName: "qiblaText"; text: dash.qiblaText; font: AppFont.regular(13 * board.s); wrapMode: Text.WordWrap; width: parent.width; color: "#3D3D3D" }
+                    // Both lines start at the reading side, whatever script their text is in.
+                    Text { text: L10n.tr("Qibla Compass"); font: AppFont.bold(18 * board.s); elide: Text.ElideRight; width: parent.width; horizontalAlignment: Text.AlignLeft }
+                    Text { objectName: "qiblaText"; text: dash.qiblaText; font: AppFont.regular(13 * board.s); wrapMode: Text.WordWrap; width: parent.width; color: "#3D3D3D"; horizontalAlignment: Text.AlignLeft }
                 }
                 SmoothRotation {
                     objectName: "qiblaArrow"

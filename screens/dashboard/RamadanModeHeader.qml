@@ -31,11 +31,17 @@ Column {
         Accessible.name: header.prayerName
         Accessible.onPressAction: header.prayerTap()
         TapHandler { onTapped: header.prayerTap() }
+        // The picture (390 by 200, covering the panel) has its crescent near
+        // its top right corner, ending 70 points down: left to right, where
+        // the texts share its side, they start below it.
+        readonly property real artScale: Math.max(width / 390, height / 200)
+        readonly property real crescentBottom: (height - 200 * artScale) / 2 + 70 * artScale
         // Name, time and countdown share one edge, mirrored with the page.
         Column {
             objectName: "ramadanPrayerTexts"
             anchors.right: parent.right; anchors.rightMargin: 16
-            anchors.top: parent.top; anchors.topMargin: 16
+            anchors.top: parent.top
+            anchors.topMargin: header.LayoutMirroring.enabled ? 16 : Math.max(16, parent.crescentBottom + 6)
             Text { anchors.right: parent.right; text: header.prayerName; color: "white"; font: AppFont.medium(20 * header.textScale) }
             Text { anchors.right: parent.right; text: header.prayerTime; color: "white"; font: AppFont.bold(32 * header.textScale) }
         }

@@ -7,6 +7,7 @@
 #include "fakes/fake_clock.h"
 #include "fakes/fake_host_channels.h"
 #include "fakes/fake_location_provider.h"
+#include "fakes/layout_walk.h"
 #include "fakes/quick_support.h"
 #include "fakes/test_support.h"
 
@@ -16,6 +17,7 @@
 #include "core/navigation/app_routes.h"
 #include "core/prefs.h"
 
+#include <QFont>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickView>
@@ -29,101 +31,15 @@ namespace {
 const QStringList kDirectional{u"icon_GoBack"_s, u"icon_right"_s, u"icon_rightIpad"_s, u"icon_arrow"_s,
                                u"icon_GoRight"_s, u"arrow_right"_s};
 
-struct Drawn
-{
-    QQuickItem *item;
-    QRectF rect; // in the scene, clipped to what can be seen
-    QString what;
-};
-
-bool isText(const QQuickItem *item)
-{
-    return item->inherits("QQuickText");
-}
-
-bool isPicture(const QQuickItem *item)
-{
-    return item->inherits("TintedImage");
-}
-
-// The part of the item's box that is painted: a text's own lines, aligned
-// in its box; a picture's whole box.
-QRectF paintedRect(QQuickItem *item)
-{
-    QRectF local(0, 0, item->width(), item->height());
-    if (isText(item)) {
-        const qreal w = std::min(item->property("contentWidth").toReal(), item->width());
-        const qreal h = std::min(item->property("contentHeight").toReal(), item->height());
-        const int align = item->property("effectiveHorizontalAlignment").toInt();
-        qreal x = 0;
-        if (align & Qt::AlignRight)
-            x = item->width() - w;
-        else if (align & Qt::AlignHCenter)
-            x = (item->width() - w) / 2;
-        const int valign = item->property("verticalAlignment").toInt();
-        qreal y = 0;
-        if (valign & Qt::AlignBottom)
-            y = item->height() - h;
-        else if (valign & Qt::AlignVCenter)
-            y = (item->height() - h) / 2;
-        local = QRectF(x, y, w, h);
-    }
-    return item->mapRectToScene(local);
-}
-
-// Shown texts and pictures up to 100 points (not the backdrops) below root, clipped by their clipping
-// parents and the window.
-void gather(QQuickItem *item, const QRectF &clip, QList<Drawn> *out)
-{
-    if (!item->isVisible() || item->opacity() < 0.01)
-        return;
-    QRectF visible = clip;
-    if (item->clip())
-        visible = visible.intersected(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())));
-    if (visible.isEmpty())
-        return;
-    const bool text = isText(item) && !item->property("text").toString().trimmed().isEmpty();
-    const bool picture = isPicture(item) && item->width() <= 100 && item->height() <= 100 && item->width() > 2
-                         && item->height() > 2 && item->property("source").toUrl().isValid()
-                         && !item->property("source").toUrl().isEmpty();
-    if (text || picture) {
-        const QRectF rect = paintedRect(item).intersected(visible);
-        if (rect.width() > 1 && rect.height() > 1) {
-            const QString what = text ? u"text \""_s + item->property("text").toString() + u'"'
-                                      : u"picture "_s + item->property("name").toString();
-            out->append({item, rect, what});
-        }
-    }
-    for (QQuickItem *child : item->childItems())
-        gather(child, visible, out);
-}
-
-bool related(QQuickItem *a, QQuickItem *b)
-{
-    for (QQuickItem *it = a->parentItem(); it; it = it->parentItem())
-        if (it == b)
-            return true;
-    for (QQuickItem *it = b->parentItem(); it; it = it->parentItem())
-        if (it == a)
-            return true;
-    return false;
-}
-
-// What is wrong on the screen under root, one line per fault.
+// What is wrong on the screen under root, one line per fault: texts over
+// texts or pictures, and pictures that point the wrong way.
 QStringList faults(QQuickItem *root, const QSizeF &window)
 {
-    QList<Drawn> drawn;
-    gather(root, QRectF(QPointF(0, 0), window), &drawn);
-    QStringList out;
-    for (int i = 0; i < drawn.size(); ++i) {
-        for (int j = i + 1; j < drawn.size(); ++j) {
-            const QRectF both = drawn[i].rect.intersected(drawn[j].rect);
-            if (both.width() > 2 && both.height() > 2 && !related(drawn[i].item, drawn[j].item))
-                out << drawn[i].what + u" overlaps "_s + drawn[j].what;
-        }
-        const Drawn &d = drawn[i];
-        if (L10n::instance().isRTL() && isPicture(d.item) && kDirectional.contains(d.item->property("name").toString())
-            && !d.item->property("mirrored").toBool())
+    const QList<layout::Drawn> drawn = layout::gatherDrawn(root, window);
+    QStringList out = layout::overlaps(drawn);
+    for (const layout::Drawn &d : drawn) {
+        if (L10n::instance().isRTL() && layout::isPicture(d.item)
+            && kDirectional.contains(d.item->property("name").toString()) && !d.item->property("mirrored").toBool())
             out << d.what + u" points to the right"_s;
     }
     return out;
@@ -217,8 +133,7 @@ void TestRightToLeft::homeTimetableAndSettings()
 
     QVERIFY(waitForShown(root, u"prayerRow4"_s));
     QTest::qWait(300);
-    QList<Drawn> walked;
-    gather(root, QRectF(QPointF(0, 0), window), &walked);
+    const QList<layout::Drawn> walked = layout::gatherDrawn(root, window);
     QVERIFY2(walked.size() > 30, "the walk sees the dashboard's texts and pictures");
     QStringList found = faults(root, window);
     QVERIFY2(found.isEmpty(), qPrintable(u"dashboard:\n"_s + found.join(u'\n')));
@@ -230,10 +145,23 @@ void TestRightToLeft::homeTimetableAndSettings()
     for (const QString &line : {u"dateText"_s, u"hijriText"_s, u"sunLine"_s}) {
         QQuickItem *item = findShown(root, line);
         QVERIFY2(item, qPrintable(line));
-        const QRectF painted = item->objectName() == u"sunLine"_s ? sceneRect(item) : paintedRect(item);
+        const QRectF painted = item->objectName() == u"sunLine"_s ? sceneRect(item) : layout::paintedRect(item);
         const qreal edge = card.width() * 0.1;
         QVERIFY2(rtl ? painted.right() > card.right() - edge : painted.left() < card.left() + edge, qPrintable(line));
     }
+    // Sunrise is read first; the Qibla card's lines start at the title's side.
+    const QRectF sunrise = sceneRect(findShown(root, u"sunriseText"_s));
+    const QRectF sunset = sceneRect(findShown(root, u"sunsetText"_s));
+    QVERIFY(rtl ? sunrise.left() > sunset.right() : sunrise.right() < sunset.left());
+    QQuickItem *qibla = findShown(root, u"qiblaText"_s);
+    QVERIFY(qibla);
+    QCOMPARE(qibla->property("effectiveHorizontalAlignment").toInt(), int(rtl ? Qt::AlignRight : Qt::AlignLeft));
+    // The tab bar: the label under its icon on a phone, beside it in a larger size on a tablet.
+    const bool pad = window.width() >= 768;
+    QQuickItem *tabLabel = findShown(root, u"tabLabel0"_s);
+    const QRectF label = sceneRect(tabLabel), icon = sceneRect(findShown(root, u"tabIcon0"_s));
+    QVERIFY(pad ? label.center().y() > icon.top() && label.center().y() < icon.bottom() : label.top() >= icon.bottom());
+    QVERIFY(tabLabel->property("font").value<QFont>().pixelSize() >= (pad ? 13 : 10));
     // The five rows share the prayer card's height, on tablets too.
     const QRectF times = sceneRect(findShown(root, u"prayerTimesCard"_s));
     QVERIFY(sceneRect(findShown(root, u"prayerRow4"_s)).bottom() > times.bottom() - times.height() * 0.1);
@@ -269,6 +197,10 @@ void TestRightToLeft::homeTimetableAndSettings()
     // A page that is still settling (slide, fade) is looked at again, for up to three seconds.
     waitUntil([&] { found = faults(root, window); return found.isEmpty(); }, 3000);
     QVERIFY2(found.isEmpty(), qPrintable(u"settings:\n"_s + found.join(u'\n')));
+    // The location's value starts at the reading side, as the other values do.
+    QQuickItem *location = waitForShown(root, u"settingsRow_3_0_value"_s);
+    QVERIFY(location);
+    QCOMPARE(location->property("effectiveHorizontalAlignment").toInt(), int(rtl ? Qt::AlignRight : Qt::AlignLeft));
 }
 
 void TestRightToLeft::theWalkFindsFaults()

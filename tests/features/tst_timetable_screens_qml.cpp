@@ -227,7 +227,8 @@ void TestTimetableScreensQml::arabicScreensOpen()
     if (route == u"islamicCalendar"_s) {
         QQuickItem *title = item(u"holidayTitle"_s);
         QVERIFY(title);
-        QCOMPARE(title->property("horizontalAlignment").toInt(), int(Qt::AlignRight));
+        // As drawn: the reading side, after mirroring.
+        QCOMPARE(title->property("effectiveHorizontalAlignment").toInt(), int(Qt::AlignRight));
         QQuickItem *previous = item(u"calendarPrevious"_s);
         QVERIFY(previous->mapToScene(QPointF(0, 0)).x() < 100);
     } else if (route == u"monthlyPrayerTimings"_s) {

@@ -337,6 +337,7 @@ void TestCloudAccountMail::providerTakesOverAnUnverifiedAccount()
 
     // The owner of the address signs in with Google on another device.
     QVERIFY(QFile::remove(EmbeddedCloudAuth::sessionFilePath()));
+    QVERIFY(QFile::remove(EmbeddedCloudAuth::sessionBackupPath()));
     EmbeddedCloudAuth owner;
     QVERIFY(!owner.currentUser());
     const auto account = DesktopIdentityProvider::accountFor(email);

@@ -149,19 +149,29 @@ void TestQuranFavorites::accountsKeepTheirOwnMarks()
     store().toggleFavorite(QStringLiteral("2"), 255);
     QVERIFY(waitUntil([&] { return QCoro::waitFor(m_cloud->documents()->get(docPath(first, QStringLiteral("2-255")))).document.exists; }, 2000));
     QCoro::waitFor(m_cloud->auth()->signOut());
+    // Signed out, the first account's marks are kept away under it.
+    QVERIFY(store().getAllFavorites().isEmpty());
 
+    // The next account signing in on this device gets none of them.
     const QString second = signIn(QStringLiteral("second@example.com"));
-    QVERIFY(store().isFavorite(QStringLiteral("2"), 255));
-    QCoro::waitFor(store().sync()); // uploads 2-255 for the second account
-    QVERIFY(waitUntil([&] { return QCoro::waitFor(m_cloud->documents()->get(docPath(second, QStringLiteral("2-255")))).document.exists; }, 2000));
-    store().toggleFavorite(QStringLiteral("2"), 255);
-    QVERIFY(waitUntil([&] { return !QCoro::waitFor(m_cloud->documents()->get(docPath(second, QStringLiteral("2-255")))).document.exists; }, 2000));
+    QCoro::waitFor(store().sync());
+    QVERIFY(!store().isFavorite(QStringLiteral("2"), 255));
+    const auto documentsOf = [&](const QString &uid) {
+        return QCoro::waitFor(m_cloud->documents()->query(
+                                  CloudQuery{QStringLiteral("quran_favorites"), {{QStringLiteral("userID"), uid}}}))
+            .snapshot.documents.size();
+    };
+    QCOMPARE(documentsOf(second), 0);
+    QVERIFY(QCoro::waitFor(store().toggle(QStringLiteral("1"), 1)));
+    QCOMPARE(documentsOf(second), 1);
     QCoro::waitFor(m_cloud->auth()->signOut());
 
-    // The first account's mark is untouched and comes back with its sync.
+    // The first account's mark is untouched and comes back with its sync;
+    // the second's stays with the second.
     signIn(QStringLiteral("first@example.com"));
     QCoro::waitFor(store().sync());
-    QVERIFY(store().isFavorite(QStringLiteral("2"), 255));
+    QCOMPARE(store().getAllFavorites(), QStringList{QStringLiteral("2-255")});
+    QCOMPARE(documentsOf(first), 1);
 }
 
 void TestQuranFavorites::aFailedUnmarkIsRetriedAndNotBroughtBack()
@@ -171,19 +181,19 @@ void TestQuranFavorites::aFailedUnmarkIsRetriedAndNotBroughtBack()
     QVERIFY(waitUntil([&] { return QCoro::waitFor(m_cloud->documents()->get(docPath(uid, QStringLiteral("2-255")))).document.exists; }, 2000));
     m_cloud->documents()->failDeletes = QStringLiteral("unavailable");
     LogCapture log;
-    store().toggleFavorite(QStringLiteral("2"), 255);
-    QVERIFY(waitUntil([] { return Prefs::instance().contains(QStringLiteral("QuranFavorites_Pending_Deletes")); }, 2000));
+    QVERIFY(!QCoro::waitFor(store().toggle(QStringLiteral("2"), 255)));
+    QVERIFY(store().hasPendingWrites());
 
     // Still failing: the sync keeps it unmarked and pending.
     QCoro::waitFor(store().sync());
     QVERIFY(!store().isFavorite(QStringLiteral("2"), 255));
-    QCOMPARE(prefs().getStringList(QStringLiteral("QuranFavorites_Pending_Deletes")),
-             std::optional<QStringList>(QStringList{QStringLiteral("2-255")}));
+    QVERIFY(store().hasPendingWrites());
+    QVERIFY(QCoro::waitFor(m_cloud->documents()->get(docPath(uid, QStringLiteral("2-255")))).document.exists);
 
     m_cloud->documents()->failDeletes.clear();
     QCoro::waitFor(store().sync());
     QVERIFY(!store().isFavorite(QStringLiteral("2"), 255));
-    QVERIFY(!prefs().contains(QStringLiteral("QuranFavorites_Pending_Deletes")));
+    QVERIFY(!store().hasPendingWrites());
     QVERIFY(!QCoro::waitFor(m_cloud->documents()->get(docPath(uid, QStringLiteral("2-255")))).document.exists);
 }
 

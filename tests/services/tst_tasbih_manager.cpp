@@ -82,6 +82,9 @@ private slots:
     void listenerFollowsTheCloud();
     void accountWritesCarryTheOwner();
     void failedCloudWritesKeepTheLocalChange();
+    void anotherAccountGetsNoneOfTheCounters();
+    void eachDeviceWritesOnlyItsOwnTally_data();
+    void eachDeviceWritesOnlyItsOwnTally();
 
 private:
     void signIn()
@@ -454,8 +457,22 @@ void TestTasbihManager::failedCloudWritesKeepTheLocalChange()
     const TasbihModel model = TasbihModel::create(QStringLiteral("Astaghfirullah"), 100, QString());
     QVERIFY(!QCoro::waitFor(store().addTasbih(model)));
     QVERIFY(titles().contains(QStringLiteral("Astaghfirullah")));
+    QVERIFY(store().hasPendingWrites());
+    // The upload is kept and written at the next opportunity.
+    m_cloud->documents()->failWrites.clear();
+    QVERIFY(QCoro::waitFor(store().writeNow()));
+    QVERIFY(!store().hasPendingWrites());
+    QVERIFY(QCoro::waitFor(m_cloud->documents()->get(QStringLiteral("tasbih_data/") + model.id)).document.exists);
+
+    m_cloud->documents()->failWrites = QStringLiteral("unavailable");
     QVERIFY(!QCoro::waitFor(store().deleteTasbih(int(store().tasbihs().size() - 1))));
     QVERIFY(!titles().contains(QStringLiteral("Astaghfirullah")));
+    QVERIFY(store().hasPendingWrites());
+    // A sync neither brings it back nor forgets the delete.
+    m_cloud->documents()->failWrites.clear();
+    QCoro::waitFor(store().startSync());
+    QVERIFY(!titles().contains(QStringLiteral("Astaghfirullah")));
+    QVERIFY(!QCoro::waitFor(m_cloud->documents()->get(QStringLiteral("tasbih_data/") + model.id)).document.exists);
 
     // A failed fetch is logged and the local list stays.
     m_cloud->documents()->failWrites.clear();
@@ -464,6 +481,87 @@ void TestTasbihManager::failedCloudWritesKeepTheLocalChange()
     QCoro::waitFor(store().startSync());
     QVERIFY(!log.lines().filter(QStringLiteral("TasbihManager: sync fetch error unavailable")).isEmpty());
     QVERIFY(!log.lines().filter(QStringLiteral("TasbihManager: Firestore listener error: unavailable")).isEmpty());
+}
+
+void TestTasbihManager::anotherAccountGetsNoneOfTheCounters()
+{
+    signIn();
+    const QString first = m_uid;
+    QCoro::waitFor(store().startSync());
+    QVERIFY(QCoro::waitFor(store().addTasbih(TasbihModel::create(QStringLiteral("From A"), 33, {}))));
+    QCoro::waitFor(m_cloud->auth()->signOut());
+    UserSession::resetSession();
+    // Signed out, the account's counters are kept away under it.
+    QVERIFY(titles().isEmpty());
+
+    const QString second = m_cloud->signUp(QStringLiteral("second.tasbih@example.com"));
+    UserSession::setCheckIsUserLogin(true);
+    QCoro::waitFor(store().startSync());
+    QVERIFY(!titles().contains(QStringLiteral("From A")));
+    const auto titlesOf = [&](const QString &uid) {
+        QStringList out;
+        const CloudQueryResult all = QCoro::waitFor(
+            m_cloud->documents()->query(CloudQuery{QStringLiteral("tasbih_data"), {{QStringLiteral("userID"), uid}}}));
+        for (const CloudDocumentSnapshot &doc : all.snapshot.documents)
+            out << doc.data.value(QStringLiteral("title")).toString();
+        return out;
+    };
+    QVERIFY(!titlesOf(second).contains(QStringLiteral("From A")));
+    QVERIFY(QCoro::waitFor(store().addTasbih(TasbihModel::create(QStringLiteral("From B"), 33, {}))));
+    QCOMPARE(titlesOf(second), QStringList{QStringLiteral("From B")});
+    QCoro::waitFor(m_cloud->auth()->signOut());
+    UserSession::resetSession();
+
+    // The first account finds its own counters again, and only those.
+    m_cloud->signUp(QStringLiteral("tasbih@example.com"));
+    UserSession::setCheckIsUserLogin(true);
+    QCoro::waitFor(store().startSync());
+    QCOMPARE(titles(), QStringList{QStringLiteral("From A")});
+    QCOMPARE(titlesOf(first), QStringList{QStringLiteral("From A")});
+}
+
+void TestTasbihManager::eachDeviceWritesOnlyItsOwnTally_data()
+{
+    QTest::addColumn<bool>("withBase");
+    QTest::newRow("tallies of two other devices") << true;
+    QTest::newRow("written by a version without tallies") << false;
+}
+
+void TestTasbihManager::eachDeviceWritesOnlyItsOwnTally()
+{
+    QFETCH(bool, withBase);
+    signIn();
+    QCoro::waitFor(store().startSync());
+    TasbihModel elsewhere = TasbihModel::create(QStringLiteral("Tally"), 33, m_uid, withBase ? 0 : 15, 1,
+                                                QStringLiteral("Tasbih"), 0, QStringLiteral("Never"), 4.0,
+                                                QStringLiteral("TALLY"));
+    QVariantMap fields = cloudFields(elsewhere);
+    if (withBase) {
+        fields.insert(QStringLiteral("beadsBase"), QVariant::fromValue<qint64>(5));
+        fields.insert(QStringLiteral("beads_other1"), QVariant::fromValue<qint64>(7));
+        fields.insert(QStringLiteral("beads_other2"), QVariant::fromValue<qint64>(3));
+    }
+    QCOMPARE(QCoro::waitFor(m_cloud->documents()->set(QStringLiteral("tasbih_data/TALLY"), fields)), QString());
+    const auto counted = [] {
+        for (const TasbihModel &model : store().tasbihs())
+            if (model.id == QLatin1String("TALLY"))
+                return model.progress();
+        return qint64(-1);
+    };
+    QVERIFY(waitUntil([&] { return counted() == 15; }, 3000));
+
+    TasbihModel model = store().tasbihs().last();
+    QCOMPARE(model.id, QStringLiteral("TALLY"));
+    model.currentCount += 2;
+    QVERIFY(QCoro::waitFor(store().updateTasbih(model)));
+    QCOMPARE(counted(), 17);
+    const QVariantMap doc = QCoro::waitFor(m_cloud->documents()->get(QStringLiteral("tasbih_data/TALLY"))).document.data;
+    QCOMPARE(doc.value(TasbihManager::tallyField()).toLongLong(), 2);
+    QCOMPARE(doc.value(QStringLiteral("beadsBase")).toLongLong(), withBase ? 5 : 15);
+    QCOMPARE(doc.value(QStringLiteral("beads_other1")).toLongLong(), withBase ? 7 : 0);
+    // Readers of count and round alone see the sum.
+    QCOMPARE(doc.value(QStringLiteral("currentCount")).toLongLong(), 17);
+    QCOMPARE(doc.value(QStringLiteral("round")).toLongLong(), 1);
 }
 
 SUMAVEL_TEST_GUILESS_MAIN(TestTasbihManager)

@@ -87,7 +87,8 @@ AppScaffold {
                 x: card.g
                 y: card.g
                 width: card.width - card.g - card.b - card.e - 5
-                height: card.height * 0.160714
+                // Taller where its type needs more (the tablet's title ratio).
+                height: Math.max(card.height * 0.160714, implicitHeight)
                 text: page.counterState.title
                 font: AppFont.bold(Math.max(1, card.height * page.sizes.titleRatio))
                 color: page.theme
@@ -109,6 +110,13 @@ AppScaffold {
                 objectName: "tasbihCountValue"
                 x: card.g
                 anchors.verticalCenter: parent.verticalCenter
+                // Centred in the card, between the title and the bottom line:
+                // where they leave less room than its type needs, it shrinks.
+                height: 2 * Math.max(0, Math.min(card.height / 2 - titleText.y - titleText.height,
+                                                 bottomLine.y - card.height / 2))
+                verticalAlignment: Text.AlignVCenter
+                fontSizeMode: Text.VerticalFit
+                minimumPixelSize: 8
                 text: page.counterState.countText
                 font: AppFont.bold(Math.max(1, card.height * page.sizes.countRatio))
                 color: page.theme

@@ -10,7 +10,15 @@
 
 using namespace Qt::StringLiterals;
 
-TasbihCountState::TasbihCountState(QObject *parent) : QObject(parent) {}
+TasbihCountState::TasbihCountState(QObject *parent) : QObject(parent)
+{
+    // The record may change under the page (another device counted on it):
+    // the counter shows it as it is now.
+    connect(&TasbihManager::shared().dataUpdated, &CounterNotifier::changed, this, [this] {
+        if (m_started)
+            show();
+    });
+}
 
 TasbihCountState::~TasbihCountState()
 {
@@ -88,18 +96,43 @@ void TasbihCountState::refreshData(bool initial)
     if (round == 0)
         round = 1;
     Q_UNUSED(initial); // the counter starts on its defaults, so the first load applies like later ones
-    if (m_counter)
+    if (m_counter) {
         m_counter->apply(count, round, target, title);
+        m_shown = TasbihModel::create(title, target, {}, count, round).progress();
+    }
 }
 
+void TasbihCountState::show()
+{
+    const TasbihModel *found = record();
+    if (!found || !m_counter)
+        return;
+    int round = found->round == 0 ? 1 : found->round;
+    const QString title = L10n::instance().tr(found->title);
+    if (found->currentCount == m_counter->count() && round == m_counter->round() && found->target == m_counter->target()
+        && title == m_counter->title())
+        return;
+    m_counter->apply(found->currentCount, round, found->target, title);
+    m_shown = found->progress();
+}
+
+// The steps the counter made since it last showed the record are added to
+// the record as it is now: a count made on another device meanwhile stays.
 void TasbihCountState::didUpdateCount(int count, int round)
 {
     TasbihModel *found = record();
     if (!found)
         return;
-    found->currentCount = count;
-    found->round = round;
-    TasbihManager::shared().updateTasbih(*found);
+    const int target = m_counter ? m_counter->target() : found->target;
+    const qint64 shown = qint64(std::max(round, 1) - 1) * target + count;
+    const qint64 steps = shown - m_shown;
+    m_shown = shown;
+    TasbihModel model = *found;
+    model.round = 1;
+    model.currentCount = int(std::max<qint64>(0, found->progress() + steps));
+    model.normalize();
+    TasbihManager::shared().updateTasbih(model);
+    show();
 }
 
 void TasbihCountState::edit()

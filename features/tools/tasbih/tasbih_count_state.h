@@ -15,8 +15,9 @@ struct TasbihModel;
 // The state of the counter page: the tasbih at the list position it was
 // opened with (followed by its id afterwards, so a re-sorted list cannot
 // misdirect a count), stamped with today's date on opening, every count
-// change written straight to the store, and the editor behind the card's
-// edit button.
+// change written straight to the store as the steps counted on top of the
+// record (so a count made elsewhere meanwhile is kept), and the editor
+// behind the card's edit button.
 class TasbihCountState : public QObject
 {
     Q_OBJECT
@@ -59,10 +60,13 @@ private:
     // The record this page counts, by its id; none when it is gone.
     TasbihModel *record() const;
     std::optional<int> position() const;
+    // Shows the record's values when they differ from the counter's.
+    void show();
 
     QPointer<QQuickItem> m_screen;
     QPointer<TasbihCounterState> m_counter;
     int m_index = 0;
     QString m_id;
     bool m_started = false;
+    qint64 m_shown = 0; // the progress the counter showed last
 };

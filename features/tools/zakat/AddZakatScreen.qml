@@ -67,6 +67,37 @@ AppScaffold {
         TextMetrics { id: metrics; font: field.font; text: field.text.length > 0 ? field.text : "00" }
     }
 
+    // A line of the summary: its label wraps beside the value, and both
+    // follow the reading direction.
+    component SummaryLine: Item {
+        property alias label: labelText.text
+        property alias labelColor: labelText.color
+        property alias valueName: valueText.objectName
+        property alias value: valueText.text
+        property alias valueFont: valueText.font
+        width: parent.width
+        Text {
+            id: labelText
+            anchors.left: parent.left
+            anchors.leftMargin: 25
+            anchors.right: valueText.left
+            anchors.rightMargin: 10
+            anchors.verticalCenter: parent.verticalCenter
+            horizontalAlignment: Text.AlignLeft
+            wrapMode: Text.WordWrap
+            maximumLineCount: 2
+            font: AppFont.regular(16)
+            color: "black"
+        }
+        Text {
+            id: valueText
+            anchors.right: parent.right
+            anchors.rightMargin: 25
+            anchors.verticalCenter: parent.verticalCenter
+            color: page.theme
+        }
+    }
+
     Component {
         id: addItemDialog
         Column {
@@ -434,7 +465,8 @@ AppScaffold {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 10
-        anchors.bottomMargin: 5 + ScreenInsets.bottom
+        // Above the done bar while a field is edited, so the result stays in sight.
+        anchors.bottomMargin: 5 + ScreenInsets.bottom + (doneBar.visible ? doneBar.height : 0)
         height: 220
         radius: 15
         color: ToolsColors.lightTheme
@@ -453,55 +485,36 @@ AppScaffold {
                 color: page.theme
                 elide: Text.ElideRight
             }
-            Item {
-                width: parent.width
+            // Each line: the label at the reading side, its value at the other.
+            SummaryLine {
                 height: 56
-                Text { x: 25; anchors.verticalCenter: parent.verticalCenter; text: L10n.tr("total_assets"); font: AppFont.regular(16); color: "black" }
-                Text {
-                    objectName: "zakatTotal"
-                    anchors.right: parent.right
-                    anchors.rightMargin: 25
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: form.totalText
-                    font: AppFont.semiBold(16)
-                    color: page.theme
-                    LayoutMirroring.enabled: false
-                }
+                label: L10n.tr("total_assets")
+                valueName: "zakatTotal"
+                value: form.totalText
+                valueFont: AppFont.semiBold(16)
             }
-            Rectangle { x: 25; width: parent.width - 50; height: 1; color: ToolsColors.borderTheme }
-            Item {
-                width: parent.width
+            Rectangle { anchors.left: parent.left; anchors.leftMargin: 25; width: parent.width - 50; height: 1; color: ToolsColors.borderTheme }
+            SummaryLine {
                 height: 59
-                Text { x: 25; anchors.verticalCenter: parent.verticalCenter; text: L10n.tr("Zakat Rate"); font: AppFont.regular(16); color: "black" }
-                Text {
-                    objectName: "zakatRate"
-                    anchors.right: parent.right
-                    anchors.rightMargin: 25
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "2.5 %"
-                    font: AppFont.semiBold(16)
-                    color: page.theme
-                }
+                label: L10n.tr("Zakat Rate")
+                valueName: "zakatRate"
+                value: "2.5 %"
+                valueFont: AppFont.semiBold(16)
             }
-            Rectangle { x: 25; width: parent.width - 50; height: 2; color: page.theme }
-            Item {
-                width: parent.width
+            Rectangle { anchors.left: parent.left; anchors.leftMargin: 25; width: parent.width - 50; height: 2; color: page.theme }
+            SummaryLine {
                 height: 220 - 19 - 21 - 56 - 1 - 59 - 2
-                Text { x: 25; anchors.verticalCenter: parent.verticalCenter; text: L10n.tr("Total Zakat Payable"); font: AppFont.regular(16); color: page.theme }
-                Text {
-                    objectName: "zakatPayable"
-                    anchors.right: parent.right
-                    anchors.rightMargin: 25
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: form.payableText
-                    font: AppFont.system(18, { weight: 800 })
-                    color: page.theme
-                }
+                label: L10n.tr("Total Zakat Payable")
+                labelColor: page.theme
+                valueName: "zakatPayable"
+                value: form.payableText
+                valueFont: AppFont.system(18, { weight: 800 })
             }
         }
     }
 
     ThemeToolbar {
+        id: doneBar
         objectName: "zakatDoneBar"
         visible: form.toolbarShown
         anchors.left: parent.left

@@ -290,7 +290,13 @@ void TestZakatRecords::pagesInAWindow()
         QTest::keyClick(&view, c);
     QCOMPARE(cash->property("text").toString(), u"125"_s);
     QCOMPARE(findShown(root, u"zakatTotal"_s)->property("text").toString(), u"125"_s);
-    QVERIFY(waitForShown(root, u"zakatDoneBar"_s));
+    QQuickItem *doneBar = waitForShown(root, u"zakatDoneBar"_s);
+    QVERIFY(doneBar);
+    // The result stays in sight above the bar.
+    QQuickItem *payable = findShown(root, u"zakatPayable"_s);
+    QVERIFY(waitUntil([&] {
+        return payable->mapToScene(QPointF(0, payable->height())).y() <= doneBar->mapToScene(QPointF(0, 0)).y();
+    }));
 
     // Save: back on the list with the new record.
     QQuickItem *save = findShown(root, u"zakatSaveButton"_s);

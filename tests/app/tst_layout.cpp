@@ -1,0 +1,364 @@
+// Every route as a reader sees it: in English, Arabic and Urdu, on a phone
+// and a tablet, with 24- and 12-hour times, the shown texts and small
+// pictures of the top page are walked. A row fails when a text is drawn over
+// another text or a picture of its page, when a text is elided or cut by its
+// box, a clipping parent or the window, or lies outside the window, unless
+// the list below allows it with its reason. The home dashboard is walked in
+// both of its modes.
+//
+// Each row opens its page on a fresh root application with a fresh data
+// folder (a page's alerts and toasts stay with it). The rows are split over
+// ctest entries by SUMAVEL_LAYOUT_SHARD ("index/count").
+#include "fakes/test_main.h"
+#include "fakes/explore_routes.h"
+#include "fakes/fake_clock.h"
+#include "fakes/fake_cloud.h"
+#include "fakes/fake_host_channels.h"
+#include "fakes/fake_location_provider.h"
+#include "fakes/fake_platform.h"
+#include "fakes/fake_platform_views.h"
+#include "fakes/fake_web_views.h"
+#include "fakes/fixture_server.h"
+#include "fakes/layout_walk.h"
+#include "fakes/quick_support.h"
+#include "fakes/test_support.h"
+
+#include "app/app_root.h"
+#include "core/l10n.h"
+#include "core/navigation/app_routes.h"
+#include "core/network_guard.h"
+#include "core/prefs.h"
+#include "platform/address_settings.h"
+#include "platform/audio_player.h"
+
+#include <QElapsedTimer>
+#include <QQmlComponent>
+#include <QQuickView>
+#include <QRegularExpression>
+#include <QtTest>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Texts that may be elided or stacked on purpose, each with its reason. A
+// pattern is matched against "route/named/ancestors/of/the/item".
+struct Allowed
+{
+    QRegularExpression pattern;
+    const char *reason;
+};
+
+const QList<Allowed> &allowedToElide()
+{
+    static const QList<Allowed> list{};
+    return list;
+}
+
+// Pairs drawn one on the other on purpose; matched against both items.
+const QList<Allowed> &allowedStacked()
+{
+    static const QList<Allowed> list{
+        {QRegularExpression(u"^wudu/.*/wuduTranslation"_s),
+         "the heading's third line holds only the bullet, which stands before the translation's first line"},
+    };
+    return list;
+}
+
+bool matches(const QList<Allowed> &list, const QString &where)
+{
+    for (const Allowed &a : list) {
+        if (a.pattern.match(where).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+// The rows' pages: the routes, then the home dashboard in its two modes.
+struct Page
+{
+    QString name;
+    int route = -1;          // index into exploreRoutes(), or -1 for the dashboard
+    QString homeScreenType;  // the dashboard's mode
+};
+
+const QList<Page> &pagesToWalk()
+{
+    static const QList<Page> pages = [] {
+        QList<Page> out{{u"home"_s, -1, u"1"_s}, {u"homeRamadan"_s, -1, u"0"_s}};
+        const QList<ExploreRoute> &routes = exploreRoutes();
+        for (int i = 0; i < routes.size(); ++i)
+            out.append({appRouteName(routes[i].route), i, {}});
+        return out;
+    }();
+    return pages;
+}
+
+} // namespace
+
+class TestLayout : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void walk_data();
+    void walk();
+    void theWalkFindsFaults_data();
+    void theWalkFindsFaults();
+    void cleanup();
+    void cleanupTestCase();
+
+private:
+    void setUpWorld(const QString &language, int timeFormat, QSize window);
+    void tearDownWorld();
+    bool openFresh(const Page &page);
+    void settle();
+
+    std::unique_ptr<TestDataDir> m_data;
+    std::unique_ptr<FakeClock> m_clock;
+    std::unique_ptr<FakeHostChannels> m_host;
+    std::unique_ptr<FakeLocationProvider> m_location;
+    std::unique_ptr<FakeExternalLinks> m_links;
+    std::unique_ptr<FakePlatformViews> m_views;
+    std::unique_ptr<FakeWebViews> m_web;
+    std::unique_ptr<TestCloud> m_cloud;
+    std::unique_ptr<FixtureServer> m_server;
+    std::unique_ptr<QQuickView> m_view;
+    int m_rows = 0;
+    int m_items = 0;
+};
+
+void TestLayout::walk_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<int>("timeFormat");
+    int shard = 0, shards = 1;
+    const QStringList share = qEnvironmentVariable("SUMAVEL_LAYOUT_SHARD").split(u'/'); // "index/count"
+    if (share.size() == 2) {
+        shard = share[0].toInt();
+        shards = std::max(1, share[1].toInt());
+    }
+    const QList<Page> &pages = pagesToWalk();
+    const int total = 3 * 2 * 2 * int(pages.size());
+    const int from = total * shard / shards, to = total * (shard + 1) / shards;
+    int row = 0;
+    for (const QString &language : {u"en"_s, u"ar"_s, u"ur"_s}) {
+        for (const QSize window : {QSize(390, 844), QSize(1024, 1366)}) {
+            for (int format : {0, 1}) {
+                for (int i = 0; i < pages.size(); ++i, ++row) {
+                    if (row >= from && row < to)
+                        QTest::addRow("%s-%s-%dx%d-%s", qPrintable(pages[i].name), qPrintable(language),
+                                      window.width(), window.height(), format == 1 ? "12h" : "24h")
+                            << i << language << window << format;
+                }
+            }
+        }
+    }
+}
+
+void TestLayout::setUpWorld(const QString &language, int timeFormat, QSize window)
+{
+    tearDownWorld();
+    m_data = std::make_unique<TestDataDir>();
+    m_clock = std::make_unique<FakeClock>(QDateTime(QDate(2026, 3, 5), QTime(15, 8, 30), QTimeZone("Europe/London")));
+    m_host = std::make_unique<FakeHostChannels>();
+    m_host->answer(u"sumavel/widgets"_s, u"setThemeColor"_s, true);
+    m_host->answer(u"sumavel/widgets"_s, u"updateLocation"_s, true);
+    m_host->answer(u"sumavel/widgets"_s, u"savePrayerTimes"_s, true);
+    m_host->answer(u"sumavel/device_info"_s, u"region"_s, QVariantMap{{u"code"_s, u"GB"_s}});
+    m_host->answer(u"sumavel/device_info"_s, u"calendar"_s, QVariantMap{{u"calendar"_s, u"gregorian"_s}});
+    m_location = std::make_unique<FakeLocationProvider>();
+    m_location->lastKnown = GeoPosition{51.5, -0.12};
+    m_location->geocoder = [](double, double) {
+        FakeLocationProvider::GeocodeAnswer answer;
+        answer.marks = {Placemark{u"London"_s, u"United Kingdom"_s, u"GB"_s}};
+        return answer;
+    };
+    m_links = std::make_unique<FakeExternalLinks>();
+    m_views = std::make_unique<FakePlatformViews>();
+    m_web = std::make_unique<FakeWebViews>();
+    DesktopAudioPlayer::setOutputsForTesting(QList<QByteArray>{});
+    m_cloud = std::make_unique<TestCloud>();
+    m_server = std::make_unique<FixtureServer>(FixtureServer::defaultRoot());
+    QVERIFY(m_server->listen());
+    AddressSettings::setOverride(QString::fromLatin1(AddressSettings::kPlacesBaseUrl), m_server->baseUrl());
+    AddressSettings::setOverride(QString::fromLatin1(AddressSettings::kAssistantUrl), m_server->baseUrl());
+    NetworkGuard::setCheck([]() -> QCoro::Task<bool> { co_return true; });
+    Prefs::instance().setString(u"UserLastLocation"_s, u"51.5074,-0.1278"_s);
+    Prefs::instance().setIntroShown();
+    Prefs::instance().setInt(u"Selected_Time_Format_Method"_s, timeFormat);
+    L10n::instance().init(); // the English table, which English and every missing key read
+    L10n::instance().setLanguage(language);
+    AppRoot::instance().setHomeShown(true);
+    m_view = std::make_unique<QQuickView>();
+    m_view->resize(window);
+}
+
+void TestLayout::tearDownWorld()
+{
+    m_view.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    NetworkGuard::dismiss();
+    m_server.reset();
+    m_cloud.reset();
+    DesktopAudioPlayer::setOutputsForTesting(std::nullopt);
+    m_web.reset();
+    m_views.reset();
+    m_links.reset();
+    m_location.reset();
+    m_host.reset();
+    m_clock.reset();
+    m_data.reset();
+    L10n::instance().setLanguage(u"en"_s);
+}
+
+// Loads the root application and opens the page.
+bool TestLayout::openFresh(const Page &page)
+{
+    if (!page.homeScreenType.isEmpty())
+        Prefs::instance().setString(u"HomeScreenType"_s, page.homeScreenType);
+    else
+        Prefs::instance().setString(u"HomeScreenType"_s, u"1"_s);
+    const QString error = showRootApp(*m_view, m_view->size());
+    if (!error.isEmpty()) {
+        qWarning("layout: the root application did not load: %s", qPrintable(error));
+        return false;
+    }
+    if (!waitForShown(m_view->contentItem(), u"homeShell"_s))
+        return false;
+    QQuickItem *tab = nullptr;
+    waitUntil([&] { return (tab = currentPageOf(m_view->contentItem(), u"tabNavigator0"_s)) != nullptr; });
+    if (page.route >= 0) {
+        const ExploreRoute &route = exploreRoutes().at(page.route);
+        if (!AppRoutes::instance().open(tab, appRouteName(route.route), false, route.args))
+            return false;
+    } else if (!waitForShown(m_view->contentItem(), u"prayerRow4"_s)
+               && !waitForShown(m_view->contentItem(), u"ramadanMode"_s)) {
+        return false;
+    }
+    settle();
+    return true;
+}
+
+// Waits until page transitions end and the drawn texts stay where they are.
+void TestLayout::settle()
+{
+    waitForStill(m_view->contentItem());
+    auto look = [this] {
+        QStringList parts;
+        for (const layout::Drawn &d : layout::gatherDrawn(m_view->contentItem(), m_view->size()))
+            parts << d.what + QString::asprintf("@%.0f,%.0f,%.0f,%.0f", d.painted.x(), d.painted.y(),
+                                                 d.painted.width(), d.painted.height());
+        return parts.join(u'|');
+    };
+    QString last = look();
+    int still = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 4000 && still < 2) {
+        QTest::qWait(60);
+        QString now = look();
+        still = now == last && !anyStackBusy(m_view->contentItem()) ? still + 1 : 0;
+        last = std::move(now);
+    }
+}
+
+void TestLayout::walk()
+{
+    QFETCH(int, page);
+    QFETCH(QString, language);
+    QFETCH(QSize, window);
+    QFETCH(int, timeFormat);
+    const Page &p = pagesToWalk().at(page);
+    setUpWorld(language, timeFormat, window);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(openFresh(p), qPrintable(p.name + u" did not open"_s));
+    ++m_rows;
+
+    const QList<layout::Drawn> drawn = layout::gatherDrawn(m_view->contentItem(), m_view->size());
+    const QString route = p.name + u'/';
+    auto elideAllowed = [&](const layout::Drawn &d) { return matches(allowedToElide(), route + layout::namePath(d.item)); };
+    auto stacked = [&](const layout::Drawn &a, const layout::Drawn &b) {
+        return matches(allowedStacked(), route + layout::namePath(a.item))
+               && matches(allowedStacked(), route + layout::namePath(b.item));
+    };
+    const QStringList faults = layout::overlaps(drawn, stacked) + layout::cuts(drawn, elideAllowed);
+    m_items += int(drawn.size());
+    qInfo("layout %s %s %dx%d %s: %d items checked", qPrintable(p.name), qPrintable(language), window.width(),
+          window.height(), timeFormat == 1 ? "12h" : "24h", int(drawn.size()));
+    QVERIFY2(!drawn.isEmpty(), "the walk sees the page's texts");
+    QVERIFY2(faults.isEmpty(), qPrintable(u"\n  "_s + faults.join(u"\n  "_s)));
+}
+
+void TestLayout::theWalkFindsFaults_data()
+{
+    QTest::addColumn<QByteArray>("qml");
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("text over text") << QByteArray("Text { x: 10; y: 10; text: \"one\" }\n"
+                                                  "Text { x: 14; y: 12; text: \"two\" }")
+                                    << u"overlaps"_s;
+    QTest::newRow("text over an icon") << QByteArray("Text { x: 10; y: 10; text: \"one\" }\n"
+                                                     "AppImage { x: 12; y: 8; width: 18; height: 18; name: \"icon_right\" }")
+                                       << u"overlaps"_s;
+    QTest::newRow("elided") << QByteArray("Text { width: 30; elide: Text.ElideRight; text: \"a rather long line\" }")
+                            << u"is elided"_s;
+    QTest::newRow("cut by its box") << QByteArray("Text { width: 30; clip: true; text: \"a rather long line\" }")
+                                    << u"is cut by its own box"_s;
+    QTest::newRow("cut by a parent") << QByteArray("Item { objectName: \"box\"; width: 40; height: 40; clip: true\n"
+                                                   "  Text { text: \"a rather long line\" } }")
+                                     << u"is cut by QQuickItem 'box'"_s;
+    QTest::newRow("outside the window") << QByteArray("Text { x: 360; text: \"a rather long line\" }")
+                                        << u"runs outside the window"_s;
+    QTest::newRow("beyond a view's content")
+        << QByteArray("Flickable { objectName: \"view\"; width: 200; height: 100; clip: true; contentHeight: 300\n"
+                      "  Text { y: 290; text: \"a line\" } }")
+        << u"cannot be scrolled into view in 'view'"_s;
+    QTest::newRow("scrolled out of view is fine")
+        << QByteArray("Flickable { width: 200; height: 100; clip: true; contentHeight: 300\n"
+                      "  Text { y: 20; text: \"one\" }\n  Text { y: 150; text: \"two\" }\n"
+                      "  Text { x: 100; y: 95; text: \"three\" } }")
+        << QString();
+    QTest::newRow("hidden and transparent are fine")
+        << QByteArray("Text { text: \"one\" }\nText { text: \"two\"; visible: false }\n"
+                      "Text { text: \"three\"; opacity: 0 }\nText { x: 400; text: \"four\"; visible: false }")
+        << QString();
+}
+
+void TestLayout::theWalkFindsFaults()
+{
+    QFETCH(QByteArray, qml);
+    QFETCH(QString, fault);
+    QQuickView view;
+    view.engine()->addImportPath(u"qrc:/qt/qml"_s);
+    QQmlComponent component(view.engine());
+    component.setData("import QtQuick\nimport Sumavel\nItem { width: 390; height: 200\n" + qml + "\n}",
+                      QUrl(u"qrc:/qt/qml/Sumavel/probe.qml"_s));
+    std::unique_ptr<QObject> object(component.create());
+    QVERIFY2(object, qPrintable(component.errorString()));
+    auto *item = qobject_cast<QQuickItem *>(object.get());
+    const QList<layout::Drawn> drawn = layout::gatherDrawn(item, QSizeF(390, 200));
+    const QStringList found = layout::overlaps(drawn) + layout::cuts(drawn);
+    if (fault.isEmpty()) {
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+    } else {
+        QVERIFY2(found.size() == 1, qPrintable(found.join(u'\n')));
+        QVERIFY2(found.first().contains(fault), qPrintable(found.first()));
+    }
+}
+
+void TestLayout::cleanup()
+{
+    tearDownWorld();
+}
+
+void TestLayout::cleanupTestCase()
+{
+    qInfo("layout: %d pages walked, %d items checked", m_rows, m_items);
+}
+
+SUMAVEL_TEST_MAIN(TestLayout)
+#include "tst_layout.moc"

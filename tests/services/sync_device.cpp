@@ -1,0 +1,384 @@
+// One device of the convergence test, as a process of its own, driven line
+// by line on its standard input:
+//
+//   sync_device --store FILE --data DIR --email E --password P
+//               [--auth URL --firestore URL]   (the REST backend)
+//
+// On start it signs in to the account (a new device) or restores its
+// session (launched again on its data folder) and syncs, then prints
+// "ready". Every command is answered with one line, printed once the
+// command's cloud writes have been acknowledged:
+//   add TITLE          -> "ok ID" (a new counter)
+//   tap ID N           -> "ok" after N taps on the counter page of ID, or
+//                         "missing" when the device has no such counter
+//   edit ID TITLE      -> "ok" / "missing", through the counter page's editor
+//   delete ID          -> "ok" / "missing"
+//   fav KEY 0|1        -> "toggled" when the verse was toggled, "same" when it
+//                         already showed that way
+//   logout             -> "ok STATE" (the profile page's logout steps)
+//   login              -> "ok STATE" (signed in and synced)
+//   sync               -> "ok STATE" (synced as the tasbih list does)
+//   cloud              -> "ok STATE" of the account's cloud documents
+//   quit
+// A reply is "pending STATE..." instead of "ok" when a write was kept for
+// later. STATE is a JSON object {"counters": [{"id", "title", "progress"}],
+// "favorites": [keys], "pending": bool}. Counter pages, once opened, stay
+// open (and so may show an old count when another device counts).
+// Exit codes: 0 done, 2 bad arguments, 3 no cloud, 4 sign-in failed.
+#include "fakes/fake_cloud.h"
+#include "core/prefs.h"
+#include "features/tools/tasbih/tasbih_count_state.h"
+#include "features/tools/tasbih/tasbih_counter_state.h"
+#include "platform/app_directories.h"
+#include "platform/cloud/cloud_value.h"
+#include "platform/cloud/rest_cloud_auth.h"
+#include "platform/cloud/rest_cloud_documents.h"
+#include "platform/cloud/rest_cloud_files.h"
+#include "platform/http_client.h"
+#include "services/quran_favorites_manager.h"
+#include "services/sync_service.h"
+#include "services/tasbih_manager.h"
+#include "services/user_session.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QSocketNotifier>
+#include <chrono>
+#include <cstdio>
+#include <qcoro/qcorotimer.h>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+QJsonObject state(const QList<TasbihModel> &counters, const QStringList &favorites, bool pending)
+{
+    QJsonArray list;
+    for (const TasbihModel &model : counters) {
+        list.append(QJsonObject{{QStringLiteral("id"), model.id},
+                                {QStringLiteral("title"), model.title},
+                                {QStringLiteral("progress"), double(model.progress())}});
+    }
+    return QJsonObject{{QStringLiteral("counters"), list},
+                       {QStringLiteral("favorites"), QJsonArray::fromStringList(favorites)},
+                       {QStringLiteral("pending"), pending}};
+}
+
+QJsonObject localState()
+{
+    return state(TasbihManager::shared().tasbihs(), QuranFavoritesManager::shared().getAllFavorites(),
+                 TasbihManager::shared().hasPendingWrites() || QuranFavoritesManager::shared().hasPendingWrites());
+}
+
+QString json(const QJsonObject &object) { return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)); }
+
+void reply(const QString &line)
+{
+    Prefs::instance().flush(); // what was acknowledged survives a kill
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+class Device
+{
+public:
+    QString email;
+    QString password;
+
+    QCoro::Task<bool> signIn()
+    {
+        CloudAuthResult signedIn = co_await Cloud::auth()->signInWithEmail(email, password);
+        if (!signedIn.ok()) {
+            // The first device of a run makes the account.
+            signedIn = co_await Cloud::auth()->createUserWithEmail(email, password);
+            if (!signedIn.ok())
+                signedIn = co_await Cloud::auth()->signInWithEmail(email, password);
+            if (!signedIn.ok())
+                co_return false;
+        }
+        UserSession::setUserID(Cloud::currentUid());
+        UserSession::setEmail(email);
+        UserSession::setCheckIsUserLogin(true);
+        co_await SyncService::syncData();
+        SyncService::userLoggedIn().bump();
+        co_return true;
+    }
+
+    QCoro::Task<QString> run(QString line)
+    {
+        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QString command = words.value(0);
+        TasbihManager &store = TasbihManager::shared();
+        if (command == QLatin1String("add") && words.size() == 2) {
+            const TasbihModel model = TasbihModel::create(words[1], 33, {});
+            const bool ok = co_await store.addTasbih(model);
+            QString answer = QString::fromLatin1("pending ");
+            if (ok)
+                answer = QString::fromLatin1("ok ");
+            answer += model.id;
+            co_return answer;
+        }
+        if (command == QLatin1String("tap") && words.size() == 3) {
+            TasbihCountState *page = pageOf(words[1]);
+            if (!page || !find(words[1]))
+                co_return QString::fromLatin1("missing");
+            for (int i = 0; i < words[2].toInt(); ++i)
+                page->counter()->incrementCounter(false);
+            co_return co_await written();
+        }
+        if (command == QLatin1String("edit") && words.size() == 3) {
+            TasbihCountState *page = pageOf(words[1]);
+            if (!page)
+                co_return QString::fromLatin1("missing");
+            // Opening the page writes its date stamp, which may find the
+            // counter deleted on another device.
+            const TasbihModel *record = find(words[1]);
+            if (!record)
+                co_return QString::fromLatin1("missing");
+            QVariantMap map = CloudValue::toFields(record->toDictionary());
+            map.insert(QString::fromLatin1("title"), words[2]);
+            page->editArgs().onSave(map);
+            co_return co_await written();
+        }
+        if (command == QLatin1String("delete") && words.size() == 2) {
+            const auto at = indexOf(words[1]);
+            if (at < 0)
+                co_return QString::fromLatin1("missing");
+            m_pages.erase(words[1]);
+            const bool ok = co_await store.deleteTasbih(int(at));
+            QString answer = QString::fromLatin1("pending");
+            if (ok)
+                answer = QString::fromLatin1("ok");
+            co_return answer;
+        }
+        if (command == QLatin1String("fav") && words.size() == 3) {
+            const QStringList parts = words[1].split(QLatin1Char('-'));
+            QuranFavoritesManager &favorites = QuranFavoritesManager::shared();
+            const bool wanted = words[2] == QLatin1String("1");
+            if (favorites.isFavorite(parts.value(0), parts.value(1).toInt()) == wanted)
+                co_return QString::fromLatin1("same");
+            const bool ok = co_await favorites.toggle(parts.value(0), parts.value(1).toInt());
+            QString answer = QString::fromLatin1("pending");
+            if (ok)
+                answer = QString::fromLatin1("toggled");
+            co_return answer;
+        }
+        if (command == QLatin1String("logout")) {
+            m_pages.clear();
+            co_await Cloud::auth()->signOut();
+            UserSession::resetSession();
+            SyncService::checkAndEnsureAuthentication();
+            // Signed in anonymously again before the next command.
+            for (int i = 0; i < 500 && !Cloud::auth()->currentUser(); ++i)
+                co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+            co_return QString::fromLatin1("ok ") + json(localState());
+        }
+        if (command == QLatin1String("login")) {
+            if (!co_await signIn())
+                co_return QString::fromLatin1("fail sign-in");
+            co_return co_await written(true);
+        }
+        if (command == QLatin1String("sync")) {
+            co_await SyncService::syncData();
+            co_return co_await written(true);
+        }
+        if (command == QLatin1String("cloud")) {
+            const QString uid = Cloud::currentUid();
+            CloudQuery counterQuery;
+            counterQuery.collection = QLatin1String(TasbihManager::kCollection);
+            counterQuery.equals.append(qMakePair(QString::fromLatin1("userID"), QVariant(uid)));
+            CloudQuery verseQuery = counterQuery;
+            verseQuery.collection = QLatin1String(QuranFavoritesManager::kCollection);
+            const CloudQueryResult counters = co_await Cloud::documents()->query(counterQuery);
+            const CloudQueryResult marked = co_await Cloud::documents()->query(verseQuery);
+            if (!counters.ok() || !marked.ok())
+                co_return QString::fromLatin1("fail ") + counters.error + marked.error;
+            // The cloud copy read as a device that never counted would.
+            QList<TasbihModel> list;
+            for (const CloudDocumentSnapshot &doc : counters.snapshot.documents) {
+                auto model = TasbihModel::fromDictionary(doc.data);
+                if (!model)
+                    continue;
+                model->id = doc.id;
+                qint64 beads = doc.data.value(QLatin1String(TasbihManager::kBaseField)).toLongLong();
+                for (auto it = doc.data.cbegin(); it != doc.data.cend(); ++it) {
+                    if (it.key().startsWith(QLatin1String(TasbihManager::kTallyPrefix)))
+                        beads += it.value().toLongLong();
+                }
+                if (doc.data.contains(QLatin1String(TasbihManager::kBaseField))) {
+                    model->round = 1;
+                    model->currentCount = int(beads);
+                    model->normalize();
+                }
+                list.append(*model);
+            }
+            QStringList keys;
+            for (const CloudDocumentSnapshot &doc : marked.snapshot.documents)
+                keys << doc.data.value(QString::fromLatin1("suraID")).toString() + QLatin1Char('-')
+                            + QString::number(doc.data.value(QString::fromLatin1("verseNumber")).toLongLong());
+            co_return QString::fromLatin1("ok ") + json(state(list, keys, false));
+        }
+        co_return QString::fromLatin1("fail unknown command");
+    }
+
+private:
+    static const TasbihModel *find(const QString &id)
+    {
+        for (const TasbihModel &model : TasbihManager::shared().tasbihs())
+            if (model.id == id)
+                return &model;
+        return nullptr;
+    }
+    static qsizetype indexOf(const QString &id)
+    {
+        const QList<TasbihModel> &list = TasbihManager::shared().tasbihs();
+        for (qsizetype i = 0; i < list.size(); ++i)
+            if (list[i].id == id)
+                return i;
+        return -1;
+    }
+
+    // The counter page of the counter, opened on first use and left open.
+    TasbihCountState *pageOf(const QString &id)
+    {
+        auto found = m_pages.find(id);
+        if (found != m_pages.end()) {
+            if (find(id))
+                return found->second.second.get();
+            m_pages.erase(found);
+        }
+        const qsizetype at = indexOf(id);
+        if (at < 0)
+            return nullptr;
+        auto counter = std::make_unique<TasbihCounterState>();
+        auto page = std::make_unique<TasbihCountState>();
+        page->setRouteArgs(int(at));
+        page->setCounter(counter.get());
+        page->start();
+        TasbihCountState *opened = page.get();
+        m_pages.emplace(id, Page{std::move(counter), std::move(page)});
+        return opened;
+    }
+
+    // Waits until the stores have written what they hold.
+    QCoro::Task<QString> written(bool withState = false)
+    {
+        bool ok = co_await TasbihManager::shared().writeNow();
+        ok = co_await QuranFavoritesManager::shared().writeNow() && ok;
+        QString line = QStringLiteral("pending");
+        if (ok)
+            line = QStringLiteral("ok");
+        if (withState)
+            line += QLatin1Char(' ') + json(localState());
+        co_return line;
+    }
+
+    struct Page
+    {
+        std::unique_ptr<TasbihCounterState> first;
+        std::unique_ptr<TasbihCountState> second;
+    };
+    std::map<QString, Page> m_pages;
+};
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption store(QStringLiteral("store"), {}, QStringLiteral("file"));
+    const QCommandLineOption data(QStringLiteral("data"), {}, QStringLiteral("dir"));
+    const QCommandLineOption email(QStringLiteral("email"), {}, QStringLiteral("address"));
+    const QCommandLineOption password(QStringLiteral("password"), {}, QStringLiteral("text"));
+    const QCommandLineOption authUrl(QStringLiteral("auth"), {}, QStringLiteral("url"));
+    const QCommandLineOption firestoreUrl(QStringLiteral("firestore"), {}, QStringLiteral("url"));
+    parser.addOptions({store, data, email, password, authUrl, firestoreUrl});
+    if (!parser.parse(app.arguments()) || !parser.isSet(data) || !parser.isSet(email)) {
+        std::fprintf(stderr, "sync_device: %s\n", qPrintable(parser.errorText()));
+        return 2;
+    }
+
+    DesktopAppDirectories dirs;
+    dirs.setRoot(parser.value(data));
+    AppDirectories::setInstance(&dirs);
+    Prefs::instance().init(dirs.supportDir() + QStringLiteral("/preferences.json"));
+    std::unique_ptr<TestCloud> embedded;
+    std::unique_ptr<DesktopHttpClient> http;
+    if (parser.isSet(firestoreUrl)) {
+        http = std::make_unique<DesktopHttpClient>();
+        HttpClient::setInstance(http.get());
+        RestCloudConfig config;
+        config.project = QStringLiteral("demo-sumavel");
+        config.apiKey = QStringLiteral("fake-api-key");
+        config.bucket = QStringLiteral("demo-sumavel.appspot.com");
+        config.authUrl = QUrl(parser.value(authUrl));
+        config.firestoreUrl = QUrl(parser.value(firestoreUrl));
+        config.storageUrl = QUrl(parser.value(authUrl));
+        config.pollIntervalMs = 200;
+        auto *auth = new RestCloudAuth(config);
+        Cloud::install(auth, new RestCloudDocuments(config, auth), new RestCloudFiles(config, auth));
+    } else {
+        embedded = std::make_unique<TestCloud>(parser.value(store));
+        if (!embedded->ok())
+            return 3;
+    }
+
+    Device device;
+    device.email = parser.value(email);
+    device.password = parser.value(password);
+    // The user has seen the counter list before: a device never fills an
+    // emptied account with the default pair.
+    Prefs::instance().setBool(QStringLiteral("isTasbihInitialized"), true);
+    TasbihManager::shared();
+    QuranFavoritesManager::shared();
+    if (!Cloud::auth()->currentUser() || !UserSession::checkIsUserLogin()) {
+        if (!QCoro::waitFor(device.signIn()))
+            return 4;
+    } else {
+        QCoro::waitFor(SyncService::syncData());
+    }
+    reply(QStringLiteral("ready"));
+
+    QByteArray pending;
+    bool busy = false;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    std::function<void()> next;
+    next = [&] {
+        if (busy)
+            return;
+        const qsizetype end = pending.indexOf('\n');
+        if (end < 0)
+            return;
+        const QString line = QString::fromUtf8(pending.left(end)).trimmed();
+        pending.remove(0, end + 1);
+        if (line == QLatin1String("quit")) {
+            input.setEnabled(false);
+            QCoreApplication::quit();
+            return;
+        }
+        busy = true;
+        [](Device *device, QString line, bool *busy, std::function<void()> *next) -> QCoro::Task<void> {
+            const QString answer = co_await device->run(line);
+            reply(answer);
+            *busy = false;
+            (*next)();
+        }(&device, line, &busy, &next);
+    };
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char buffer[4096];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            input.setEnabled(false);
+            QCoreApplication::quit();
+            return;
+        }
+        pending += QByteArray(buffer, int(n));
+        next();
+    });
+    const int code = app.exec();
+    Prefs::instance().flush();
+    return code;
+}
