@@ -48,6 +48,31 @@ Item {
         }
     }
 
+    // The keyboard, for the whole window: Back closes the top sheet or
+    // dialog, else goes back from the page on top (Backspace only outside
+    // text fields, which keep it for editing); Return confirms a dialog
+    // (a text field takes it first, for its form).
+    Shortcut {
+        sequences: ["Escape", "Alt+Left"]
+        context: Qt.WindowShortcut
+        onActivated: Navigator.goBack()
+    }
+    Shortcut {
+        sequence: "Backspace"
+        context: Qt.WindowShortcut
+        enabled: !root.editing(root.Window.activeFocusItem)
+        onActivated: Navigator.goBack()
+    }
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        context: Qt.WindowShortcut
+        enabled: !root.editing(root.Window.activeFocusItem)
+        onActivated: Navigator.confirm()
+    }
+    function editing(item) {
+        return item !== null && item !== undefined && item.cursorPosition !== undefined && item.readOnly !== true
+    }
+
     // No scroll view of the application bounces past its ends.
     NoBounceScrollBehavior { target: root }
 

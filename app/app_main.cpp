@@ -1,4 +1,5 @@
 #include "app_main.h"
+#include "base/log_categories.h"
 
 #include "app_root.h"
 #include "core/navigation/app_route.h"
@@ -286,7 +287,7 @@ QCoro::Task<void> AppMain::main(QQuickView *view)
     // The caches are trimmed once the app has settled, off the path to the first frame.
     QTimer::singleShot(kCachePruneDelayMs, [] { DiskCache::pruneAll(); });
     for (const QQmlError &error : window->errors())
-        qWarning().noquote() << "AppMain:" << error.toString();
+        qCWarning(lcApp).noquote() << "AppMain:" << error.toString();
     // A damaged saved sign-in was set aside at start: the user learns that
     // nothing was lost.
     if (const QString notice = SyncService::sessionSetAsideNotice(); !notice.isEmpty() && window->rootObject())

@@ -1,4 +1,5 @@
 #include "app_database.h"
+#include "base/log_categories.h"
 
 #include "base/atomic_file.h"
 #include "platform/app_directories.h"
@@ -110,7 +111,7 @@ void makeWritable(const QString &path)
     if ((perms & wanted) == wanted)
         return;
     if (!QFile::setPermissions(path, perms | wanted))
-        qWarning().noquote() << "AppDatabase: cannot make" << path << "writable";
+        qCWarning(lcData).noquote() << "AppDatabase: cannot make" << path << "writable";
 }
 
 // Writes the asset to a temporary file beside `path`, flushed to storage,
@@ -500,7 +501,7 @@ void commitBuild(const QString &temp, const QString &path)
 
 void noteUnreadable(const QString &what, const Salvage &result)
 {
-    qWarning().noquote() << "AppDatabase: user data could not all be read from" << what + ":"
+    qCWarning(lcData).noquote() << "AppDatabase: user data could not all be read from" << what + ":"
                          << result.lost.join(QStringLiteral("; ")) << "-" << result.rows << "rows kept";
     Prefs::instance().setBool(kNoticeKey, true);
     Prefs::instance().flush();
@@ -516,11 +517,11 @@ void migrateUserTables(const QString &userPath, const QString &contentPath)
         // A copy that is no database at all held no records to lose (an
         // interrupted copy of the asset).
         if (result.lost.size() == 1 && result.lost.first().startsWith(QLatin1String("the whole file")))
-            qInfo().noquote() << "AppDatabase: no user records in" << contentPath << "(not an SQLite database)";
+            qCInfo(lcData).noquote() << "AppDatabase: no user records in" << contentPath << "(not an SQLite database)";
         else
             noteUnreadable(contentPath, result);
     }
-    qInfo().noquote() << "AppDatabase: user records moved to" << userPath << "(" << result.rows << "rows )";
+    qCInfo(lcData).noquote() << "AppDatabase: user records moved to" << userPath << "(" << result.rows << "rows )";
 }
 
 QString userPathFor(const QString &contentPath)
@@ -554,7 +555,7 @@ QCoro::Task<AppDatabase *> AppDatabase::instance()
         if (copiedNow)
             fail(QStringLiteral("the asset copy %1 is unreadable: %2").arg(path, problem));
         const QString aside = moveAside(path);
-        qWarning().noquote() << "AppDatabase: unreadable copy" << path << "(" + problem + ")"
+        qCWarning(lcData).noquote() << "AppDatabase: unreadable copy" << path << "(" + problem + ")"
                              << "moved aside to" << aside + QStringLiteral(", copying the asset again");
         copyAsset(path);
         if (openChecked(path, db, problem) == OpenResult::Damaged)
@@ -574,7 +575,7 @@ QCoro::Task<AppDatabase *> AppDatabase::instance()
                     s_instance->execute(QStringLiteral("DELETE FROM %1").arg(quoted(table)));
             }
         } catch (const DatabaseError &error) {
-            qWarning().noquote() << error.what();
+            qCWarning(lcData).noquote() << error.what();
         }
     }
     co_return s_instance;
@@ -604,7 +605,7 @@ QCoro::Task<AppDatabase *> AppDatabase::userData()
         // place in one step.
         const QString kept = moveAside(path, true);
         commitBuild(temp, path);
-        qWarning().noquote() << "AppDatabase: unreadable user database" << path << "(" + problem + ")"
+        qCWarning(lcData).noquote() << "AppDatabase: unreadable user database" << path << "(" + problem + ")"
                              << "moved aside to" << kept + QStringLiteral(", its readable rows kept (") + QString::number(result.rows)
                                     + QStringLiteral(")");
         if (!result.lost.isEmpty())

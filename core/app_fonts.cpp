@@ -1,4 +1,5 @@
 #include "app_fonts.h"
+#include "base/log_categories.h"
 
 #include "l10n.h"
 
@@ -59,7 +60,7 @@ QStringList AppFonts::loadBundled()
             continue;
         const int id = QFontDatabase::addApplicationFont(file);
         if (id < 0) {
-            qWarning().noquote() << "AppFonts: cannot load" << file;
+            qCWarning(lcUi).noquote() << "AppFonts: cannot load" << file;
             continue;
         }
         registered().insert(file, {id, QFontDatabase::applicationFontFamilies(id)});
@@ -131,7 +132,7 @@ void AppFonts::applyLanguage(const QString &languageCode)
         QFontDatabase::removeApplicationFont(it->id);
         it->id = QFontDatabase::addApplicationFont(it.key());
         if (it->id < 0)
-            qWarning().noquote() << "AppFonts: cannot load" << it.key();
+            qCWarning(lcUi).noquote() << "AppFonts: cannot load" << it.key();
     }
 }
 

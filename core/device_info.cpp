@@ -1,4 +1,5 @@
 #include "device_info.h"
+#include "base/log_categories.h"
 
 #include "platform/host_channels.h"
 
@@ -21,7 +22,7 @@ QCoro::Task<std::optional<DeviceInfo::Calendar>> DeviceInfo::calendar()
 {
     const ChannelReply reply = co_await HostChannels::instance().invokeMethod(kChannel, QStringLiteral("calendar"));
     if (!reply.ok()) {
-        qWarning().noquote() << "DeviceInfo.calendar: " + reply.error;
+        qCWarning(lcPlatform).noquote() << "DeviceInfo.calendar: " + reply.error;
         co_return std::nullopt;
     }
     if (!reply.value.isValid() || reply.value.isNull())
@@ -34,7 +35,7 @@ QCoro::Task<std::optional<DeviceInfo::Region>> DeviceInfo::region()
 {
     const ChannelReply reply = co_await HostChannels::instance().invokeMethod(kChannel, QStringLiteral("region"));
     if (!reply.ok()) {
-        qWarning().noquote() << "DeviceInfo.region: " + reply.error;
+        qCWarning(lcPlatform).noquote() << "DeviceInfo.region: " + reply.error;
         co_return std::nullopt;
     }
     if (!reply.value.isValid() || reply.value.isNull())

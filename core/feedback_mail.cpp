@@ -1,4 +1,5 @@
 #include "feedback_mail.h"
+#include "base/log_categories.h"
 
 #include "build_settings.h"
 #include "platform/app_directories.h"
@@ -23,7 +24,7 @@ QCoro::Task<bool> FeedbackMail::compose(std::optional<QString> attachmentPath, Q
     };
     const ChannelReply reply = co_await HostChannels::instance().invokeMethod(kMailChannel, QStringLiteral("compose"), arguments);
     if (!reply.ok()) {
-        qWarning().noquote() << QStringLiteral("FeedbackMail.compose: ") + reply.error;
+        qCWarning(lcSettings).noquote() << QStringLiteral("FeedbackMail.compose: ") + reply.error;
         co_return false;
     }
     if (!reply.value.isValid() || reply.value.isNull())

@@ -1,4 +1,5 @@
 #include "l10n.h"
+#include "base/log_categories.h"
 
 #include "prefs.h"
 
@@ -65,19 +66,19 @@ QHash<QString, QString> L10n::loadFile(const QString &path)
     QHash<QString, QString> table;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << "L10n: no table at" << path;
+        qCWarning(lcSettings).noquote() << "L10n: no table at" << path;
         return table;
     }
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &err);
     if (err.error != QJsonParseError::NoError || !doc.isObject()) {
-        qWarning().noquote() << "L10n: malformed table" << path;
+        qCWarning(lcSettings).noquote() << "L10n: malformed table" << path;
         return table;
     }
     const QJsonObject object = doc.object();
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (!it.value().isString()) {
-            qWarning().noquote() << "L10n: non-text value" << it.key() << "in table" << path;
+            qCWarning(lcSettings).noquote() << "L10n: non-text value" << it.key() << "in table" << path;
             return {};
         }
         table.insert(it.key(), it.value().toString());

@@ -1,4 +1,5 @@
 #include "location_service.h"
+#include "base/log_categories.h"
 
 #include "prefs.h"
 
@@ -108,7 +109,7 @@ std::optional<GeoPosition> LocationService::_read(const QString &key)
     const std::optional<QString> text = prefs.getString(key);
     const std::optional<GeoPosition> position = text ? parsePosition(*text) : std::nullopt;
     if (!position)
-        qWarning().noquote() << u"LocationService: unreadable %1, not used"_s.arg(key);
+        qCWarning(lcPlaces).noquote() << u"LocationService: unreadable %1, not used"_s.arg(key);
     return position;
 }
 
@@ -122,7 +123,7 @@ GeoPosition LocationService::currentLocation()
     }
     if (const auto manual = _read(kManualLocation))
         return *manual;
-    qWarning().noquote() << "LocationService: no usable Manual_Location, back to automatic location";
+    qCWarning(lcPlaces).noquote() << "LocationService: no usable Manual_Location, back to automatic location";
     prefs.setBool(kIsAutolocation, true);
     return kKaaba;
 }
@@ -145,7 +146,7 @@ GeoPosition LocationService::deviceLocation() const
 void LocationService::_setPosition(const GeoPosition &position)
 {
     if (!isValidPosition(position.latitude, position.longitude)) {
-        qWarning().noquote() << u"LocationService: fix dropped, not a position: %1,%2"_s
+        qCWarning(lcPlaces).noquote() << u"LocationService: fix dropped, not a position: %1,%2"_s
                                     .arg(position.latitude)
                                     .arg(position.longitude);
         return;
@@ -165,7 +166,7 @@ QCoro::Task<void> LocationService::startUpdating()
     try {
         last = co_await provider->lastKnownPosition();
     } catch (const std::exception &e) {
-        qWarning().noquote() << "LocationService last position:" << e.what();
+        qCWarning(lcPlaces).noquote() << "LocationService last position:" << e.what();
     }
     if (last)
         _setPosition(*last);
@@ -173,7 +174,7 @@ QCoro::Task<void> LocationService::startUpdating()
         co_return;
     connect(provider, &LocationProvider::positionUpdated, this, &LocationService::_setPosition);
     connect(provider, &LocationProvider::updateError, this, [](const QString &message) {
-        qWarning().noquote() << "LocationService position updates:" << message;
+        qCWarning(lcPlaces).noquote() << "LocationService position updates:" << message;
     });
     provider->startUpdates(100);
 }
@@ -193,7 +194,7 @@ QCoro::Task<std::optional<QString>> LocationService::addressCityCountry(double l
         error = QString::fromUtf8(e.what());
     }
     if (!error.isEmpty())
-        qWarning().noquote() << "LocationService geocoding:" << error;
+        qCWarning(lcPlaces).noquote() << "LocationService geocoding:" << error;
     else if (!marks.isEmpty())
         result = placeText(marks.first());
 

@@ -1,4 +1,5 @@
 #include "pdf_renderer.h"
+#include "base/log_categories.h"
 
 #include "platform/host_channels.h"
 
@@ -16,7 +17,7 @@ QCoro::Task<int> PdfRenderer::pageCount(QString path)
     const ChannelReply reply = co_await HostChannels::instance().invokeMethod(kPdfChannel, QStringLiteral("pageCount"),
                                                                               arguments);
     if (!reply.ok()) {
-        qWarning().noquote() << QStringLiteral("PdfRenderer.pageCount: ") + reply.error;
+        qCWarning(lcPlatform).noquote() << QStringLiteral("PdfRenderer.pageCount: ") + reply.error;
         co_return 0;
     }
     if (isNull(reply.value))
@@ -24,7 +25,7 @@ QCoro::Task<int> PdfRenderer::pageCount(QString path)
     bool ok = false;
     const int count = reply.value.toInt(&ok);
     if (!ok || count < 0) {
-        qWarning().noquote() << QStringLiteral("PdfRenderer.pageCount: not a page count: ") + reply.value.toString();
+        qCWarning(lcPlatform).noquote() << QStringLiteral("PdfRenderer.pageCount: not a page count: ") + reply.value.toString();
         co_return 0;
     }
     co_return count;
@@ -39,7 +40,7 @@ QCoro::Task<std::optional<QByteArray>> PdfRenderer::renderPage(QString path, int
     const ChannelReply reply = co_await HostChannels::instance().invokeMethod(kPdfChannel, QStringLiteral("renderPage"),
                                                                               arguments);
     if (!reply.ok()) {
-        qWarning().noquote() << QStringLiteral("PdfRenderer.renderPage: ") + reply.error;
+        qCWarning(lcPlatform).noquote() << QStringLiteral("PdfRenderer.renderPage: ") + reply.error;
         co_return std::nullopt;
     }
     if (isNull(reply.value))

@@ -1,4 +1,5 @@
 #include "prefs.h"
+#include "base/log_categories.h"
 
 #include "app_colors.h"
 #include "platform/app_directories.h"
@@ -60,18 +61,18 @@ void Prefs::init(const QString &path)
         const TypedStoreFile::LoadResult kept = TypedStoreFile::load(previous, &m_onDisk);
         switch (kept.status) {
         case TypedStoreFile::Status::Ok:
-            qWarning().noquote() << "Prefs: unreadable store" << m_path << "(" + loaded.error + ")" << where
+            qCWarning(lcData).noquote() << "Prefs: unreadable store" << m_path << "(" + loaded.error + ")" << where
                                  << "- restored the last good version" << previous;
             loaded = kept;
             m_dirty = true; // the store file is written again from it
             break;
         case TypedStoreFile::Status::Missing:
-            qWarning().noquote() << "Prefs: unreadable store" << m_path << "(" + loaded.error + ")" << where
+            qCWarning(lcData).noquote() << "Prefs: unreadable store" << m_path << "(" + loaded.error + ")" << where
                                  << "- starting with defaults";
             break;
         case TypedStoreFile::Status::Corrupt: {
             const QString previousAside = TypedStoreFile::moveAside(previous);
-            qWarning().noquote() << "Prefs: unreadable store" << m_path << "(" + loaded.error + ")" << where
+            qCWarning(lcData).noquote() << "Prefs: unreadable store" << m_path << "(" + loaded.error + ")" << where
                                  << "and its last good version" << previous << "(" + kept.error + ")"
                                  << (previousAside.isEmpty() ? QStringLiteral("could not be moved aside")
                                                              : QStringLiteral("moved to ") + previousAside)
@@ -83,7 +84,7 @@ void Prefs::init(const QString &path)
     if (loaded.status == TypedStoreFile::Status::Ok) {
         m_values = loaded.values;
         for (const QString &key : loaded.skippedKeys)
-            qWarning().noquote() << "Prefs: unreadable value dropped:" << key;
+            qCWarning(lcData).noquote() << "Prefs: unreadable value dropped:" << key;
     } else {
         m_onDisk.clear();
     }
@@ -121,19 +122,19 @@ bool Prefs::setValue(const QString &key, const QVariant &value)
 {
     const QVariant normal = TypedStoreFile::normalise(value);
     if (!normal.isValid()) {
-        qWarning().noquote() << "Prefs: refused value of type" << value.typeName() << "for" << key;
+        qCWarning(lcData).noquote() << "Prefs: refused value of type" << value.typeName() << "for" << key;
         return false;
     }
     const qint64 size = TypedStoreFile::entrySize(key, normal);
     if (size > TypedStoreFile::kMaxValueBytes) {
-        qWarning().noquote() << "Prefs: value for" << key << "refused:" << size << "bytes, over the limit of"
+        qCWarning(lcData).noquote() << "Prefs: value for" << key << "refused:" << size << "bytes, over the limit of"
                              << TypedStoreFile::kMaxValueBytes << "- the previous value is kept";
         return false;
     }
     const auto old = m_values.constFind(key);
     const qint64 oldSize = old == m_values.cend() ? 0 : TypedStoreFile::entrySize(key, *old);
     if (m_size - oldSize + size > TypedStoreFile::kMaxFileBytes) {
-        qWarning().noquote() << "Prefs: value for" << key << "refused: the store would grow over"
+        qCWarning(lcData).noquote() << "Prefs: value for" << key << "refused: the store would grow over"
                              << TypedStoreFile::kMaxFileBytes << "bytes - the previous value is kept";
         return false;
     }
@@ -182,7 +183,7 @@ bool Prefs::flush()
         // pending and are tried again with the next write. The same
         // failure is logged once, not at every write.
         if (error != m_saveError)
-            qWarning().noquote() << "Prefs: save failed, the stored file is kept:" << error;
+            qCWarning(lcData).noquote() << "Prefs: save failed, the stored file is kept:" << error;
         m_saveError = error;
         return false;
     }
@@ -194,7 +195,7 @@ bool Prefs::flush()
         QString keepError;
         if (!AtomicFile::write(previousPath(m_path), m_onDisk, &keepError, AtomicFile::Access::Private)) {
             if (keepError != m_keepError)
-                qWarning().noquote() << "Prefs: last good version not kept:" << keepError;
+                qCWarning(lcData).noquote() << "Prefs: last good version not kept:" << keepError;
             m_keepError = keepError;
         } else {
             m_keepError.clear();

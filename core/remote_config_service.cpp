@@ -1,4 +1,5 @@
 #include "remote_config_service.h"
+#include "base/log_categories.h"
 #include "prefs.h"
 
 #include "platform/remote_config_source.h"
@@ -60,7 +61,7 @@ QCoro::Task<bool> RemoteConfigService::initFirebase()
         co_return true;
     QString error;
     if (!Cloud::initialize(&error)) {
-        qWarning().noquote() << QStringLiteral("Firebase init failed: ") + error;
+        qCWarning(lcSettings).noquote() << QStringLiteral("Firebase init failed: ") + error;
         co_return false;
     }
     co_return true;
@@ -80,13 +81,13 @@ QCoro::Task<void> RemoteConfigService::fetchConfiguration()
 
     const RemoteConfigSource::FetchError error = co_await source.fetchAndActivate();
     if (error) {
-        qWarning().noquote() << QStringLiteral("Config not fetched: ") + *error;
+        qCWarning(lcSettings).noquote() << QStringLiteral("Config not fetched: ") + *error;
         _onFetchFailed();
         co_return;
     }
-    qInfo().noquote() << "************* Config fetched! ***************";
+    qCInfo(lcSettings).noquote() << "************* Config fetched! ***************";
     applyFetchedValues(source);
-    qInfo().noquote() << QStringLiteral("HomeScreenType :== ")
+    qCInfo(lcSettings).noquote() << QStringLiteral("HomeScreenType :== ")
             + Prefs::instance().getString(key(kHomeScreenTypeKey)).value_or(QString());
     refreshRamadanDate().bump();
 }

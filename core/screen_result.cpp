@@ -1,4 +1,5 @@
 #include "screen_result.h"
+#include "base/log_categories.h"
 
 #include "screen_insets.h"
 
@@ -37,7 +38,7 @@ void ScreenResult::complete(const QVariant &value)
     for (QJSValue fn : callbacks) {
         const QJSValue r = fn.call({argument(value)});
         if (r.isError())
-            qWarning().noquote() << "ScreenResult: callback failed:" << r.toString();
+            qCWarning(lcUi).noquote() << "ScreenResult: callback failed:" << r.toString();
     }
 }
 

@@ -1,4 +1,5 @@
 #include "sheet_state.h"
+#include "base/log_categories.h"
 
 #include <QDebug>
 
@@ -20,5 +21,5 @@ void SheetState::choose(const QJSValue &action)
     QJSValue fn = action;
     const QJSValue result = fn.call();
     if (result.isError())
-        qWarning().noquote() << "SheetState: action failed:" << result.toString();
+        qCWarning(lcUi).noquote() << "SheetState: action failed:" << result.toString();
 }

@@ -1,4 +1,5 @@
 #include "ui_effects.h"
+#include "base/log_categories.h"
 
 #include <QCache>
 #include <QDebug>
@@ -193,7 +194,7 @@ void TintedImage::updatePolish()
         }
         if (!error.isEmpty() && m_reportedBad != path) {
             m_reportedBad = path;
-            qWarning().noquote() << "TintedImage: cannot read" << path << "-" << error;
+            qCWarning(lcUi).noquote() << "TintedImage: cannot read" << path << "-" << error;
         }
     }
     m_picture = picture;

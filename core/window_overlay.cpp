@@ -1,4 +1,5 @@
 #include "window_overlay.h"
+#include "base/log_categories.h"
 
 #include <QDebug>
 #include <QQmlComponent>
@@ -26,7 +27,7 @@ QQuickItem *createWindowOverlay(QQuickItem *context, const QString &url, const Q
     QObject *created = component.beginCreate(engine->rootContext());
     auto *item = qobject_cast<QQuickItem *>(created);
     if (!item) {
-        qWarning().noquote() << QStringLiteral("%1: cannot be shown: %2")
+        qCWarning(lcUi).noquote() << QStringLiteral("%1: cannot be shown: %2")
                                     .arg(QLatin1String(owner), component.errorString().trimmed());
         if (created) {
             component.completeCreate();

@@ -1,4 +1,5 @@
 #include "host_services.h"
+#include "base/log_categories.h"
 
 #include "amr_decoder.h"
 
@@ -95,7 +96,7 @@ HostServices::HostServices(const QString &dataDir, QObject *parent) : QObject(pa
 {
     const auto loaded = TypedStoreFile::load(appGroupStorePath());
     if (loaded.status == TypedStoreFile::Status::Corrupt) {
-        qWarning().noquote() << "HostServices: unreadable app-group store moved to"
+        qCWarning(lcHost).noquote() << "HostServices: unreadable app-group store moved to"
                              << TypedStoreFile::moveAside(appGroupStorePath());
     } else {
         m_group = loaded.values;
@@ -122,7 +123,7 @@ void HostServices::saveGroup()
 {
     QString error;
     if (!TypedStoreFile::save(appGroupStorePath(), m_group, &error))
-        qWarning().noquote() << "HostServices: cannot save app-group store:" << error;
+        qCWarning(lcHost).noquote() << "HostServices: cannot save app-group store:" << error;
 }
 
 bool HostServices::writeFile(const QString &name, const QByteArray &bytes)
@@ -130,7 +131,7 @@ bool HostServices::writeFile(const QString &name, const QByteArray &bytes)
     QString error;
     if (AtomicFile::write(appGroupDir() + QLatin1Char('/') + name, bytes, &error, AtomicFile::Access::Private))
         return true;
-    qWarning().noquote() << "HostServices: cannot save" << name + QStringLiteral(", the last copy is kept:") << error;
+    qCWarning(lcHost).noquote() << "HostServices: cannot save" << name + QStringLiteral(", the last copy is kept:") << error;
     return false;
 }
 
@@ -162,7 +163,7 @@ void HostServices::mirrorManualLocation()
     const double lat = parts.size() == 2 ? parts[0].trimmed().toDouble(&okLat) : 0.0;
     const double lng = parts.size() == 2 ? parts[1].trimmed().toDouble(&okLng) : 0.0;
     if (!okLat || !okLng || !std::isfinite(lat) || !std::isfinite(lng) || std::fabs(lat) > 90 || std::fabs(lng) > 180) {
-        qWarning().noquote() << "HostServices: unreadable Manual_Location, not given to the widget";
+        qCWarning(lcHost).noquote() << "HostServices: unreadable Manual_Location, not given to the widget";
         m_group.remove(key);
         return;
     }
@@ -300,7 +301,7 @@ void HostServices::install(DesktopHostChannels *channels)
         QDir().mkpath(outbox);
         const QByteArray to = addressHeader(m.value(QStringLiteral("to")).toString());
         if (to.isEmpty()) {
-            qWarning().noquote() << "HostServices: mail refused, not a plain recipient address";
+            qCWarning(lcHost).noquote() << "HostServices: mail refused, not a plain recipient address";
             return ChannelReply::failure(QStringLiteral("HostServices: the recipient is not a plain address"));
         }
         const QByteArray boundary = "sumavel-" + QUuid::createUuid().toByteArray(QUuid::Id128);
@@ -328,10 +329,10 @@ void HostServices::install(DesktopHostChannels *channels)
             + Clock::instance().now().toString(QStringLiteral("yyyyMMdd-HHmmsszzz")) + QStringLiteral(".eml");
         QString error;
         if (!AtomicFile::write(path, eml, &error)) {
-            qWarning().noquote() << "HostServices: mail not written:" << error;
+            qCWarning(lcHost).noquote() << "HostServices: mail not written:" << error;
             return ChannelReply::failure(error);
         }
-        qInfo().noquote() << "HostServices: mail written to" << path;
+        qCInfo(lcHost).noquote() << "HostServices: mail written to" << path;
         return answer(true);
     });
     channels->registerMethod(mail, QStringLiteral("deviceModel"), [](const QVariant &) {
@@ -372,7 +373,7 @@ void HostServices::install(DesktopHostChannels *channels)
         QString error;
         if (!AmrDecoder::decodeToWav(m.value(QStringLiteral("input")).toString(),
                                      m.value(QStringLiteral("output")).toString(), &error)) {
-            qWarning().noquote() << "HostServices: decodeAmrToWav:" << error;
+            qCWarning(lcHost).noquote() << "HostServices: decodeAmrToWav:" << error;
             return answer(false);
         }
         return answer(true);

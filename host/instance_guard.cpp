@@ -1,4 +1,5 @@
 #include "instance_guard.h"
+#include "base/log_categories.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -109,7 +110,7 @@ void InstanceGuard::serve(QLocalSocket *socket)
 {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     if (!peerIsThisUser(*socket)) {
-        qWarning("InstanceGuard: a connection from another user, closed");
+        qCWarning(lcHost, "InstanceGuard: a connection from another user, closed");
         socket->abort();
         socket->deleteLater();
         return;
@@ -122,7 +123,7 @@ void InstanceGuard::serve(QLocalSocket *socket)
     connect(socket, &QLocalSocket::readyRead, this, [this, socket, patience] {
         if (!socket->canReadLine()) {
             if (socket->bytesAvailable() > kLineLimit) {
-                qWarning("InstanceGuard: a request longer than 64 KiB, connection closed");
+                qCWarning(lcHost, "InstanceGuard: a request longer than 64 KiB, connection closed");
                 disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
                 reply(socket, R"({"error":"the request is too long"})");
             }
@@ -133,7 +134,7 @@ void InstanceGuard::serve(QLocalSocket *socket)
         QJsonParseError parseError{};
         const QJsonDocument doc = QJsonDocument::fromJson(socket->readLine(kLineLimit + 2), &parseError);
         if (parseError.error != QJsonParseError::NoError || !doc.isObject()) {
-            qWarning("InstanceGuard: a request that is not a JSON object, refused");
+            qCWarning(lcHost, "InstanceGuard: a request that is not a JSON object, refused");
             reply(socket, R"({"error":"not a request"})");
             return;
         }

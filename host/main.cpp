@@ -1,6 +1,7 @@
 // The desktop host shell: creates the application and a phone-sized window,
 // answers App's platform channels, and runs App's start-up sequence.
 #include "account_chooser.h"
+#include "base/log_categories.h"
 #include "host_options.h"
 #include "instance_guard.h"
 #include "base/quick/idle_probe.h"
@@ -399,7 +400,7 @@ int main(int argc, char *argv[])
             if (AppMain::openRoute(route, request.value(QStringLiteral("routeArgs")).toVariant()))
                 what << QStringLiteral("route '%1'").arg(route);
             else
-                qWarning().noquote() << "host: a later launch asked for the unknown route" << route;
+                qCWarning(lcHost).noquote() << "host: a later launch asked for the unknown route" << route;
         }
         if (const QString type = request.value(QStringLiteral("shortcut")).toString(); !type.isEmpty()) {
             services.setPendingShortcut(type);

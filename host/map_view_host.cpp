@@ -1,4 +1,5 @@
 #include "map_view_host.h"
+#include "base/log_categories.h"
 
 #include "core/l10n.h"
 #include "platform/desktop/desktop_host_channels.h"
@@ -20,14 +21,14 @@ QQuickItem *makeMap(DesktopHostChannels *channels, int id, const QVariantMap &pa
     for (QQuickItem *item = parent; item && !engine; item = item->parentItem())
         engine = qmlEngine(item);
     if (!engine) {
-        qWarning().noquote() << "MapViewHost: the map has no QML engine to be made in";
+        qCWarning(lcHost).noquote() << "MapViewHost: the map has no QML engine to be made in";
         return nullptr;
     }
     QQmlComponent component(engine, QUrl(QString::fromLatin1(kMapUrl)));
     auto *map = qobject_cast<QQuickItem *>(component.create(qmlContext(parent) ? qmlContext(parent) : engine->rootContext()));
     auto *state = map ? map->property("mapState").value<TileMapState *>() : nullptr;
     if (!state) {
-        qWarning().noquote() << "MapViewHost: the map cannot be made:" << component.errorString().trimmed();
+        qCWarning(lcHost).noquote() << "MapViewHost: the map cannot be made:" << component.errorString().trimmed();
         delete map;
         return nullptr;
     }

@@ -1,4 +1,5 @@
 #include "watch_server.h"
+#include "base/log_categories.h"
 
 #include "host_services.h"
 
@@ -72,7 +73,7 @@ bool WatchServer::send(QLocalSocket *socket, const QByteArray &line)
 
 void WatchServer::close(QLocalSocket *socket, const char *why)
 {
-    qWarning("WatchServer: %s, connection closed", why);
+    qCWarning(lcHost, "WatchServer: %s, connection closed", why);
     // Not from inside the socket's own read notification: later, and
     // nothing more is read from it or sent to it meanwhile.
     m_watches.removeAll(socket);
@@ -101,13 +102,13 @@ bool WatchServer::listen(const QString &name)
     QLocalSocket probe;
     probe.connectToServer(name);
     if (probe.waitForConnected(1000)) {
-        qWarning().noquote() << "WatchServer: another host answers the watch on" << name << "already";
+        qCWarning(lcHost).noquote() << "WatchServer: another host answers the watch on" << name << "already";
         return false;
     }
     QLocalServer::removeServer(name);
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server.listen(name)) {
-        qWarning().noquote() << "WatchServer: cannot listen on" << name << m_server.errorString();
+        qCWarning(lcHost).noquote() << "WatchServer: cannot listen on" << name << m_server.errorString();
         return false;
     }
     return true;

@@ -1,4 +1,5 @@
 #include "audio_player.h"
+#include "base/log_categories.h"
 
 #include <QAudioDevice>
 #include <QAudioOutput>
@@ -70,7 +71,7 @@ QString AudioPlayer::noOutputError()
 void AudioPlayer::logFailure(const QString &prefix, const QString &error)
 {
     if (error != noOutputError())
-        qWarning().noquote() << prefix + error;
+        qCWarning(lcPlatform).noquote() << prefix + error;
 }
 
 QList<QByteArray> DesktopAudioPlayer::outputIds()
@@ -138,7 +139,7 @@ bool DesktopAudioPlayer::play(const QString &source, QString *error)
         if (m_player)
             m_player->stop();
         m_outputId.clear();
-        qWarning().noquote() << QStringLiteral("AudioPlayer: no audio output, not playing ") + source;
+        qCWarning(lcPlatform).noquote() << QStringLiteral("AudioPlayer: no audio output, not playing ") + source;
         return fail(noOutputError());
     }
     if (!m_player) {
@@ -214,6 +215,6 @@ void DesktopAudioPlayer::outputsChanged()
     if (outputIds().contains(m_outputId))
         return;
     m_player->stop();
-    qWarning().noquote() << QStringLiteral("AudioPlayer: the audio output went away, stopped ") + m_source;
+    qCWarning(lcPlatform).noquote() << QStringLiteral("AudioPlayer: the audio output went away, stopped ") + m_source;
     emit failed(noOutputError());
 }

@@ -1,4 +1,5 @@
 #include "clipboard.h"
+#include "base/log_categories.h"
 
 #include "platform_slot.h"
 
@@ -24,7 +25,7 @@ void DesktopClipboard::setText(const QString &text)
 {
     QClipboard *clipboard = systemClipboard();
     if (!clipboard) {
-        qWarning().noquote() << "Clipboard: no application clipboard, nothing copied";
+        qCWarning(lcPlatform).noquote() << "Clipboard: no application clipboard, nothing copied";
         return;
     }
     clipboard->setText(text);

@@ -1,4 +1,5 @@
 #include "disk_cache.h"
+#include "base/log_categories.h"
 
 #include "app_directories.h"
 
@@ -72,7 +73,7 @@ qint64 DiskCache::prune(const QString &path, qint64 maxBytes)
         if (QFile::remove(file.path))
             removed += file.size;
         else
-            qWarning().noquote() << "DiskCache: cannot remove" << file.path;
+            qCWarning(lcPlatform).noquote() << "DiskCache: cannot remove" << file.path;
     }
     return removed;
 }
@@ -91,7 +92,7 @@ void DiskCache::pruneAll()
     for (const QString &name : {QStringLiteral("tiles"), QStringLiteral("image_cache"), QStringLiteral("cloud_files")}) {
         QDir old(oldTmp + QLatin1Char('/') + name);
         if (old.exists() && !old.removeRecursively())
-            qWarning().noquote() << "DiskCache: cannot remove the old cache" << old.path();
+            qCWarning(lcPlatform).noquote() << "DiskCache: cannot remove the old cache" << old.path();
     }
     const QStringList decoded = QDir(oldTmp).entryList({QStringLiteral("quran_decoded_*")}, QDir::Files);
     for (const QString &name : decoded)
@@ -99,6 +100,6 @@ void DiskCache::pruneAll()
     for (Kind kind : {Kind::Tiles, Kind::Pictures, Kind::Recitations, Kind::CloudFiles}) {
         const qint64 removed = prune(kind);
         if (removed > 0)
-            qInfo().noquote() << "DiskCache:" << subfolder(kind) << "pruned by" << removed / 1024 << "KiB";
+            qCInfo(lcPlatform).noquote() << "DiskCache:" << subfolder(kind) << "pruned by" << removed / 1024 << "KiB";
     }
 }

@@ -1,4 +1,5 @@
 #include "external_links.h"
+#include "base/log_categories.h"
 
 #include "base/atomic_file.h"
 #include "app_directories.h"
@@ -48,10 +49,10 @@ QCoro::Task<bool> DesktopExternalLinks::openUrl(QUrl url)
     const QString shown = url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
     const QString launcher = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (launcher.isEmpty()) {
-        qWarning().noquote() << "ExternalLinks: no xdg-open on the PATH, not opened:" << shown;
+        qCWarning(lcPlatform).noquote() << "ExternalLinks: no xdg-open on the PATH, not opened:" << shown;
         co_return false;
     }
-    qInfo().noquote() << "ExternalLinks: open" << shown;
+    qCInfo(lcPlatform).noquote() << "ExternalLinks: open" << shown;
     auto *process = new QProcess;
     process->setProgram(launcher);
     process->setArguments({QString::fromLatin1(url.toEncoded())});
@@ -69,7 +70,7 @@ QCoro::Task<bool> DesktopExternalLinks::openUrl(QUrl url)
         co_await qCoro(process, &QProcess::stateChanged, left);
     }
     if (process->state() != QProcess::NotRunning) {
-        qInfo().noquote() << "ExternalLinks: xdg-open still runs the application for" << shown;
+        qCInfo(lcPlatform).noquote() << "ExternalLinks: xdg-open still runs the application for" << shown;
         runningLaunchers().insert(process);
         QObject::connect(process, &QProcess::finished, process, [process] {
             runningLaunchers().remove(process);
@@ -79,15 +80,15 @@ QCoro::Task<bool> DesktopExternalLinks::openUrl(QUrl url)
     }
     process->deleteLater();
     if (process->error() == QProcess::FailedToStart) {
-        qWarning().noquote() << "ExternalLinks: xdg-open did not start:" << process->errorString();
+        qCWarning(lcPlatform).noquote() << "ExternalLinks: xdg-open did not start:" << process->errorString();
         co_return false;
     }
     if (process->exitStatus() != QProcess::NormalExit) {
-        qWarning().noquote() << QStringLiteral("ExternalLinks: not opened, xdg-open crashed: %1").arg(shown);
+        qCWarning(lcPlatform).noquote() << QStringLiteral("ExternalLinks: not opened, xdg-open crashed: %1").arg(shown);
         co_return false;
     }
     if (process->exitCode() != 0) {
-        qWarning().noquote()
+        qCWarning(lcPlatform).noquote()
             << QStringLiteral("ExternalLinks: no application took %1 (xdg-open exit %2)").arg(shown).arg(process->exitCode());
         co_return false;
     }
@@ -105,15 +106,15 @@ bool DesktopShareSheet::share(const QString &text, const QStringList &filePaths,
     if (!AtomicFile::write(dir + QStringLiteral("/share.txt"),
                            (subject.isEmpty() ? QString() : subject + QStringLiteral("\n\n")).toUtf8() + text.toUtf8(),
                            &error)) {
-        qWarning().noquote() << "ShareSheet:" << error;
+        qCWarning(lcPlatform).noquote() << "ShareSheet:" << error;
         return false;
     }
     for (const QString &path : filePaths) {
         if (!QFile::copy(path, dir + QLatin1Char('/') + QFileInfo(path).fileName())) {
-            qWarning().noquote() << "ShareSheet: could not copy" << path;
+            qCWarning(lcPlatform).noquote() << "ShareSheet: could not copy" << path;
             return false;
         }
     }
-    qInfo().noquote() << "ShareSheet: shared to" << dir;
+    qCInfo(lcPlatform).noquote() << "ShareSheet: shared to" << dir;
     return true;
 }

@@ -1,4 +1,5 @@
 #include "haptics.h"
+#include "base/log_categories.h"
 #include "platform_slot.h"
 
 #include <QDebug>
@@ -23,5 +24,5 @@ QString Haptics::name(Impact strength)
 
 void DesktopHaptics::impact(Impact strength)
 {
-    qInfo().noquote() << QStringLiteral("Haptics: ") + name(strength);
+    qCInfo(lcPlatform).noquote() << QStringLiteral("Haptics: ") + name(strength);
 }

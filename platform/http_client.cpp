@@ -1,4 +1,5 @@
 #include "http_client.h"
+#include "base/log_categories.h"
 #include "platform_slot.h"
 
 #include "base/atomic_file.h"
@@ -39,7 +40,7 @@ QString statusError(const HttpResponse &response)
 
 QString failedDownload(const QUrl &url, const QString &error)
 {
-    qWarning().noquote() << "HttpClient: download of" << HttpClient::logAddress(url) << "failed:" << error;
+    qCWarning(lcPlatform).noquote() << "HttpClient: download of" << HttpClient::logAddress(url) << "failed:" << error;
     return error;
 }
 
@@ -147,7 +148,7 @@ QCoro::Task<HttpResponse> DesktopHttpClient::send(HttpRequest request)
     }
     if (tooLarge) {
         response.error = tooLargeError(maxBytes);
-        qWarning().noquote() << "HttpClient: reply from" << logAddress(request.url) << "refused:" << response.error;
+        qCWarning(lcPlatform).noquote() << "HttpClient: reply from" << logAddress(request.url) << "refused:" << response.error;
     } else {
         response.body = body;
         // A 4xx/5xx answer keeps its body without an error; a transfer that

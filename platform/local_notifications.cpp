@@ -1,4 +1,5 @@
 #include "local_notifications.h"
+#include "base/log_categories.h"
 
 #include "base/atomic_file.h"
 #include "app_directories.h"
@@ -150,7 +151,7 @@ void DesktopLocalNotifications::present(const NotificationRequest &request)
         connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, id](QDBusPendingCallWatcher *w) {
             QDBusPendingReply<uint> reply = *w;
             if (reply.isError())
-                qWarning().noquote() << "LocalNotifications: notification server:" << reply.error().message();
+                qCWarning(lcNotifications).noquote() << "LocalNotifications: notification server:" << reply.error().message();
             else
                 m_serverIds.insert(reply.value(), id);
             w->deleteLater();
@@ -174,7 +175,7 @@ void DesktopLocalNotifications::playSound(const QString &name)
         }
     }
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || path.isEmpty()) {
-        qWarning().noquote() << "LocalNotifications: no sound file" << name;
+        qCWarning(lcNotifications).noquote() << "LocalNotifications: no sound file" << name;
         return;
     }
     // Through the audio player, which skips the sound (with its one log
@@ -205,7 +206,7 @@ void DesktopLocalNotifications::tapDelivered(int id)
 {
     const auto it = m_delivered.constFind(id);
     if (it == m_delivered.cend()) {
-        qWarning().noquote() << "LocalNotifications: no delivered notification" << id;
+        qCWarning(lcNotifications).noquote() << "LocalNotifications: no delivered notification" << id;
         return;
     }
     emit tapped(*it);
@@ -307,7 +308,7 @@ void DesktopLocalNotifications::load()
     if (!file.exists())
         return;
     if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << "LocalNotifications: cannot read" << m_path << file.errorString();
+        qCWarning(lcNotifications).noquote() << "LocalNotifications: cannot read" << m_path << file.errorString();
         return;
     }
     QString error;
@@ -318,13 +319,13 @@ void DesktopLocalNotifications::load()
         // Kept for inspection, as the preferences keep theirs; the list
         // starts empty and the next change writes a new file.
         const QString aside = TypedStoreFile::moveAside(m_path);
-        qWarning().noquote() << "LocalNotifications: unreadable pending list" << m_path << "(" + error + ")"
+        qCWarning(lcNotifications).noquote() << "LocalNotifications: unreadable pending list" << m_path << "(" + error + ")"
                              << (aside.isEmpty() ? QStringLiteral("could not be moved aside")
                                                  : QStringLiteral("moved to ") + aside);
         return;
     }
     for (const QString &entry : std::as_const(dropped))
-        qWarning().noquote() << "LocalNotifications: pending list" << entry << "dropped";
+        qCWarning(lcNotifications).noquote() << "LocalNotifications: pending list" << entry << "dropped";
 }
 
 void DesktopLocalNotifications::changed()
@@ -359,7 +360,7 @@ bool DesktopLocalNotifications::save()
     QString error;
     if (AtomicFile::write(m_path, toJson(m_requests), &error))
         return true;
-    qWarning().noquote() << "LocalNotifications: cannot save pending list:" << error;
+    qCWarning(lcNotifications).noquote() << "LocalNotifications: cannot save pending list:" << error;
     return false;
 }
 
@@ -412,7 +413,7 @@ std::optional<QString> DesktopLocalNotifications::pendingPayload(const QString &
                                         .value(QStringLiteral("identifier")).toString() == idOrIdentifier)
             return r.payload;
     }
-    qWarning().noquote() << "LocalNotifications: no pending notification" << idOrIdentifier;
+    qCWarning(lcNotifications).noquote() << "LocalNotifications: no pending notification" << idOrIdentifier;
     return std::nullopt;
 }
 

@@ -1,4 +1,5 @@
 #include "platform_views.h"
+#include "base/log_categories.h"
 #include "platform_slot.h"
 
 #include <QDebug>
@@ -21,7 +22,7 @@ PlatformViewHandle DesktopPlatformViews::create(const QString &viewType, const Q
 {
     const auto it = m_factories.constFind(viewType);
     if (it == m_factories.cend()) {
-        qWarning().noquote() << "PlatformViews: no view of type" << viewType;
+        qCWarning(lcPlatform).noquote() << "PlatformViews: no view of type" << viewType;
         return {};
     }
     const int id = m_nextId++;

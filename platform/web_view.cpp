@@ -1,4 +1,5 @@
 #include "web_view.h"
+#include "base/log_categories.h"
 #include "platform_slot.h"
 
 #include <QDebug>
@@ -76,7 +77,7 @@ WebPage *DesktopWebViews::create(QQuickItem *parent)
     component.setData(kViewQml, QUrl());
     auto *view = qobject_cast<QQuickItem *>(component.create(engine->rootContext()));
     if (!view) {
-        qWarning().noquote() << "WebViews: no web view:" << component.errorString().trimmed();
+        qCWarning(lcPlatform).noquote() << "WebViews: no web view:" << component.errorString().trimmed();
         return nullptr;
     }
     QQmlEngine::setObjectOwnership(view, QQmlEngine::CppOwnership);

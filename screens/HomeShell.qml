@@ -90,6 +90,10 @@ Rectangle {
                             color: tab.tint
                         }
                     }
+                    Accessible.role: Accessible.PageTab
+                    Accessible.name: model.label
+                    Accessible.selected: tab.active
+                    Accessible.onPressAction: shellState.currentTab = index
                     MouseArea {
                         objectName: "tabButton" + index
                         anchors.fill: parent

@@ -2,11 +2,38 @@ import QtQuick
 import Sumavel
 
 // The six intro pages, swiped horizontally, with dots that follow the
-// finger and the Start button on the last page.
+// finger and the Start button on the last page. The arrow keys page too
+// (towards the reading direction's end for the next page), and Return
+// starts from the last page.
 Rectangle {
     id: intro
     objectName: "introScreen"
     color: "white"
+
+    // The list's current index follows swipes too, and moves at once (the
+    // page slides after it).
+    function page(step) {
+        pager.currentIndex = Math.max(0, Math.min(pager.count - 1, pager.currentIndex + step))
+    }
+    focus: true
+    Component.onCompleted: forceActiveFocus()
+    // Return belongs to the Start button here, not to the window's dialogs.
+    Keys.onShortcutOverride: (event) => event.accepted = (event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
+                                                         && introState.startVisible
+    Keys.onPressed: (event) => {
+        const forward = pager.effectiveLayoutDirection === Qt.RightToLeft ? Qt.Key_Left : Qt.Key_Right
+        const backward = forward === Qt.Key_Right ? Qt.Key_Left : Qt.Key_Right
+        if (event.key === forward || event.key === Qt.Key_PageDown) {
+            intro.page(1)
+        } else if (event.key === backward || event.key === Qt.Key_PageUp) {
+            intro.page(-1)
+        } else if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && introState.startVisible) {
+            introState.start()
+        } else {
+            return
+        }
+        event.accepted = true
+    }
 
     IntroState { id: introState }
 

@@ -1,4 +1,5 @@
 #include "fir_analytics.h"
+#include "base/log_categories.h"
 
 #include "base/ordered_json.h"
 #include "platform/analytics_sink.h"
@@ -31,5 +32,5 @@ void FirAnalytics::logEvent(const QString &name, const QVariantMap &parameters)
 
     QString error;
     if (!AnalyticsSink::instance().logEvent(_name(name), safeParameters, &error))
-        qWarning().noquote() << QStringLiteral("Analytics ") + name + QStringLiteral(": ") + error;
+        qCWarning(lcCloud).noquote() << QStringLiteral("Analytics ") + name + QStringLiteral(": ") + error;
 }

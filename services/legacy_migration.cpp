@@ -1,4 +1,5 @@
 #include "legacy_migration.h"
+#include "base/log_categories.h"
 
 #include "core/prefs.h"
 #include "base/variant_number.h"
@@ -120,11 +121,11 @@ QCoro::Task<void> LegacyMigration::migrateIfNeeded()
     const ChannelReply reply = co_await HostChannels::instance().invokeMethod(
         QStringLiteral("sumavel/legacy_defaults"), QStringLiteral("read"));
     if (!reply.ok()) {
-        qWarning().noquote() << QStringLiteral("LegacyMigration: ") + reply.error;
+        qCWarning(lcData).noquote() << QStringLiteral("LegacyMigration: ") + reply.error;
         co_return;
     }
     if (reply.value.isValid() && !reply.value.isNull() && reply.value.typeId() != QMetaType::QVariantMap) {
-        qWarning().noquote() << "LegacyMigration: the export is not a map";
+        qCWarning(lcData).noquote() << "LegacyMigration: the export is not a map";
         co_return;
     }
     static const QSet<QString> neverImported{QStringLiteral("UserLastLocation"), QStringLiteral("UserLastSavedLocation"),
@@ -138,7 +139,7 @@ QCoro::Task<void> LegacyMigration::migrateIfNeeded()
         const QVariantMap entry = it.value().toMap();
         const QVariant type = entry.value(QStringLiteral("t"));
         if (it.value().typeId() != QMetaType::QVariantMap || type.typeId() != QMetaType::QString) {
-            qWarning().noquote() << QStringLiteral("LegacyMigration: ") + key + QStringLiteral(": not a typed entry, skipped");
+            qCWarning(lcData).noquote() << QStringLiteral("LegacyMigration: ") + key + QStringLiteral(": not a typed entry, skipped");
             continue;
         }
         const QString typeName = type.toString();
@@ -147,13 +148,13 @@ QCoro::Task<void> LegacyMigration::migrateIfNeeded()
         if (error.isEmpty() && value.isValid() && !prefs.setValue(key, value))
             error = QStringLiteral("not stored");
         if (!error.isEmpty()) {
-            qWarning().noquote() << QStringLiteral("LegacyMigration: ") + key + QStringLiteral(" (") + typeName + QStringLiteral("): ") + error;
+            qCWarning(lcData).noquote() << QStringLiteral("LegacyMigration: ") + key + QStringLiteral(" (") + typeName + QStringLiteral("): ") + error;
             continue;
         }
         ++copied;
     }
     prefs.setBool(kFlag, true);
-    qInfo().noquote() << QStringLiteral("LegacyMigration: copied ") + QString::number(copied) + QStringLiteral(" native values");
+    qCInfo(lcData).noquote() << QStringLiteral("LegacyMigration: copied ") + QString::number(copied) + QStringLiteral(" native values");
 }
 
 QCoro::Task<void> LegacyMigration::scheduleMigratedAlarms()

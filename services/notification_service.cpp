@@ -1,4 +1,5 @@
 #include "notification_service.h"
+#include "base/log_categories.h"
 
 #include "core/app_database.h"
 #include "core/l10n.h"
@@ -87,7 +88,7 @@ void finishAtShutdown()
 {
     QueueState &q = queue();
     if (!q.jobs.empty())
-        qInfo().noquote() << u"NotificationService: %1 queued job(s) dropped at exit"_s.arg(q.jobs.size());
+        qCInfo(lcNotifications).noquote() << u"NotificationService: %1 queued job(s) dropped at exit"_s.arg(q.jobs.size());
     q.jobs.clear();
     q.held = false;
     q.done = q.queued;
@@ -152,7 +153,7 @@ QCoro::Task<void> runQueue()
         if (notifications)
             notifications->endChanges();
         if (failure)
-            qWarning().noquote() << u"NotificationService: "_s + errorText(failure);
+            qCWarning(lcNotifications).noquote() << u"NotificationService: "_s + errorText(failure);
         ++q.done;
         wakeFinished();
         emit NotificationQueueSignals::instance().jobDone();
@@ -259,7 +260,7 @@ QCoro::Task<void> cancelAllJob()
     try {
         co_await LocalNotifications::instance().cancelAll();
     } catch (...) {
-        qWarning().noquote() << u"NotificationService cancelAll: "_s + errorText(std::current_exception());
+        qCWarning(lcNotifications).noquote() << u"NotificationService cancelAll: "_s + errorText(std::current_exception());
     }
 }
 
@@ -547,7 +548,7 @@ QCoro::Task<void> NotificationService::_schedule(QString body, QDateTime at, QSt
         error = errorText(std::current_exception());
     }
     if (!ok)
-        qWarning().noquote() << u"NotificationService schedule "_s + identifier + u": "_s + error;
+        qCWarning(lcNotifications).noquote() << u"NotificationService schedule "_s + identifier + u": "_s + error;
 }
 
 QCoro::Task<QList<NotificationService::Pending>> NotificationService::_pending()
@@ -556,7 +557,7 @@ QCoro::Task<QList<NotificationService::Pending>> NotificationService::_pending()
     try {
         requests = co_await LocalNotifications::instance().pendingRequests();
     } catch (...) {
-        qWarning().noquote() << u"NotificationService pending: "_s + errorText(std::current_exception());
+        qCWarning(lcNotifications).noquote() << u"NotificationService pending: "_s + errorText(std::current_exception());
         co_return QList<Pending>();
     }
     QList<Pending> out;
@@ -614,7 +615,7 @@ QCoro::Task<void> NotificationService::init()
     if (zone.isValid()) {
         s.zone = zone;
     } else {
-        qWarning().noquote() << u"NotificationService timezone: unknown time zone \""_s + zoneName + u'"';
+        qCWarning(lcNotifications).noquote() << u"NotificationService timezone: unknown time zone \""_s + zoneName + u'"';
         s.zone = QTimeZone::utc();
     }
 
@@ -630,7 +631,7 @@ QCoro::Task<void> NotificationService::init()
         error = errorText(std::current_exception());
     }
     if (!ready) {
-        qWarning().noquote() << u"NotificationService init: "_s + error;
+        qCWarning(lcNotifications).noquote() << u"NotificationService init: "_s + error;
         co_return;
     }
     QObject *context = &NotificationQueueSignals::instance();
@@ -672,7 +673,7 @@ QCoro::Task<bool> NotificationService::requestPermission()
     try {
         co_return co_await LocalNotifications::instance().requestPermission();
     } catch (...) {
-        qWarning().noquote() << u"NotificationService permission: "_s + errorText(std::current_exception());
+        qCWarning(lcNotifications).noquote() << u"NotificationService permission: "_s + errorText(std::current_exception());
     }
     co_return false;
 }

@@ -1,4 +1,5 @@
 #include "quran_favorites_manager.h"
+#include "base/log_categories.h"
 
 #include "core/prefs.h"
 #include "platform/cloud/cloud.h"
@@ -255,7 +256,7 @@ QCoro::Task<void> QuranFavoritesManager::sync()
     // Keys written since the read began, or being written, keep their state.
     const auto busy = [&](const QString &key) { return m_flying.contains(key) || m_written.value(key) > asked; };
     if (!result.ok()) {
-        qWarning().noquote() << QStringLiteral("QuranFavoritesManager: Sync Error: ") + result.error;
+        qCWarning(lcQuran).noquote() << QStringLiteral("QuranFavoritesManager: Sync Error: ") + result.error;
         co_await push();
         co_return;
     }
@@ -363,7 +364,7 @@ QCoro::Task<bool> QuranFavoritesManager::writePending()
         if (m_owner != uid)
             co_return false;
         if (!error.isEmpty()) {
-            qWarning().noquote() << QStringLiteral("QuranFavoritesManager: Upload Error: ") + error;
+            qCWarning(lcQuran).noquote() << QStringLiteral("QuranFavoritesManager: Upload Error: ") + error;
             m_synced.removeAll(key);
             ok = false;
         }
@@ -388,7 +389,7 @@ QCoro::Task<bool> QuranFavoritesManager::writePending()
         if (m_owner != uid)
             co_return false;
         if (!error.isEmpty()) {
-            qWarning().noquote() << QStringLiteral("QuranFavoritesManager: Delete Error: ") + error;
+            qCWarning(lcQuran).noquote() << QStringLiteral("QuranFavoritesManager: Delete Error: ") + error;
             if (!m_synced.contains(key))
                 m_synced.append(key);
             ok = false;

@@ -1,4 +1,5 @@
 #include "sync_service.h"
+#include "base/log_categories.h"
 
 #include "core/l10n.h"
 #include "core/network_guard.h"
@@ -65,7 +66,7 @@ void followAccountSessions()
             return;
         []() -> QCoro::Task<void> {
             co_await SyncService::syncData();
-            qInfo().noquote() << "DataSyncManager: Sync after sign-in complete.";
+            qCInfo(lcCloud).noquote() << "DataSyncManager: Sync after sign-in complete.";
         }();
     });
 }
@@ -108,7 +109,7 @@ void SyncService::appDidFinishLaunching()
         return;
     []() -> QCoro::Task<void> {
         const bool result = co_await syncData();
-        qInfo().noquote() << QStringLiteral("Background sync on launch complete: ") + (result ? "true" : "false");
+        qCInfo(lcCloud).noquote() << QStringLiteral("Background sync on launch complete: ") + (result ? "true" : "false");
     }();
 }
 
@@ -127,13 +128,13 @@ QCoro::Task<bool> SyncService::syncData()
     run.running = true;
     do {
         run.again = false;
-        qInfo().noquote() << "DataSyncManager: Initializing sync for all managers...";
+        qCInfo(lcCloud).noquote() << "DataSyncManager: Initializing sync for all managers...";
         // Both stores are awaited, so that a finished sync has written what
         // either kept pending.
         QCoro::Task<void> favorites = QuranFavoritesManager::shared().sync();
         co_await TasbihManager::shared().startSync();
         co_await std::move(favorites);
-        qInfo().noquote() << "DataSyncManager: Initial sync complete.";
+        qCInfo(lcCloud).noquote() << "DataSyncManager: Initial sync complete.";
     } while (run.again);
     run.running = false;
     ++run.runs;
@@ -177,7 +178,7 @@ void SyncService::checkAndEnsureAuthentication()
             co_return;
         const CloudDocumentResult read = co_await documents->get(userPath(uid));
         if (!read.ok())
-            qWarning().noquote() << QStringLiteral("Error fetching anonymous user document: ") + read.error;
+            qCWarning(lcCloud).noquote() << QStringLiteral("Error fetching anonymous user document: ") + read.error;
         else if (!read.document.exists)
             co_await loginAnonymously();
     }(user->uid);
@@ -189,7 +190,7 @@ QCoro::Task<void> SyncService::loginAnonymously()
         co_return;
     const CloudAuthResult signedIn = co_await Cloud::auth()->signInAnonymously();
     if (!signedIn.ok()) {
-        qWarning().noquote() << QStringLiteral("Error signing in anonymously: ") + signedIn.error;
+        qCWarning(lcCloud).noquote() << QStringLiteral("Error signing in anonymously: ") + signedIn.error;
         co_return;
     }
     const QString uid = Cloud::currentUid();
@@ -199,7 +200,7 @@ QCoro::Task<void> SyncService::loginAnonymously()
     // The document is written only when a read confirms it absent, so a
     // failed read never overwrites an account's document.
     if (!read.ok()) {
-        qWarning().noquote() << QStringLiteral("Error fetching anonymous user document: ") + read.error;
+        qCWarning(lcCloud).noquote() << QStringLiteral("Error fetching anonymous user document: ") + read.error;
         co_return;
     }
     if (read.document.exists)
@@ -213,9 +214,9 @@ QCoro::Task<void> SyncService::loginAnonymously()
             error = co_await documents->set(path, doc);
         }
         if (error.isEmpty())
-            qInfo().noquote() << "User document created successfully";
+            qCInfo(lcCloud).noquote() << "User document created successfully";
         else
-            qWarning().noquote() << QStringLiteral("Error creating user document: ") + error;
+            qCWarning(lcCloud).noquote() << QStringLiteral("Error creating user document: ") + error;
     }(uid);
 }
 
@@ -226,7 +227,7 @@ QCoro::Task<void> SyncService::restoreSessionFromFirestore(QString userId)
         co_return;
     const CloudDocumentResult read = co_await documents->get(userPath(userId));
     if (!read.ok()) {
-        qWarning().noquote() << QStringLiteral("Error fetching user document for session restore: ") + read.error;
+        qCWarning(lcCloud).noquote() << QStringLiteral("Error fetching user document for session restore: ") + read.error;
         co_return;
     }
     if (!read.document.exists)

@@ -1,4 +1,5 @@
 #include "tasbih_manager.h"
+#include "base/log_categories.h"
 
 #include "core/prefs.h"
 #include "platform/cloud/cloud.h"
@@ -212,7 +213,7 @@ void TasbihManager::loadLocal()
                     good.append(*model);
                 } else {
                     ++bad;
-                    qWarning().noquote() << "TasbihManager: skipped a damaged counter at" << i;
+                    qCWarning(lcTools).noquote() << "TasbihManager: skipped a damaged counter at" << i;
                 }
             }
             if (bad > 0)
@@ -223,11 +224,11 @@ void TasbihManager::loadLocal()
                 return;
             }
         } else {
-            qWarning().noquote() << "TasbihManager: stored list unreadable";
+            qCWarning(lcTools).noquote() << "TasbihManager: stored list unreadable";
             keepBackupOnce(raw);
         }
     } else if (stored.isValid()) {
-        qWarning().noquote() << "TasbihManager: stored list of another kind";
+        qCWarning(lcTools).noquote() << "TasbihManager: stored list of another kind";
     }
     importLegacy();
 }
@@ -298,7 +299,7 @@ void TasbihManager::loadState(const QString &uid)
         return;
     const QJsonDocument doc = QJsonDocument::fromJson(raw.toUtf8());
     if (!doc.isObject()) {
-        qWarning().noquote() << "TasbihManager: sync state unreadable, the cloud copy is taken as it is";
+        qCWarning(lcTools).noquote() << "TasbihManager: sync state unreadable, the cloud copy is taken as it is";
         return;
     }
     const QJsonObject entries = doc.object().value(QStringLiteral("entries")).toObject();
@@ -448,7 +449,7 @@ QCoro::Task<void> TasbihManager::mergeWithCloud(QString uid)
     } else {
         // Without the cloud's list nothing can be told deleted or new; the
         // local list stays and what it holds unwritten is tried below.
-        qWarning().noquote() << QStringLiteral("TasbihManager: sync fetch error ") + fetched.error;
+        qCWarning(lcTools).noquote() << QStringLiteral("TasbihManager: sync fetch error ") + fetched.error;
     }
     co_await push();
 }
@@ -616,7 +617,7 @@ void TasbihManager::reportFirstResult()
 void TasbihManager::onSnapshot(const QString &uid, const CloudQueryResult &result)
 {
     if (!result.ok()) {
-        qWarning().noquote() << QStringLiteral("TasbihManager: Firestore listener error: ") + result.error;
+        qCWarning(lcTools).noquote() << QStringLiteral("TasbihManager: Firestore listener error: ") + result.error;
         m_firstSnapshot = false;
         reportFirstResult();
         return;
@@ -844,7 +845,7 @@ QCoro::Task<bool> TasbihManager::writePending()
                 m_state.remove(id);
                 m_gone.insert(id);
             } else {
-                qWarning().noquote() << QStringLiteral("TasbihManager: delete kept for later: ") + error;
+                qCWarning(lcTools).noquote() << QStringLiteral("TasbihManager: delete kept for later: ") + error;
                 ok = false;
             }
             saveState();
@@ -882,7 +883,7 @@ QCoro::Task<bool> TasbihManager::writePending()
             if (error.isEmpty()) {
                 found->confirmed = mine;
             } else {
-                qWarning().noquote() << QStringLiteral("TasbihManager: upload kept for later: ") + error;
+                qCWarning(lcTools).noquote() << QStringLiteral("TasbihManager: upload kept for later: ") + error;
                 found->inCloud = false;
                 found->dirty = dirty;
                 ok = false;
@@ -929,7 +930,7 @@ QCoro::Task<bool> TasbihManager::writePending()
             save();
             dataUpdated.bump();
         } else {
-            qWarning().noquote() << QStringLiteral("TasbihManager: change kept for later: ") + error;
+            qCWarning(lcTools).noquote() << QStringLiteral("TasbihManager: change kept for later: ") + error;
             for (const QString &field : dirty) {
                 if (!found->dirty.contains(field))
                     found->dirty.append(field);

@@ -1,4 +1,5 @@
 #include "widget_bridge.h"
+#include "base/log_categories.h"
 
 #include "core/location_service.h"
 #include "base/ordered_json.h"
@@ -18,7 +19,7 @@ QCoro::Task<void> WidgetBridge::_call(QString method, QVariant arguments)
     const ChannelReply reply = co_await HostChannels::instance().invokeMethod(u"sumavel/widgets"_s,
                                                                               method, arguments);
     if (!reply.ok())
-        qWarning().noquote() << "WidgetBridge." + method + ": " + reply.error;
+        qCWarning(lcPlatform).noquote() << "WidgetBridge." + method + ": " + reply.error;
 }
 
 QCoro::Task<void> WidgetBridge::updateWidgetData()
@@ -90,7 +91,7 @@ QCoro::Task<void> WidgetBridge::sendDataToWatch()
     // the user's clock: nobody's times. Until a position is known the watch
     // keeps what it has (or shows its names without times).
     if (LocationService::instance().isKaabaFallback()) {
-        qInfo().noquote() << "WidgetBridge.sendDataToWatch: no position yet, nothing sent";
+        qCInfo(lcPlatform).noquote() << "WidgetBridge.sendDataToWatch: no position yet, nothing sent";
         return []() -> QCoro::Task<void> { co_return; }();
     }
     // The channel carries a map, which sorts its keys; the host writes the

@@ -1,4 +1,5 @@
 #include "pray_time.h"
+#include "base/log_categories.h"
 
 #include "device_time.h"
 #include "base/prayer_day.h"
@@ -71,7 +72,7 @@ bool PrayTime::tune(const QVariantMap &offsetMinutes)
         bool ok = false;
         next[i] = value.toDouble(&ok);
         if (!ok || !std::isfinite(next[i])) {
-            qWarning().noquote() << QStringLiteral("PrayTime tune: no usable offset for \"%1\"; offsets unchanged")
+            qCWarning(lcPrayer).noquote() << QStringLiteral("PrayTime tune: no usable offset for \"%1\"; offsets unchanged")
                                         .arg(QLatin1String(keys[i]));
             return false;
         }
@@ -104,7 +105,7 @@ QVariantList PrayTime::prayerTimesDate(const QDateTime &date, double latitude, d
 {
     const QDate day = date.toTimeZone(DeviceTime::zone()).date();
     if (!day.isValid()) {
-        qWarning("PrayTime: invalid date, no times");
+        qCWarning(lcPrayer, "PrayTime: invalid date, no times");
         QVariantList none;
         for (int i = 0; i < prayer_day::TimeCount; ++i)
             none << format(std::numeric_limits<double>::quiet_NaN());

@@ -1,4 +1,5 @@
 #include "glance_store.h"
+#include "base/log_categories.h"
 
 #include "base/ordered_json.h"
 #include "base/typed_store_file.h"
@@ -54,7 +55,7 @@ QVariantHash GlanceStore::load(bool *readable) const
     if (readable)
         *readable = loaded.status != TypedStoreFile::Status::Corrupt;
     if (loaded.status == TypedStoreFile::Status::Corrupt) {
-        qWarning().noquote() << "GlanceStore: unreadable" << m_path << "read as empty:" << loaded.error;
+        qCWarning(lcWidget).noquote() << "GlanceStore: unreadable" << m_path << "read as empty:" << loaded.error;
         return {};
     }
     return loaded.values;
@@ -87,20 +88,20 @@ bool GlanceStore::set(const QString &key, const QVariant &value) const
     bool readable = true;
     QVariantHash values = load(&readable);
     if (!readable && m_keeper == Keeper::Host) {
-        qWarning().noquote() << "GlanceStore: not writing" << key << "over the unreadable" << m_path;
+        qCWarning(lcWidget).noquote() << "GlanceStore: not writing" << key << "over the unreadable" << m_path;
         return false;
     }
     if (!readable)
-        qWarning().noquote() << "GlanceStore: unreadable" << m_path << "moved to" << TypedStoreFile::moveAside(m_path);
+        qCWarning(lcWidget).noquote() << "GlanceStore: unreadable" << m_path << "moved to" << TypedStoreFile::moveAside(m_path);
     const QVariant stored = TypedStoreFile::normalise(value);
     if (!stored.isValid()) {
-        qWarning().noquote() << "GlanceStore:" << key << "has a value the store cannot keep; not written";
+        qCWarning(lcWidget).noquote() << "GlanceStore:" << key << "has a value the store cannot keep; not written";
         return false;
     }
     values.insert(key, stored);
     QString error;
     if (!TypedStoreFile::save(m_path, values, &error)) {
-        qWarning().noquote() << "GlanceStore: cannot save" << m_path << ":" << error;
+        qCWarning(lcWidget).noquote() << "GlanceStore: cannot save" << m_path << ":" << error;
         return false;
     }
     return true;

@@ -1,4 +1,5 @@
 #include "location_manager.h"
+#include "base/log_categories.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -28,11 +29,11 @@ LocationManager::LocationManager(PositionSource *source, const GlanceStore &appG
             m_didUpdateHeading(degrees);
     });
     connect(m_source, &PositionSource::updatesPaused, this,
-            [] { qInfo().noquote() << "locationManagerDidPauseLocationUpdates"; });
+            [] { qCInfo(lcWidget).noquote() << "locationManagerDidPauseLocationUpdates"; });
     connect(m_source, &PositionSource::updatesResumed, this,
-            [] { qInfo().noquote() << "locationManagerDidResumeLocationUpdates"; });
+            [] { qCInfo(lcWidget).noquote() << "locationManagerDidResumeLocationUpdates"; });
     connect(m_source, &PositionSource::failed, this, [](const QString &description) {
-        qInfo().noquote() << "CLLocationManager didFailWithError:== " + description;
+        qCInfo(lcWidget).noquote() << "CLLocationManager didFailWithError:== " + description;
     });
 
     QTimer::singleShot(0, this, [this] {
@@ -100,9 +101,9 @@ void LocationManager::onPositionsUpdated(const QList<QGeoPositionInfo> &position
         if (fix.isValid()) {
             m_location = fix;
             if (!m_own.setPosition(kUserLastLocation, fix, QStringLiteral("lng")))
-                qWarning().noquote() << "LocationManager: the last fix was not stored; the stored one stays";
+                qCWarning(lcWidget).noquote() << "LocationManager: the last fix was not stored; the stored one stays";
         } else {
-            qWarning().noquote() << "LocationManager: a fix without a position, ignored";
+            qCWarning(lcWidget).noquote() << "LocationManager: a fix without a position, ignored";
         }
     }
     notify();
@@ -112,19 +113,19 @@ void LocationManager::onAuthorizationChanged(PositionSource::Authorization statu
 {
     switch (status) {
     case PositionSource::Authorization::NotDetermined:
-        qInfo().noquote() << "the location permission dialog haven't shown before, user haven't tap allow/disallow";
+        qCInfo(lcWidget).noquote() << "the location permission dialog haven't shown before, user haven't tap allow/disallow";
         break;
     case PositionSource::Authorization::Restricted:
-        qInfo().noquote() << "parental control setting disallow location data";
+        qCInfo(lcWidget).noquote() << "parental control setting disallow location data";
         break;
     case PositionSource::Authorization::Denied:
-        qInfo().noquote() << "user tap 'disallow' on the permission dialog, cant get location data";
+        qCInfo(lcWidget).noquote() << "user tap 'disallow' on the permission dialog, cant get location data";
         break;
     case PositionSource::Authorization::AuthorizedAlways:
     case PositionSource::Authorization::AuthorizedWhenInUse:
-        qInfo().noquote()
+        qCInfo(lcWidget).noquote()
             << "authorizedAlways:= user allow app to get location data when app is active or in background";
-        qInfo().noquote() << "authorizedWhenInUse:= user allow app to get location data only when app is active";
+        qCInfo(lcWidget).noquote() << "authorizedWhenInUse:= user allow app to get location data only when app is active";
         notify();
         break;
     }

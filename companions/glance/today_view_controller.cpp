@@ -1,4 +1,5 @@
 #include "today_view_controller.h"
+#include "base/log_categories.h"
 
 #include "device_time.h"
 #include "location_manager.h"
@@ -116,7 +117,7 @@ TodayViewController::EngineSettings TodayViewController::readEngineSettings(cons
         if (ok && std::isfinite(value) && std::fabs(value) <= 14)
             settings.placeZoneHours = value;
         else
-            qWarning().noquote() << "TodayViewController: TimeZoneHourDifference unreadable, the device's zone is used";
+            qCWarning(lcWidget).noquote() << "TodayViewController: TimeZoneHourDifference unreadable, the device's zone is used";
     }
     return settings;
 }
@@ -193,6 +194,6 @@ void TodayViewController::setContentData()
         const bool sound = m_isPrayerNotificationOn && m_soundFlags.value(i);
         m_rows.setRow(i, m_arrPrayerTimes.at(i), sound ? QStringLiteral("icon_Sound_On") : QStringLiteral("icon_Sound_Off"),
                       i == m_nextRow);
-        qInfo().noquote() << QStringLiteral("Lable <Text: lblTime%1; text = '%2'>").arg(name, m_arrPrayerTimes.at(i));
+        qCInfo(lcWidget).noquote() << QStringLiteral("Lable <Text: lblTime%1; text = '%2'>").arg(name, m_arrPrayerTimes.at(i));
     }
 }

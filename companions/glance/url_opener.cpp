@@ -1,4 +1,5 @@
 #include "url_opener.h"
+#include "base/log_categories.h"
 
 #include <QDebug>
 #include <QDesktopServices>
@@ -6,5 +7,5 @@
 void DesktopUrlOpener::openUrl(const QUrl &url)
 {
     if (!QDesktopServices::openUrl(url))
-        qWarning().noquote() << "DesktopUrlOpener: no handler opened" << url.toString();
+        qCWarning(lcWidget).noquote() << "DesktopUrlOpener: no handler opened" << url.toString();
 }

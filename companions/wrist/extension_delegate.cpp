@@ -1,4 +1,5 @@
 #include "extension_delegate.h"
+#include "base/log_categories.h"
 
 #include "device_time.h"
 #include "pray_time.h"
@@ -47,22 +48,22 @@ void ExtensionDelegate::applicationDidFinishLaunching(WatchSession *session)
             emit UpdatePrayerView();
             emit UpdatePrayerUpNext();
         } else {
-            qWarning().noquote() << "ExtensionDelegate: stored settings unreadable (" + why + "), not used";
+            qCWarning(lcWatch).noquote() << "ExtensionDelegate: stored settings unreadable (" + why + "), not used";
         }
     }
-    qInfo().noquote() << (m_dictGET ? QString::fromUtf8(m_dictGET->json) : QStringLiteral("(null)"));
+    qCInfo(lcWatch).noquote() << (m_dictGET ? QString::fromUtf8(m_dictGET->json) : QStringLiteral("(null)"));
     if (!session)
         return;
     connect(session, &WatchSession::activationDidComplete, this, [this, session] { requestData(session); });
     connect(session, &WatchSession::didReceiveMessage, this, [this](const QByteArray &message) { receive(message); });
-    qInfo("SESSION AVAIBLE");
+    qCInfo(lcWatch, "SESSION AVAIBLE");
     session->activate();
 }
 
 void ExtensionDelegate::requestData(WatchSession *session)
 {
-    qInfo("\niPhone WCSession activation did complete\n");
-    const auto logError = [](const QString &) { qInfo().noquote() << QString(); };
+    qCInfo(lcWatch, "\niPhone WCSession activation did complete\n");
+    const auto logError = [](const QString &) { qCInfo(lcWatch).noquote() << QString(); };
     session->sendMessage(QByteArrayLiteral("{\"action\":\"getData\"}"),
                          [this, logError](const QByteArray &reply) {
                              // The host answers with an error object until App has sent settings.
@@ -80,10 +81,10 @@ bool ExtensionDelegate::receive(const QByteArray &json)
     QString why;
     const auto settings = WatchSettings::parse(json, &why);
     if (!settings) {
-        qWarning().noquote() << "ExtensionDelegate: settings refused (" + why + "), the stored ones stay";
+        qCWarning(lcWatch).noquote() << "ExtensionDelegate: settings refused (" + why + "), the stored ones stay";
         return false;
     }
-    qInfo().noquote() << "Get Data" << QString::fromUtf8(settings->json);
+    qCInfo(lcWatch).noquote() << "Get Data" << QString::fromUtf8(settings->json);
     apply(*settings);
     return true;
 }

@@ -1,4 +1,5 @@
 #include "hijri_date.h"
+#include "base/log_categories.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -17,7 +18,7 @@ HijriDate HijriDate::of(const QDate &date, const QTimeZone &zone)
     std::unique_ptr<icu::Calendar> calendar(
         icu::Calendar::createInstance(icu::Locale("en@calendar=islamic"), status));
     if (U_FAILURE(status) || !calendar) {
-        qWarning("HijriDate: the Islamic calendar is not available");
+        qCWarning(lcWatch, "HijriDate: the Islamic calendar is not available");
         return out;
     }
     const QByteArray id = zone.id();
@@ -29,7 +30,7 @@ HijriDate HijriDate::of(const QDate &date, const QTimeZone &zone)
     out.year = calendar->get(UCAL_YEAR, status);
     out.valid = U_SUCCESS(status) && out.month >= 1 && out.month <= 12;
     if (!out.valid)
-        qWarning("HijriDate: no Islamic date for this day");
+        qCWarning(lcWatch, "HijriDate: no Islamic date for this day");
     return out;
 }
 

@@ -1,4 +1,5 @@
 #include "mosque_lists.h"
+#include "base/log_categories.h"
 
 #include "extension_delegate.h"
 #include "wrist_store.h"
@@ -103,7 +104,7 @@ void MosqueLists::queryGooglePlaces(const QString &type)
         return;
     }
     if (m_baseUrl.scheme() != QLatin1String("http") && m_baseUrl.scheme() != QLatin1String("https")) {
-        qWarning("MosqueLists: the places address is not http or https, no search");
+        qCWarning(lcWatch, "MosqueLists: the places address is not http or https, no search");
         return;
     }
     WatchActivityIndicator::startActivityIndicator(&m_indicator);
@@ -124,7 +125,7 @@ void MosqueLists::queryGooglePlaces(const QString &type)
         const QByteArray body = answered ? reply->read(kAnswerLimit + 1) : QByteArray();
         if (!answered || body.size() > kAnswerLimit) {
             // Neither the address nor its key goes to the log.
-            qWarning("MosqueLists: the places search failed (%s), the list is kept",
+            qCWarning(lcWatch, "MosqueLists: the places search failed (%s), the list is kept",
                      body.size() > kAnswerLimit ? "answer over 1 MiB" : "no answer");
             WatchActivityIndicator::stopActivityIndicator(&m_indicator);
         } else {

@@ -1,4 +1,5 @@
 #include "watch_session.h"
+#include "base/log_categories.h"
 
 #include "base/watch_socket.h"
 
@@ -63,7 +64,7 @@ void WatchSession::readLines()
         if (end < 0) {
             if (m_buffer.size() > kWatchLineLimit) {
                 if (!m_skipping)
-                    qWarning("WatchSession: a line longer than 64 KiB, refused");
+                    qCWarning(lcWatch, "WatchSession: a line longer than 64 KiB, refused");
                 m_skipping = true;
                 m_buffer.clear();
             }
@@ -74,7 +75,7 @@ void WatchSession::readLines()
         if (std::exchange(m_skipping, false))
             continue; // the end of the line refused above
         if (line.size() > kWatchLineLimit) {
-            qWarning("WatchSession: a line longer than 64 KiB, refused");
+            qCWarning(lcWatch, "WatchSession: a line longer than 64 KiB, refused");
             continue;
         }
         dispatch(line);

@@ -1,4 +1,5 @@
 #include "wrist_store.h"
+#include "base/log_categories.h"
 
 #include "base/typed_store_file.h"
 
@@ -11,7 +12,7 @@ WristStore::WristStore(const QString &path) : m_path(path)
     const TypedStoreFile::LoadResult loaded = TypedStoreFile::load(path);
     if (loaded.status == TypedStoreFile::Status::Corrupt) {
         const QString aside = TypedStoreFile::moveAside(path);
-        qWarning().noquote() << "WristStore: unreadable store (" + loaded.error + "), moved aside as"
+        qCWarning(lcWatch).noquote() << "WristStore: unreadable store (" + loaded.error + "), moved aside as"
                              << (aside.isEmpty() ? QStringLiteral("(failed)") : aside);
         return;
     }
@@ -34,7 +35,7 @@ bool WristStore::setText(const QString &key, const QString &value)
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     QString error;
     if (!TypedStoreFile::save(m_path, m_values, &error)) {
-        qWarning().noquote() << "WristStore: cannot save" << key << "(" + error + ")";
+        qCWarning(lcWatch).noquote() << "WristStore: cannot save" << key << "(" + error + ")";
         return false;
     }
     return true;

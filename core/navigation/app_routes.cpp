@@ -1,4 +1,5 @@
 #include "app_routes.h"
+#include "base/log_categories.h"
 
 #include "navigator.h"
 #include "screen_result.h"
@@ -97,7 +98,7 @@ QObject *AppRoutes::pushOnRoot(const RoutePage &page, bool animated)
 void AppRoutes::replaceRoot(const RoutePage &page)
 {
     if (!m_root) {
-        qWarning().noquote() << "AppRoutes: no root navigator to show" << page.screenName();
+        qCWarning(lcUi).noquote() << "AppRoutes: no root navigator to show" << page.screenName();
         return;
     }
     QVariant result;
@@ -138,7 +139,7 @@ std::optional<AppRoute> AppRoutes::routeNamed(const QString &name) const
 {
     const auto route = appRouteFromName(name);
     if (!route)
-        qWarning().noquote() << "AppRoutes: unknown route" << name;
+        qCWarning(lcUi).noquote() << "AppRoutes: unknown route" << name;
     return route;
 }
 

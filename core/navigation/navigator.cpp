@@ -1,15 +1,18 @@
 #include "navigator.h"
+#include "base/log_categories.h"
 
 #include "app_image.h"
 #include "screen_result.h"
 
 #include <QColor>
+#include <algorithm>
 #include <QDebug>
 #include <QHash>
 #include <QJSValueIterator>
 #include <QMetaEnum>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickWindow>
 
 namespace {
 const QString kUiKitUrl = QStringLiteral("qrc:/qt/qml/Sumavel/core/ui/");
@@ -29,7 +32,7 @@ QJSValue call(QObject *object, const char *method, const QJSValueList &args)
     const QJSValue self = wrap(engine, object);
     const QJSValue result = self.property(QString::fromLatin1(method)).callWithInstance(self, args);
     if (result.isError())
-        qWarning().noquote() << "Navigator:" << method << "failed:" << result.toString();
+        qCWarning(lcUi).noquote() << "Navigator:" << method << "failed:" << result.toString();
     return result;
 }
 
@@ -61,6 +64,44 @@ void assign(QJSValue &to, const QJSValue &from)
         it.next();
         to.setProperty(it.name(), it.value());
     }
+}
+
+bool hasMethod(const QObject *object, const char *signature)
+{
+    return object->metaObject()->indexOfMethod(signature) >= 0;
+}
+
+// The first item of the tree (the item itself included) with the method,
+// not looking into hidden items.
+QQuickItem *findWithMethod(QQuickItem *item, const char *signature)
+{
+    if (!item || !item->isVisible())
+        return nullptr;
+    if (hasMethod(item, signature))
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findWithMethod(child, signature))
+            return found;
+    }
+    return nullptr;
+}
+
+// The innermost shown stack, below the page on top of stack, that can go back.
+QQuickItem *innermostBackStack(QQuickItem *item)
+{
+    if (!item || !item->isVisible())
+        return nullptr;
+    if (Navigator::isStack(item)) {
+        QQuickItem *inner = innermostBackStack(currentItem(item));
+        if (inner)
+            return inner;
+        return stackDepth(item) > 1 ? item : nullptr;
+    }
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *inner = innermostBackStack(child))
+            return inner;
+    }
+    return nullptr;
 }
 
 bool isGiven(const QJSValue &value)
@@ -174,7 +215,7 @@ ScreenResult *Navigator::push(QQuickItem *stack, const QJSValue &screen, bool an
 {
     QJSEngine *engine = stack ? qjsEngine(stack) : nullptr;
     if (!engine) {
-        qWarning() << "Navigator: no navigator to push on";
+        qCWarning(lcUi) << "Navigator: no navigator to push on";
         return nullptr;
     }
     const QJSValue operation = stackOperation(stack, animated ? "PushTransition" : "Immediate");
@@ -182,7 +223,7 @@ ScreenResult *Navigator::push(QQuickItem *stack, const QJSValue &screen, bool an
         call(stack, "push", {screen, properties.isObject() ? properties : engine->newObject(), operation});
     QObject *pageObject = page.toQObject();
     if (!pageObject) {
-        qWarning() << "Navigator: the page could not be created";
+        qCWarning(lcUi) << "Navigator: the page could not be created";
         return nullptr;
     }
     ScreenResults::instance().setAnimated(pageObject, animated);
@@ -221,7 +262,7 @@ QObject *Navigator::showOnOverlay(QQuickItem *item, const QString &file, const Q
     QQuickItem *host = overlayFor(item);
     QQmlEngine *engine = host ? qmlEngine(host) : nullptr;
     if (!engine) {
-        qWarning().noquote() << "Navigator: nowhere to show" << file;
+        qCWarning(lcUi).noquote() << "Navigator: nowhere to show" << file;
         return nullptr;
     }
     QQmlComponent *made = component(engine, file);
@@ -230,7 +271,7 @@ QObject *Navigator::showOnOverlay(QQuickItem *item, const QString &file, const Q
         self.property(QStringLiteral("createObject")).callWithInstance(self, {wrap(engine, host), properties});
     QObject *object = shown.toQObject();
     if (!object)
-        qWarning().noquote() << "Navigator: cannot show" << file << made->errorString();
+        qCWarning(lcUi).noquote() << "Navigator: cannot show" << file << made->errorString();
     return object;
 }
 
@@ -239,7 +280,7 @@ ScreenResult *Navigator::present(QQuickItem *item, const QJSValue &screen, const
 {
     QJSEngine *engine = engineOf(item);
     if (!engine || !overlayFor(item)) {
-        qWarning() << "Navigator: nowhere to present";
+        qCWarning(lcUi) << "Navigator: nowhere to present";
         return nullptr;
     }
     QJSValue settings = engine->newObject();
@@ -249,7 +290,7 @@ ScreenResult *Navigator::present(QQuickItem *item, const QJSValue &screen, const
     QObject *presentation = showOnOverlay(item, QStringLiteral("PresentedScreen.qml"), settings);
     QObject *page = presentation ? presentation->property("page").value<QObject *>() : nullptr;
     if (!page) {
-        qWarning() << "Navigator: the presented page could not be created";
+        qCWarning(lcUi) << "Navigator: the presented page could not be created";
         if (presentation)
             presentation->deleteLater();
         return nullptr;
@@ -293,7 +334,7 @@ ScreenResult *Navigator::showActionSheet(QQuickItem *item, const QJSValue &actio
 {
     QJSEngine *engine = engineOf(item);
     if (!engine) {
-        qWarning() << "Navigator: nowhere to show ActionSheet.qml";
+        qCWarning(lcUi) << "Navigator: nowhere to show ActionSheet.qml";
         return nullptr;
     }
     // Entries are [label, action] pairs or {label, action} records.
@@ -329,7 +370,7 @@ ScreenResult *Navigator::showSimpleAlert(QQuickItem *item, const QJSValue &butto
 {
     QJSEngine *engine = engineOf(item);
     if (!engine) {
-        qWarning() << "Navigator: nowhere to show SimpleAlert.qml";
+        qCWarning(lcUi) << "Navigator: nowhere to show SimpleAlert.qml";
         return nullptr;
     }
     QJSValue properties = engine->newObject();
@@ -416,8 +457,81 @@ ScreenResult *Navigator::presentPage(QQuickItem *context, const QUrl &source, co
 {
     QJSEngine *engine = engineOf(context);
     if (!engine) {
-        qWarning() << "Navigator: nowhere to present";
+        qCWarning(lcUi) << "Navigator: nowhere to present";
         return nullptr;
     }
     return presentScreen(context, QJSValue(source.toString()), engine->toScriptValue(properties));
+}
+
+QList<QQuickItem *> Navigator::shownLayers() const
+{
+    // Children are painted in order of z, then of their place.
+    auto shownByZ = [](const QList<QQuickItem *> &children, const QQuickItem *skip) {
+        QList<QQuickItem *> out;
+        for (QQuickItem *child : children) {
+            if (child != skip && child->isVisible() && child->opacity() > 0)
+                out.append(child);
+        }
+        std::stable_sort(out.begin(), out.end(), [](QQuickItem *a, QQuickItem *b) { return a->z() < b->z(); });
+        return out;
+    };
+    QList<QQuickItem *> layers;
+    if (m_overlay)
+        layers = shownByZ(m_overlay->childItems(), nullptr);
+    // Layers put on the window itself (window overlays) lie above the
+    // application's tree.
+    QQuickItem *anchor = m_rootStack ? m_rootStack.data() : m_overlay.data();
+    if (anchor && anchor->window()) {
+        QQuickItem *content = anchor->window()->contentItem();
+        QQuickItem *appTree = anchor;
+        while (appTree->parentItem() && appTree->parentItem() != content)
+            appTree = appTree->parentItem();
+        layers += shownByZ(content->childItems(), appTree);
+    }
+    return layers;
+}
+
+bool Navigator::goBack()
+{
+    const QList<QQuickItem *> layers = shownLayers();
+    for (auto it = layers.crbegin(); it != layers.crend(); ++it) {
+        // Layers without a way back (a progress box, a toast) are passed over.
+        if (hasMethod(*it, "keyBack()")) {
+            QMetaObject::invokeMethod(*it, "keyBack");
+            return true;
+        }
+    }
+    QQuickItem *stack = innermostBackStack(m_rootStack);
+    if (!stack)
+        return false;
+    return goBackFrom(currentItem(stack));
+}
+
+bool Navigator::goBackFrom(QQuickItem *page)
+{
+    if (!page || page->property("canLeave") == QVariant(false))
+        return false;
+    // The page's own back button decides where it can (a screen may ask
+    // before it closes); the first page of a presentation closes with it.
+    QQuickItem *scaffold = findWithMethod(page, "pressBack()");
+    if (scaffold && canGoBack(scaffold)) {
+        QMetaObject::invokeMethod(scaffold, "pressBack");
+        return true;
+    }
+    closeScreen(page);
+    return true;
+}
+
+bool Navigator::confirm()
+{
+    const QList<QQuickItem *> layers = shownLayers();
+    for (auto it = layers.crbegin(); it != layers.crend(); ++it) {
+        if (QQuickItem *target = findWithMethod(*it, "keyAccept()")) {
+            QMetaObject::invokeMethod(target, "keyAccept");
+            return true;
+        }
+        if (hasMethod(*it, "keyBack()"))
+            return false; // a modal layer without a default answer
+    }
+    return false;
 }

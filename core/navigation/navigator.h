@@ -114,6 +114,17 @@ public:
     // or dismisses its presentation. The page's result completes with value.
     Q_INVOKABLE void closeScreen(QQuickItem *item, const QVariant &value = QVariant());
 
+    // The keyboard's Back (Escape, Alt+Left, Backspace): closes the top
+    // layer of the overlay (through its keyBack()), else goes back from the
+    // page on top of the innermost shown stack as its back button would.
+    // False when there is nothing to go back from.
+    Q_INVOKABLE bool goBack();
+    // Back from one page (the top of its stack), as goBack() does.
+    Q_INVOKABLE bool goBackFrom(QQuickItem *page);
+    // The keyboard's Return on a dialog: runs keyAccept() of the top layer
+    // of the overlay. False when no layer takes it.
+    Q_INVOKABLE bool confirm();
+
     // For C++ callers (the route registry): a page given by the URL of its
     // QML file and its properties.
     ScreenResult *pushPage(QQuickItem *context, const QUrl &source, const QVariantMap &properties,
@@ -131,6 +142,8 @@ private:
     Navigator() = default;
     // The child of stack that holds item (the page), or null.
     static QQuickItem *pageOf(QQuickItem *item, QQuickItem *stack);
+    // The overlay's shown layers, the top one last.
+    QList<QQuickItem *> shownLayers() const;
     // Creates one of the UI kit's QML files (core/ui/<file>) on the overlay of item.
     QObject *showOnOverlay(QQuickItem *item, const QString &file, const QJSValue &properties);
     ScreenResult *push(QQuickItem *stack, const QJSValue &screen, bool animated, const QJSValue &properties);

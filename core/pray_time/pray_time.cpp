@@ -1,4 +1,5 @@
 #include "pray_time.h"
+#include "base/log_categories.h"
 
 #include "platform/clock.h"
 #include "base/prayer_day.h"
@@ -62,7 +63,7 @@ QStringList PrayTime::getDatePrayerTimes(int year, int month, int day, double la
 QStringList PrayTime::prayerTimesDate(const QDate &date, double lat, double lng, double zone) const
 {
     if (!date.isValid()) {
-        qWarning("PrayTime: invalid date, no times");
+        qCWarning(lcPrayer, "PrayTime: invalid date, no times");
         return QStringList(timeCount, invalidTime);
     }
     int year = 0, month = 0, day = 0;
@@ -78,7 +79,7 @@ QStringList PrayTime::prayerTimesDate(const QDateTime &date, double lat, double 
 QList<double> PrayTime::prayerTimesFloat(const QDate &date, double lat, double lng, double zone) const
 {
     if (!date.isValid()) {
-        qWarning("PrayTime: invalid date, no times");
+        qCWarning(lcPrayer, "PrayTime: invalid date, no times");
         return QList<double>(timeCount, std::numeric_limits<double>::quiet_NaN());
     }
     int year = 0, month = 0, day = 0;

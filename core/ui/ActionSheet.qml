@@ -27,6 +27,9 @@ Item {
         anchors.fill: parent
         color: "#66000000"
         opacity: sheet.progress
+        Accessible.role: Accessible.Button
+        Accessible.name: sheet.cancelLabel
+        Accessible.onPressAction: transition.close()
         MouseArea {
             anchors.fill: parent
             onClicked: transition.close()
@@ -122,5 +125,8 @@ Item {
         }
     }
 
-    Component.onCompleted: transition.start()
+    // The keyboard's Back closes the sheet as cancel does.
+    function keyBack() { transition.close() }
+
+    Component.onCompleted: { transition.start(); sheet.forceActiveFocus() }
 }

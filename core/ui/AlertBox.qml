@@ -16,6 +16,9 @@ Rectangle {
     property int preferred: -1
     signal chosen(int index)
 
+    // The keyboard's Return: the preferred button, else the last one.
+    function keyAccept() { if (buttons.length > 0) chosen(preferred >= 0 ? preferred : buttons.length - 1) }
+
     width: 270
     height: content.height
     radius: 14

@@ -7,11 +7,14 @@ import Sumavel
 // dims while pressed. Without an onPressed handler connected the button is
 // inert. `directional` (false by default) marks a picture that points the
 // reading way (back, chevrons): it is drawn mirrored right to left.
-//   AppBarButton { name: "icon_Add"; size: 24; onPressed: ... }
+// `label` is what the button does, for screen readers (the picture's name
+// when not given).
+//   AppBarButton { name: "icon_Add"; label: L10n.tr("add"); size: 24; onPressed: ... }
 Item {
     id: button
 
     property string name
+    property string label
     property var color: undefined
     property real size: 24
     property bool directional: false
@@ -23,7 +26,8 @@ Item {
     implicitHeight: Math.max(44, size)
 
     Accessible.role: Accessible.Button
-    Accessible.name: name
+    Accessible.name: label.length > 0 ? label : name
+    Accessible.onPressAction: button.pressed()
 
     AppImage {
         objectName: "barButtonImage"

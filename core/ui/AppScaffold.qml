@@ -107,6 +107,7 @@ Rectangle {
                     objectName: "backButton"
                     visible: scaffold.leading === null && scaffold.backVisible
                     name: "icon_GoBack"
+                    label: L10n.tr("Back")
                     directional: true
                     size: 24
                     color: "black"
@@ -203,6 +204,10 @@ Rectangle {
     MouseArea {
         id: edgeSwipe
         objectName: "edgeSwipe"
+        // The back gesture: for screen readers, the back button's action.
+        Accessible.role: Accessible.Button
+        Accessible.name: L10n.tr("Back")
+        Accessible.onPressAction: scaffold.pressBack()
         anchors.left: parent.left
         anchors.top: parent.top
         anchors.bottom: parent.bottom

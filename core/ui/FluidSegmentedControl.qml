@@ -24,6 +24,11 @@ Item {
     implicitWidth: parent ? parent.width : 0
     implicitHeight: 40
 
+    // For screen readers: a tab list named by its selected segment.
+    Accessible.role: Accessible.PageTabList
+    Accessible.name: labels[selection.settled] !== undefined ? labels[selection.settled] : ""
+    Accessible.description: labels.join(", ")
+
     FluidSegmentedState {
         id: selection
         count: Math.max(1, control.labels.length)

@@ -24,6 +24,9 @@ Item {
     default property alias content: box.data
     signal outsideTapped()
 
+    // The keyboard's Back does what a tap outside does.
+    function keyBack() { if (shown) outsideTapped() }
+
     anchors.fill: parent
     z: 20
     opacity: progress
@@ -47,8 +50,12 @@ Item {
         anchors.fill: parent
         color: layer.veil
     }
+    // A tap outside closes most dialogs: named as closing for screen readers.
     MouseArea {
         anchors.fill: parent
+        Accessible.role: Accessible.Button
+        Accessible.name: L10n.tr("Close")
+        Accessible.onPressAction: layer.outsideTapped()
         onClicked: layer.outsideTapped()
     }
     Item {

@@ -15,7 +15,7 @@ import Sumavel
 //    top inset, with rounded top corners unless transparent.
 // dismiss() plays the closing transition and then destroys the presentation
 // with its page, which completes the page's ScreenResult. Every presentation
-// can be left: Escape, or a downward drag from its top (the bar area) of
+// can be left: the keyboard's Back (Escape), or a downward drag from its top (the bar area) of
 // more than 100 points, closes its top page (Navigator.closeScreen), unless
 // that page says `canLeave: false` (a forced update).
 Item {
@@ -102,8 +102,8 @@ Item {
         showEasing: presentationRoot.style === Navigator.slideUp ? Easing.OutQuad : Easing.OutCubic
     }
 
-    focus: true
-    Keys.onEscapePressed: if (stack.currentItem.canLeave !== false) Navigator.closeScreen(stack.currentItem)
+    // The keyboard's Back (see Navigator.goBack): back from the top page.
+    function keyBack() { Navigator.goBackFrom(stack.currentItem) }
 
     function dismiss() { transition.close() }
 

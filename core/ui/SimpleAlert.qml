@@ -29,6 +29,9 @@ OverlayDialog {
         onChosen: sheet.choose(alert.tapAction)
     }
 
+    // The keyboard's Back answers with the one button, as Return does.
+    function keyBack() { sheet.choose(alert.tapAction) }
+
     SheetState {
         id: sheet
         // Nothing to fade when closed before its first frame.
@@ -36,5 +39,5 @@ OverlayDialog {
     }
 
     onProgressChanged: if (progress === 0 && sheet.closing) alert.destroy()
-    Component.onCompleted: alert.shown = true
+    Component.onCompleted: { alert.shown = true; alert.forceActiveFocus() }
 }

@@ -23,7 +23,18 @@ Item {
     property bool requireText: false
     property QtObject completion: null
 
+    // It takes the keyboard from the form beneath (its field, when it has one).
+    Component.onCompleted: if (!alert.hasField) alert.forceActiveFocus(); else field.forceActiveFocus()
     function finish(value) { alert.visible = false; if (completion) completion.complete(value) }
+    // The keyboard: Return presses OK when it can be pressed, Back cancels
+    // (or presses the one button of an alert without cancel).
+    function keyAccept() { if (okButton.usable) alert.finish(alert.hasField ? field.text : true) }
+    function keyBack() {
+        if (alert.cancelLabel.length > 0)
+            alert.finish(alert.hasField ? null : false)
+        else
+            alert.finish(true)
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -77,6 +88,9 @@ Item {
                     font: AppFont.system(13)
                     clip: true
                     focus: alert.hasField
+                    onAccepted: alert.keyAccept()
+                    Accessible.role: Accessible.EditableText
+                    Accessible.name: alert.placeholder.length > 0 ? alert.placeholder : alert.title
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         visible: field.text.length === 0
@@ -94,6 +108,8 @@ Item {
                 height: 44
                 Rectangle {
                     objectName: "accountAlertCancel"
+                    Accessible.role: Accessible.Button
+                    Accessible.name: alert.cancelLabel
                     visible: alert.cancelLabel.length > 0
                     width: visible ? parent.width / 2 - 0.5 : 0
                     height: parent.height
@@ -103,7 +119,10 @@ Item {
                 }
                 Rectangle { visible: alert.cancelLabel.length > 0; width: 1; height: parent.height; color: "#FFC8C8CC" }
                 Rectangle {
+                    id: okButton
                     objectName: "accountAlertOk"
+                    Accessible.role: Accessible.Button
+                    Accessible.name: alert.okLabel
                     readonly property bool usable: !alert.requireText || field.text.trim().length > 0
                     width: alert.cancelLabel.length > 0 ? parent.width / 2 - 0.5 : parent.width
                     height: parent.height

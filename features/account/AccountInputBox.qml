@@ -3,7 +3,8 @@ import Sumavel
 
 // One field of the account forms: a 54-point row tinted with the theme
 // colour, the catalogue image, the text field and, with `toggleable`, the
-// eye that shows or hides an obscured text.
+// eye that shows or hides an obscured text. The field takes Tab focus in
+// the order of the form; Return in it emits accepted() (the form submits).
 Rectangle {
     id: box
     property string imageName
@@ -15,6 +16,7 @@ Rectangle {
     property real cornerRadius: 12
     readonly property alias input: input
     signal toggle()
+    signal accepted()
 
     width: parent ? parent.width : 300
     height: 54
@@ -52,6 +54,10 @@ Rectangle {
             inputMethodHints: box.obscured ? (Qt.ImhNoPredictiveText | Qt.ImhSensitiveData | Qt.ImhNoAutoUppercase) : Qt.ImhNone
             cursorDelegate: Rectangle { width: 2; color: Prefs.themeColor; visible: input.cursorVisible }
             maximumLength: box.maximumLength
+            activeFocusOnTab: true
+            onAccepted: box.accepted()
+            Accessible.role: Accessible.EditableText
+            Accessible.name: box.placeholder
             horizontalAlignment: TextInput.AlignLeft
             Text {
                 anchors.fill: parent
@@ -71,6 +77,11 @@ Rectangle {
             name: box.obscured ? "password_hide" : "password_show"
             width: 24; height: 24
             color: Prefs.themeColor
+            // Checked while the password is shown.
+            Accessible.role: Accessible.CheckBox
+            Accessible.name: L10n.tr("Show password")
+            Accessible.checkable: true
+            Accessible.checked: !box.obscured
             MouseArea { anchors.fill: parent; anchors.margins: -8; onClicked: box.toggle() }
         }
     }

@@ -2,6 +2,7 @@ import QtQuick
 import Sumavel
 
 // The full-width 50-point button of the account forms, in the theme colour.
+// Tab reaches it; Space or Return presses it.
 Rectangle {
     id: button
     property string title
@@ -16,6 +17,18 @@ Rectangle {
     opacity: touch.pressed ? 0.8 : 1
     Accessible.role: Accessible.Button
     Accessible.name: title
+    Accessible.onPressAction: if (button.active) button.clicked()
+    activeFocusOnTab: true
+    border.width: activeFocus ? 2 : 0
+    border.color: "black"
+    Keys.onShortcutOverride: (event) => event.accepted = event.key === Qt.Key_Return || event.key === Qt.Key_Enter
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+            event.accepted = true
+            if (button.active)
+                button.clicked()
+        }
+    }
 
     Text {
         anchors.centerIn: parent

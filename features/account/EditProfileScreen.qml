@@ -57,6 +57,9 @@ AppScaffold {
                 readOnly: field.readOnly
                 enabled: !field.readOnly
                 activeFocusOnPress: !field.readOnly
+                activeFocusOnTab: !field.readOnly
+                Accessible.role: Accessible.EditableText
+                Accessible.name: field.label
                 Text {
                     anchors.fill: parent
                     verticalAlignment: Text.AlignVCenter
@@ -87,6 +90,8 @@ AppScaffold {
                 color: "white"
                 AppImage { anchors.centerIn: parent; name: "camera_icon"; width: 32; height: 32; color: Prefs.themeColor }
                 MouseArea {
+                    Accessible.role: Accessible.Button
+                    Accessible.name: L10n.tr("Change Profile Photo")
                     anchors.fill: parent
                     onClicked: Sheets.showActionSheet(page, [edit.hasCamera ? [L10n.tr("Take Photo"), () => library.open()] : null, [L10n.tr("Choose from Library"), () => library.open()]], { title: L10n.tr("Change Profile Photo"), message: L10n.tr("Choose a source"), cancel: L10n.tr("Cancel") })
                 }

@@ -53,6 +53,9 @@ AppScaffold {
             text: L10n.tr("resend_verification")
             font: AppFont.semiBold(15)
             color: Prefs.themeColor
+            Accessible.role: Accessible.Button
+            Accessible.name: text
+            Accessible.onPressAction: verification.resend()
             MouseArea { anchors.fill: parent; anchors.margins: -8; onClicked: verification.resend() }
         }
     }

@@ -24,6 +24,7 @@ AppScaffold {
         }
         AccountInputBox {
             objectName: "forgotEmail"
+            onAccepted: reset.submit()
             imageName: "email_icon"
             placeholder: L10n.tr("email")
             cornerRadius: 0

@@ -21,6 +21,9 @@ AppScaffold {
             visible: login.presented
             width: visible ? 44 : 0; height: 44
             AccountSymbol { anchors.centerIn: parent; name: "xmark"; size: 28; color: "#FFC7C7CC" }
+            Accessible.role: Accessible.Button
+            Accessible.name: L10n.tr("Close")
+            Accessible.onPressAction: login.close()
             MouseArea { anchors.fill: parent; onClicked: login.close() }
         }
     ]
@@ -36,6 +39,7 @@ AppScaffold {
         }
         AccountInputBox {
             objectName: "loginEmail"
+            onAccepted: login.login()
             imageName: "email_icon"
             placeholder: L10n.tr("email")
             input.inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
@@ -43,6 +47,7 @@ AppScaffold {
         }
         AccountInputBox {
             objectName: "loginPassword"
+            onAccepted: login.login()
             imageName: "password_icon"
             placeholder: L10n.tr("password")
             obscured: login.obscured
@@ -58,6 +63,9 @@ AppScaffold {
             font.pixelSize: 14
             color: Prefs.themeColor
             horizontalAlignment: Text.AlignRight
+            Accessible.role: Accessible.Button
+            Accessible.name: text
+            Accessible.onPressAction: login.openForgotPassword()
             MouseArea { anchors.fill: parent; onClicked: login.openForgotPassword() }
         }
         AccountPrimaryButton {
@@ -75,6 +83,9 @@ AppScaffold {
                 text: L10n.tr("signup")
                 font: AppFont.semiBold(15)
                 color: Prefs.themeColor
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                Accessible.onPressAction: login.openSignup()
                 MouseArea { anchors.fill: parent; anchors.margins: -8; onClicked: login.openSignup() }
             }
         }
@@ -93,11 +104,17 @@ AppScaffold {
             AppImage {
                 objectName: "loginGoogle"
                 name: "google_icon"; width: 53; height: 53
+                Accessible.role: Accessible.Button
+                Accessible.name: L10n.tr("Sign in with Google")
+                Accessible.onPressAction: login.googleSignIn()
                 MouseArea { anchors.fill: parent; onClicked: login.googleSignIn() }
             }
             AppImage {
                 objectName: "loginApple"
                 name: "apple_icon"; width: 53; height: 53
+                Accessible.role: Accessible.Button
+                Accessible.name: L10n.tr("Sign in with Apple")
+                Accessible.onPressAction: login.appleSignIn()
                 MouseArea { anchors.fill: parent; onClicked: login.appleSignIn() }
             }
         }

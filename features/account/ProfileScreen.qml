@@ -42,6 +42,9 @@ AppScaffold {
             }
             AppImage { anchors.verticalCenter: parent.verticalCenter; name: "arrow_right"; width: 16; height: 16; directional: true; color: "#FF8E8E93" }
         }
+        Accessible.role: Accessible.Button
+        Accessible.name: row.label
+        Accessible.onPressAction: row.tapped()
         MouseArea { anchors.fill: parent; onClicked: row.tapped() }
     }
 
@@ -60,6 +63,9 @@ AppScaffold {
             AppImage { anchors.verticalCenter: parent.verticalCenter; name: action.imageName; width: 20; height: 20; color: action.ink }
             Text { anchors.verticalCenter: parent.verticalCenter; text: action.label; font: AppFont.semiBold(16); color: action.ink }
         }
+        Accessible.role: Accessible.Button
+        Accessible.name: action.label
+        Accessible.onPressAction: action.tapped()
         MouseArea { anchors.fill: parent; onClicked: action.tapped() }
     }
 

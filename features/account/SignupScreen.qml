@@ -25,6 +25,7 @@ AppScaffold {
         }
         AccountInputBox {
             objectName: "signupFullName"
+            onAccepted: signup.signup()
             imageName: "fullname_icon"
             placeholder: L10n.tr("full_name")
             maximumLength: 30
@@ -32,6 +33,7 @@ AppScaffold {
         }
         AccountInputBox {
             objectName: "signupEmail"
+            onAccepted: signup.signup()
             imageName: "email_icon"
             placeholder: L10n.tr("email")
             input.inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
@@ -39,6 +41,7 @@ AppScaffold {
         }
         AccountInputBox {
             objectName: "signupPassword"
+            onAccepted: signup.signup()
             imageName: "password_icon"
             placeholder: L10n.tr("password")
             obscured: signup.passwordObscured
@@ -48,6 +51,7 @@ AppScaffold {
         }
         AccountInputBox {
             objectName: "signupConfirmation"
+            onAccepted: signup.signup()
             imageName: "password_icon"
             placeholder: L10n.tr("confirm_pass")
             obscured: signup.confirmationObscured
@@ -63,6 +67,11 @@ AppScaffold {
                 name: signup.agreed ? "select_box" : "unselect_box"
                 width: 20; height: 20
                 color: Prefs.themeColor
+                Accessible.role: Accessible.CheckBox
+                Accessible.name: L10n.tr("i_agree_to") + " " + L10n.tr("terms_service")
+                Accessible.checkable: true
+                Accessible.checked: signup.agreed
+                Accessible.onPressAction: signup.agreed = !signup.agreed
                 MouseArea { anchors.fill: parent; anchors.margins: -10; onClicked: signup.agreed = !signup.agreed }
             }
             Flow {
@@ -72,6 +81,9 @@ AppScaffold {
                 Text {
                     objectName: "signupTermsLink"
                     text: L10n.tr("terms_service"); font: AppFont.semiBold(14); color: Prefs.themeColor
+                    Accessible.role: Accessible.Button
+                    Accessible.name: text
+                    Accessible.onPressAction: signup.openTerms()
                     MouseArea { anchors.fill: parent; onClicked: signup.openTerms() }
                 }
                 Text { text: L10n.tr("and"); font: AppFont.regular(14); color: "#FF3C3C43" }
@@ -84,6 +96,9 @@ AppScaffold {
             width: parent.width
             horizontalAlignment: Text.AlignLeft
             text: L10n.tr("privacy_policy"); font: AppFont.semiBold(14); color: Prefs.themeColor
+            Accessible.role: Accessible.Button
+            Accessible.name: text
+            Accessible.onPressAction: signup.openPrivacy()
             MouseArea { anchors.fill: parent; onClicked: signup.openPrivacy() }
         }
         AccountPrimaryButton {
@@ -99,6 +114,9 @@ AppScaffold {
             Text {
                 objectName: "signupLoginLink"
                 text: L10n.tr("login"); font: AppFont.semiBold(15); color: Prefs.themeColor
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                Accessible.onPressAction: signup.close()
                 MouseArea { anchors.fill: parent; anchors.margins: -8; onClicked: signup.close() }
             }
         }

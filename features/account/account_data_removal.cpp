@@ -1,4 +1,5 @@
 #include "account_data_removal.h"
+#include "base/log_categories.h"
 
 #include "account_support.h"
 
@@ -23,7 +24,7 @@ QCoro::Task<int> removeOwned(QString collection, QString uid, QStringList *remov
         query.equals.append({field, uid});
         const CloudQueryResult found = co_await documents->query(query);
         if (!found.ok()) {
-            qWarning().noquote() << "AccountDataRemoval: cannot list" << collection << found.error;
+            qCWarning(lcCloud).noquote() << "AccountDataRemoval: cannot list" << collection << found.error;
             ++failures;
             continue;
         }
@@ -35,7 +36,7 @@ QCoro::Task<int> removeOwned(QString collection, QString uid, QStringList *remov
             if (store)
                 error = co_await store->remove(doc.path);
             if (!error.isEmpty()) {
-                qWarning().noquote() << "AccountDataRemoval: cannot delete" << doc.path << error;
+                qCWarning(lcCloud).noquote() << "AccountDataRemoval: cannot delete" << doc.path << error;
                 ++failures;
             } else {
                 removed->append(doc.path);
@@ -65,14 +66,14 @@ QCoro::Task<int> removeAll(QString uid)
     if (CloudFiles *files = Cloud::files()) {
         const QString error = co_await files->remove(photoPath(uid));
         if (!error.isEmpty() && error != QLatin1String("object-not-found")) {
-            qWarning().noquote() << QStringLiteral("Error deleting profile photo: ") + error;
+            qCWarning(lcCloud).noquote() << QStringLiteral("Error deleting profile photo: ") + error;
             ++failures;
         }
     }
     if (CloudDocuments *documents = Cloud::documents()) {
         const QString error = co_await documents->remove(AccountSupport::userPath(uid));
         if (!error.isEmpty()) {
-            qWarning().noquote() << QStringLiteral("Error deleting Firestore document: ") + error;
+            qCWarning(lcCloud).noquote() << QStringLiteral("Error deleting Firestore document: ") + error;
             ++failures;
         }
     }

@@ -1,4 +1,5 @@
 #include "account_flow.h"
+#include "base/log_categories.h"
 
 #include "core/navigation/navigator.h"
 
@@ -86,7 +87,7 @@ void AccountFlow::replaceWithProfile(QQuickItem *context)
     const QJSValue result = self.property(QStringLiteral("pop")).callWithInstance(self, {below, QJSValue(immediate)});
     Navigator::instance().pushPage(stack, profile, {}, true);
     if (result.isError())
-        qWarning().noquote() << "AccountFlow: the profile could not replace the account pages:" << result.toString();
+        qCWarning(lcCloud).noquote() << "AccountFlow: the profile could not replace the account pages:" << result.toString();
 }
 
 void AccountFlow::popToRoot(QQuickItem *context)

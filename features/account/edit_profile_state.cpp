@@ -1,4 +1,5 @@
 #include "edit_profile_state.h"
+#include "base/log_categories.h"
 
 #include "account_data_removal.h"
 #include "account_payloads.h"
@@ -109,13 +110,13 @@ QByteArray EditProfileState::reencode(const QString &path, QString *error)
 void EditProfileState::photoPicked(const QUrl &file)
 {
     if (!file.isLocalFile()) {
-        qWarning().noquote() << QStringLiteral("Image picker error: ") + QStringLiteral("not a local file");
+        qCWarning(lcCloud).noquote() << QStringLiteral("Image picker error: ") + QStringLiteral("not a local file");
         return;
     }
     QString error;
     const QByteArray bytes = reencode(file.toLocalFile(), &error);
     if (bytes.isEmpty()) {
-        qWarning().noquote() << QStringLiteral("Image picker error: ") + error;
+        qCWarning(lcCloud).noquote() << QStringLiteral("Image picker error: ") + error;
         return;
     }
     if (m_pickedPreview.isLocalFile())
@@ -166,13 +167,13 @@ QCoro::Task<std::optional<QString>> EditProfileState::uploadProfileImage(QByteAr
     const QString uid = Cloud::currentUid();
     CloudFiles *files = Cloud::files();
     if (uid.isEmpty() || !files) {
-        qWarning().noquote() << QStringLiteral("Error uploading: ") + QStringLiteral("unauthenticated");
+        qCWarning(lcCloud).noquote() << QStringLiteral("Error uploading: ") + QStringLiteral("unauthenticated");
         co_return std::nullopt;
     }
     const QString path = AccountDataRemoval::photoPath(uid);
     const QString error = co_await files->upload(path, bytes, QStringLiteral("image/jpeg"));
     if (!error.isEmpty()) {
-        qWarning().noquote() << QStringLiteral("Error uploading: ") + error;
+        qCWarning(lcCloud).noquote() << QStringLiteral("Error uploading: ") + error;
         co_return std::nullopt;
     }
     CloudFiles *again = Cloud::files();
@@ -181,7 +182,7 @@ QCoro::Task<std::optional<QString>> EditProfileState::uploadProfileImage(QByteAr
     if (again)
         url = co_await again->downloadUrl(path);
     if (!url.ok()) {
-        qWarning().noquote() << QStringLiteral("Error uploading: ") + url.error;
+        qCWarning(lcCloud).noquote() << QStringLiteral("Error uploading: ") + url.error;
         co_return std::nullopt;
     }
     co_return url.url.toString();

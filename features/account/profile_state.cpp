@@ -1,4 +1,5 @@
 #include "profile_state.h"
+#include "base/log_categories.h"
 
 #include "account_alerts.h"
 #include "account_data_removal.h"
@@ -180,7 +181,7 @@ QCoro::Task<void> ProfileState::performAccountDeletion()
         if (hadDocument && Cloud::documents()) {
             const QString restored = co_await Cloud::documents()->set(userPath(uid), userDocument);
             if (!restored.isEmpty())
-                qWarning().noquote() << "ProfileState: user document not written back:" << restored;
+                qCWarning(lcCloud).noquote() << "ProfileState: user document not written back:" << restored;
         }
         if (!self)
             co_return;
@@ -227,7 +228,7 @@ QCoro::Task<void> ProfileState::unlinkAllProviders()
         if (current)
             error = co_await current->unlink(provider);
         if (!error.isEmpty())
-            qWarning().noquote() << QStringLiteral("Error unlinking ") + provider + QStringLiteral(": ") + error;
+            qCWarning(lcCloud).noquote() << QStringLiteral("Error unlinking ") + provider + QStringLiteral(": ") + error;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "signup_state.h"
+#include "base/log_categories.h"
 
 #include "account_alerts.h"
 #include "account_payloads.h"
@@ -124,7 +125,7 @@ QCoro::Task<void> SignupState::signupTapped()
         if (auth)
             error = co_await auth->updateProfile(name, std::nullopt);
         if (!error.isEmpty())
-            qWarning().noquote() << QStringLiteral("Error updating profile: ") + error;
+            qCWarning(lcCloud).noquote() << QStringLiteral("Error updating profile: ") + error;
     }(fullName);
     [](bool linked, QString email, QString fullName, QString uid) -> QCoro::Task<void> {
         CloudDocuments *documents = Cloud::documents();
@@ -134,12 +135,12 @@ QCoro::Task<void> SignupState::signupTapped()
             const QString error =
                 co_await documents->merge(userPath(uid), toMap(AccountPayloads::signupLinkAnonymousDoc(email, fullName, uid)));
             if (!error.isEmpty())
-                qWarning().noquote() << QStringLiteral("Error updating user document: ") + error;
+                qCWarning(lcCloud).noquote() << QStringLiteral("Error updating user document: ") + error;
         } else {
             const QString error =
                 co_await documents->set(userPath(uid), toMap(AccountPayloads::signupNewUserDoc(email, fullName, uid)));
             if (!error.isEmpty())
-                qWarning().noquote() << QStringLiteral("Error creating user document: ") + error;
+                qCWarning(lcCloud).noquote() << QStringLiteral("Error creating user document: ") + error;
         }
     }(anonymous, email, fullName, uid);
 

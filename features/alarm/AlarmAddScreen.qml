@@ -17,6 +17,7 @@ AppScaffold {
         AppBarButton {
             objectName: "alarmSaveButton"
             name: "icon_True"
+            label: L10n.tr("Save")
             size: 26
             color: "black"
             onPressed: editor.save()
@@ -78,6 +79,9 @@ AppScaffold {
                         color: editor.theme
                         elide: Text.ElideRight
                         maximumLineCount: 1
+                        Accessible.role: Accessible.Button
+                        Accessible.name: text
+                        Accessible.onPressAction: editor.togglePicker()
                         TapHandler { onTapped: editor.togglePicker() }
                     }
                 }
@@ -104,6 +108,9 @@ AppScaffold {
                             font: AppFont.medium(16)
                             color: editor.popoverOpen ? editor.theme : "black"
                         }
+                        Accessible.role: Accessible.Button
+                        Accessible.name: editor.timeText
+                        Accessible.onPressAction: editor.openPopover()
                         TapHandler { onTapped: editor.openPopover() }
                     }
                 }
@@ -121,6 +128,9 @@ AppScaffold {
                         font: AppFont.medium(16)
                         color: editor.theme
                         maximumLineCount: 1
+                        Accessible.role: Accessible.Button
+                        Accessible.name: text
+                        Accessible.onPressAction: editor.chooseTone()
                         TapHandler { onTapped: editor.chooseTone() }
                     }
                 }
@@ -144,6 +154,7 @@ AppScaffold {
                     Switch {
                         id: repeatSwitch
                         objectName: "alarmRepeatSwitch"
+                        Accessible.name: L10n.tr("repeat_alarm")
                         anchors.right: parent.right
                         anchors.rightMargin: 8
                         anchors.verticalCenter: parent.verticalCenter
@@ -193,6 +204,11 @@ AppScaffold {
                                     font: AppFont.medium(15)
                                     color: parent.on ? "white" : "black"
                                 }
+                                Accessible.role: Accessible.CheckBox
+                                Accessible.name: Qt.locale().dayName(index, Locale.LongFormat)
+                                Accessible.checkable: true
+                                Accessible.checked: on
+                                Accessible.onPressAction: editor.toggleDay(index)
                                 TapHandler { onTapped: editor.toggleDay(parent.index) }
                             }
                         }
@@ -250,6 +266,9 @@ AppScaffold {
                         text: L10n.tr("cancel")
                         font: AppFont.medium(16)
                         color: "white"
+                        Accessible.role: Accessible.Button
+                        Accessible.name: text
+                        Accessible.onPressAction: editor.pickerCancel()
                         MouseArea { anchors.fill: parent; anchors.margins: -8; onClicked: editor.pickerCancel() }
                     }
                     Text {
@@ -260,6 +279,9 @@ AppScaffold {
                         text: L10n.tr("done")
                         font: AppFont.semiBold(16)
                         color: "white"
+                        Accessible.role: Accessible.Button
+                        Accessible.name: text
+                        Accessible.onPressAction: editor.pickerDone()
                         MouseArea { anchors.fill: parent; anchors.margins: -8; onClicked: editor.pickerDone() }
                     }
                 }

@@ -67,6 +67,9 @@ AppScaffold {
                 minimumPixelSize: 8
                 horizontalAlignment: Text.AlignHCenter
             }
+            Accessible.role: Accessible.Button
+            Accessible.name: L10n.tr("delete")
+            Accessible.onPressAction: row.list.remove(row.index)
             MouseArea { anchors.fill: parent; onClicked: row.list.remove(row.index) }
         }
 
@@ -135,6 +138,9 @@ AppScaffold {
                 name: "icon_Add"
                 color: "white"
             }
+            Accessible.role: Accessible.Button
+            Accessible.name: L10n.tr("Add")
+            Accessible.onPressAction: alarms.add()
             MouseArea { anchors.fill: parent; onClicked: alarms.add() }
         }
     }

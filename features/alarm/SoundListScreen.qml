@@ -19,6 +19,9 @@ AppScaffold {
             text: L10n.tr("cancel")
             font: AppFont.regular(17)
             color: sounds.theme
+            Accessible.role: Accessible.Button
+            Accessible.name: text
+            Accessible.onPressAction: sounds.cancel()
             TapHandler { onTapped: sounds.cancel() }
         }
     }
@@ -32,6 +35,9 @@ AppScaffold {
             text: L10n.tr("done")
             font: AppFont.semiBold(17)
             color: sounds.theme
+            Accessible.role: Accessible.Button
+            Accessible.name: text
+            Accessible.onPressAction: sounds.done()
             TapHandler { onTapped: sounds.done() }
         }
     ]
@@ -84,6 +90,9 @@ AppScaffold {
                 height: 0.5
                 color: "#FFC6C6C8"
             }
+            Accessible.role: Accessible.Button
+            Accessible.name: toneRow.name
+            Accessible.onPressAction: sounds.tap(toneRow.index)
             TapHandler { onTapped: sounds.tap(toneRow.index) }
         }
     }

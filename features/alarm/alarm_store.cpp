@@ -1,4 +1,5 @@
 #include "alarm_store.h"
+#include "base/log_categories.h"
 
 #include "core/prefs.h"
 
@@ -14,7 +15,7 @@ QList<OrderedJsonObject> AlarmStore::load()
         return {};
     const std::optional<QString> stored = prefs.getString(key);
     if (!stored) {
-        qWarning().noquote() << u"AlarmStore: MyAlarms is not a text; no alarms read"_s;
+        qCWarning(lcPrayer).noquote() << u"AlarmStore: MyAlarms is not a text; no alarms read"_s;
         return {};
     }
     if (stored->isEmpty())
@@ -22,11 +23,11 @@ QList<OrderedJsonObject> AlarmStore::load()
     QString error;
     const std::optional<QVariant> value = OrderedJson::read(stored->toUtf8(), &error);
     if (!value) {
-        qWarning().noquote() << u"AlarmStore: MyAlarms is not JSON ("_s + error + u"); no alarms read"_s;
+        qCWarning(lcPrayer).noquote() << u"AlarmStore: MyAlarms is not JSON ("_s + error + u"); no alarms read"_s;
         return {};
     }
     if (value->metaType().id() != QMetaType::QVariantList) {
-        qWarning().noquote() << u"AlarmStore: MyAlarms is not a list; no alarms read"_s;
+        qCWarning(lcPrayer).noquote() << u"AlarmStore: MyAlarms is not a list; no alarms read"_s;
         return {};
     }
     QList<OrderedJsonObject> alarms;

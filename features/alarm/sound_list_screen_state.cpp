@@ -1,4 +1,5 @@
 #include "sound_list_screen_state.h"
+#include "base/log_categories.h"
 
 #include "alarm_record.h"
 #include "alarm_routes.h"
@@ -94,7 +95,7 @@ void SoundListScreenState::tap(int row)
     if (!m_player) {
         m_player = AudioPlayer::create();
         if (!m_player) {
-            qWarning().noquote() << u"SoundList play: no audio player"_s;
+            qCWarning(lcPrayer).noquote() << u"SoundList play: no audio player"_s;
             return;
         }
         connect(m_player.get(), &AudioPlayer::failed, this,
@@ -102,7 +103,7 @@ void SoundListScreenState::tap(int row)
     }
     QString error;
     if (!m_player->stop(&error)) {
-        qWarning().noquote() << u"SoundList play: "_s + error;
+        qCWarning(lcPrayer).noquote() << u"SoundList play: "_s + error;
         return;
     }
     if (!m_player->play(toneSource(names[row]), &error))

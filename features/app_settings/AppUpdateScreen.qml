@@ -59,6 +59,9 @@ Rectangle {
                 font: AppFont.system(17, { weight: 600 })
                 color: "white"
             }
+            Accessible.role: Accessible.Button
+            Accessible.name: L10n.tr("btn_update_now")
+            Accessible.onPressAction: update.updateNow()
             MouseArea { anchors.fill: parent; onClicked: update.updateNow() }
         }
         Item {
@@ -72,6 +75,9 @@ Rectangle {
                 font: AppFont.system(16)
                 color: "#FF6D6D72"
             }
+            Accessible.role: Accessible.Button
+            Accessible.name: L10n.tr("btn_not_now")
+            Accessible.onPressAction: update.notNow()
             MouseArea { anchors.fill: parent; onClicked: update.notNow() }
         }
     }

@@ -64,6 +64,9 @@ Item {
         font: AppFont.system(17)
         color: "black"
     }
+    Accessible.role: Accessible.Button
+    Accessible.name: row.title
+    Accessible.onPressAction: row.tapped()
     MouseArea {
         objectName: row.objectName + "_touch"
         anchors.fill: parent

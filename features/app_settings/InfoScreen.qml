@@ -67,10 +67,10 @@ AppScaffold {
             spacing: 18
             Repeater {
                 model: [
-                    { name: "icon_facebook_round", social: InfoScreenState.Facebook },
-                    { name: "icon_instagram_round", social: InfoScreenState.Instagram },
-                    { name: "icon_twitter_round", social: InfoScreenState.Twitter },
-                    { name: "Icon_OurwebSite", social: -1 }
+                    { name: "icon_facebook_round", label: "Facebook", social: InfoScreenState.Facebook },
+                    { name: "icon_instagram_round", label: "Instagram", social: InfoScreenState.Instagram },
+                    { name: "icon_twitter_round", label: "Twitter", social: InfoScreenState.Twitter },
+                    { name: "Icon_OurwebSite", label: L10n.tr("more_apps"), social: -1 }
                 ]
                 delegate: AppImage {
                     required property var modelData
@@ -78,6 +78,9 @@ AppScaffold {
                     width: 44
                     height: 44
                     name: modelData.name
+                    Accessible.role: modelData.social < 0 ? Accessible.Link : Accessible.Button
+                    Accessible.name: modelData.label
+                    Accessible.onPressAction: modelData.social < 0 ? info.openWebsite() : info.openSocial(modelData.social)
                     MouseArea { anchors.fill: parent; onClicked: modelData.social < 0 ? info.openWebsite() : info.openSocial(modelData.social) }
                 }
             }

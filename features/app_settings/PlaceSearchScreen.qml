@@ -95,6 +95,9 @@ Rectangle {
                         fillColor: "transparent"
                         PathSvg { path: "M 6 6 L 14 14 M 14 6 L 6 14" }
                     }
+                    Accessible.role: Accessible.Button
+                    Accessible.name: L10n.tr("Close")
+                    Accessible.onPressAction: field.clear()
                     MouseArea { anchors.fill: parent; onClicked: field.clear() }
                 }
             }
@@ -110,6 +113,9 @@ Rectangle {
                 text: L10n.tr("cancel")
                 font: AppFont.system(17)
                 color: "white"
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                Accessible.onPressAction: search.cancel()
                 MouseArea { anchors.fill: parent; onClicked: search.cancel() }
             }
         }
@@ -180,6 +186,9 @@ Rectangle {
                 height: 0.5
                 color: "#FFC6C6C8"
             }
+            Accessible.role: Accessible.Button
+            Accessible.name: suggestion.mainText
+            Accessible.onPressAction: search.select(suggestion.index)
             MouseArea { anchors.fill: parent; onClicked: search.select(suggestion.index) }
         }
     }

@@ -43,6 +43,9 @@ Rectangle {
                 name: "cross"
                 color: Sheets.tintIfTemplate()
             }
+            Accessible.role: Accessible.Button
+            Accessible.name: L10n.tr("Close")
+            Accessible.onPressAction: Navigator.closeScreen(page)
             MouseArea { anchors.fill: parent; onClicked: Navigator.closeScreen(page) }
         }
     }

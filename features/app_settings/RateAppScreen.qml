@@ -88,6 +88,9 @@ Rectangle {
             }
             MouseArea {
                 objectName: "rateStarsTouch"
+                Accessible.role: Accessible.Slider
+                Accessible.name: L10n.tr("rate_this_app")
+                Accessible.description: rating.rating + " / 5"
                 anchors.fill: parent
                 enabled: !rating.feedbackMode
                 onPressed: (mouse) => rating.setRatingAt(mouse.x)
@@ -133,6 +136,9 @@ Rectangle {
                     font: AppFont.system(17, { weight: 600 })
                     color: "white"
                 }
+                Accessible.role: Accessible.Button
+                Accessible.name: L10n.tr("btn_submit")
+                Accessible.onPressAction: rating.submit()
                 MouseArea { anchors.fill: parent; onClicked: rating.submit() }
             }
             Item {
@@ -145,6 +151,9 @@ Rectangle {
                     font: AppFont.system(16)
                     color: "#FF6D6D72"
                 }
+                Accessible.role: Accessible.Button
+                Accessible.name: L10n.tr("maybe_later")
+                Accessible.onPressAction: rating.maybeLater()
                 MouseArea { anchors.fill: parent; onClicked: rating.maybeLater() }
             }
         }

@@ -50,6 +50,10 @@ Rectangle {
                     color: segment.isSelected ? "black" : "white"
                     maximumLineCount: 1
                 }
+                Accessible.role: Accessible.PageTab
+                Accessible.name: segment.modelData
+                Accessible.selected: segment.isSelected
+                Accessible.onPressAction: if (!segment.isSelected) control.changed(segment.index)
                 MouseArea {
                     anchors.fill: parent
                     onClicked: if (!segment.isSelected) control.changed(segment.index)

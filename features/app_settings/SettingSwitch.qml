@@ -10,6 +10,15 @@ Item {
     property bool value: false
     property color onColor: Prefs.themeColor
     signal toggled(bool value)
+    // What the switch turns on, for screen readers.
+    property string label
+
+    Accessible.role: Accessible.CheckBox
+    Accessible.name: label
+    Accessible.checkable: true
+    Accessible.checked: value
+    Accessible.onPressAction: control.toggled(!control.value)
+    Accessible.onToggleAction: control.toggled(!control.value)
 
     implicitWidth: 51
     implicitHeight: 31

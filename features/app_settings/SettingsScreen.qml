@@ -28,6 +28,7 @@ AppScaffold {
         AppBarButton {
             objectName: "settingsInfoButton"
             name: "info"
+            label: L10n.tr("info")
             size: 25
             color: "black"
             onPressed: AppRoutes.open(page, "info", true)
@@ -127,6 +128,10 @@ AppScaffold {
                 border.width: 1
                 border.color: Sheets.borderThemeColor(page.theme)
 
+                Accessible.role: Accessible.Button
+                Accessible.name: rowItem.entry.title
+                Accessible.description: rowItem.entry.value
+                Accessible.onPressAction: settings.select(rowItem.entry.section, rowItem.entry.row)
                 MouseArea {
                     objectName: rowItem.entry.name + "_tap"
                     anchors.fill: parent
@@ -201,6 +206,7 @@ AppScaffold {
                         value: rowItem.entry.checked === 1
                         onColor: page.theme
                         onToggled: (on) => settings.setSwitch(rowItem.entry.row, on)
+                        label: rowItem.entry.title
                     }
                     Item {
                         visible: rowItem.entry.control === "time"
@@ -223,6 +229,9 @@ AppScaffold {
                                 font: AppFont.system(17)
                                 color: "black"
                             }
+                            Accessible.role: Accessible.Button
+                            Accessible.name: rowItem.entry.title + ", " + rowItem.entry.controlText
+                            Accessible.onPressAction: settings.openVerseTime()
                             MouseArea { anchors.fill: parent; onClicked: settings.openVerseTime() }
                         }
                     }
@@ -303,6 +312,9 @@ AppScaffold {
                 text: L10n.tr("cancel")
                 font: AppFont.system(17)
                 color: "white"
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                Accessible.onPressAction: settings.pickerCancel()
                 MouseArea { anchors.fill: parent; onClicked: settings.pickerCancel() }
             }
             Text {
@@ -317,6 +329,9 @@ AppScaffold {
                 text: L10n.tr("done")
                 font: AppFont.system(17)
                 color: "white"
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                Accessible.onPressAction: settings.pickerDone()
                 MouseArea { anchors.fill: parent; onClicked: settings.pickerDone() }
             }
         }
@@ -349,6 +364,10 @@ AppScaffold {
                     opacity: 1.0 - Math.abs(Tumbler.displacement) / 3
                     // A tap on an entry turns the wheel to it, as a drag would.
                     TapHandler { onTapped: wheel.currentIndex = entry.index }
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: modelData
+                    Accessible.selected: wheel.currentIndex === entry.index
+                    Accessible.onPressAction: wheel.currentIndex = entry.index
                 }
                 onCurrentIndexChanged: settings.pendingPickerIndex = currentIndex
             }

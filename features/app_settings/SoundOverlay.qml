@@ -49,6 +49,9 @@ Item {
                 font: AppFont.system(17)
                 color: "white"
                 verticalAlignment: Text.AlignVCenter
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                Accessible.onPressAction: overlay.screenState.soundDone()
                 MouseArea { anchors.fill: parent; onClicked: overlay.screenState.soundDone() }
             }
             Text {
@@ -63,6 +66,9 @@ Item {
                 font: AppFont.system(17)
                 color: "white"
                 verticalAlignment: Text.AlignVCenter
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                Accessible.onPressAction: overlay.screenState.soundCancel()
                 MouseArea { anchors.fill: parent; onClicked: overlay.screenState.soundCancel() }
             }
         }

@@ -84,6 +84,7 @@ Item {
                         required property int index
                         required property color swatch
                         required property bool selected
+                        required property string name
                         objectName: "themeColorCircle" + index
                         width: 48
                         height: 48
@@ -97,6 +98,11 @@ Item {
                             height: 24.7
                             name: "Icon feather-check-circle"
                         }
+                        Accessible.role: Accessible.RadioButton
+                        Accessible.name: circle.name
+                        Accessible.checkable: true
+                        Accessible.checked: circle.selected
+                        Accessible.onPressAction: themeState.choose(circle.index)
                         MouseArea { anchors.fill: parent; onClicked: themeState.choose(circle.index) }
                     }
                 }
@@ -129,6 +135,9 @@ Item {
                         font: AppFont.system(17)
                         color: "white"
                     }
+                    Accessible.role: Accessible.Button
+                    Accessible.name: "Apply Default "
+                    Accessible.onPressAction: themeState.applyDefault()
                     MouseArea { anchors.fill: parent; onClicked: themeState.applyDefault() }
                 }
                 Rectangle {
@@ -143,6 +152,9 @@ Item {
                         font: AppFont.system(17)
                         color: "white"
                     }
+                    Accessible.role: Accessible.Button
+                    Accessible.name: "Apply Theme"
+                    Accessible.onPressAction: themeState.applyTheme()
                     MouseArea { anchors.fill: parent; onClicked: themeState.applyTheme() }
                 }
             }

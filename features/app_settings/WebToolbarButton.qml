@@ -11,6 +11,12 @@ Item {
     property string glyph
     property bool active: true
     signal tapped()
+    // What the button does, for screen readers.
+    property string label
+
+    Accessible.role: Accessible.Button
+    Accessible.name: label
+    Accessible.onPressAction: button.tapped()
 
     implicitWidth: 48
     implicitHeight: 44

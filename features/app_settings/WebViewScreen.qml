@@ -52,10 +52,10 @@ AppScaffold {
                 readonly property real gap: (width - 4 * 48) / 5
                 leftPadding: gap
                 spacing: gap
-                WebToolbarButton { objectName: "webBack"; glyph: "back"; active: browser.canGoBack; onTapped: browser.goBack() }
-                WebToolbarButton { objectName: "webForward"; glyph: "forward"; active: browser.canGoForward; onTapped: browser.goForward() }
-                WebToolbarButton { objectName: "webReload"; glyph: "reload"; onTapped: browser.reload() }
-                WebToolbarButton { objectName: "webMore"; glyph: "share"; onTapped: browser.moreAction() }
+                WebToolbarButton { objectName: "webBack"; glyph: "back"; label: L10n.tr("Back"); active: browser.canGoBack; onTapped: browser.goBack() }
+                WebToolbarButton { objectName: "webForward"; glyph: "forward"; label: L10n.tr("Forward"); active: browser.canGoForward; onTapped: browser.goForward() }
+                WebToolbarButton { objectName: "webReload"; glyph: "reload"; label: L10n.tr("Reload"); onTapped: browser.reload() }
+                WebToolbarButton { objectName: "webMore"; glyph: "share"; label: L10n.tr("Share"); onTapped: browser.moreAction() }
             }
         }
         ProgressHud {

@@ -1,4 +1,5 @@
 #include "app_update_manager.h"
+#include "base/log_categories.h"
 
 #include "popup_presenter.h"
 #include "pref_values.h"
@@ -90,7 +91,7 @@ QCoro::Task<void> AppUpdateManager::checkUpdate(QQuickItem *context)
     QString error;
     const bool available = co_await isUpdateAvailable(&error);
     if (!error.isEmpty()) {
-        qWarning().noquote() << QStringLiteral("checkUpdate: ") + error;
+        qCWarning(lcSettings).noquote() << QStringLiteral("checkUpdate: ") + error;
         co_return;
     }
     if (available && PopupPresenter::isMounted(screen))

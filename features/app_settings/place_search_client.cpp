@@ -1,4 +1,5 @@
 #include "place_search_client.h"
+#include "base/log_categories.h"
 
 #include "platform/address_settings.h"
 #include "platform/clock.h"
@@ -138,7 +139,7 @@ std::optional<PickedPlace> PlaceSearchClient::offlineDetails(const QString &plac
     if (zone.isValid())
         place.utcOffsetMinutes = zone.offsetFromUtc(Clock::instance().now()) / 60;
     else
-        qWarning().noquote() << "PlaceSearch: unknown time zone" << town.timeZone << "of" << town.name;
+        qCWarning(lcPlaces).noquote() << "PlaceSearch: unknown time zone" << town.timeZone << "of" << town.name;
     return place;
 }
 

@@ -1,4 +1,5 @@
 #include "place_search_state.h"
+#include "base/log_categories.h"
 
 #include "core/l10n.h"
 #include "platform/app_info.h"
@@ -77,7 +78,7 @@ void PlaceSearchState::initHeaders()
     QString error;
     const auto info = AppInfo::instance().packageInfo(&error);
     if (!info) {
-        qWarning().noquote() << "PlaceSearch: no package information: " + error;
+        qCWarning(lcPlaces).noquote() << "PlaceSearch: no package information: " + error;
         return;
     }
     m_headers = {{"X-Ios-Bundle-Identifier", info->bundleId.toUtf8()}};

@@ -1,4 +1,5 @@
 #include "popup_presenter.h"
+#include "base/log_categories.h"
 
 #include "core/navigation/app_routes.h"
 #include "core/navigation/navigator.h"
@@ -18,7 +19,7 @@ ScreenResult *present(QQuickItem *context, AppRoute route, const QVariantMap &op
 {
     QQmlEngine *engine = context ? qmlEngine(context) : nullptr;
     if (!engine) {
-        qWarning().noquote() << "PopupPresenter: no page to present" << appRouteName(route) << "on";
+        qCWarning(lcSettings).noquote() << "PopupPresenter: no page to present" << appRouteName(route) << "on";
         return nullptr;
     }
     const RoutePage page = AppRoutes::build(route);

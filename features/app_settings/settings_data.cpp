@@ -1,4 +1,5 @@
 #include "settings_data.h"
+#include "base/log_categories.h"
 
 #include <QDebug>
 
@@ -100,7 +101,7 @@ QCoro::Task<std::optional<QString>> fullAddress(double latitude, double longitud
     QString error;
     const QList<Placemark> marks = co_await LocationProvider::instance().reverseGeocode(latitude, longitude, &error);
     if (!error.isEmpty()) {
-        qWarning().noquote() << "getAddress failed: " + error;
+        qCWarning(lcSettings).noquote() << "getAddress failed: " + error;
         co_return std::nullopt;
     }
     if (marks.isEmpty())

@@ -1,4 +1,5 @@
 #include "settings_log.h"
+#include "base/log_categories.h"
 
 #include "base/atomic_file.h"
 
@@ -65,7 +66,7 @@ bool SettingsLog::writeSettingsLog(const QString &text)
     const QString file = path();
     QString error;
     if (!AtomicFile::write(file, text.toUtf8(), &error)) {
-        qWarning().noquote() << "writeTextToFile failed: " + QDir::toNativeSeparators(file) + QStringLiteral(": ")
+        qCWarning(lcSettings).noquote() << "writeTextToFile failed: " + QDir::toNativeSeparators(file) + QStringLiteral(": ")
                 + error;
         return false;
     }

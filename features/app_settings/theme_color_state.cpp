@@ -1,4 +1,5 @@
 #include "theme_color_state.h"
+#include "base/log_categories.h"
 
 #include "core/app_colors.h"
 #include "core/navigation/app_routes.h"
@@ -156,7 +157,7 @@ void ThemeColorState::reNew()
             QQmlExpression pop(context, root, QStringLiteral("pop(null, StackView.Immediate)"));
             pop.evaluate();
             if (pop.hasError())
-                qWarning().noquote() << "ThemeColorScreen: " + pop.error().toString();
+                qCWarning(lcSettings).noquote() << "ThemeColorScreen: " + pop.error().toString();
         }
     }
     emit closeRequested();
@@ -192,7 +193,7 @@ QObject *ThemeColorSheet::presentThemeColor(QQuickItem *context)
 {
     QQmlEngine *engine = context ? qmlEngine(context) : nullptr;
     if (!engine) {
-        qWarning().noquote() << "ThemeColorSheet: no page to present on";
+        qCWarning(lcSettings).noquote() << "ThemeColorSheet: no page to present on";
         return nullptr;
     }
     const RoutePage page = AppRoutes::build(AppRoute::themeColor);

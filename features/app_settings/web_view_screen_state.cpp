@@ -1,4 +1,5 @@
 #include "web_view_screen_state.h"
+#include "base/log_categories.h"
 
 #include "url_encoding.h"
 #include "core/l10n.h"
@@ -51,7 +52,7 @@ QUrl WebViewScreenState::encodedUrl(const QString &url)
         return {};
     if (!isWebAddress(parsed)) {
         // The scheme only: the rest of an address may hold a private path.
-        qWarning().noquote() << "WebViewScreen: refused an address of scheme" << parsed.scheme()
+        qCWarning(lcSettings).noquote() << "WebViewScreen: refused an address of scheme" << parsed.scheme()
                              << "(only http and https are shown)";
         return {};
     }

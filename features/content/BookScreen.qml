@@ -105,6 +105,9 @@ AppScaffold {
                                 }
                             }
                             MouseArea {
+                                Accessible.role: Accessible.Button
+                                Accessible.name: cell.modelData
+                                Accessible.onPressAction: books.didSelectRow(cell.index)
                                 anchors.fill: parent
                                 onClicked: books.didSelectRow(cell.index)
                             }
@@ -185,6 +188,9 @@ AppScaffold {
                                 font: AppFont.system(17)
                                 color: "white"
                             }
+                            Accessible.role: Accessible.Button
+                            Accessible.name: "Open"
+                            Accessible.onPressAction: books.btnOpenClick()
                             MouseArea { anchors.fill: parent; onClicked: books.btnOpenClick() }
                         }
                         Rectangle {
@@ -213,6 +219,9 @@ AppScaffold {
                                     color: page.theme
                                 }
                             }
+                            Accessible.role: Accessible.Button
+                            Accessible.name: "Share"
+                            Accessible.onPressAction: books.btnShare(shareButton)
                             MouseArea { anchors.fill: parent; onClicked: books.btnShare(shareButton) }
                         }
                     }
@@ -228,6 +237,9 @@ AppScaffold {
                             height: 18
                             name: "close-round"
                         }
+                        Accessible.role: Accessible.Button
+                        Accessible.name: L10n.tr("Close")
+                        Accessible.onPressAction: books.btnDownloadClose()
                         MouseArea { anchors.fill: parent; onClicked: books.btnDownloadClose() }
                     }
                 }

@@ -26,6 +26,7 @@ AppScaffold {
         AppBarButton {
             objectName: "duaSearchButton"
             name: "icon_search"
+            label: L10n.tr("Search")
             size: 24
             color: "black"
             onPressed: duas.toggleSearch()
@@ -59,6 +60,9 @@ AppScaffold {
                 text: "\u2715"
                 font: AppFont.system(14)
                 color: "#FF8E8E93"
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                Accessible.onPressAction: duas.searchText = ""
                 MouseArea { anchors.fill: parent; anchors.margins: -8; onClicked: duas.searchText = "" }
             }
         }
@@ -125,6 +129,9 @@ AppScaffold {
                                 }
                             }
                             MouseArea {
+                                Accessible.role: Accessible.Button
+                                Accessible.name: cell.number + ". " + cell.title
+                                Accessible.onPressAction: duas.open(cell.index)
                                 anchors.fill: parent
                                 onClicked: duas.open(cell.index)
                             }

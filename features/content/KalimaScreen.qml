@@ -84,6 +84,9 @@ AppScaffold {
                             }
                         }
                         MouseArea {
+                            Accessible.role: Accessible.Button
+                            Accessible.name: cell.number + ". " + cell.title
+                            Accessible.onPressAction: kalimas.open(cell.index)
                             anchors.fill: parent
                             onClicked: kalimas.open(cell.index)
                         }

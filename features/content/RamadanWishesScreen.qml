@@ -79,6 +79,10 @@ AppScaffold {
                                 }
                             }
                             MouseArea {
+                                Accessible.role: Accessible.Button
+                                Accessible.name: cell.modelData
+                                Accessible.description: L10n.tr("Share")
+                                Accessible.onPressAction: wishes.shareWish(card, cell.index)
                                 anchors.fill: parent
                                 onClicked: wishes.shareWish(card, cell.index)
                             }

@@ -1,4 +1,5 @@
 #include "book_screen.h"
+#include "base/log_categories.h"
 
 #include "content_common.h"
 #include "base/atomic_file.h"
@@ -196,13 +197,13 @@ QCoro::Task<void> BookScreenState::savePdf(QUrl url, QString stem)
         if (response.error == HttpClient::tooLargeError(kMaxBookBytes)) {
             fail(QStringLiteral("Download error: ") + response.error);
         } else {
-            qWarning().noquote() << "BookScreen: download failed:" << response.error;
+            qCWarning(lcContent).noquote() << "BookScreen: download failed:" << response.error;
             showNoInternet();
         }
     } else if (response.body.isEmpty()) {
         fail(QStringLiteral("Downloaded PDF is empty."));
     } else if (!response.body.startsWith("%PDF-")) {
-        qWarning().noquote() << "BookScreen: the answer is not a PDF file, nothing saved";
+        qCWarning(lcContent).noquote() << "BookScreen: the answer is not a PDF file, nothing saved";
         fail(QStringLiteral("Download error: not a PDF"));
     } else {
         // Written under a temporary name, every write checked, and renamed
@@ -245,7 +246,7 @@ QString BookScreenState::savedFile() const
     // Open and Share use the path the book was saved to, never another file
     // that merely carries the stem in its name.
     if (m_savedFilePath.isEmpty() || !QFileInfo::exists(m_savedFilePath)) {
-        qWarning().noquote() << QStringLiteral("Could not locate PDF file: ") + m_savedFilePath
+        qCWarning(lcContent).noquote() << QStringLiteral("Could not locate PDF file: ") + m_savedFilePath
                                     + QStringLiteral(" is missing");
         return {};
     }

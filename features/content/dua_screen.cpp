@@ -1,4 +1,5 @@
 #include "dua_screen.h"
+#include "base/log_categories.h"
 
 #include "content_common.h"
 #include "content_routes.h"
@@ -144,11 +145,11 @@ void DuaScreenState::load()
         try {
             categories = parseCategories(*text);
         } catch (const std::exception &e) {
-            qWarning().noquote() << QStringLiteral("Something went wrong! ") + QString::fromUtf8(e.what());
+            qCWarning(lcContent).noquote() << QStringLiteral("Something went wrong! ") + QString::fromUtf8(e.what());
             categories.clear();
         }
     } else {
-        qWarning().noquote() << "DuaScreen: no supplication file, the list stays empty";
+        qCWarning(lcContent).noquote() << "DuaScreen: no supplication file, the list stays empty";
     }
     m_all = categories;
     m_filtered = filter(m_all, m_searchText);

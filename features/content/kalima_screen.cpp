@@ -1,4 +1,5 @@
 #include "kalima_screen.h"
+#include "base/log_categories.h"
 
 #include "content_common.h"
 #include "content_routes.h"
@@ -69,7 +70,7 @@ QCoro::Task<void> KalimaScreenState::selectKalimas()
         AppDatabase *db = co_await AppDatabase::instance();
         rows = db->query(QStringLiteral("SELECT * FROM kalma"));
     } catch (const std::exception &e) {
-        qWarning().noquote() << QStringLiteral("KalimaScreen: ") + QString::fromUtf8(e.what());
+        qCWarning(lcContent).noquote() << QStringLiteral("KalimaScreen: ") + QString::fromUtf8(e.what());
         co_return;
     }
     if (alive.expired())

@@ -1,4 +1,5 @@
 #include "names_of_allah_screen.h"
+#include "base/log_categories.h"
 
 #include "core/l10n.h"
 #include "platform/audio_player.h"
@@ -103,7 +104,7 @@ void NamesOfAllahState::load()
 {
     const auto text = ContentAssets::readText(QStringLiteral("data/allahNames.plist"));
     if (!text)
-        qWarning().noquote() << "NamesOfAllah: the names asset cannot be read, the list stays empty";
+        qCWarning(lcContent).noquote() << "NamesOfAllah: the names asset cannot be read, the list stays empty";
     m_rowItems.clear();
     m_rows.setNames(text ? parsePlistArrayOfDicts(*text) : QList<PlistDict>());
     m_loaded = true;

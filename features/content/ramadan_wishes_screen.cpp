@@ -1,4 +1,5 @@
 #include "ramadan_wishes_screen.h"
+#include "base/log_categories.h"
 
 #include "build_settings.h"
 #include "content_common.h"
@@ -54,7 +55,7 @@ void RamadanWishesState::start()
             throw std::runtime_error("assets/data/Wishes.json cannot be read");
         wishes = parseWishes(*text);
     } catch (const std::exception &e) {
-        qWarning().noquote() << QStringLiteral("Something went wrong! ") + QString::fromUtf8(e.what());
+        qCWarning(lcContent).noquote() << QStringLiteral("Something went wrong! ") + QString::fromUtf8(e.what());
         wishes.clear();
     }
     m_wishes = wishes;

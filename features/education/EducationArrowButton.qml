@@ -12,6 +12,12 @@ Item {
     readonly property bool pressed: touch.pressed
 
     signal tapped()
+    // What the button does, for screen readers.
+    property string label
+
+    Accessible.role: Accessible.Button
+    Accessible.name: label
+    Accessible.onPressAction: button.tapped()
 
     width: 54
     height: 54

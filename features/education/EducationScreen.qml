@@ -107,6 +107,9 @@ AppScaffold {
                     }
 
                     MouseArea {
+                        Accessible.role: Accessible.Button
+                        Accessible.name: entry.title
+                        Accessible.onPressAction: education.select(entry.section, entry.cellIndex)
                         enabled: !entry.header
                         anchors.fill: parent
                         onClicked: education.select(entry.section, entry.cellIndex)

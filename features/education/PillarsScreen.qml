@@ -137,6 +137,7 @@ AppScaffold {
                 x: page.geo.arrowInset
                 y: page.geo.pictureTop + page.geo.picture - 25
                 imageName: "btnLeftArrow"
+                label: L10n.tr("Previous")
                 tint: page.theme
                 onTapped: pillars.previous()
             }
@@ -147,6 +148,7 @@ AppScaffold {
                 x: parent.width - page.geo.arrowInset - width
                 y: page.geo.pictureTop + page.geo.picture - 25
                 imageName: "btnRightArrow"
+                label: L10n.tr("Next")
                 tint: page.theme
                 onTapped: pillars.next()
             }
@@ -215,12 +217,14 @@ AppScaffold {
                                 opacity: pillars.canGoBack ? 1 : 0
                                 enabled: pillars.canGoBack
                                 imageName: "btnLeftArrow"
+                                label: L10n.tr("Previous")
                                 tint: page.theme
                                 onTapped: pillars.previous()
                             }
                             EducationArrowButton {
                                 enabled: pillars.canGoForward
                                 imageName: "btnRightArrow"
+                                label: L10n.tr("Next")
                                 tint: page.theme
                                 onTapped: pillars.next()
                             }

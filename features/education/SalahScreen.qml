@@ -108,6 +108,9 @@ AppScaffold {
                 }
 
                 MouseArea {
+                    Accessible.role: Accessible.Button
+                    Accessible.name: row.unit + ", " + row.kind
+                    Accessible.onPressAction: salah.openRow(row.index)
                     anchors.fill: parent
                     onClicked: salah.openRow(row.index)
                 }

@@ -130,6 +130,7 @@ AppScaffold {
                 objectName: "wuduPrevious"
                 visible: steps.canGoBack
                 imageName: "btnLeftArrow"
+                label: L10n.tr("Previous")
                 tint: page.theme
                 onTapped: steps.previous()
             }
@@ -137,6 +138,7 @@ AppScaffold {
                 objectName: "wuduNext"
                 enabled: steps.canGoForward
                 imageName: "btnRightArrow"
+                label: L10n.tr("Next")
                 tint: page.theme
                 onTapped: steps.next()
             }

@@ -157,6 +157,9 @@ AppScaffold {
                 }
 
                 MouseArea {
+                    Accessible.role: Accessible.Button
+                    Accessible.name: "Start Wudu"
+                    Accessible.onPressAction: wudu.start()
                     anchors.fill: parent
                     onClicked: wudu.start()
                 }

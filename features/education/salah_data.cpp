@@ -1,4 +1,5 @@
 #include "salah_data.h"
+#include "base/log_categories.h"
 
 #include <QDebug>
 #include <QFile>
@@ -27,13 +28,13 @@ QHash<QString, RecitedText> loadTexts()
     QHash<QString, RecitedText> texts;
     QFile file(kTextsPath);
     if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << "SalahData: cannot read" << kTextsPath << "-" << file.errorString();
+        qCWarning(lcContent).noquote() << "SalahData: cannot read" << kTextsPath << "-" << file.errorString();
         return texts;
     }
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
     if (!doc.isObject()) {
-        qWarning().noquote() << "SalahData: not a JSON object:" << kTextsPath << "-" << error.errorString();
+        qCWarning(lcContent).noquote() << "SalahData: not a JSON object:" << kTextsPath << "-" << error.errorString();
         return texts;
     }
     const QJsonObject root = doc.object();
@@ -295,7 +296,7 @@ RecitedText SalahData::recited(const QString &key)
         static QSet<QString> reported;
         if (!reported.contains(key)) {
             reported.insert(key);
-            qWarning().noquote() << "SalahData: no recited text" << key;
+            qCWarning(lcContent).noquote() << "SalahData: no recited text" << key;
         }
         return {};
     }

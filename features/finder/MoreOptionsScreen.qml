@@ -26,6 +26,7 @@ AppScaffold {
         AppBarButton {
             objectName: "moreOptionsInfoButton"
             name: "info"
+            label: L10n.tr("info")
             size: 25
             color: "black"
             onPressed: grid.openInfo()
@@ -101,6 +102,9 @@ AppScaffold {
                     }
 
                     MouseArea {
+                        Accessible.role: Accessible.Button
+                        Accessible.name: cell.title
+                        Accessible.onPressAction: grid.tap(cell.tileIndex)
                         anchors.fill: parent
                         onClicked: grid.tap(cell.tileIndex)
                     }

@@ -26,6 +26,7 @@ AppScaffold {
             objectName: "finderMapButton"
             visible: finder.mapButtonShown
             name: "icon_Map"
+            label: L10n.tr("Map")
             size: 100 / 3
             color: "black"
             onPressed: finder.openMap()
@@ -60,6 +61,7 @@ AppScaffold {
                 anchors.bottomMargin: 5
                 radius: 12
                 onTap: finder.selectRow(cell.index)
+                label: cell.name + ", " + cell.distance
 
                 Rectangle {
                     anchors.fill: parent
@@ -152,6 +154,7 @@ AppScaffold {
                 width: parent.width
                 height: 40
                 onTap: finder.loadMore()
+                label: L10n.tr("load_more")
 
                 Text {
                     anchors.centerIn: parent

@@ -10,6 +10,12 @@ Item {
     readonly property bool down: touch.pressed
 
     signal tap()
+    // What the button does, for screen readers.
+    property string label
+
+    Accessible.role: Accessible.Button
+    Accessible.name: label
+    Accessible.onPressAction: area.tap()
 
     Rectangle {
         objectName: "highlightPressed"

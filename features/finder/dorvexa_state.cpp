@@ -1,4 +1,5 @@
 #include "dorvexa_state.h"
+#include "base/log_categories.h"
 
 #include "core/progress_hud.h"
 #include "platform/address_settings.h"
@@ -19,7 +20,7 @@ void DorvexaState::start()
     FirAnalytics::logEvent(QStringLiteral("dorvexa_page_visit"));
     m_url = partnerUrl();
     if (m_url.isEmpty()) {
-        qInfo().noquote() << "DorvexaState: no https partner address is set; nothing loaded";
+        qCInfo(lcPlaces).noquote() << "DorvexaState: no https partner address is set; nothing loaded";
         ProgressHud::showError(m_screen);
         return;
     }

@@ -1,4 +1,5 @@
 #include "finder_geocoder.h"
+#include "base/log_categories.h"
 
 #include <QDebug>
 
@@ -23,7 +24,7 @@ QCoro::Task<std::optional<QString>> FinderGeocoder::address(double latitude, dou
     QString error;
     const QList<Placemark> places = co_await LocationProvider::instance().reverseGeocode(latitude, longitude, &error);
     if (!error.isEmpty()) {
-        qInfo().noquote() << QStringLiteral("FinderGeocoder: ") + error;
+        qCInfo(lcPlaces).noquote() << QStringLiteral("FinderGeocoder: ") + error;
         co_return std::nullopt;
     }
     if (places.isEmpty())

@@ -1,4 +1,5 @@
 #include "places_store.h"
+#include "base/log_categories.h"
 
 #include "core/location_service.h"
 #include "core/prefs.h"
@@ -79,13 +80,13 @@ QCoro::Task<PlacesStore::Fetched> PlacesStore::fetchDetailed(QUrl url)
     // The address carries the key: neither it nor the client's error text
     // (which may quote it) goes to the log.
     if (!response.error.isEmpty() && response.status == 0) {
-        qWarning().noquote() << "PlacesStore: the search request failed";
+        qCWarning(lcPlaces).noquote() << "PlacesStore: the search request failed";
         co_return Fetched{Outcome::TransportFailure, {}};
     }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(response.body, &error);
     if (error.error != QJsonParseError::NoError) {
-        qWarning().noquote() << QStringLiteral("PlacesStore: the answer is not JSON (status %1)").arg(response.status);
+        qCWarning(lcPlaces).noquote() << QStringLiteral("PlacesStore: the answer is not JSON (status %1)").arg(response.status);
         co_return Fetched{Outcome::BadBody, {}};
     }
     co_return Fetched{Outcome::Answer, document.isObject() ? document.object().toVariantMap() : QVariantMap()};
@@ -189,11 +190,11 @@ QCoro::Task<void> PlacesStore::openDirections(QVariantMap result, QString base)
 {
     const QUrl url = directionsUrl(result, base);
     if (!url.isValid() || url.scheme().isEmpty()) {
-        qWarning().noquote() << "PlacesStore: no directions, the map address is not usable";
+        qCWarning(lcPlaces).noquote() << "PlacesStore: no directions, the map address is not usable";
         co_return;
     }
     if (!co_await ExternalLinks::instance().openUrl(url))
-        qWarning().noquote() << "PlacesStore: no application opened the directions";
+        qCWarning(lcPlaces).noquote() << "PlacesStore: no application opened the directions";
 }
 
 namespace {

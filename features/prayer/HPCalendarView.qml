@@ -24,6 +24,9 @@ Item {
             objectName: "calendarPrevious"
             width: 50; height: 60
             AppImage { anchors.centerIn: parent; width: 25; height: 25; name: "icon_GoBack"; color: "black" }
+            Accessible.role: Accessible.Button
+            Accessible.name: L10n.tr("Previous")
+            Accessible.onPressAction: view.controller.previous()
             TapHandler { onTapped: view.controller.previous() }
         }
         // Between the arrows' pictures; a long date shrinks to fit whole.
@@ -53,6 +56,9 @@ Item {
             anchors.right: parent.right
             width: 50; height: 60
             AppImage { anchors.centerIn: parent; width: 25; height: 25; name: "icon_GoRe"; color: "black" }
+            Accessible.role: Accessible.Button
+            Accessible.name: L10n.tr("Next")
+            Accessible.onPressAction: view.controller.next()
             TapHandler { onTapped: view.controller.next() }
         }
     }
@@ -121,6 +127,9 @@ Item {
                     color: view.theme
                 }
                 // Cells outside the month are blank and take no taps.
+                Accessible.role: Accessible.Button
+                Accessible.name: dayText
+                Accessible.onPressAction: view.controller.didSelect(index)
                 TapHandler { enabled: dayText !== ""; onTapped: view.controller.didSelect(index) }
             }
         }

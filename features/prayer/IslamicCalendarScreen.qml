@@ -102,6 +102,9 @@ AppScaffold {
                     width: 32; height: 44
                     AppImage { anchors.centerIn: parent; width: 22; height: 22; name: "info"; color: page.theme }
                     TapHandler { onTapped: calendar.openInfo(page, index) }
+                    Accessible.role: Accessible.Button
+                    Accessible.name: L10n.tr("info")
+                    Accessible.onPressAction: calendar.openInfo(page, index)
                 }
             }
         }

@@ -36,6 +36,9 @@ Rectangle {
             width: 22; height: 22
             name: "icon_GoBack"
             color: "black"
+            Accessible.role: Accessible.Button
+            Accessible.name: L10n.tr("Close")
+            Accessible.onPressAction: Navigator.closeScreen(page)
             TapHandler { margin: 12; onTapped: Navigator.closeScreen(page) }
         }
         Text {
@@ -67,6 +70,9 @@ Rectangle {
                     width: 20; height: 20
                     name: "icon_GoBack"
                     color: page.theme
+                    Accessible.role: Accessible.Button
+                    Accessible.name: L10n.tr("Previous")
+                    Accessible.onPressAction: monthly.changeMonth(-1)
                     TapHandler { margin: 10; onTapped: monthly.changeMonth(-1) }
                 }
                 Text {
@@ -82,6 +88,9 @@ Rectangle {
                     width: 20; height: 20
                     name: "icon_GoRight"
                     color: page.theme
+                    Accessible.role: Accessible.Button
+                    Accessible.name: L10n.tr("Next")
+                    Accessible.onPressAction: monthly.changeMonth(1)
                     TapHandler { margin: 10; onTapped: monthly.changeMonth(1) }
                 }
             }

@@ -19,6 +19,7 @@ AppScaffold {
         AppBarButton {
             objectName: "monthlyButton"
             name: "icon_monthly_prayer"
+            label: L10n.tr("monthly_prayer")
             size: 25
             color: "black"
             onPressed: AppRoutes.open(page, "monthlyPrayerTimings", true)
@@ -151,6 +152,9 @@ AppScaffold {
                 name: timings.soundIcons[index]
                 color: parent.isNext ? page.theme : "#3D3D3D"
                 TapHandler { onTapped: timings.clickSound(index) }
+                Accessible.role: Accessible.Button
+                Accessible.name: (timings.prayerLabels[index] || "") + ", " + L10n.tr("alarm_Sound")
+                Accessible.onPressAction: timings.clickSound(index)
             }
         }
     }

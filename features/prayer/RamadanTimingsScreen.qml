@@ -20,6 +20,7 @@ AppScaffold {
         AppBarButton {
             objectName: "sharePdfButton"
             name: "sharePDF"
+            label: L10n.tr("Share")
             size: 20
             onPressed: ramadan.share(page)
         }

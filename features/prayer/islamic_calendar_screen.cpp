@@ -1,4 +1,5 @@
 #include "islamic_calendar_screen.h"
+#include "base/log_categories.h"
 
 #include "build_settings.h"
 #include "core/hijri_calendar.h"
@@ -121,7 +122,7 @@ QVariantMap IslamicCalendarState::infoArgs(int row)
     const QString base = QString::fromUtf8(BuildSettings::encyclopediaBase);
     const QUrl baseUrl(base);
     if (baseUrl.scheme() != QLatin1String("https") || !baseUrl.path().endsWith(QLatin1String("/wiki/"))) {
-        qWarning().noquote() << "IslamicCalendar: the encyclopedia address is not an https /wiki/ address";
+        qCWarning(lcPrayer).noquote() << "IslamicCalendar: the encyclopedia address is not an https /wiki/ address";
         return {};
     }
     const QString page = HolidaysModel::table().at(row).pageName;

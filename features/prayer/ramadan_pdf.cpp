@@ -1,4 +1,5 @@
 #include "ramadan_pdf.h"
+#include "base/log_categories.h"
 
 #include "base/atomic_file.h"
 
@@ -218,13 +219,13 @@ QString RamadanPdf::writeFile(const QByteArray &bytes)
 {
     const QString dir = AppDirectories::instance().documentsDir();
     if (dir.isEmpty() || !QDir(dir).exists()) {
-        qWarning().noquote() << "RamadanPdf: no documents directory";
+        qCWarning(lcPrayer).noquote() << "RamadanPdf: no documents directory";
         return {};
     }
     const QString path = dir + QLatin1Char('/') + QLatin1String(kFileName);
     QString error;
     if (!AtomicFile::write(path, bytes, &error)) {
-        qWarning().noquote() << "RamadanPdf: could not write" << path + QStringLiteral(": ") + error;
+        qCWarning(lcPrayer).noquote() << "RamadanPdf: could not write" << path + QStringLiteral(": ") + error;
         return {};
     }
     return path;

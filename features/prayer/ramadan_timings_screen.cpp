@@ -1,4 +1,5 @@
 #include "ramadan_timings_screen.h"
+#include "base/log_categories.h"
 
 #include "core/l10n.h"
 #include "core/location_service.h"
@@ -201,11 +202,11 @@ QCoro::Task<void> RamadanTimingsState::_sharePdf(double pageWidth, std::optional
         if (!self)
             co_return;
         if (!path.isEmpty() && !ShareSheet::instance().share(QString(), {path}, QString(), anchor))
-            qWarning().noquote() << "Ramadan PDF share failed: the share sheet did not open";
+            qCWarning(lcPrayer).noquote() << "Ramadan PDF share failed: the share sheet did not open";
     } catch (const std::exception &error) {
-        qWarning().noquote() << "Ramadan PDF share failed: " + QString::fromLocal8Bit(error.what());
+        qCWarning(lcPrayer).noquote() << "Ramadan PDF share failed: " + QString::fromLocal8Bit(error.what());
     } catch (...) {
-        qWarning().noquote() << "Ramadan PDF share failed: unknown error";
+        qCWarning(lcPrayer).noquote() << "Ramadan PDF share failed: unknown error";
     }
     if (self) {
         self->m_sinceShared.start();

@@ -107,6 +107,9 @@ AppScaffold {
                                 name: cell.favorite ? "icon_fav" : "icon_unfav"
                                 color: page.theme
                             }
+                            Accessible.role: Accessible.Button
+                            Accessible.name: L10n.tr("Favourite")
+                            Accessible.onPressAction: reader._btnFavoriteClicked(cell.index)
                             MouseArea { anchors.fill: parent; onClicked: reader._btnFavoriteClicked(cell.index) }
                         }
                         Item {
@@ -129,6 +132,9 @@ AppScaffold {
                                 color: page.theme
                             }
                             MouseArea {
+                                Accessible.role: Accessible.Button
+                                Accessible.name: L10n.tr("Play")
+                                Accessible.onPressAction: reader._btnPlayQranClicked(cell.index + 1)
                                 anchors.fill: parent
                                 enabled: !cell.loading
                                 onClicked: reader._btnPlayQranClicked(cell.index + 1)

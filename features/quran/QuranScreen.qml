@@ -29,6 +29,7 @@ AppScaffold {
         AppBarButton {
             objectName: "quranFavoritesButton"
             name: "icon_fav"
+            label: L10n.tr("favourite_Quran")
             size: 22
             color: page.theme
             onPressed: quran.openFavorites()
@@ -36,6 +37,7 @@ AppScaffold {
         AppBarButton {
             objectName: "quranSearchButton"
             name: "icon_search"
+            label: L10n.tr("Search")
             size: 24
             color: "black"
             onPressed: quran.toggleSearch()
@@ -69,6 +71,9 @@ AppScaffold {
                 text: "\u2715"
                 font: AppFont.system(14)
                 color: "#FF8E8E93"
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                Accessible.onPressAction: quran.searchText = ""
                 MouseArea { anchors.fill: parent; anchors.margins: -8; onClicked: quran.searchText = "" }
             }
         }
@@ -109,6 +114,7 @@ AppScaffold {
                 anchors.bottomMargin: 5
                 radius: 15
                 onTap: quran.openChapter(cell.index)
+                label: cell.number + ". " + cell.name + ", " + cell.meaning
 
                 Rectangle {
                     anchors.fill: parent
@@ -212,6 +218,9 @@ AppScaffold {
             name: Prefs.isDefaultTheme ? "QuranAI" : "BoldQuranAI"
             color: Prefs.isDefaultTheme ? undefined : page.theme
         }
+        Accessible.role: Accessible.Button
+        Accessible.name: L10n.tr("Quran AI")
+        Accessible.onPressAction: quran.openAssistant()
         MouseArea { anchors.fill: parent; onClicked: quran.openAssistant() }
     }
 

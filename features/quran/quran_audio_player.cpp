@@ -1,4 +1,5 @@
 #include "quran_audio_player.h"
+#include "base/log_categories.h"
 
 #include "quran_audio_paths.h"
 
@@ -52,9 +53,9 @@ QCoro::Task<QString> QuranAudioPlayer::_playablePath(QString path)
         co_return path;
     }
     if (reply.isMissingMethod())
-        qWarning().noquote() << QStringLiteral("QuranAudioPlayer: quran/amr_audio channel missing, playing AMR file directly");
+        qCWarning(lcQuran).noquote() << QStringLiteral("QuranAudioPlayer: quran/amr_audio channel missing, playing AMR file directly");
     else
-        qWarning().noquote() << QStringLiteral("QuranAudioPlayer: decode error ") + reply.error;
+        qCWarning(lcQuran).noquote() << QStringLiteral("QuranAudioPlayer: decode error ") + reply.error;
     co_return path;
 }
 
@@ -63,7 +64,7 @@ QCoro::Task<bool> QuranAudioPlayer::play(QString path)
     QPointer<QuranAudioPlayer> self(this);
     const QString playable = co_await _playablePath(path);
     if (!self || m_disposed) {
-        qWarning().noquote() << QStringLiteral("QuranAudioPlayer: player released");
+        qCWarning(lcQuran).noquote() << QStringLiteral("QuranAudioPlayer: player released");
         co_return false;
     }
     AudioPlayer *audio = player();

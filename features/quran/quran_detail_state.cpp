@@ -1,4 +1,5 @@
 #include "quran_detail_state.h"
+#include "base/log_categories.h"
 
 #include "list_scroll.h"
 #include "quran_audio_paths.h"
@@ -205,7 +206,7 @@ QCoro::Task<void> QuranDetailState::loadVerses()
             verses = co_await QuranData::sura(m_args.indexQuran);
     } catch (const std::exception &e) {
         // The reader keeps what it showed.
-        qWarning().noquote() << QStringLiteral("QuranDetailScreen:") << e.what();
+        qCWarning(lcQuran).noquote() << QStringLiteral("QuranDetailScreen:") << e.what();
         co_return;
     }
     if (alive.expired())
@@ -227,7 +228,7 @@ QCoro::Task<void> QuranDetailState::_load()
             if (name)
                 setTitle(*name);
         } catch (const std::exception &e) {
-            qWarning().noquote() << QStringLiteral("QuranDetailScreen:") << e.what();
+            qCWarning(lcQuran).noquote() << QStringLiteral("QuranDetailScreen:") << e.what();
         }
     }
     co_await loadVerses();
@@ -367,9 +368,9 @@ QCoro::Task<void> QuranDetailState::_anonymousLogin()
     // anonymous account of their own.
     co_await SyncService::loginAnonymously();
     if (!Cloud::currentUid().isEmpty())
-        qInfo().noquote() << QStringLiteral("QuranDetailScreen: signed in to play recitations");
+        qCInfo(lcQuran).noquote() << QStringLiteral("QuranDetailScreen: signed in to play recitations");
     else
-        qWarning().noquote() << QStringLiteral("QuranDetailScreen: sign-in for recitations failed");
+        qCWarning(lcQuran).noquote() << QStringLiteral("QuranDetailScreen: sign-in for recitations failed");
 }
 
 QCoro::Task<void> QuranDetailState::_playQuran(int n)
@@ -407,7 +408,7 @@ QCoro::Task<void> QuranDetailState::_playQuran(int n)
     int verse = n;
     if (_isFavorites()) {
         if (r < 0 || r >= count) {
-            qWarning().noquote() << QStringLiteral("Error: Invalid index for favorites playback");
+            qCWarning(lcQuran).noquote() << QStringLiteral("Error: Invalid index for favorites playback");
             m_loadingRows.remove(r);
             m_activeRows.remove(r);
             redraw();
@@ -456,7 +457,7 @@ QCoro::Task<void> QuranDetailState::_playQuran(int n)
         co_await _playQuran(n);
         co_return;
     }
-    qWarning().noquote() << QStringLiteral("QuranDetailScreen: recitation") << QuranAudioPaths::storageUrl(chapter, verse)
+    qCWarning(lcQuran).noquote() << QStringLiteral("QuranDetailScreen: recitation") << QuranAudioPaths::storageUrl(chapter, verse)
                          << QStringLiteral("not downloaded:") << error;
     QFile::remove(path);
     if (alive.expired())

@@ -1,4 +1,5 @@
 #include "quran_screen_state.h"
+#include "base/log_categories.h"
 
 #include "list_scroll.h"
 
@@ -170,7 +171,7 @@ QCoro::Task<void> QuranScreenState::load()
         chapters = co_await QuranData::chapters();
     } catch (const std::exception &e) {
         // The list keeps what it showed.
-        qWarning().noquote() << QStringLiteral("QuranScreen:") << e.what();
+        qCWarning(lcQuran).noquote() << QStringLiteral("QuranScreen:") << e.what();
         co_return;
     }
     if (alive.expired())

@@ -193,6 +193,7 @@ Rectangle {
                                 width: 150
                                 height: 40
                                 onClicked: chat.copy(row.rowIndex)
+                                label: L10n.tr("Copy")
                                 Row {
                                     anchors.centerIn: parent
                                     spacing: 6
@@ -205,6 +206,7 @@ Rectangle {
                                 width: 150
                                 height: 40
                                 onClicked: chat.share(row.rowIndex)
+                                label: L10n.tr("Share")
                                 Row {
                                     anchors.centerIn: parent
                                     spacing: 6
@@ -237,6 +239,9 @@ Rectangle {
             TextInput {
                 id: field
                 objectName: "chatQuestionField"
+                activeFocusOnTab: true
+                Accessible.role: Accessible.EditableText
+                Accessible.name: "What would you like to ask?"
                 anchors.fill: parent
                 anchors.leftMargin: 16
                 anchors.rightMargin: 16
@@ -273,6 +278,7 @@ Rectangle {
                 enabled: !chat.typing
                 opacity: chat.typing ? 0.4 : 1
                 onClicked: chat.send()
+                label: L10n.tr("Send")
                 AppImage { name: "icon-send"; width: 40; height: 40; color: page.theme }
             }
             QuranAIActivityIndicator { anchors.centerIn: parent; visible: chat.waiting }

@@ -92,6 +92,9 @@ Rectangle {
                             color: "black"
                         }
                     }
+                    Accessible.role: Accessible.Button
+                    Accessible.name: row.dateText
+                    Accessible.onPressAction: history.open(row.index)
                     MouseArea { anchors.fill: parent; onClicked: history.open(row.index) }
                 }
             }

@@ -54,6 +54,9 @@ Rectangle {
         text: "Done"
         font: AppFont.system(17, { weight: 600 })
         color: "#FF007AFF"
+        Accessible.role: Accessible.Button
+        Accessible.name: text
+        Accessible.onPressAction: toolbar.done()
         MouseArea { anchors.fill: parent; anchors.margins: -8; onClicked: toolbar.done() }
     }
 }

@@ -38,6 +38,7 @@ Rectangle {
         width: 25
         height: 25
         onClicked: bar.back()
+        label: L10n.tr("Back")
         AppImage { name: "icon_GoBack"; width: 25; height: 25; color: "black" }
     }
 
@@ -49,6 +50,7 @@ Rectangle {
         width: 25
         height: 25
         onClicked: bar.history()
+        label: L10n.tr("History")
         AppImage { anchors.centerIn: parent; name: "icon_history"; width: 24; height: 22; color: "black" }
     }
 }

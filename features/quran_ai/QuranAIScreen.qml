@@ -132,6 +132,9 @@ Rectangle {
                                     color: "black"
                                 }
                             }
+                            Accessible.role: Accessible.Button
+                            Accessible.name: modelData
+                            Accessible.onPressAction: aiState.didSelect(modelData)
                             MouseArea { anchors.fill: parent; onClicked: aiState.didSelect(modelData) }
                         }
                     }
@@ -177,6 +180,9 @@ Rectangle {
             TextEdit {
                 id: field
                 objectName: "quranAIQuestionField"
+                activeFocusOnTab: true
+                Accessible.role: Accessible.EditableText
+                Accessible.name: aiState.placeholder
                 anchors.fill: parent
                 anchors.leftMargin: 20
                 anchors.rightMargin: 20
@@ -204,6 +210,7 @@ Rectangle {
                 anchors.fill: parent
                 visible: !aiState.sending
                 onClicked: aiState.sendClicked()
+                label: L10n.tr("Send")
                 AppImage { name: "icon-send"; width: 40; height: 40; color: page.theme }
             }
             QuranAIActivityIndicator {

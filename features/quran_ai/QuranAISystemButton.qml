@@ -7,6 +7,12 @@ Item {
     default property alias content: holder.data
     readonly property bool pressed: area.pressed && area.containsMouse
     signal clicked()
+    // What the button does, for screen readers.
+    property string label
+
+    Accessible.role: Accessible.Button
+    Accessible.name: label
+    Accessible.onPressAction: button.clicked()
 
     implicitWidth: holder.childrenRect.width
     implicitHeight: holder.childrenRect.height

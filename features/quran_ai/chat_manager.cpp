@@ -1,4 +1,5 @@
 #include "chat_manager.h"
+#include "base/log_categories.h"
 
 #include "core/prefs.h"
 #include "platform/cloud/cloud.h"
@@ -95,7 +96,7 @@ QCoro::Task<ChatOutcome> ChatManager::addFirstQuestion(Chatroom room, QString qu
             added = co_await documents->add(messages, data);
         }
         if (!added.ok())
-            qWarning().noquote() << u"addFirstQuestion message: "_s + added.error;
+            qCWarning(lcQuran).noquote() << u"addFirstQuestion message: "_s + added.error;
     }(room, _messageData(room, question, u"user"_s));
     const QString path = roomPath(room.id);
     const QVariantMap data = _messageData(room, question, u"user"_s);
@@ -222,7 +223,7 @@ QCoro::Task<void> QuranAIAuth::checkAndEnsureAuthentication()
     const QString path = u"users/"_s + user->uid;
     const CloudDocumentResult read = co_await Cloud::documents()->get(path);
     if (!read.ok()) {
-        qWarning().noquote() << u"checkAndEnsureAuthentication: "_s + read.error;
+        qCWarning(lcQuran).noquote() << u"checkAndEnsureAuthentication: "_s + read.error;
         co_return;
     }
     if (!read.document.exists)

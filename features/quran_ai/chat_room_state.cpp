@@ -1,4 +1,5 @@
 #include "chat_room_state.h"
+#include "base/log_categories.h"
 
 #include "core/l10n.h"
 #include "core/navigation/app_routes.h"
@@ -227,7 +228,7 @@ QCoro::Task<bool> ChatRoomState::ensureAssistanceRoom()
     if (!self)
         co_return false;
     if (!created.ok()) {
-        qWarning().noquote() << u"Error creating chatroom: "_s + created.error;
+        qCWarning(lcQuran).noquote() << u"Error creating chatroom: "_s + created.error;
         co_return false;
     }
     const QString placeholder = assistancePlaceholder();
@@ -236,14 +237,14 @@ QCoro::Task<bool> ChatRoomState::ensureAssistanceRoom()
     if (!self)
         co_return false;
     if (!first.ok()) {
-        qWarning().noquote() << u"Failed to add question: "_s + first.error;
+        qCWarning(lcQuran).noquote() << u"Failed to add question: "_s + first.error;
         co_return false;
     }
     m_args.chatRoomID = created.room.id;
     const ChatOutcome updated =
         co_await ChatManager::shared().updateLastAssistanceQuery(created.room.id, placeholder);
     if (!updated.ok())
-        qWarning().noquote() << u"error While  Adding Question "_s + updated.error;
+        qCWarning(lcQuran).noquote() << u"error While  Adding Question "_s + updated.error;
     co_return true;
 }
 
@@ -278,7 +279,7 @@ QCoro::Task<void> ChatRoomState::askInNewRoom(QString question)
     if (!self)
         co_return;
     if (!current.ok()) {
-        qWarning().noquote() << u"Failed to retrieve current chatroom: "_s + current.error;
+        qCWarning(lcQuran).noquote() << u"Failed to retrieve current chatroom: "_s + current.error;
         unlockInput();
         co_return;
     }
@@ -286,7 +287,7 @@ QCoro::Task<void> ChatRoomState::askInNewRoom(QString question)
     if (!self)
         co_return;
     if (!added.ok()) {
-        qWarning().noquote() << u"Failed to add question: "_s + added.error;
+        qCWarning(lcQuran).noquote() << u"Failed to add question: "_s + added.error;
         unlockInput();
         co_return;
     }
@@ -309,7 +310,7 @@ QCoro::Task<void> ChatRoomState::askInReopenedRoom(QString question)
     if (!self)
         co_return;
     if (!current.ok()) {
-        qWarning().noquote() << u"Failed to retrieve current chatroom: "_s + current.error;
+        qCWarning(lcQuran).noquote() << u"Failed to retrieve current chatroom: "_s + current.error;
         unlockInput();
         co_return;
     }
@@ -323,7 +324,7 @@ QCoro::Task<void> ChatRoomState::askInReopenedRoom(QString question)
     if (!self)
         co_return;
     if (!added.ok()) {
-        qWarning().noquote() << u"Failed to add question: "_s + added.error;
+        qCWarning(lcQuran).noquote() << u"Failed to add question: "_s + added.error;
         unlockInput();
         co_return;
     }
@@ -356,7 +357,7 @@ QCoro::Task<void> ChatRoomState::getAnswer()
     if (!self || !shown())
         co_return;
     if (!reply.ok()) {
-        qWarning().noquote() << u"Error calling OpenAI GPT API: "_s + reply.error;
+        qCWarning(lcQuran).noquote() << u"Error calling OpenAI GPT API: "_s + reply.error;
         QuranAIHud::dismiss();
         unlockInput();
         if (reply.networkFailure())
@@ -386,7 +387,7 @@ QCoro::Task<void> ChatRoomState::getAnswer()
     if (!self)
         co_return;
     if (!current.ok()) {
-        qWarning().noquote() << u"Failed to retrieve current chatroom: "_s + current.error;
+        qCWarning(lcQuran).noquote() << u"Failed to retrieve current chatroom: "_s + current.error;
         unlockInput();
         co_return;
     }
@@ -394,7 +395,7 @@ QCoro::Task<void> ChatRoomState::getAnswer()
     if (!self)
         co_return;
     if (!added.ok()) {
-        qWarning().noquote() << u"Failed to add question: "_s + added.error;
+        qCWarning(lcQuran).noquote() << u"Failed to add question: "_s + added.error;
         QuranAIHud::dismiss();
         unlockInput();
         QuranAIHud::showError(m_screen, added.error);
@@ -418,7 +419,7 @@ QCoro::Task<void> ChatRoomState::updateLastQuery()
         co_return;
     const ChatOutcome updated = co_await ChatManager::shared().updateLastAssistanceQuery(m_args.chatRoomID, text);
     if (!updated.ok())
-        qWarning().noquote() << u"error While  Adding Question "_s + updated.error;
+        qCWarning(lcQuran).noquote() << u"error While  Adding Question "_s + updated.error;
 }
 
 QCoro::Task<void> ChatRoomState::fetchRoom()
@@ -426,7 +427,7 @@ QCoro::Task<void> ChatRoomState::fetchRoom()
     QPointer<ChatRoomState> self(this);
     CloudDocuments *documents = Cloud::isReady() ? Cloud::documents() : nullptr;
     if (!documents) {
-        qWarning().noquote() << u"Error getting documents: unavailable"_s;
+        qCWarning(lcQuran).noquote() << u"Error getting documents: unavailable"_s;
         co_return;
     }
     const QString roomId = m_args.chatRoomID;
@@ -435,11 +436,11 @@ QCoro::Task<void> ChatRoomState::fetchRoom()
     if (!self)
         co_return;
     if (!room.ok()) {
-        qWarning().noquote() << u"Error getting documents: "_s + room.error;
+        qCWarning(lcQuran).noquote() << u"Error getting documents: "_s + room.error;
         co_return;
     }
     if (!room.document.exists) {
-        qWarning().noquote() << "Chatroom document not found";
+        qCWarning(lcQuran).noquote() << "Chatroom document not found";
         co_return;
     }
     const CloudQuery ofRoom{ChatManager::_messagesOf(roomId), {}};
@@ -447,7 +448,7 @@ QCoro::Task<void> ChatRoomState::fetchRoom()
     if (!self)
         co_return;
     if (!messages.ok()) {
-        qWarning().noquote() << u"Error getting documents: "_s + messages.error;
+        qCWarning(lcQuran).noquote() << u"Error getting documents: "_s + messages.error;
         co_return;
     }
     m_stored.clear();

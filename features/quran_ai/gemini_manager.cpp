@@ -1,4 +1,5 @@
 #include "gemini_manager.h"
+#include "base/log_categories.h"
 
 #include "build_settings.h"
 #include "core/prefs.h"
@@ -148,7 +149,7 @@ QCoro::Task<GeminiReply> GeminiManager::sendMessage(QString prompt)
     GeminiReply reply;
     const QUrl url = endpoint();
     if (url.isEmpty()) {
-        qWarning().noquote() << "GeminiManager: no assistant address is set";
+        qCWarning(lcQuran).noquote() << "GeminiManager: no assistant address is set";
         reply.failure = GeminiReply::Network;
         reply.error = u"Could not connect to the server."_s;
         co_return reply;
@@ -162,12 +163,12 @@ QCoro::Task<GeminiReply> GeminiManager::sendMessage(QString prompt)
     request.timeoutMs = int(m_timeout.count());
     const HttpResponse response = co_await HttpClient::instance().send(request);
     if (!response.error.isEmpty()) {
-        qWarning().noquote() << "GeminiManager: request failed:" << response.error;
+        qCWarning(lcQuran).noquote() << "GeminiManager: request failed:" << response.error;
         reply.failure = GeminiReply::Network;
         reply.error = response.error;
         co_return reply;
     }
     // Neither the question nor the answer goes to the log.
-    qInfo().noquote() << u"Gemini Response: status %1, %2 bytes"_s.arg(response.status).arg(response.body.size());
+    qCInfo(lcQuran).noquote() << u"Gemini Response: status %1, %2 bytes"_s.arg(response.status).arg(response.body.size());
     co_return judge(response.body);
 }

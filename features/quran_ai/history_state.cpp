@@ -1,4 +1,5 @@
 #include "history_state.h"
+#include "base/log_categories.h"
 
 #include "chat_manager.h"
 #include "core/navigation/app_routes.h"
@@ -69,7 +70,7 @@ static std::optional<MessageHistory> rowOf(const CloudDocumentSnapshot &doc)
     MessageHistory row{text("chat_room_id"), date("date"), text("message"), text("sender_type"),
                        text("lasAssistantQuery"), date("lastSyncDate")};
     if (row.senderType.isEmpty() || text("sender_uuid").isEmpty() || row.roomId.isEmpty() || row.message.isEmpty()) {
-        qWarning().noquote() << "Mandatory fields are missing, skipping this document.";
+        qCWarning(lcQuran).noquote() << "Mandatory fields are missing, skipping this document.";
         return std::nullopt;
     }
     return row;
@@ -138,7 +139,7 @@ void HistoryState::start()
             return;
         const std::optional<CloudUser> user = ChatManager::currentUser();
         if (!user)
-            qInfo().noquote() << "ERROR: HistoryVC - No authenticated user found.";
+            qCInfo(lcQuran).noquote() << "ERROR: HistoryVC - No authenticated user found.";
         else
             observe(user->uid);
         FirAnalytics::logEvent(u"quran_history_page_visit"_s);
@@ -158,12 +159,12 @@ void HistoryState::observe(const QString &uid)
         if (!shown())
             return;
         if (!result.ok()) {
-            qWarning().noquote() << u"Error fetching messages: "_s + result.error;
+            qCWarning(lcQuran).noquote() << u"Error fetching messages: "_s + result.error;
             QuranAIHud::dismiss();
             return;
         }
         if (!applyHistorySnapshot(m_all, result.snapshot)) {
-            qWarning().noquote() << "No messages available";
+            qCWarning(lcQuran).noquote() << "No messages available";
             QuranAIHud::showError(m_screen, u"No messages available"_s);
             redraw();
             return;
@@ -208,10 +209,10 @@ QCoro::Task<void> HistoryState::deleteRoom(QString roomId)
     QPointer<HistoryState> self(this);
     const ChatOutcome deleted = co_await ChatManager::shared().deleteChatroom(roomId);
     if (!deleted.ok()) {
-        qWarning().noquote() << u"Error removing document: "_s + deleted.error;
+        qCWarning(lcQuran).noquote() << u"Error removing document: "_s + deleted.error;
         co_return;
     }
-    qInfo().noquote() << "Document successfully removed!";
+    qCInfo(lcQuran).noquote() << "Document successfully removed!";
     if (self)
         redraw();
 }

@@ -1,4 +1,5 @@
 #include "quran_ai_screen_state.h"
+#include "base/log_categories.h"
 
 #include "chat_manager.h"
 #include "core/l10n.h"
@@ -147,7 +148,7 @@ void QuranAIScreenState::_getQuestionsList()
     }
     QFile file(assetPath());
     if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << u"Error loading local JSON data: "_s + file.errorString();
+        qCWarning(lcQuran).noquote() << u"Error loading local JSON data: "_s + file.errorString();
         return;
     }
     const QString text = QString::fromUtf8(file.readAll());
@@ -228,7 +229,7 @@ QCoro::Task<void> QuranAIScreenState::_askQuestion()
         FirAnalytics::logEvent(u"quran_ai_error"_s, {{u"error_reason"_s, created.error}});
         if (shown())
             QuranAIHud::showError(m_screen, created.error);
-        qWarning().noquote() << u"Error creating chatroom: "_s + created.error;
+        qCWarning(lcQuran).noquote() << u"Error creating chatroom: "_s + created.error;
         m_sending = false;
         m_ready = true;
         emit changed();
@@ -240,7 +241,7 @@ QCoro::Task<void> QuranAIScreenState::_askQuestion()
         co_return;
     if (!first.ok()) {
         QuranAIHud::dismiss();
-        qWarning().noquote() << u"Failed to add question: "_s + first.error;
+        qCWarning(lcQuran).noquote() << u"Failed to add question: "_s + first.error;
         m_sending = false;
         m_ready = true;
         emit changed();
@@ -263,7 +264,7 @@ QCoro::Task<void> QuranAIScreenState::_askQuestion()
     [](QString roomId, QString question) -> QCoro::Task<void> {
         const ChatOutcome updated = co_await ChatManager::shared().updateLastAssistanceQuery(roomId, question);
         if (!updated.ok())
-            qWarning().noquote() << u"Error == "_s + updated.error;
+            qCWarning(lcQuran).noquote() << u"Error == "_s + updated.error;
     }(created.room.id, question);
 }
 

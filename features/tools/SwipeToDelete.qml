@@ -53,6 +53,9 @@ Item {
             color: "white"
         }
 
+        Accessible.role: Accessible.Button
+        Accessible.name: row.label
+        Accessible.onPressAction: swipe.runDelete(row.deleteAction)
         MouseArea {
             anchors.fill: parent
             onClicked: swipe.runDelete(row.deleteAction)

@@ -31,6 +31,9 @@ Rectangle {
             font: AppFont.system(17)
             color: "white"
         }
+        Accessible.role: Accessible.Button
+        Accessible.name: bar.leftTitle
+        Accessible.onPressAction: bar.leftTapped()
         MouseArea { anchors.fill: parent; onClicked: bar.leftTapped() }
     }
 
@@ -46,6 +49,9 @@ Rectangle {
             font: AppFont.system(17, { weight: bar.leftTitle.length > 0 ? 400 : 600 })
             color: "white"
         }
+        Accessible.role: Accessible.Button
+        Accessible.name: bar.rightTitle
+        Accessible.onPressAction: bar.rightTapped()
         MouseArea { anchors.fill: parent; onClicked: bar.rightTapped() }
     }
 }

@@ -17,6 +17,22 @@ Item {
     property Component content
     property ToolsAlertReply reply
 
+    // It takes the keyboard from the page beneath.
+    Component.onCompleted: alert.forceActiveFocus()
+
+    // The keyboard: Back takes the cancel button, Return the other one
+    // (the last that is not cancel); neither where there is no such button.
+    function keyBack() { if (alert.reply && alert.cancelIndex >= 0) alert.reply.choose(alert.cancelIndex) }
+    function keyAccept() {
+        for (let i = (alert.buttons ? alert.buttons.length : 0) - 1; i >= 0; --i) {
+            if (i !== alert.cancelIndex) {
+                if (alert.reply)
+                    alert.reply.choose(i)
+                return
+            }
+        }
+    }
+
     Rectangle {
         anchors.fill: parent
         color: "#66000000"

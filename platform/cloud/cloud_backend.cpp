@@ -1,4 +1,5 @@
 #include "cloud_backend.h"
+#include "base/log_categories.h"
 
 #include "cloud_value.h"
 #include "platform/app_directories.h"
@@ -196,7 +197,7 @@ bool CloudBackend::open(const QString &path, QString *error)
     // the user named (--cloud-store) keeps the mode it has.
     const bool named = !storePathOverride().isEmpty() && QFileInfo(path) == QFileInfo(storePathOverride());
     if (!AtomicFile::makePrivate(path, named ? AtomicFile::Existing::Keep : AtomicFile::Existing::Restrict))
-        qWarning().noquote() << "CloudBackend: cannot restrict" << path << "to the user";
+        qCWarning(lcCloud).noquote() << "CloudBackend: cannot restrict" << path << "to the user";
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName());
@@ -348,7 +349,7 @@ CloudBackend::WriteStart CloudBackend::beginWrite(int busyWaitMs)
         return WriteStart::Started;
     if (isBusy(error))
         return WriteStart::Busy;
-    qWarning().noquote() << "CloudBackend: cannot start a write:" << error.text();
+    qCWarning(lcCloud).noquote() << "CloudBackend: cannot start a write:" << error.text();
     return WriteStart::Failed;
 }
 
@@ -357,7 +358,7 @@ bool CloudBackend::commitWrite()
     QSqlQuery query(database());
     if (query.exec(QStringLiteral("COMMIT")))
         return true;
-    qWarning().noquote() << "CloudBackend: commit failed:" << query.lastError().text();
+    qCWarning(lcCloud).noquote() << "CloudBackend: commit failed:" << query.lastError().text();
     return false;
 }
 

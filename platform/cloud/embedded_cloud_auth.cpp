@@ -1,4 +1,5 @@
 #include "embedded_cloud_auth.h"
+#include "base/log_categories.h"
 
 #include "constant_time.h"
 
@@ -209,11 +210,11 @@ void EmbeddedCloudAuth::restoreSession()
         QFile file(sessionBackupPath());
         if (!file.open(QIODevice::ReadOnly)
             || !AtomicFile::write(sessionFilePath(), file.readAll(), &error, AtomicFile::Access::Private))
-            qWarning().noquote() << "CloudAuth: session not saved:" << error;
+            qCWarning(lcCloud).noquote() << "CloudAuth: session not saved:" << error;
         if (saved.state == SavedSession::Missing)
-            qWarning().noquote() << "CloudAuth: session file missing; restored from its copy";
+            qCWarning(lcCloud).noquote() << "CloudAuth: session file missing; restored from its copy";
         else
-            qWarning().noquote().nospace() << "CloudAuth: session file damaged, set aside as " << setAside
+            qCWarning(lcCloud).noquote().nospace() << "CloudAuth: session file damaged, set aside as " << setAside
                                            << "; restored from its copy";
         return;
     }
@@ -221,7 +222,7 @@ void EmbeddedCloudAuth::restoreSession()
     // signed out without this notice again.
     QFile::remove(sessionBackupPath());
     m_sessionSetAside = true;
-    qWarning().noquote().nospace() << "CloudAuth: session file damaged, set aside as " << setAside << "; signed out";
+    qCWarning(lcCloud).noquote().nospace() << "CloudAuth: session file damaged, set aside as " << setAside << "; signed out";
 }
 
 CloudAuthResult EmbeddedCloudAuth::startSession(const QString &uid)
@@ -243,7 +244,7 @@ CloudAuthResult EmbeddedCloudAuth::startSession(const QString &uid)
     // A copy beside it brings the session back should the file be damaged.
     if (!AtomicFile::write(sessionFilePath(), session, &error, AtomicFile::Access::Private)
         || !AtomicFile::write(sessionBackupPath(), session, &error, AtomicFile::Access::Private))
-        qWarning().noquote() << "CloudAuth: session not saved:" << error;
+        qCWarning(lcCloud).noquote() << "CloudAuth: session not saved:" << error;
     m_secretHash = secretHash(secret);
     m_user = loadUser(uid);
     emit signInStateChanged();
@@ -468,7 +469,7 @@ QString EmbeddedCloudAuth::mailLink(const QString &uid, const QString &email, co
                          + QString::number(now) + QLatin1Char('-') + QString::fromLatin1(code.left(6)) + QStringLiteral(".eml");
     QString error;
     if (!AtomicFile::write(path, eml, &error)) {
-        qWarning().noquote() << "CloudAuth: mail not written:" << error;
+        qCWarning(lcCloud).noquote() << "CloudAuth: mail not written:" << error;
         return QStringLiteral("internal-error");
     }
     return {};
@@ -657,7 +658,7 @@ QCoro::Task<CloudAuthResult> EmbeddedCloudAuth::signInWithIdp(QString providerId
     const std::optional<IdpClaims> claims =
         IdpToken::verify(idToken, audienceOf(providerId), Clock::instance().now().toUTC(), &reason);
     if (!claims) {
-        qWarning().noquote() << "CloudAuth:" << providerId << "token refused:" << reason;
+        qCWarning(lcCloud).noquote() << "CloudAuth:" << providerId << "token refused:" << reason;
         co_return CloudAuthResult{std::nullopt, QStringLiteral("invalid-credential")};
     }
     const QString email = claims->email.trimmed().toLower();
@@ -704,7 +705,7 @@ QCoro::Task<CloudAuthResult> EmbeddedCloudAuth::signInWithIdp(QString providerId
             ok = update.exec();
             if (unproven) {
                 ok = ok && endSessionsOf(database, uid) && voidLinksOf(database, uid);
-                qInfo().noquote() << "CloudAuth: an unverified password account was taken over by" << providerId
+                qCInfo(lcCloud).noquote() << "CloudAuth: an unverified password account was taken over by" << providerId
                                   << "- its password and sessions are gone";
             }
         } else {

@@ -1,4 +1,5 @@
 #include "embedded_cloud_documents.h"
+#include "base/log_categories.h"
 
 #include <QMetaMethod>
 
@@ -171,7 +172,7 @@ CloudDocumentResult EmbeddedCloudDocuments::getNow(const QString &path) const
     query.addBindValue(collection);
     query.addBindValue(id);
     if (!query.exec()) {
-        qWarning().noquote() << "CloudDocuments: read failed:" << query.lastError().text();
+        qCWarning(lcCloud).noquote() << "CloudDocuments: read failed:" << query.lastError().text();
         result.error = kUnavailable;
         return result;
     }
@@ -218,7 +219,7 @@ CloudQueryResult EmbeddedCloudDocuments::queryNow(const CloudQuery &request) con
     for (const QVariant &bind : binds)
         query.addBindValue(bind);
     if (!query.exec()) {
-        qWarning().noquote() << "CloudDocuments: query failed:" << query.lastError().text();
+        qCWarning(lcCloud).noquote() << "CloudDocuments: query failed:" << query.lastError().text();
         result.error = kUnavailable;
         return result;
     }
@@ -245,7 +246,7 @@ QString EmbeddedCloudDocuments::commitNow(const QList<CloudWrite> &writes)
     bool busy = false;
     const QString error = tryCommit(writes, CloudBackend::kBusyTimeoutMs, &busy);
     if (busy)
-        qWarning().noquote() << "CloudDocuments: write failed: the file stayed locked";
+        qCWarning(lcCloud).noquote() << "CloudDocuments: write failed: the file stayed locked";
     return error;
 }
 
@@ -264,7 +265,7 @@ QCoro::Task<QString> EmbeddedCloudDocuments::commit(QList<CloudWrite> writes)
         if (!busy)
             co_return error;
         if (waited.elapsed() >= kWriteRetryBudgetMs) {
-            qWarning().noquote() << "CloudDocuments: write failed: the file stayed locked for"
+            qCWarning(lcCloud).noquote() << "CloudDocuments: write failed: the file stayed locked for"
                                  << waited.elapsed() << "ms," << attempt << "attempts";
             co_return kUnavailable;
         }
@@ -363,7 +364,7 @@ QString EmbeddedCloudDocuments::tryCommit(const QList<CloudWrite> &writes, int b
             change.addBindValue(id);
         }
         if (!change.exec()) {
-            qWarning().noquote() << "CloudDocuments: write failed:" << change.lastError().text();
+            qCWarning(lcCloud).noquote() << "CloudDocuments: write failed:" << change.lastError().text();
             error = kUnavailable;
             break;
         }

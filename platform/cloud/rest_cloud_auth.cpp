@@ -1,4 +1,5 @@
 #include "rest_cloud_auth.h"
+#include "base/log_categories.h"
 
 #include "base/atomic_file.h"
 
@@ -85,7 +86,7 @@ QCoro::Task<CloudAuthResult> RestCloudAuth::signedIn(Reply reply, QString operat
     const QString idToken = reply.body.value(QStringLiteral("idToken")).toString();
     const QString localId = reply.body.value(QStringLiteral("localId")).toString();
     if (idToken.isEmpty() || localId.isEmpty()) {
-        qWarning().noquote() << "CloudAuth:" << operation << "answer without a user";
+        qCWarning(lcCloud).noquote() << "CloudAuth:" << operation << "answer without a user";
         co_return CloudAuthResult{std::nullopt, QStringLiteral("internal-error")};
     }
     const QString lookupOperation = QStringLiteral("lookup");
@@ -237,7 +238,7 @@ QCoro::Task<bool> RestCloudAuth::refresh()
     const HttpResponse response = co_await HttpClient::instance().send(request);
     const QJsonObject body = parseObject(response.body);
     if (!response.ok() || body.value(QStringLiteral("id_token")).toString().isEmpty()) {
-        qWarning().noquote() << "CloudAuth: token refresh failed, status" << response.status;
+        qCWarning(lcCloud).noquote() << "CloudAuth: token refresh failed, status" << response.status;
         if (response.status == 400) {
             // The account is gone or the session was revoked.
             clearSession();
@@ -270,7 +271,7 @@ void RestCloudAuth::saveSession() const
             .toJson(QJsonDocument::Compact);
     QString error;
     if (!AtomicFile::write(path, session, &error, AtomicFile::Access::Private))
-        qWarning().noquote() << "CloudAuth: session not saved:" << error;
+        qCWarning(lcCloud).noquote() << "CloudAuth: session not saved:" << error;
 }
 
 void RestCloudAuth::restoreSession()

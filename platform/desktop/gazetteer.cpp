@@ -1,4 +1,5 @@
 #include "gazetteer.h"
+#include "base/log_categories.h"
 
 #include <QDebug>
 #include <QFile>
@@ -83,7 +84,7 @@ Gazetteer &Gazetteer::shared()
         auto *g = new Gazetteer; // lives for the process
         QString error;
         if (!g->load(QString::fromLatin1(kAssetPath), &error))
-            qWarning().noquote() << "Gazetteer:" << error;
+            qCWarning(lcPlaces).noquote() << "Gazetteer:" << error;
         return g;
     }();
     return *gazetteer;

@@ -1,4 +1,5 @@
 #include "tile_map_state.h"
+#include "base/log_categories.h"
 
 #include "base/atomic_file.h"
 
@@ -260,7 +261,7 @@ QCoro::Task<void> TileMapState::fetchTile(QString cacheKey, QUrl url)
                 DiskCache::noteWritten(DiskCache::Kind::Tiles);
         }
         if (!ok)
-            qWarning().noquote() << "TileMapState: tile" << cacheKey.section(QLatin1Char('/'), 1)
+            qCWarning(lcPlatform).noquote() << "TileMapState: tile" << cacheKey.section(QLatin1Char('/'), 1)
                                  << "unavailable (status" << response.status << ")";
     }
     if (ok)

@@ -17,6 +17,9 @@ Rectangle {
     height: column.height + 24
     radius: 16
     color: Qt.rgba(theme.r, theme.g, theme.b, 0.05)
+    Accessible.role: Accessible.Button
+    Accessible.name: cell.title
+    Accessible.onPressAction: cell.tap()
     TapHandler { onTapped: cell.tap() }
 
     Column {
@@ -37,6 +40,9 @@ Rectangle {
                 objectName: "shareButton"
                 anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter
                 width: 22; height: 22; name: "icon_share"; color: cell.theme
+                Accessible.role: Accessible.Button
+                Accessible.name: L10n.tr("Share")
+                Accessible.onPressAction: cell.share()
                 TapHandler { onTapped: cell.share() }
             }
         }

@@ -88,6 +88,9 @@ Rectangle {
                 y: board.m.aiTop; width: board.m.aiW; height: board.m.aiH
                 name: dash.assistantArt
                 TapHandler { onTapped: screen.open("quranAI") }
+                Accessible.role: Accessible.Button
+                Accessible.name: L10n.tr("Quran AI")
+                Accessible.onPressAction: screen.open("quranAI")
             }
 
             // prayer times card
@@ -99,6 +102,9 @@ Rectangle {
                 color: "white"
                 border.color: Qt.rgba(screen.theme.r, screen.theme.g, screen.theme.b, 0.15)
                 TapHandler { onTapped: dash.openPrayerTimings() }
+                Accessible.role: Accessible.Button
+                Accessible.name: dash.nextPrayerLabel
+                Accessible.onPressAction: dash.openPrayerTimings()
 
                 Column {
                     id: nextPanel
@@ -193,6 +199,9 @@ Rectangle {
                 radius: 16
                 color: screen.theme
                 TapHandler { onTapped: screen.open("islamicCalendar") }
+                Accessible.role: Accessible.Button
+                Accessible.name: dash.dateText + ", " + dash.hijriText
+                Accessible.onPressAction: screen.open("islamicCalendar")
                 Column {
                     anchors.fill: parent; anchors.margins: 12 * board.s
                     spacing: 2 * board.s
@@ -230,6 +239,9 @@ Rectangle {
                 color: Qt.rgba(screen.theme.r, screen.theme.g, screen.theme.b, 0.05)
                 border.color: Qt.rgba(screen.theme.r, screen.theme.g, screen.theme.b, 0.15)
                 TapHandler { onTapped: screen.open("ramadanTimings") }
+                Accessible.role: Accessible.Button
+                Accessible.name: "Ramadan Kareem"
+                Accessible.onPressAction: screen.open("ramadanTimings")
                 Row {
                     visible: dash.inRamadan
                     anchors.centerIn: parent
@@ -299,6 +311,9 @@ Rectangle {
                     radius: 16
                     color: Qt.rgba(screen.theme.r, screen.theme.g, screen.theme.b, 0.05)
                     TapHandler { onTapped: screen.open(modelData.route) }
+                    Accessible.role: Accessible.Button
+                    Accessible.name: L10n.tr(modelData.label)
+                    Accessible.onPressAction: screen.open(modelData.route)
                     AppImage { anchors.centerIn: parent; anchors.verticalCenterOffset: -14 * board.s; name: dash.art[modelData.image].name; width: 56 * board.s; height: 56 * board.s; color: dash.art[modelData.image].tint }
                     Text { anchors.horizontalCenter: parent.horizontalCenter; anchors.bottom: parent.bottom; anchors.bottomMargin: 14 * board.s; text: L10n.tr(modelData.label); font: AppFont.medium(16 * board.s) }
                 }
@@ -311,6 +326,9 @@ Rectangle {
                 radius: 16
                 color: Qt.rgba(screen.theme.r, screen.theme.g, screen.theme.b, 0.05)
                 TapHandler { onTapped: screen.open("qibla") }
+                Accessible.role: Accessible.Button
+                Accessible.name: L10n.tr("Qibla Compass")
+                Accessible.onPressAction: screen.open("qibla")
                 Column {
                     anchors.left: parent.left; anchors.leftMargin: 16; y: 16 * board.s; width: parent.width - 130 * board.s
                     spacing: 6
@@ -335,6 +353,9 @@ Rectangle {
                 radius: 16
                 color: Qt.rgba(screen.theme.r, screen.theme.g, screen.theme.b, 0.05)
                 TapHandler { onTapped: screen.open("tasbih") }
+                Accessible.role: Accessible.Button
+                Accessible.name: L10n.tr("tasbih")
+                Accessible.onPressAction: screen.open("tasbih")
                 Text { anchors.left: parent.left; anchors.leftMargin: 16; anchors.verticalCenter: parent.verticalCenter; text: L10n.tr("tasbih"); font: AppFont.bold(20 * board.s) }
                 AppImage { anchors.centerIn: parent; width: 100 * board.s; height: 100 * board.s; name: dash.art.icon_tasbih.name; color: dash.art.icon_tasbih.tint }
                 AppImage { objectName: "tasbihChevron"; anchors.right: parent.right; anchors.rightMargin: 16; anchors.verticalCenter: parent.verticalCenter; width: 18 * board.s; height: 18 * board.s; directional: true; name: dash.art.icon_right.name; color: dash.art.icon_right.tint }
@@ -353,6 +374,9 @@ Rectangle {
                     radius: 16
                     color: Qt.rgba(screen.theme.r, screen.theme.g, screen.theme.b, 0.05)
                     TapHandler { onTapped: screen.open(modelData.route) }
+                    Accessible.role: Accessible.Button
+                    Accessible.name: L10n.tr(modelData.label)
+                    Accessible.onPressAction: screen.open(modelData.route)
                     Row {
                         anchors.centerIn: parent
                         spacing: 10
@@ -385,6 +409,9 @@ Rectangle {
                     radius: 14
                     color: Qt.rgba(screen.theme.r, screen.theme.g, screen.theme.b, 0.05)
                     TapHandler { onTapped: screen.open("pillars", index, true) }
+                    Accessible.role: Accessible.Button
+                    Accessible.name: L10n.tr(modelData.label)
+                    Accessible.onPressAction: screen.open("pillars", index, true)
                     AppImage { anchors.horizontalCenter: parent.horizontalCenter; y: 12; width: 54 * board.s; height: 54 * board.s; name: dash.art[modelData.image].name; color: dash.art[modelData.image].tint }
                     Text { anchors.horizontalCenter: parent.horizontalCenter; anchors.bottom: parent.bottom; anchors.bottomMargin: 8; width: parent.width - 8; horizontalAlignment: Text.AlignHCenter; elide: Text.ElideRight; text: L10n.tr(modelData.label); font: AppFont.medium(13 * board.s) }
                 }
@@ -404,6 +431,7 @@ Rectangle {
                     visible: !QuranAISwitch.isDisabled()
                     size: 30
                     name: dash.assistantBarIcon
+                    label: L10n.tr("Quran AI")
                     color: dash.iconTint
                     onPressed: screen.open("quranAI")
                 },
@@ -411,6 +439,7 @@ Rectangle {
                     objectName: "displayModeButton"
                     size: 30
                     name: "exchangeView_icon"
+                    label: L10n.tr("Switch Mode")
                     color: screen.theme
                     onPressed: dash.openModeDialog()
                 }

@@ -35,6 +35,9 @@ OverlayDialog {
                         color: Prefs.themeColor
                     }
                     Text { text: modelData.label; font: AppFont.regular(16) }
+                    Accessible.role: Accessible.Button
+                    Accessible.name: modelData.label
+                    Accessible.onPressAction: dialog.dashboard.selectMode(modelData.value)
                     TapHandler { onTapped: dialog.dashboard.selectMode(modelData.value) }
                 }
             }
@@ -44,6 +47,9 @@ OverlayDialog {
                 radius: 12
                 color: Prefs.themeColor
                 Text { anchors.centerIn: parent; text: L10n.tr("Switch Mode"); color: "white"; font: AppFont.semiBold(16) }
+                Accessible.role: Accessible.Button
+                Accessible.name: L10n.tr("Switch Mode")
+                Accessible.onPressAction: dialog.dashboard.confirmModeDialog()
                 TapHandler { onTapped: dialog.dashboard.confirmModeDialog() }
             }
         }

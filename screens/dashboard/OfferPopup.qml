@@ -76,6 +76,9 @@ Item {
                     font: AppFont.system(17, { weight: 600 })
                     color: "white"
                 }
+                Accessible.role: Accessible.Button
+                Accessible.name: offer.buttonText
+                Accessible.onPressAction: offer.button()
                 MouseArea { anchors.fill: parent; onClicked: offer.button() }
             }
         }
@@ -88,6 +91,9 @@ Item {
             height: 26
             name: "close-round"
             color: offer.theme
+            Accessible.role: Accessible.Button
+            Accessible.name: L10n.tr("Close")
+            Accessible.onPressAction: offer.close()
             MouseArea { anchors.fill: parent; anchors.margins: -8; onClicked: offer.close() }
         }
     }

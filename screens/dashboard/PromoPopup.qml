@@ -23,6 +23,9 @@ Item {
         anchors.fill: parent
         color: "black"
         opacity: 0.5 * promo.dim
+        Accessible.role: Accessible.Button
+        Accessible.name: L10n.tr("Close")
+        Accessible.onPressAction: promo.dismiss()
         MouseArea { anchors.fill: parent; onClicked: promo.dismiss() }
     }
 
@@ -80,6 +83,9 @@ Item {
                         height: 28
                         source: "qrc:/assets/images/promo/close_icon.png"
                         fillMode: Image.PreserveAspectFit
+                        Accessible.role: Accessible.Button
+                        Accessible.name: L10n.tr("Close")
+                        Accessible.onPressAction: promo.dismiss()
                         MouseArea { anchors.fill: parent; anchors.margins: -8; onClicked: promo.dismiss() }
                     }
                 }
@@ -146,6 +152,9 @@ Item {
                             font: AppFont.system(17, { weight: 600 })
                         }
                     }
+                    Accessible.role: Accessible.Button
+                    Accessible.name: promo.buttonText
+                    Accessible.onPressAction: promo.tapButton()
                     MouseArea { anchors.fill: parent; onClicked: promo.tapButton() }
                 }
             }

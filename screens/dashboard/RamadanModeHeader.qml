@@ -27,6 +27,9 @@ Column {
         color: header.theme
         clip: true
         AppImage { anchors.fill: parent; name: "dashboard_prayer"; fit: TintedImage.Cover; opacity: 0.3 }
+        Accessible.role: Accessible.Button
+        Accessible.name: header.prayerName
+        Accessible.onPressAction: header.prayerTap()
         TapHandler { onTapped: header.prayerTap() }
         // The picture (390 by 200, covering the panel) has its crescent near
         // its top right corner, ending 70 points down: left to right, where
@@ -54,6 +57,9 @@ Column {
         objectName: "ramadanCountdownPanel"
         x: 16; width: header.width - 32
         height: header.inRamadan ? 120 : title.height + 12 + boxes.height
+        Accessible.role: Accessible.Button
+        Accessible.name: L10n.tr("ramadan_countdown")
+        Accessible.onPressAction: header.countdownTap()
         TapHandler { onTapped: header.countdownTap() }
         AppImage {
             visible: header.inRamadan

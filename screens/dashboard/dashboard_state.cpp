@@ -1,4 +1,5 @@
 #include "dashboard_state.h"
+#include "base/log_categories.h"
 #include "promo_image_cache.h"
 #include "promo_popup_state.h"
 #include "features/app_settings/app_update_manager.h"
@@ -972,13 +973,13 @@ void DashboardState::loadWishes()
 {
     QFile file(QStringLiteral(":/assets/data/Wishes.json"));
     if (!file.open(QIODevice::ReadOnly)) {
-        qInfo().noquote() << "Dashboard wishes: asset missing, no wishes shown";
+        qCInfo(lcUi).noquote() << "Dashboard wishes: asset missing, no wishes shown";
         return;
     }
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
     const QJsonValue list = doc.object().value(QStringLiteral("Wishes"));
     if (!doc.isObject() || !list.isArray()) {
-        qInfo().noquote() << "Dashboard wishes: unreadable asset, no wishes shown";
+        qCInfo(lcUi).noquote() << "Dashboard wishes: unreadable asset, no wishes shown";
         return;
     }
     QStringList wishes;

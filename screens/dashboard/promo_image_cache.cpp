@@ -1,4 +1,5 @@
 #include "promo_image_cache.h"
+#include "base/log_categories.h"
 
 #include "base/atomic_file.h"
 #include "core/prefs.h"
@@ -46,20 +47,20 @@ QCoro::Task<std::optional<QString>> fetchOnce(QString link)
         co_return saved;
     const PromoImageCache::Download got = co_await PromoImageCache::download(url);
     if (!got.error.isEmpty()) {
-        qDebug().noquote() << QStringLiteral("Promo image download failed: ") + got.error;
+        qCDebug(lcUi).noquote() << QStringLiteral("Promo image download failed: ") + got.error;
         co_return std::nullopt;
     }
     const QString path = PromoImageCache::filePath();
     const QString partial = path + QStringLiteral(".download");
     QString error;
     if (!AtomicFile::write(partial, got.bytes, &error)) {
-        qDebug().noquote() << QStringLiteral("Promo image download failed: ") + error;
+        qCDebug(lcUi).noquote() << QStringLiteral("Promo image download failed: ") + error;
         co_return std::nullopt;
     }
     QFile::remove(path);
     if (!QFile::rename(partial, path)) {
         QFile::remove(partial);
-        qDebug().noquote() << "Promo image download failed: cannot move the image into place";
+        qCDebug(lcUi).noquote() << "Promo image download failed: cannot move the image into place";
         co_return std::nullopt;
     }
     Prefs::instance().setString(kSavedKey, link);

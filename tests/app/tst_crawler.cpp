@@ -7,7 +7,8 @@
 // a control that changes nothing a user or the system could notice (what is
 // drawn, the pages, the log, the data folder, the host channels, links,
 // sounds and haptics), and on a page that a tap opened and no control of it
-// closes. A crash ends the program. The rows are split over ctest entries by
+// closes, and on a control without an accessible name or role (what a
+// screen reader says of it). A crash ends the program. The rows are split over ctest entries by
 // SUMAVEL_CRAWL_SHARD ("index/count").
 #include "fakes/test_main.h"
 #include "fakes/explore_routes.h"
@@ -23,6 +24,7 @@
 #include "fakes/fixture_server.h"
 #include "fakes/log_capture.h"
 #include "fakes/quick_support.h"
+#include "fakes/tap_targets.h"
 #include "fakes/test_support.h"
 
 #include "app/app_root.h"
@@ -33,6 +35,7 @@
 #include "platform/address_settings.h"
 #include "platform/audio_player.h"
 
+#include <QAccessible>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QQuickView>
@@ -79,50 +82,6 @@ bool allowedToDoNothing(const QString &where)
 {
     for (const Allowed &a : allowedStill()) {
         if (a.pattern.match(where).hasMatch())
-            return true;
-    }
-    return false;
-}
-
-// QObject::isSignalConnected() is protected; QML signal handlers count as connections.
-struct SignalPeek : QObject
-{
-    static bool connected(QObject *object, const QMetaMethod &signal)
-    {
-        return (object->*(&SignalPeek::isSignalConnected))(signal);
-    }
-};
-
-bool listened(QObject *object, const char *signature)
-{
-    const QMetaObject *meta = object->metaObject();
-    const int index = meta->indexOfSignal(QMetaObject::normalizedSignature(signature).constData());
-    return index >= 0 && SignalPeek::connected(object, meta->method(index));
-}
-
-// Whether a finger's tap on the item is meant to do something: buttons and
-// fields always; mouse areas and tap handlers only where something listens
-// (one that listens to nothing only keeps taps from the page beneath).
-bool reactsToTaps(QQuickItem *item)
-{
-    if (item->inherits("QQuickFlickable") || item->inherits("QQuickPathView"))
-        return false; // they take drags, not taps
-    if (item->inherits("QQuickAbstractButton"))
-        return true;
-    if (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"))
-        return !item->property("readOnly").toBool() && item->acceptedMouseButtons() != Qt::NoButton;
-    if (item->inherits("QQuickMouseArea")) {
-        // MouseArea's own "enabled" (not Item's) switches its taps off.
-        if (!item->property("enabled").toBool())
-            return false;
-        return listened(item, "clicked(QQuickMouseEvent*)") || listened(item, "pressed(QQuickMouseEvent*)")
-               || listened(item, "released(QQuickMouseEvent*)")
-               || listened(item, "doubleClicked(QQuickMouseEvent*)");
-    }
-    for (QObject *child : item->children()) {
-        if (child->inherits("QQuickTapHandler") && child->property("enabled").toBool()
-            && (listened(child, "tapped(QEventPoint,Qt::MouseButton)")
-                || listened(child, "singleTapped(QEventPoint,Qt::MouseButton)")))
             return true;
     }
     return false;
@@ -242,6 +201,7 @@ private:
     int m_tapped = 0;
     int m_pages = 0;
     int m_covered = 0;
+    int m_named = 0;
 };
 
 void TestCrawler::initTestCase()
@@ -371,19 +331,7 @@ void TestCrawler::settle()
 
 QList<QQuickItem *> TestCrawler::controls() const
 {
-    QList<QQuickItem *> shown;
-    collectShown(m_view->contentItem(), &shown);
-    const QRectF window(QPointF(0, 0), QSizeF(m_view->size()));
-    QList<QQuickItem *> out;
-    for (QQuickItem *item : std::as_const(shown)) {
-        if (!item->isEnabled() || item->width() < 1 || item->height() < 1 || !reactsToTaps(item))
-            continue;
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        if (!window.contains(centre))
-            continue;
-        out.append(item);
-    }
-    return out;
+    return tapTargets(m_view.get());
 }
 
 QQuickItem *TestCrawler::control(const QString &path) const
@@ -534,6 +482,29 @@ void TestCrawler::crawl()
     int covered = 0;
     const QStringList paths = reachable(index == 0 ? nullptr : page, {}, &covered);
     m_covered += covered;
+    QStringList unnamed;
+    int named = 0;
+    auto checkNames = [&](const QStringList &found) {
+        QAccessible::setActive(true); // as a screen reader would: the Controls made since name themselves
+        for (const QString &path : found) {
+            QQuickItem *item = control(path);
+            if (item && !accessiblyIgnored(item)) {
+                ++named;
+                const QString gap = accessibilityGap(item);
+                if (!gap.isEmpty())
+                    unnamed << name + u": "_s + describeControl(item) + u" ("_s + gap + u") "_s + path;
+            }
+        }
+    };
+    checkNames(paths);
+    // SUMAVEL_CRAWL_NAMES_ONLY: the names and roles of the route's own
+    // controls only, without taps (a quick look while naming controls).
+    if (qEnvironmentVariableIsSet("SUMAVEL_CRAWL_NAMES_ONLY")) {
+        m_named += named;
+        qInfo("checked %s in %s: %d controls for a name and role", qPrintable(name), qPrintable(language), named);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(u"controls without an accessible name or role:\n  "_s + unnamed.join(u"\n  "_s)));
+        return;
+    }
 
     QStringList stillControls;
     QStringList stuckPages;
@@ -566,6 +537,7 @@ void TestCrawler::crawl()
         }
         // Only what the new page or layer brought: the rest was tapped above.
         const QStringList childPaths = reachable(nullptr, QSet<QString>(paths.cbegin(), paths.cend()) + baseAll, nullptr);
+        checkNames(childPaths);
         bool left = false;
         const int openedDepth = layers(afterPages);
         if (qEnvironmentVariableIsSet("SUMAVEL_CRAWL_DEBUG"))
@@ -596,16 +568,19 @@ void TestCrawler::crawl()
     }
     m_tapped += tapped;
     m_pages += reached;
-    qInfo("crawled %s in %s: %d controls tapped, %d pages reached, %d covered", qPrintable(name),
-          qPrintable(language), tapped, reached, covered);
+    m_named += named;
+    qInfo("crawled %s in %s: %d controls tapped, %d pages reached, %d covered, %d checked for a name and role",
+          qPrintable(name), qPrintable(language), tapped, reached, covered, named);
+    QVERIFY2(unnamed.isEmpty(), qPrintable(u"controls without an accessible name or role:\n  "_s + unnamed.join(u"\n  "_s)));
     QVERIFY2(stillControls.isEmpty(), qPrintable(u"controls that change nothing:\n  "_s + stillControls.join(u"\n  "_s)));
     QVERIFY2(stuckPages.isEmpty(), qPrintable(u"pages that cannot be left:\n  "_s + stuckPages.join(u"\n  "_s)));
 }
 
 void TestCrawler::cleanupTestCase()
 {
-    qInfo("crawler: %d routes opened, %d controls tapped, %d pages reached, %d controls covered", m_routes, m_tapped,
-          m_pages, m_covered);
+    qInfo("crawler: %d routes opened, %d controls tapped, %d pages reached, %d controls covered, %d checked for a name "
+          "and role",
+          m_routes, m_tapped, m_pages, m_covered, m_named);
 }
 
 SUMAVEL_TEST_MAIN(TestCrawler)

@@ -8,12 +8,15 @@
 #include <QJsonObject>
 #include <QLocalSocket>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 // How long the host runs before its screenshot: what the page shows by then
@@ -88,6 +91,8 @@ private slots:
     void unknownFlagIsAnErrorWithUsage();
     void finderAgainstTheFixtureServer();
     void malformedRouteArgsIsAUsageError();
+    void loggingRulesChooseOurLines_data();
+    void loggingRulesChooseOurLines();
     void settingsPageShowsTheAddressAndLeavesItsLog();
     void unusableDataFolderIsOneClearError_data();
     void unusableDataFolderIsOneClearError();
@@ -180,6 +185,54 @@ void TestHostRun::finderAgainstTheFixtureServer()
         return;
     QVERIFY2(log.contains(QStringLiteral("PlacesStore: the search request failed")), qPrintable(log));
     QVERIFY2(!log.contains(QStringLiteral("key=")), qPrintable(log));
+}
+
+void TestHostRun::loggingRulesChooseOurLines_data()
+{
+    QTest::addColumn<QString>("rules");
+    QTest::addColumn<QStringList>("shown"); // our categories whose lines may show
+    QTest::newRow("no rules") << QString() << QStringList{u"*"_s};
+    QTest::newRow("ours silenced") << u"sumavel.*=false"_s << QStringList{};
+    QTest::newRow("one area raised") << u"sumavel.*=false;sumavel.places.warning=true"_s << QStringList{u"sumavel.places"_s};
+}
+
+// The host's own lines go through its categories: QT_LOGGING_RULES silences
+// them all, or all but one area. A search against a closed port logs a line
+// of the places area; every line is printed with its category.
+void TestHostRun::loggingRulesChooseOurLines()
+{
+    QFETCH(QString, rules);
+    QFETCH(QStringList, shown);
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    const QString closed = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
+    probe.close();
+    QTemporaryDir dir;
+    QProcess host;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_MESSAGE_PATTERN"_s, u"[%{category}] %{message}"_s);
+    env.remove(u"QT_LOGGING_RULES"_s);
+    if (!rules.isEmpty())
+        env.insert(u"QT_LOGGING_RULES"_s, rules);
+    host.setProcessEnvironment(env);
+    host.start(QStringLiteral(HOST_BINARY),
+               {"--data-dir", dir.filePath("data"), "--screenshot", dir.filePath("shot.png"), "--after", after(2500),
+                "--position", "21.42667,39.82611", "--route", "mosquesFinder", "--setting",
+                "SUMAVEL_PLACES_BASE_URL=" + closed});
+    QVERIFY(host.waitForFinished(60000));
+    const QString log = QString::fromUtf8(host.readAllStandardError() + host.readAllStandardOutput());
+    QVERIFY2(host.exitCode() == 0, qPrintable(log));
+    static const QRegularExpression ours(uR"(^\[(sumavel\.[a-z]+)\] )"_s, QRegularExpression::MultilineOption);
+    int count = 0;
+    for (auto it = ours.globalMatch(log); it.hasNext();) {
+        const QString category = it.next().captured(1);
+        ++count;
+        QVERIFY2(shown.contains(u"*"_s) || shown.contains(category), qPrintable(category + u" shown in:\n"_s + log));
+    }
+    const bool placesShown = shown.contains(u"*"_s) || shown.contains(u"sumavel.places"_s);
+    QCOMPARE(log.contains(u"[sumavel.places] PlacesStore: the search request failed"_s), placesShown);
+    if (!placesShown)
+        QCOMPARE(count, 0);
 }
 
 void TestHostRun::malformedRouteArgsIsAUsageError()

@@ -27,6 +27,7 @@ AppScaffold {
         AppBarButton {
             objectName: "tasbihSaveButton"
             name: "icon_True"
+            label: L10n.tr("Save")
             size: 24
             color: "#FF007AFF"
             onPressed: editor.save()
@@ -34,8 +35,10 @@ AppScaffold {
     ]
     Component.onCompleted: editor.start()
 
+    // A tap beside the fields ends the editing; no control of its own.
     MouseArea {
         anchors.fill: parent
+        Accessible.ignored: true
         onClicked: page.forceActiveFocus()
     }
 
@@ -71,6 +74,7 @@ AppScaffold {
                 TextField {
                     id: titleField
                     objectName: "tasbihTitleField"
+                    Accessible.name: L10n.tr("title")
                     width: parent.width - 150
                     height: parent.height
                     text: editor.titleField
@@ -106,6 +110,7 @@ AppScaffold {
                 TextField {
                     id: targetField
                     objectName: "tasbihTargetField"
+                    Accessible.name: L10n.tr("target")
                     width: parent.width - 150
                     height: parent.height
                     text: editor.targetField
@@ -151,6 +156,8 @@ AppScaffold {
                         elide: Text.ElideRight
                     }
                 }
+                Accessible.role: Accessible.ComboBox
+                Accessible.name: editor.typeLabel
                 MouseArea {
                     anchors.fill: parent
                     onClicked: { page.forceActiveFocus(); editor.openPicker() }

@@ -103,6 +103,7 @@ AppScaffold {
                 size: card.b
                 image: page.pad ? "icon_edit_ipad" : "icon_edit 1"
                 onTapped: countState.edit()
+                label: L10n.tr("Edit")
             }
 
             Text {
@@ -156,6 +157,7 @@ AppScaffold {
                 size: card.b
                 image: page.pad ? "icon_reset_ipad" : "icon_reset 1"
                 onTapped: page.counterState.resetTapped()
+                label: L10n.tr("reset")
             }
         }
     }

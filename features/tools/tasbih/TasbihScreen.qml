@@ -45,6 +45,9 @@ AppScaffold {
         }
 
         MouseArea {
+            Accessible.role: Accessible.Button
+            Accessible.name: tasbih.promptText
+            Accessible.onPressAction: tasbih.login()
             anchors.fill: parent
             enabled: prompt.visible
             onClicked: tasbih.login()
@@ -216,6 +219,9 @@ AppScaffold {
                 color: "white"
             }
             MouseArea {
+                Accessible.role: Accessible.Button
+                Accessible.name: L10n.tr("add_tasbih")
+                Accessible.onPressAction: tasbih.add()
                 anchors.fill: parent
                 onClicked: tasbih.add()
             }

@@ -9,6 +9,12 @@ Rectangle {
     property real size: 32
     property string image
     signal tapped()
+    // What the button does, for screen readers.
+    property string label
+
+    Accessible.role: Accessible.Button
+    Accessible.name: label
+    Accessible.onPressAction: button.tapped()
 
     width: size
     height: size

@@ -1,4 +1,5 @@
 #include "tasbih_counter.h"
+#include "base/log_categories.h"
 
 #include "core/app_image.h"
 
@@ -62,7 +63,7 @@ const QImage &TasbihCounter::beadImage(double diameter)
             m_bead.load(QLatin1Char(':') + AppImage::resourceUrl(*path).path());
         if (m_bead.isNull()) {
             m_beadMissing = true;
-            qWarning().noquote() << "TasbihCounter: bead picture" << path.value_or(QStringLiteral("icon_black_ball"))
+            qCWarning(lcTools).noquote() << "TasbihCounter: bead picture" << path.value_or(QStringLiteral("icon_black_ball"))
                                  << "unreadable, drawing plain discs";
         }
     }

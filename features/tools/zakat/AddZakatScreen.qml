@@ -35,6 +35,7 @@ AppScaffold {
         AppBarButton {
             objectName: "zakatSaveButton"
             name: "icon_True"
+            label: L10n.tr("Save")
             size: 25
             color: "#FF007AFF"
             onPressed: form._btnSaveZakatClicked()
@@ -215,6 +216,9 @@ AppScaffold {
                                     font: AppFont.regular(14)
                                     color: form.nisabType === index ? "white" : page.theme
                                 }
+                                Accessible.role: Accessible.Button
+                                Accessible.name: modelData
+                                Accessible.onPressAction: form._headerBtnClicked(index)
                                 MouseArea { anchors.fill: parent; onClicked: form._headerBtnClicked(index) }
                             }
                         }
@@ -249,6 +253,9 @@ AppScaffold {
                             anchors.verticalCenter: parent.verticalCenter
                         }
                     }
+                    Accessible.role: Accessible.Button
+                    Accessible.name: L10n.tr("check_rates")
+                    Accessible.onPressAction: form._btnCheckRatesClicked()
                     MouseArea { anchors.fill: parent; onClicked: form._btnCheckRatesClicked() }
                 }
                 Rectangle { y: 121; width: parent.width; height: 1; color: Qt.rgba(page.theme.r, page.theme.g, page.theme.b, 0.05) }
@@ -271,6 +278,7 @@ AppScaffold {
                     TextField {
                         id: priceField
                         objectName: "zakatPriceField"
+                        Accessible.name: (form.nisabType === 1 ? L10n.tr("silver") : L10n.tr("gold")) + " " + L10n.tr("price_per_gram")
                         anchors.right: parent.right
                         width: 120
                         height: 30
@@ -362,6 +370,9 @@ AppScaffold {
                         height: 45
                         name: "icon_Add_round"
                         color: page.theme
+                        Accessible.role: Accessible.Button
+                        Accessible.name: L10n.tr("add_custom_item")
+                        Accessible.onPressAction: form._btnAddRowClicked(row.section)
                         MouseArea { anchors.fill: parent; onClicked: form._btnAddRowClicked(row.section) }
                     }
                 }
@@ -391,6 +402,7 @@ AppScaffold {
                     ValueField {
                         id: amount
                         objectName: "zakatField_" + row.fieldId
+                        Accessible.name: L10n.tr(row.labelKey)
                         fieldId: row.fieldId
                         x: parent.width - 40 - width
                         height: parent.height
@@ -432,6 +444,7 @@ AppScaffold {
                     }
                     ValueField {
                         objectName: "zakatField_" + row.fieldId
+                        Accessible.name: row.nameText.length > 0 ? row.nameText : L10n.tr("enter_name")
                         fieldId: row.fieldId
                         x: parent.width - 40 - width
                         y: 2

@@ -146,6 +146,9 @@ AppScaffold {
                 color: "white"
             }
             MouseArea {
+                Accessible.role: Accessible.Button
+                Accessible.name: L10n.tr("Add")
+                Accessible.onPressAction: zakat.add()
                 anchors.fill: parent
                 onClicked: zakat.add()
             }

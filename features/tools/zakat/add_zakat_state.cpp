@@ -1,4 +1,5 @@
 #include "add_zakat_state.h"
+#include "base/log_categories.h"
 
 #include "core/app_database.h"
 #include "core/l10n.h"
@@ -355,7 +356,7 @@ void AddZakatState::_btnCheckRatesClicked()
 {
     const QUrl url = priceSearchUrl();
     if (!url.isValid() || !ExternalLinks::instance().canOpenUrl(url)) {
-        qInfo().noquote() << "AddZakatState: no application opens the price search";
+        qCInfo(lcTools).noquote() << "AddZakatState: no application opens the price search";
         return;
     }
     ExternalLinks::instance().openUrl(url);
@@ -451,7 +452,7 @@ QCoro::Task<void> AddZakatState::save()
             FirAnalytics::logEvent(u"zakat_add_click"_s);
         }
     } catch (const std::exception &error) {
-        qWarning().noquote() << "AddZakatState: save failed:" << error.what();
+        qCWarning(lcTools).noquote() << "AddZakatState: save failed:" << error.what();
         if (self)
             self->m_saving = false;
         co_return;
@@ -484,7 +485,7 @@ void AddZakatState::_editModeAssignValues()
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(custom.toString().toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isArray()) {
-        qInfo().noquote() << "AddZakatState: custom rows of the record are not a JSON list; loaded without them";
+        qCInfo(lcTools).noquote() << "AddZakatState: custom rows of the record are not a JSON list; loaded without them";
         return;
     }
     QList<QList<QVariantMap>> sections;

@@ -1,4 +1,5 @@
 #include "zakat_calculator_state.h"
+#include "base/log_categories.h"
 
 #include "core/app_database.h"
 #include "core/l10n.h"
@@ -86,7 +87,7 @@ QCoro::Task<void> ZakatCalculatorState::appear()
     try {
         co_await ZakatDb::checkAndMigrateDatabase();
     } catch (const std::exception &error) {
-        qInfo().noquote() << "Zakat migrate: " + QString::fromUtf8(error.what());
+        qCInfo(lcTools).noquote() << "Zakat migrate: " + QString::fromUtf8(error.what());
     }
     if (!self)
         co_return;
@@ -107,7 +108,7 @@ QCoro::Task<void> ZakatCalculatorState::_selectZakats()
     try {
         records = co_await ZakatDb::selectZakats();
     } catch (const std::exception &error) {
-        qInfo().noquote() << "Zakat select: " + QString::fromUtf8(error.what());
+        qCInfo(lcTools).noquote() << "Zakat select: " + QString::fromUtf8(error.what());
     }
     if (!self)
         co_return;
@@ -168,7 +169,7 @@ QCoro::Task<void> ZakatCalculatorState::_deleteZakatRecord(QVariant zakatId)
     try {
         co_await ZakatDb::remove(id);
     } catch (const std::exception &error) {
-        qInfo().noquote() << "Zakat delete: " + QString::fromUtf8(error.what());
+        qCInfo(lcTools).noquote() << "Zakat delete: " + QString::fromUtf8(error.what());
         co_return;
     }
     if (!self)

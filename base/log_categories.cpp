@@ -1,0 +1,17 @@
+#include "log_categories.h"
+
+Q_LOGGING_CATEGORY(lcApp, "sumavel.app")
+Q_LOGGING_CATEGORY(lcUi, "sumavel.ui")
+Q_LOGGING_CATEGORY(lcData, "sumavel.data")
+Q_LOGGING_CATEGORY(lcPrayer, "sumavel.prayer")
+Q_LOGGING_CATEGORY(lcPlaces, "sumavel.places")
+Q_LOGGING_CATEGORY(lcCloud, "sumavel.cloud")
+Q_LOGGING_CATEGORY(lcNotifications, "sumavel.notifications")
+Q_LOGGING_CATEGORY(lcQuran, "sumavel.quran")
+Q_LOGGING_CATEGORY(lcContent, "sumavel.content")
+Q_LOGGING_CATEGORY(lcTools, "sumavel.tools")
+Q_LOGGING_CATEGORY(lcSettings, "sumavel.settings")
+Q_LOGGING_CATEGORY(lcPlatform, "sumavel.platform")
+Q_LOGGING_CATEGORY(lcHost, "sumavel.host")
+Q_LOGGING_CATEGORY(lcWidget, "sumavel.widget")
+Q_LOGGING_CATEGORY(lcWatch, "sumavel.watch")

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QQuickItem;
+class QQuickWindow;
+
+// The controls a finger can tap, as the exploring tests see them.
+
+// Whether a finger's tap on the item is meant to do something: buttons and
+// fields always; mouse areas and tap handlers only where something listens
+// (one that listens to nothing only keeps taps from the page beneath).
+bool reactsToTaps(QQuickItem *item);
+
+// The shown, enabled controls of the window whose centre lies inside it.
+QList<QQuickItem *> tapTargets(QQuickWindow *window);
+
+// What a screen reader misses on a control: "" when the control, or the
+// item that draws it (its parent or grandparent, as a link's text around
+// its mouse area), has an accessible role that can be acted on and a name;
+// else "no role" or "no name". Call QAccessible::setActive(true) first: the
+// Controls made since name themselves then (the platform of headless runs
+// has no screen reader to switch it on).
+QString accessibilityGap(QQuickItem *control);
+
+// Whether the control says it is no control for screen readers
+// (Accessible.ignored: a tap beside the fields that ends the editing).
+bool accessiblyIgnored(QQuickItem *control);
+
+// A short description of a control for failure lists: its type, the
+// nearest object name and the text it shows.
+QString describeControl(QQuickItem *control);
