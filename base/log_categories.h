@@ -7,6 +7,11 @@
 // that QT_LOGGING_RULES silences or raises an area:
 //   QT_LOGGING_RULES="sumavel.*=false"                         none of ours
 //   QT_LOGGING_RULES="sumavel.*=false;sumavel.cloud.debug=true" the cloud's only
+// Lines print as they always have, "Component: text", without the category
+// in front that Qt's default format would add; a QT_MESSAGE_PATTERN of the
+// user's own (with %{category}) shows it. Called once by each program's main.
+void keepLogLinesPlain();
+
 Q_DECLARE_LOGGING_CATEGORY(lcApp)           // sumavel.app: start-up and the root
 Q_DECLARE_LOGGING_CATEGORY(lcUi)            // sumavel.ui: screens, navigation, the UI kit
 Q_DECLARE_LOGGING_CATEGORY(lcData)          // sumavel.data: preferences and databases

@@ -269,6 +269,7 @@ int main(int argc, char *argv[])
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QGuiApplication app(argc, argv);
+    keepLogLinesPlain();
     QGuiApplication::setApplicationName(QStringLiteral("Sumavel"));
     QGuiApplication::setOrganizationName(QStringLiteral("Sumavel"));
     QGuiApplication::setApplicationVersion(QString::fromUtf8(BuildSettings::appVersion));

@@ -1,6 +1,7 @@
 // glance: the home-screen widget on the desktop, in its own small window or
 // rendered to a PNG snapshot. It reads the prayer settings the host keeps in
 // the app group of the data folder and computes today's times itself.
+#include "base/log_categories.h"
 #include "desktop_position_source.h"
 #include "base/system_zone.h"
 #include "device_time.h"
@@ -26,6 +27,7 @@ int main(int argc, char *argv[])
     PrivateFiles::restrictNewFiles();
     const bool offscreen = harness::prepareOffscreen(argc, argv);
     QGuiApplication app(argc, argv);
+    keepLogLinesPlain();
     SystemZone::instance(); // looked up once, then on the system's zone changes
     QGuiApplication::setApplicationName(QStringLiteral("glance"));
     QGuiApplication::setOrganizationName(QStringLiteral("Sumavel"));

@@ -2,6 +2,7 @@
 // rendered to a PNG snapshot. It asks the host for the prayer settings over
 // a local socket, keeps the last ones in its own store and computes the
 // times itself.
+#include "base/log_categories.h"
 #include "build_settings.h"
 #include "base/quick/idle_probe.h"
 #include "base/system_zone.h"
@@ -61,6 +62,7 @@ int main(int argc, char *argv[])
     PrivateFiles::restrictNewFiles();
     const bool offscreen = harness::prepareOffscreen(argc, argv);
     QGuiApplication app(argc, argv);
+    keepLogLinesPlain();
     SystemZone::instance(); // looked up once, then on the system's zone changes
     QGuiApplication::setApplicationName(QStringLiteral("wrist"));
     QGuiApplication::setOrganizationName(QStringLiteral("Sumavel"));

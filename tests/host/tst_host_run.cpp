@@ -93,6 +93,7 @@ private slots:
     void malformedRouteArgsIsAUsageError();
     void loggingRulesChooseOurLines_data();
     void loggingRulesChooseOurLines();
+    void logLinesStayPlain();
     void settingsPageShowsTheAddressAndLeavesItsLog();
     void unusableDataFolderIsOneClearError_data();
     void unusableDataFolderIsOneClearError();
@@ -194,6 +195,32 @@ void TestHostRun::loggingRulesChooseOurLines_data()
     QTest::newRow("no rules") << QString() << QStringList{u"*"_s};
     QTest::newRow("ours silenced") << u"sumavel.*=false"_s << QStringList{};
     QTest::newRow("one area raised") << u"sumavel.*=false;sumavel.places.warning=true"_s << QStringList{u"sumavel.places"_s};
+}
+
+// Without a message pattern of the user's, a line reads as it always has:
+// the component's name first, no category in front.
+void TestHostRun::logLinesStayPlain()
+{
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    const QString closed = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
+    probe.close();
+    QTemporaryDir dir;
+    QProcess host;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(u"QT_MESSAGE_PATTERN"_s);
+    env.remove(u"QT_LOGGING_RULES"_s);
+    host.setProcessEnvironment(env);
+    host.start(QStringLiteral(HOST_BINARY),
+               {"--data-dir", dir.filePath("data"), "--screenshot", dir.filePath("shot.png"), "--after", after(2500),
+                "--position", "21.42667,39.82611", "--route", "mosquesFinder", "--setting",
+                "SUMAVEL_PLACES_BASE_URL=" + closed});
+    QVERIFY(host.waitForFinished(60000));
+    const QString log = QString::fromUtf8(host.readAllStandardError() + host.readAllStandardOutput());
+    QVERIFY2(host.exitCode() == 0, qPrintable(log));
+    static const QRegularExpression plain(u"^PlacesStore: the search request failed"_s, QRegularExpression::MultilineOption);
+    QVERIFY2(plain.match(log).hasMatch(), qPrintable(log));
+    QVERIFY2(!log.contains(u"sumavel."_s), qPrintable(log));
 }
 
 // The host's own lines go through its categories: QT_LOGGING_RULES silences
