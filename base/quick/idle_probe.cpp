@@ -41,11 +41,11 @@ long residentKb()
 
 void IdleProbe::install(QQuickWindow *window, const char *name)
 {
-    const QList<QByteArray> spec = qgetenv("SUMAVEL_IDLE_PROBE").split(',');
-    if (spec.size() != 2)
+    const QList<QByteArray> timing = qgetenv("SUMAVEL_IDLE_PROBE").split(',');
+    if (timing.size() != 2)
         return;
-    const int settleMs = spec[0].toInt();
-    const int measureMs = spec[1].toInt();
+    const int settleMs = timing[0].toInt();
+    const int measureMs = timing[1].toInt();
     if (settleMs < 0 || measureMs <= 0)
         return;
     auto frames = std::make_shared<long>(0);

@@ -197,12 +197,15 @@ void TestHostRun::loggingRulesChooseOurLines_data()
     QTest::newRow("one area raised") << u"sumavel.*=false;sumavel.places.warning=true"_s << QStringList{u"sumavel.places"_s};
 }
 
-// Without a message pattern of the user's, a line reads as it always has:
-// the component's name first, no category in front.
-void TestHostRun::logLinesStayPlain()
+namespace {
+// A host that searches places against a closed port (which logs a line of
+// the places area), with the given message pattern and logging rules (empty:
+// none); its output, or an empty text when it did not end well.
+QString logOfFailedSearch(const QString &pattern, const QString &rules)
 {
     QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    if (!probe.listen(QHostAddress::LocalHost))
+        return {};
     const QString closed = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
     probe.close();
     QTemporaryDir dir;
@@ -210,14 +213,32 @@ void TestHostRun::logLinesStayPlain()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(u"QT_MESSAGE_PATTERN"_s);
     env.remove(u"QT_LOGGING_RULES"_s);
+    if (!pattern.isEmpty())
+        env.insert(u"QT_MESSAGE_PATTERN"_s, pattern);
+    if (!rules.isEmpty())
+        env.insert(u"QT_LOGGING_RULES"_s, rules);
     host.setProcessEnvironment(env);
     host.start(QStringLiteral(HOST_BINARY),
                {"--data-dir", dir.filePath("data"), "--screenshot", dir.filePath("shot.png"), "--after", after(2500),
                 "--position", "21.42667,39.82611", "--route", "mosquesFinder", "--setting",
                 "SUMAVEL_PLACES_BASE_URL=" + closed});
-    QVERIFY(host.waitForFinished(60000));
+    if (!host.waitForFinished(60000))
+        return {};
     const QString log = QString::fromUtf8(host.readAllStandardError() + host.readAllStandardOutput());
-    QVERIFY2(host.exitCode() == 0, qPrintable(log));
+    if (host.exitCode() != 0) {
+        qWarning().noquote() << "host ended with" << host.exitCode() << "\n" << log;
+        return {};
+    }
+    return log;
+}
+} // namespace
+
+// Without a message pattern of the user's, a line reads as it always has:
+// the component's name first, no category in front.
+void TestHostRun::logLinesStayPlain()
+{
+    const QString log = logOfFailedSearch({}, {});
+    QVERIFY(!log.isEmpty());
     static const QRegularExpression plain(u"^PlacesStore: the search request failed"_s, QRegularExpression::MultilineOption);
     QVERIFY2(plain.match(log).hasMatch(), qPrintable(log));
     QVERIFY2(!log.contains(u"sumavel."_s), qPrintable(log));
@@ -230,25 +251,8 @@ void TestHostRun::loggingRulesChooseOurLines()
 {
     QFETCH(QString, rules);
     QFETCH(QStringList, shown);
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost));
-    const QString closed = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
-    probe.close();
-    QTemporaryDir dir;
-    QProcess host;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"QT_MESSAGE_PATTERN"_s, u"[%{category}] %{message}"_s);
-    env.remove(u"QT_LOGGING_RULES"_s);
-    if (!rules.isEmpty())
-        env.insert(u"QT_LOGGING_RULES"_s, rules);
-    host.setProcessEnvironment(env);
-    host.start(QStringLiteral(HOST_BINARY),
-               {"--data-dir", dir.filePath("data"), "--screenshot", dir.filePath("shot.png"), "--after", after(2500),
-                "--position", "21.42667,39.82611", "--route", "mosquesFinder", "--setting",
-                "SUMAVEL_PLACES_BASE_URL=" + closed});
-    QVERIFY(host.waitForFinished(60000));
-    const QString log = QString::fromUtf8(host.readAllStandardError() + host.readAllStandardOutput());
-    QVERIFY2(host.exitCode() == 0, qPrintable(log));
+    const QString log = logOfFailedSearch(u"[%{category}] %{message}"_s, rules);
+    QVERIFY(!log.isEmpty());
     static const QRegularExpression ours(uR"(^\[(sumavel\.[a-z]+)\] )"_s, QRegularExpression::MultilineOption);
     int count = 0;
     for (auto it = ours.globalMatch(log); it.hasNext();) {
