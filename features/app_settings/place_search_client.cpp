@@ -50,7 +50,8 @@ bool validPosition(double latitude, double longitude)
 
 std::optional<int> truncatedMinutes(const QJsonValue &value)
 {
-    if (!value.isDouble() || !std::isfinite(value.toDouble()))
+    // A zone offset in minutes: anything past a day either way is not one.
+    if (!value.isDouble() || !std::isfinite(value.toDouble()) || std::fabs(value.toDouble()) > 24 * 60)
         return std::nullopt;
     return int(std::trunc(value.toDouble()));
 }

@@ -130,9 +130,18 @@ QVariant decode(const QJsonObject &typed, bool *ok)
     if (kind == QLatin1String("booleanValue") && v.isBool())
         return v.toBool();
     if (kind == QLatin1String("integerValue")) {
-        // Sent as a decimal text; a plain JSON number is read too.
-        bool parsed = v.isDouble();
-        const qint64 n = v.isString() ? v.toString().toLongLong(&parsed) : qint64(v.toDouble());
+        // Sent as a decimal text; a plain JSON number is read too when it is
+        // a whole number inside the 64-bit range (2^63 itself is not).
+        bool parsed = false;
+        qint64 n = 0;
+        if (v.isString()) {
+            n = v.toString().toLongLong(&parsed);
+        } else if (v.isDouble()) {
+            const double d = v.toDouble();
+            parsed = std::isfinite(d) && std::trunc(d) == d && d >= -0x1p63 && d < 0x1p63;
+            if (parsed)
+                n = qint64(d);
+        }
         if (parsed)
             return QVariant::fromValue<qint64>(n);
     }

@@ -5,6 +5,7 @@
 #include "fakes/test_support.h"
 #include "fakes/unwritable_dirs.h"
 #include "platform/cloud/cloud_backend.h"
+#include "platform/cloud/cloud_value.h"
 #include "platform/cloud/embedded_cloud_auth.h"
 #include "platform/cloud/embedded_cloud_documents.h"
 
@@ -74,6 +75,8 @@ private slots:
     void initFailureLeavesBackendNotReady_data();
     void initFailureLeavesBackendNotReady();
     void versionOneDocumentsBecomeTyped();
+    void integerValuesOutsideTheRangeAreRefused_data();
+    void integerValuesOutsideTheRangeAreRefused();
     void passwordsAndSessionsStayOutOfClearText();
     void anotherConnectionsCommitIsNoticed();
     void commitsAreLookedForOnlyWhileHeard();
@@ -111,6 +114,35 @@ void TestCloudBackend::versionOneDocumentsBecomeTyped()
                                      R"( "name": {"stringValue": "A"}})").object());
     QVERIFY(query.exec(QStringLiteral("PRAGMA journal_mode")) && query.next());
     QCOMPARE(query.value(0).toString(), QStringLiteral("wal"));
+}
+
+void TestCloudBackend::integerValuesOutsideTheRangeAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<qint64>("value");
+    QTest::newRow("text") << QByteArray(R"({"integerValue": "-42"})") << true << qint64(-42);
+    QTest::newRow("number") << QByteArray(R"({"integerValue": 7})") << true << qint64(7);
+    QTest::newRow("lowest number") << QByteArray(R"({"integerValue": -9223372036854775808})") << true
+                                   << std::numeric_limits<qint64>::min();
+    QTest::newRow("2^63") << QByteArray(R"({"integerValue": 9223372036854775808})") << false << qint64(0);
+    QTest::newRow("far out") << QByteArray(R"({"integerValue": 2.3372e21})") << false << qint64(0);
+    QTest::newRow("fraction") << QByteArray(R"({"integerValue": 1.5})") << false << qint64(0);
+    QTest::newRow("text too long") << QByteArray(R"({"integerValue": "99999999999999999999"})") << false << qint64(0);
+}
+
+void TestCloudBackend::integerValuesOutsideTheRangeAreRefused()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(bool, ok);
+    QFETCH(qint64, value);
+    bool decoded = !ok;
+    const QVariant got = CloudValue::decode(QJsonDocument::fromJson(json).object(), &decoded);
+    QCOMPARE(decoded, ok);
+    if (ok)
+        QCOMPARE(got.toLongLong(), value);
+    else
+        QVERIFY(!got.isValid());
 }
 
 void TestCloudBackend::passwordsAndSessionsStayOutOfClearText()
