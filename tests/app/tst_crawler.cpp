@@ -296,17 +296,11 @@ bool TestCrawler::openFresh(const ExploreRoute &route)
     m_view.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_view = std::make_unique<QQuickView>();
-    const QString error = showRootApp(*m_view);
+    const QString error = openRoute(*m_view, &route);
     if (!error.isEmpty()) {
-        qWarning("crawler: the root application did not load: %s", qPrintable(error));
+        qWarning("crawler: %s", qPrintable(error));
         return false;
     }
-    if (!waitForShown(m_view->contentItem(), u"homeShell"_s))
-        return false;
-    QQuickItem *tab = nullptr;
-    waitUntil([&] { return (tab = currentPageOf(m_view->contentItem(), u"tabNavigator0"_s)) != nullptr; });
-    if (!AppRoutes::instance().open(tab, appRouteName(route.route), false, route.args))
-        return false;
     settle();
     return true;
 }

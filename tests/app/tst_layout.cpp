@@ -25,7 +25,6 @@
 
 #include "app/app_root.h"
 #include "core/l10n.h"
-#include "core/navigation/app_routes.h"
 #include "core/network_guard.h"
 #include "core/prefs.h"
 #include "platform/address_settings.h"
@@ -222,21 +221,14 @@ bool TestLayout::openFresh(const Page &page)
         Prefs::instance().setString(u"HomeScreenType"_s, page.homeScreenType);
     else
         Prefs::instance().setString(u"HomeScreenType"_s, u"1"_s);
-    const QString error = showRootApp(*m_view, m_view->size());
+    const ExploreRoute *route = page.route >= 0 ? &exploreRoutes().at(page.route) : nullptr;
+    const QString error = openRoute(*m_view, route, m_view->size());
     if (!error.isEmpty()) {
-        qWarning("layout: the root application did not load: %s", qPrintable(error));
+        qWarning("layout: %s", qPrintable(error));
         return false;
     }
-    if (!waitForShown(m_view->contentItem(), u"homeShell"_s))
-        return false;
-    QQuickItem *tab = nullptr;
-    waitUntil([&] { return (tab = currentPageOf(m_view->contentItem(), u"tabNavigator0"_s)) != nullptr; });
-    if (page.route >= 0) {
-        const ExploreRoute &route = exploreRoutes().at(page.route);
-        if (!AppRoutes::instance().open(tab, appRouteName(route.route), false, route.args))
-            return false;
-    } else if (!waitForShown(m_view->contentItem(), u"prayerRow4"_s)
-               && !waitForShown(m_view->contentItem(), u"ramadanMode"_s)) {
+    if (!route && !waitForShown(m_view->contentItem(), u"prayerRow4"_s)
+        && !waitForShown(m_view->contentItem(), u"ramadanMode"_s)) {
         return false;
     }
     settle();

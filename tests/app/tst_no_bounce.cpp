@@ -17,7 +17,6 @@
 
 #include "app/app_root.h"
 #include "core/l10n.h"
-#include "core/navigation/app_routes.h"
 #include "core/network_guard.h"
 #include "core/no_bounce_scroll_behavior.h"
 #include "core/prefs.h"
@@ -159,12 +158,8 @@ void TestNoBounce::everyRouteStopsAtItsEnds()
     const ExploreRoute route = exploreRoutes().at(index);
     setUpWorld();
     m_view = std::make_unique<QQuickView>();
-    const QString error = showRootApp(*m_view);
+    const QString error = openRoute(*m_view, &route);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    QVERIFY(waitForShown(m_view->contentItem(), u"homeShell"_s));
-    QQuickItem *tab = nullptr;
-    QVERIFY(waitUntil([&] { return (tab = currentPageOf(m_view->contentItem(), u"tabNavigator0"_s)) != nullptr; }));
-    QVERIFY(AppRoutes::instance().open(tab, appRouteName(route.route), false, route.args));
     QVERIFY(waitForStill(m_view->contentItem()));
     QTest::qWait(100); // the items a page adds once shown (delegates, loaded parts)
 

@@ -4,6 +4,7 @@
 // reading way (back, chevrons, arrows) may still point to the right. The
 // same walk runs in left-to-right languages with long words or other scripts.
 #include "fakes/test_main.h"
+#include "fakes/explore_routes.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_host_channels.h"
 #include "fakes/fake_location_provider.h"
@@ -14,7 +15,6 @@
 #include "app/app_root.h"
 #include "core/l10n.h"
 #include "core/navigation/app_route.h"
-#include "core/navigation/app_routes.h"
 #include "core/prefs.h"
 
 #include <QFont>
@@ -170,7 +170,7 @@ void TestRightToLeft::homeTimetableAndSettings()
         QVERIFY(rtl ? sceneRect(assistant).right() < pill.left() : sceneRect(assistant).left() > pill.right());
     }
 
-    AppRoutes::instance().open(tabPage(0), AppRoute::prayerTimings, false);
+    QVERIFY(openRoute(root, AppRoute::prayerTimings));
     QVERIFY(waitForShown(root, u"soundButton4"_s));
     // A page that is still settling (slide, fade) is looked at again, for up to three seconds.
     waitUntil([&] { found = faults(root, window); return found.isEmpty(); }, 3000);

@@ -1,4 +1,7 @@
 #include "explore_routes.h"
+#include "quick_support.h"
+
+#include "core/navigation/app_routes.h"
 
 #include <QJsonDocument>
 
@@ -31,4 +34,24 @@ const QList<ExploreRoute> &exploreRoutes()
         return all;
     }();
     return routes;
+}
+
+bool openRoute(QQuickItem *root, AppRoute route, const QVariant &args)
+{
+    QQuickItem *tab = nullptr;
+    if (!waitUntil([&] { return (tab = currentPageOf(root, QStringLiteral("tabNavigator0"))) != nullptr; }))
+        return false;
+    return AppRoutes::instance().open(tab, appRouteName(route), false, args) != nullptr;
+}
+
+QString openRoute(QQuickView &view, const ExploreRoute *route, QSize window)
+{
+    const QString error = showRootApp(view, window);
+    if (!error.isEmpty())
+        return QStringLiteral("the root application did not load: ") + error;
+    if (!waitForShown(view.contentItem(), QStringLiteral("homeShell")))
+        return QStringLiteral("the home shell never showed");
+    if (route && !openRoute(view.contentItem(), route->route, route->args))
+        return appRouteName(route->route) + QStringLiteral(" did not open");
+    return {};
 }
