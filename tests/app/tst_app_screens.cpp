@@ -2,6 +2,7 @@
 // tabs with their own stacks, notification taps and quick actions. Any
 // warning in the log fails the test that caused it.
 #include "fakes/test_main.h"
+#include "fakes/explore_routes.h"
 #include "fakes/fake_host_channels.h"
 #include "fakes/fake_location_provider.h"
 #include "fakes/fake_platform.h"
@@ -24,6 +25,7 @@
 #include "services/notification_tap.h"
 #include "services/pending_route.h"
 
+#include <QAccessible>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QQmlEngine>
@@ -83,6 +85,8 @@ private slots:
     void hostOpensARouteByName();
     void firstRunThemeSheetOverALaunchRouteClosesAlone();
     void languageChangeRestartsOnTheHomeShell();
+    void screenReadersHearTheChosenLanguage_data();
+    void screenReadersHearTheChosenLanguage();
 
 private:
     void load();
@@ -674,6 +678,40 @@ void TestAppScreens::languageChangeRestartsOnTheHomeShell()
     QTRY_VERIFY(shell.isNull()); // qWait also runs the deferred deletes
     QVERIFY(waitFor(u"homeShell"_s));
     QCOMPARE(find(u"tabIcon0"_s)->property("color").value<QColor>(), AppColors::named(u"ThemeColor3"_s));
+}
+
+// The names that screen readers give icon-only controls come from the
+// chosen language's table, as the shown texts do.
+void TestAppScreens::screenReadersHearTheChosenLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<AppRoute>("route");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("English, back") << u"en"_s << AppRoute::prayerTimings << u"backButton"_s << u"Back"_s;
+    QTest::newRow("Arabic, back") << u"ar"_s << AppRoute::prayerTimings << u"backButton"_s << u"رجوع"_s;
+    QTest::newRow("Arabic, next month") << u"ar"_s << AppRoute::monthlyPrayerTimings << u"nextMonth"_s << u"التالي"_s;
+    QTest::newRow("Urdu, previous month") << u"ur"_s << AppRoute::monthlyPrayerTimings << u"previousMonth"_s
+                                          << u"پچھلا"_s;
+}
+
+void TestAppScreens::screenReadersHearTheChosenLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(AppRoute, route);
+    QFETCH(QString, item);
+    QFETCH(QString, name);
+    L10n::instance().setLanguage(language);
+    AppRoot::instance().setHomeShown(true);
+    load();
+    QVERIFY(waitFor(u"homeShell"_s));
+    QVERIFY(openRoute(m_view->rootObject(), route));
+    QQuickItem *control = waitFor(item);
+    QVERIFY2(control, qPrintable(item));
+    QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(control);
+    QVERIFY(reader);
+    QCOMPARE(reader->role(), QAccessible::Button);
+    QCOMPARE(reader->text(QAccessible::Name), name);
 }
 
 SUMAVEL_TEST_MAIN(TestAppScreens)

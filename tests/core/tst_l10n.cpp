@@ -71,10 +71,6 @@ const QStringList &englishOnlyKeys()
         "Please open the app to receive regular quran notifications",
         "No Location",
         "Please enabled location for accurate qibla direction.",
-        // Names that screen readers give icon-only controls; English until translated.
-        "Back", "Close", "Search", "Save", "Share", "Map", "Show password", "Previous", "Next", "Forward",
-        "Reload", "Copy", "Send", "History", "Edit", "Sign in with Google", "Sign in with Apple", "Play", "Add",
-        "Favourite",
     };
     return keys;
 }
