@@ -8,12 +8,10 @@
 
 #include <QDateTime>
 #include <QDebug>
-#include <chrono>
 #include <QPointer>
 #include <cmath>
 #include <optional>
 #include <qcoro/qcorosignal.h>
-#include <qcoro/qcorotimer.h>
 
 namespace {
 const QString kKeysKey = QStringLiteral("QuranFavorites_Local_Keys");
@@ -163,7 +161,7 @@ QCoro::Task<bool> QuranFavoritesManager::toggle(QString chapter, int verse)
     save();
     if (!inAccountSession())
         co_return true;
-    co_return co_await push();
+    co_return co_await m_queue.flush();
 }
 
 bool QuranFavoritesManager::hasPendingWrites() const
@@ -257,7 +255,7 @@ QCoro::Task<void> QuranFavoritesManager::sync()
     const auto busy = [&](const QString &key) { return m_flying.contains(key) || m_written.value(key) > asked; };
     if (!result.ok()) {
         qCWarning(lcQuran).noquote() << QStringLiteral("QuranFavoritesManager: Sync Error: ") + result.error;
-        co_await push();
+        co_await m_queue.flush();
         co_return;
     }
     QStringList remote;
@@ -302,36 +300,9 @@ QCoro::Task<void> QuranFavoritesManager::sync()
     save();
     saveState();
     syncCompleted.bump();
-    co_await push();
+    co_await m_queue.flush();
 }
 
-QCoro::Task<bool> QuranFavoritesManager::push()
-{
-    const quint64 wanted = ++m_changes;
-    if (!m_pumping)
-        pump();
-    QPointer<QuranFavoritesManager> self(this);
-    // Polled: a signal awaited here could be delivered after the waiter
-    // is gone when two passes end in one turn of the event loop.
-    while (self && m_done < wanted)
-        co_await QCoro::sleepFor(std::chrono::milliseconds(2));
-    co_return self && m_lastPushOk;
-}
-
-QCoro::Task<void> QuranFavoritesManager::pump()
-{
-    m_pumping = true;
-    QPointer<QuranFavoritesManager> self(this);
-    while (m_done < m_changes) {
-        const quint64 upTo = m_changes;
-        const bool ok = co_await writePending();
-        if (!self)
-            co_return;
-        m_done = upTo;
-        m_lastPushOk = ok;
-    }
-    m_pumping = false;
-}
 
 // Each write is taken as done before it is made, and undone when it fails:
 // a device stopped in the middle of one never repeats it later over what

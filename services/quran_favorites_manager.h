@@ -2,6 +2,7 @@
 
 #include "base/ordered_json.h"
 #include "core/counter_notifier.h"
+#include "write_queue.h"
 
 #include <QObject>
 #include <QHash>
@@ -36,7 +37,7 @@ public:
     QCoro::Task<bool> toggle(QString chapter, int verse);
     bool hasPendingWrites() const;
     // Writes what waits to be written; true when the cloud took all of it.
-    QCoro::Task<bool> writeNow() { return push(); }
+    QCoro::Task<bool> writeNow() { return m_queue.flush(); }
     QStringList getAllFavorites() const { return m_keys; }
 
     QCoro::Task<void> sync();
@@ -66,8 +67,8 @@ private:
     void saveState() const;
     void adoptAccount(const QString &uid);
     void leaveAccount();
-    QCoro::Task<bool> push();
-    QCoro::Task<void> pump();
+    // One pass of the write queue: writes everything pending, true when
+    // the cloud took all of it.
     QCoro::Task<bool> writePending();
 
     QStringList m_keys;
@@ -78,8 +79,5 @@ private:
     // started before it does not undo it.
     QHash<QString, quint64> m_written;
     quint64 m_writes = 0;
-    quint64 m_changes = 0;
-    quint64 m_done = 0;
-    bool m_lastPushOk = true;
-    bool m_pumping = false;
+    WriteQueue m_queue{[this] { return writePending(); }};
 };

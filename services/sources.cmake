@@ -14,5 +14,6 @@ target_sources(App PRIVATE
     services/sync_service.h services/sync_service.cpp
     services/tasbih_model.h services/tasbih_model.cpp
     services/tasbih_manager.h services/tasbih_manager.cpp
+    services/write_queue.h services/write_queue.cpp
     services/quran_favorites_manager.h services/quran_favorites_manager.cpp
 )

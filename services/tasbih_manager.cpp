@@ -451,7 +451,7 @@ QCoro::Task<void> TasbihManager::mergeWithCloud(QString uid)
         // local list stays and what it holds unwritten is tried below.
         qCWarning(lcTools).noquote() << QStringLiteral("TasbihManager: sync fetch error ") + fetched.error;
     }
-    co_await push();
+    co_await m_queue.flush();
 }
 
 void TasbihManager::applyCloud(const QList<CloudDocumentSnapshot> &documents, bool pairByTitle)
@@ -641,7 +641,7 @@ void TasbihManager::onSnapshot(const QString &uid, const CloudQueryResult &resul
     if (first)
         reportFirstResult();
     if (hasPendingWrites())
-        push();
+        m_queue.flush();
 }
 
 void TasbihManager::createCloudDefaults(const QString &uid)
@@ -656,7 +656,7 @@ void TasbihManager::createCloudDefaults(const QString &uid)
     save();
     saveState();
     rememberStored();
-    push();
+    m_queue.flush();
     reportFirstResult();
 }
 
@@ -729,7 +729,7 @@ QCoro::Task<bool> TasbihManager::addTasbih(TasbihModel model)
         co_return true;
     }
     QPointer<TasbihManager> self(this);
-    const bool ok = co_await push();
+    const bool ok = co_await m_queue.flush();
     if (self)
         dataUpdated.bump();
     co_return ok;
@@ -758,7 +758,7 @@ QCoro::Task<bool> TasbihManager::updateTasbih(TasbihModel model)
     dataUpdated.bump();
     if (!session || !found)
         co_return true;
-    co_return co_await push();
+    co_return co_await m_queue.flush();
 }
 
 QCoro::Task<bool> TasbihManager::deleteTasbih(int index)
@@ -784,41 +784,12 @@ QCoro::Task<bool> TasbihManager::deleteTasbih(int index)
         co_return true;
     }
     QPointer<TasbihManager> self(this);
-    const bool ok = co_await push();
+    const bool ok = co_await m_queue.flush();
     if (self)
         dataUpdated.bump();
     co_return ok;
 }
 
-QCoro::Task<bool> TasbihManager::push()
-{
-    const quint64 wanted = ++m_changes;
-    if (!m_pumping)
-        pump();
-    QPointer<TasbihManager> self(this);
-    // Polled: a signal awaited here could be delivered after the waiter
-    // is gone when two passes end in one turn of the event loop.
-    while (self && m_done < wanted)
-        co_await QCoro::sleepFor(std::chrono::milliseconds(2));
-    co_return self && m_lastPushOk;
-}
-
-// One pass at a time, so that the writes of one counter reach the cloud in
-// the order they were made.
-QCoro::Task<void> TasbihManager::pump()
-{
-    m_pumping = true;
-    QPointer<TasbihManager> self(this);
-    while (m_done < m_changes) {
-        const quint64 upTo = m_changes;
-        const bool ok = co_await writePending();
-        if (!self)
-            co_return;
-        m_done = upTo;
-        m_lastPushOk = ok;
-    }
-    m_pumping = false;
-}
 
 QCoro::Task<bool> TasbihManager::writePending()
 {

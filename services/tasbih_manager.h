@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/counter_notifier.h"
+#include "write_queue.h"
 #include "tasbih_model.h"
 
 #include <QHash>
@@ -65,7 +66,7 @@ public:
     // Whether changes wait to be written to the cloud.
     bool hasPendingWrites() const;
     // Writes what waits to be written; true when the cloud took all of it.
-    QCoro::Task<bool> writeNow() { return push(); }
+    QCoro::Task<bool> writeNow() { return m_queue.flush(); }
     // This device's tally field.
     static QString tallyField();
 
@@ -116,10 +117,8 @@ private:
     // Records the change of one model against what was stored before.
     void track(const TasbihModel &model);
     void rememberStored();
-    // Writes everything pending; completes when a pass that started after
-    // the call has finished, with whether it wrote everything.
-    QCoro::Task<bool> push();
-    QCoro::Task<void> pump();
+    // One pass of the write queue: writes everything pending, true when
+    // the cloud took all of it.
     QCoro::Task<bool> writePending();
 
     QList<TasbihModel> m_tasbihs;
@@ -136,8 +135,5 @@ private:
     // here, until one does not: a result read before the write cannot undo it.
     QSet<QString> m_creating;
     QSet<QString> m_gone;
-    quint64 m_changes = 0;
-    quint64 m_done = 0;
-    bool m_lastPushOk = true;
-    bool m_pumping = false;
+    WriteQueue m_queue{[this] { return writePending(); }};
 };
