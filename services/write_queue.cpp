@@ -4,9 +4,8 @@
 #include <chrono>
 #include <qcoro/qcorotimer.h>
 
-WriteQueue::WriteQueue(Pass pass, QObject *parent)
-    : QObject(parent)
-    , m_pass(std::move(pass))
+WriteQueue::WriteQueue(Pass pass)
+    : m_pass(std::move(pass))
 {
 }
 

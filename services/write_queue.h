@@ -16,7 +16,7 @@ class WriteQueue : public QObject
 public:
     using Pass = std::function<QCoro::Task<bool>()>;
 
-    explicit WriteQueue(Pass pass, QObject *parent = nullptr);
+    explicit WriteQueue(Pass pass);
 
     // Completes when a pass that started after the call has finished, with
     // whether that pass wrote everything; false when the queue is gone.
