@@ -107,18 +107,6 @@ QString documentPath(const QString &id) { return QLatin1String(TasbihManager::kC
 bool isInitialized() { return Prefs::instance().getBool(kInitializedKey).value_or(false); }
 void setInitialized() { Prefs::instance().setBool(kInitializedKey, true); }
 
-QVariantMap fieldsOf(const TasbihModel &model) { return CloudValue::toFields(model.toDictionary()); }
-
-QList<TasbihModel> parseDocuments(const CloudQueryResult &result)
-{
-    QList<TasbihModel> list;
-    for (const CloudDocumentSnapshot &doc : result.snapshot.documents) {
-        if (auto model = TasbihModel::fromDictionary(doc.data))
-            list.append(*model);
-    }
-    return list;
-}
-
 // Legacy entries: a JSON array text, or a list of texts each one JSON object.
 std::optional<QList<QVariantMap>> readLegacyEntries()
 {
