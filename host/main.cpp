@@ -9,6 +9,7 @@
 #include "platform/desktop/gazetteer.h"
 #include "host_services.h"
 #include "map_view_host.h"
+#include "route_walk.h"
 #include "base/quick/snapshot.h"
 #include "watch_server.h"
 
@@ -442,6 +443,7 @@ int main(int argc, char *argv[])
         if (!options.route.isEmpty())
             reportFirstFrame();
         IdleProbe::install(&view, "host");
+        RouteWalk::install(&view);
         if (!options.screenshot.isEmpty())
             QTimer::singleShot(options.afterMs, &view, [&] { finishScreenshot(&view, options); });
         else if (offscreen)
