@@ -23,7 +23,7 @@ endfunction()
 # qt_add_resources. rcc writes them straight into an object file instead of a
 # C++ array of tens of megabytes that the compiler would have to parse.
 function(sumavel_add_big_resources name)
-    cmake_parse_arguments(R "" "BASE" "FILES" ${ARGN})
+    cmake_parse_arguments(R "" "BASE" "FILES;OPTIONS" ${ARGN})
     set(entries "")
     foreach(file IN LISTS R_FILES)
         get_source_file_property(alias "${file}" QT_RESOURCE_ALIAS)
@@ -42,7 +42,7 @@ function(sumavel_add_big_resources name)
     set(qrc "${CMAKE_BINARY_DIR}/big_resources/${name}.qrc")
     file(CONFIGURE OUTPUT "${qrc}"
         CONTENT "<RCC>\n  <qresource prefix=\"/\">\n${entries}  </qresource>\n</RCC>\n" @ONLY)
-    qt_add_big_resources(objects "${qrc}")
+    qt_add_big_resources(objects "${qrc}" OPTIONS ${R_OPTIONS})
     # Its object goes into the shared App library.
     set_target_properties(rcc_object_${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
     target_sources(App PRIVATE ${objects})
@@ -130,7 +130,9 @@ file(GLOB _alarm_sounds CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/sounds/alar
 sumavel_add_big_resources(sumavel_alarm_sounds BASE ${CMAKE_SOURCE_DIR} FILES ${_alarm_sounds})
 # Font files (licences in assets/README.md), registered at start-up by AppFonts.
 file(GLOB _fonts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/fonts/*.ttf ${CMAKE_SOURCE_DIR}/assets/fonts/*.otf)
-sumavel_add_big_resources(sumavel_fonts BASE ${CMAKE_SOURCE_DIR} FILES ${_fonts})
+# Stored uncompressed: the fonts are registered from the resource's bytes
+# in place (core/app_fonts.cpp), not from a copy.
+sumavel_add_big_resources(sumavel_fonts BASE ${CMAKE_SOURCE_DIR} FILES ${_fonts} OPTIONS --no-compress)
 # The supplications, the Ramadan greetings and the 99 names, written by
 # scripts/make_content.py and committed: :/assets/data/dua_<code>.json,
 # :/assets/data/Wishes.json and :/assets/data/allahNames.plist.

@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
+#include <QResource>
 
 namespace {
 
@@ -35,6 +36,19 @@ QStringList shippedFamilies()
     return families;
 }
 
+// Registers one shipped font. A file stored uncompressed in the resources
+// is registered from the resource's own bytes: the font database and every
+// font engine then share them, where a registration by name reads the whole
+// file into memory, and each engine made from it reads it once more.
+int registerFont(const QString &file)
+{
+    const QResource resource(file);
+    if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression && resource.data())
+        return QFontDatabase::addApplicationFontFromData(
+            QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size()));
+    return QFontDatabase::addApplicationFont(file);
+}
+
 } // namespace
 
 const QStringList &AppFonts::files()
@@ -58,7 +72,7 @@ QStringList AppFonts::loadBundled()
     for (const QString &file : files()) {
         if (registered().contains(file))
             continue;
-        const int id = QFontDatabase::addApplicationFont(file);
+        const int id = registerFont(file);
         if (id < 0) {
             qCWarning(lcUi).noquote() << "AppFonts: cannot load" << file;
             continue;
@@ -130,7 +144,7 @@ void AppFonts::applyLanguage(const QString &languageCode)
     // the font database changes: register the shipped files again.
     for (auto it = registered().begin(); it != registered().end(); ++it) {
         QFontDatabase::removeApplicationFont(it->id);
-        it->id = QFontDatabase::addApplicationFont(it.key());
+        it->id = registerFont(it.key());
         if (it->id < 0)
             qCWarning(lcUi).noquote() << "AppFonts: cannot load" << it.key();
     }

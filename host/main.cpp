@@ -9,6 +9,7 @@
 #include "platform/desktop/gazetteer.h"
 #include "host_services.h"
 #include "map_view_host.h"
+#include "route_walk.h"
 #include "base/quick/snapshot.h"
 #include "watch_server.h"
 
@@ -34,6 +35,8 @@
 #include <QGuiApplication>
 #include <QJsonValue>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QLocale>
 #include <QQuickItem>
 #include <QQuickView>
@@ -244,6 +247,23 @@ std::optional<int> settleInstance(InstanceGuard &guard, const HostOptions &optio
         QThread::msleep(100);
     }
 }
+// The icon from App's resources: the launch logo is drawn for the splash
+// screen (720 px, 2 MB decoded), far larger than any window icon, so it is
+// decoded once at the largest size a desktop shows.
+QIcon bundledIcon()
+{
+    constexpr int kIconSide = 256;
+    QImageReader reader(QStringLiteral(":/assets/images/splash_logo.png"), "png");
+    reader.setAutoDetectImageFormat(false);
+    if (const QSize natural = reader.size(); natural.isValid())
+        reader.setScaledSize(natural.scaled(QSize(kIconSide, kIconSide), Qt::KeepAspectRatio).boundedTo(natural));
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        qCWarning(lcHost).noquote() << "host: cannot read the window icon -" << reader.errorString();
+        return {};
+    }
+    return QIcon(QPixmap::fromImage(image));
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -276,8 +296,7 @@ int main(int argc, char *argv[])
     // The installed desktop entry and icon theme name the app "sumavel"; run
     // from the build tree the icon comes from App's resources.
     QGuiApplication::setDesktopFileName(QStringLiteral("sumavel"));
-    QGuiApplication::setWindowIcon(
-        QIcon::fromTheme(QStringLiteral("sumavel"), QIcon(QStringLiteral(":/assets/images/splash_logo.png"))));
+    QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("sumavel"), bundledIcon()));
     // The zone is looked up once here, on the main thread, and then only
     // when the system's zone changes.
     SystemZone::instance();
@@ -442,6 +461,7 @@ int main(int argc, char *argv[])
         if (!options.route.isEmpty())
             reportFirstFrame();
         IdleProbe::install(&view, "host");
+        RouteWalk::install(&view);
         if (!options.screenshot.isEmpty())
             QTimer::singleShot(options.afterMs, &view, [&] { finishScreenshot(&view, options); });
         else if (offscreen)

@@ -26,18 +26,28 @@ Usage usageNow()
     return {ms(usage.ru_utime) + ms(usage.ru_stime), usage.ru_nvcsw};
 }
 
-long residentKb()
+long statusKb(const QByteArray &field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toLong();
     }
     return -1;
 }
 } // namespace
+
+long IdleProbe::residentKb()
+{
+    return statusKb("VmRSS:");
+}
+
+long IdleProbe::peakResidentKb()
+{
+    return statusKb("VmHWM:");
+}
 
 void IdleProbe::install(QQuickWindow *window, const char *name)
 {

@@ -11,4 +11,8 @@ class QQuickWindow;
 // after which the application quits. Without the variable nothing happens.
 namespace IdleProbe {
 void install(QQuickWindow *window, const char *name);
+// The process's resident memory now and at its highest, in kB (-1 when
+// unknown).
+long residentKb();
+long peakResidentKb();
 }

@@ -9,7 +9,9 @@
 
 #include "core/app_image.h"
 
+#include <QImageReader>
 #include <QLocale>
+#include <QtMath>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -403,7 +405,14 @@ void PrayerBanners::precacheAll(QQuickItem *context)
         image->setObjectName(name);
         image->setParent(holder);
         image->setParentItem(holder);
-        image->setProperty("source", AppImage::resourceUrl(AppImage::provider(name)));
+        const QString asset = AppImage::provider(name);
+        // A banner spans the window's width at most: a larger picture is
+        // decoded at that width (its height follows), not at its own size.
+        const int widest = qCeil(context->window()->width() * context->window()->effectiveDevicePixelRatio());
+        if (const QSize natural = QImageReader(QStringLiteral(":/") + asset).size();
+            widest > 0 && natural.width() > widest)
+            image->setProperty("sourceSize", QSize(widest, 0));
+        image->setProperty("source", AppImage::resourceUrl(asset));
     }
 }
 

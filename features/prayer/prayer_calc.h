@@ -118,7 +118,8 @@ public:
     static QString current();
     static QStringList all();
     // Starts decoding the five banners into the image cache of the
-    // context's window (kept while the window lives); nothing is awaited.
+    // context's window (kept while the window lives), each at the window's
+    // width at most; nothing is awaited.
     static void precacheAll(QQuickItem *context);
     // precacheAll, then waits until the current banner is decoded (or failed).
     static QCoro::Task<void> precacheForNow(QQuickItem *context);

@@ -1,0 +1,148 @@
+// Resident memory of the host against the smallest Qt Quick window run the
+// same way, offscreen with the software renderer:
+//  - the minimal window and the host on the dashboard (heading still), read
+//    after SUMAVEL_MEMORY_SETTLE_SECONDS (12 by default: past the start-up
+//    work and the cache pruning that follows it);
+//  - the host after one process has opened every route of the exploring
+//    tests' table in turn and gone back to the dashboard (its peak too).
+// Median of SUMAVEL_MEMORY_RUNS (3) runs each. Plain output, one line per
+// figure. Runs as: build/bin/bench_memory
+#include "base/typed_store_file.h"
+#include "core/navigation/app_route.h"
+#include "fakes/explore_routes.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+int envInt(const char *name, int fallback)
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok && value > 0 ? value : fallback;
+}
+
+QProcessEnvironment baseEnv()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    for (const char *probe : {"SUMAVEL_STARTUP_PROBE", "SUMAVEL_IDLE_PROBE", "SUMAVEL_ROUTE_WALK"})
+        env.remove(QString::fromLatin1(probe));
+    return env;
+}
+
+// A returning user's folder: the intro and the first-launch popups done, so
+// that the host starts on the dashboard.
+QString seededFolder(QTemporaryDir &dir)
+{
+    const QString data = dir.path();
+    QDir().mkpath(data + QStringLiteral("/Library"));
+    const QVariantHash prefs{{QStringLiteral("IntroScreenShow"), true},
+                             {QStringLiteral("isFirstLaunchVersion"), true},
+                             {QStringLiteral("showThemePopup"), true}};
+    QString error;
+    if (!TypedStoreFile::save(data + QStringLiteral("/Library/preferences.json"), prefs, &error))
+        std::printf("bench_memory: cannot seed the preferences: %s\n", qPrintable(error));
+    return data;
+}
+
+// Runs the program and returns the numbers the pattern captures (empty when
+// it printed none).
+QList<double> figures(const QString &program, const QStringList &args, const QProcessEnvironment &env,
+                      const QRegularExpression &pattern, int timeoutS)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    if (!p.waitForFinished(timeoutS * 1000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    const QString out = QString::fromLocal8Bit(p.readAll());
+    const QRegularExpressionMatch m = pattern.match(out);
+    if (!m.hasMatch()) {
+        std::printf("%s printed no figure: %s\n", qPrintable(QFileInfo(program).fileName()), qPrintable(out.right(400)));
+        return {};
+    }
+    QList<double> values;
+    for (int i = 1; i <= pattern.captureCount(); ++i)
+        values << m.captured(i).toDouble();
+    return values;
+}
+
+double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+QByteArray walkRoutes()
+{
+    QJsonArray routes;
+    for (const ExploreRoute &route : exploreRoutes())
+        routes.append(QJsonObject{{QStringLiteral("route"), appRouteName(route.route)},
+                                  {QStringLiteral("args"), QJsonValue::fromVariant(route.args)}});
+    return QJsonDocument(routes).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int runs = envInt("SUMAVEL_MEMORY_RUNS", 3);
+    const int settleS = envInt("SUMAVEL_MEMORY_SETTLE_SECONDS", 12);
+    const QString host = QStringLiteral(HOST_BINARY);
+    const QString minimal = QStringLiteral(MINIMAL_BINARY);
+    const QStringList place{QStringLiteral("--position"), QStringLiteral("51.5074,-0.1278"), QStringLiteral("--heading"),
+                            QStringLiteral("90")};
+    static const QRegularExpression idle(QStringLiteral("idle frames \\d+ wakeups \\d+ cpu-ms [0-9.]+ rss-kb (-?\\d+)"));
+    static const QRegularExpression walked(QStringLiteral("walked (\\d+) routes rss-kb (-?\\d+) peak-kb (-?\\d+)"));
+
+    QProcessEnvironment settled = baseEnv();
+    settled.insert(QStringLiteral("SUMAVEL_IDLE_PROBE"), QStringLiteral("%1,1000").arg(settleS * 1000));
+    QProcessEnvironment walking = baseEnv();
+    walking.insert(QStringLiteral("SUMAVEL_ROUTE_WALK"), QString::fromUtf8(walkRoutes()));
+
+    QList<double> minimalKb, dashboardKb, walkKb, walkPeakKb;
+    int walkedRoutes = 0;
+    for (int i = 0; i < runs; ++i) {
+        minimalKb << figures(minimal, {}, settled, idle, settleS + 30).value(0, -1);
+        QTemporaryDir dashboardDir;
+        dashboardKb << figures(host, QStringList{"--data-dir", seededFolder(dashboardDir)} + place, settled, idle,
+                               settleS + 60)
+                           .value(0, -1);
+        QTemporaryDir walkDir;
+        const QList<double> walk =
+            figures(host, QStringList{"--data-dir", seededFolder(walkDir)} + place, walking, walked, 600);
+        walkedRoutes = int(walk.value(0, 0));
+        walkKb << walk.value(1, -1);
+        walkPeakKb << walk.value(2, -1);
+    }
+    const double base = median(minimalKb);
+    const auto line = [base](const char *label, double kb) {
+        std::printf("%-46s %7.1f MB  %4.2fx the minimal window\n", label, kb / 1024.0, kb / base);
+    };
+    std::printf("resident memory, median of %d, read after %d s\n", runs, settleS);
+    std::printf("%-46s %7.1f MB\n", "minimal window", base / 1024.0);
+    line("host on the dashboard", median(dashboardKb));
+    const QByteArray walkLabel = QStringLiteral("host after %1 routes, back on the dashboard").arg(walkedRoutes).toUtf8();
+    line(walkLabel.constData(), median(walkKb));
+    line("host, peak during the walk", median(walkPeakKb));
+    return 0;
+}

@@ -1,0 +1,85 @@
+#include "route_walk.h"
+
+#include "app/app_main.h"
+#include "base/log_categories.h"
+#include "base/quick/idle_probe.h"
+#include "core/navigation/navigator.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+// Time a screen gets to load before it is left, between two Backs, and on
+// the dashboard before the figure is read.
+constexpr int kShownMs = 1200;
+constexpr int kBackMs = 400;
+constexpr int kSettleMs = 3000;
+// A screen that asks before it closes is left above the dashboard after
+// this many Backs; the next route opens over it.
+constexpr int kMostBacks = 6;
+
+struct Walk
+{
+    QPointer<QQuickWindow> window;
+    QJsonArray routes;
+    int next = 0;
+    int opened = 0;
+};
+
+void step(const std::shared_ptr<Walk> &walk);
+
+void back(const std::shared_ptr<Walk> &walk, int backs)
+{
+    if (backs < kMostBacks && Navigator::instance().goBack()) {
+        QTimer::singleShot(kBackMs, walk->window, [walk, backs] { back(walk, backs + 1); });
+        return;
+    }
+    step(walk);
+}
+
+void step(const std::shared_ptr<Walk> &walk)
+{
+    if (walk->next >= walk->routes.size()) {
+        QTimer::singleShot(kSettleMs, walk->window, [walk] {
+            std::printf("host: walked %d routes rss-kb %ld peak-kb %ld\n", walk->opened, IdleProbe::residentKb(),
+                        IdleProbe::peakResidentKb());
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+        return;
+    }
+    const QJsonObject entry = walk->routes.at(walk->next++).toObject();
+    const QString name = entry.value(QStringLiteral("route")).toString();
+    if (!AppMain::openRoute(name, entry.value(QStringLiteral("args")).toVariant())) {
+        qCWarning(lcHost).noquote() << "host: the route walk skips the unknown route" << name;
+        step(walk);
+        return;
+    }
+    ++walk->opened;
+    QTimer::singleShot(kShownMs, walk->window, [walk] { back(walk, 0); });
+}
+} // namespace
+
+void RouteWalk::install(QQuickWindow *window)
+{
+    const QByteArray value = qgetenv("SUMAVEL_ROUTE_WALK");
+    if (value.isEmpty())
+        return;
+    const QJsonDocument document = QJsonDocument::fromJson(value);
+    if (!document.isArray()) {
+        qCWarning(lcHost).noquote() << "host: SUMAVEL_ROUTE_WALK is not a JSON array of routes; no walk";
+        return;
+    }
+    auto walk = std::make_shared<Walk>();
+    walk->window = window;
+    walk->routes = document.array();
+    QTimer::singleShot(kSettleMs, window, [walk] { step(walk); });
+}
