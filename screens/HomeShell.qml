@@ -28,7 +28,9 @@ Rectangle {
             delegate: StackView {
                 id: tabStack
                 objectName: "tabNavigator" + index
-                Component.onCompleted: tabStack.push(model.page.source, model.page.properties, StackView.Immediate)
+                readonly property bool wanted: shellState.currentTab === index
+                onWantedChanged: if (wanted && tabStack.depth === 0) tabStack.push(model.page.source, model.page.properties, StackView.Immediate)
+                Component.onCompleted: if (wanted && tabStack.depth === 0) tabStack.push(model.page.source, model.page.properties, StackView.Immediate)
             }
         }
     }

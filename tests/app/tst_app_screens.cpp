@@ -522,10 +522,16 @@ void TestAppScreens::tabBarShowsTheActiveTab()
     click(find(u"tabButton3"_s));
     QCOMPARE(find(u"tabIcon3"_s)->property("color").value<QColor>(), theme);
     QCOMPARE(find(u"tabIcon0"_s)->property("color").value<QColor>(), grey);
-    // Each tab's first page: the dashboard, then its route's page.
-    QCOMPARE(tabPage(1)->objectName(), u"moreOptionsScreen"_s);
-    QCOMPARE(tabPage(2)->objectName(), u"quranScreen"_s);
-    QCOMPARE(tabPage(3)->objectName(), u"settingsScreen"_s);
+    // Each tab's first page: the dashboard, then its route's page, built
+    // when the tab is first chosen and kept after.
+    const QStringList pages = {u"moreOptionsScreen"_s, u"quranScreen"_s, u"settingsScreen"_s};
+    for (int tab = 1; tab < 4; ++tab) {
+        click(find(u"tabButton"_s + QString::number(tab)));
+        QVERIFY(tabPage(tab));
+        QCOMPARE(tabPage(tab)->objectName(), pages[tab - 1]);
+    }
+    click(find(u"tabButton0"_s));
+    QCOMPARE(tabPage(3)->objectName(), pages[2]);
 }
 
 void TestAppScreens::notificationTapOpensAboveTheTabs()

@@ -114,6 +114,8 @@ QString pathOf(QQuickItem *item)
 
 QString shortName(QQuickItem *item)
 {
+    if (!item)
+        return u"(empty)"_s; // a stack with no page yet
     for (QQuickItem *it = item; it; it = it->parentItem()) {
         if (!it->objectName().isEmpty())
             return it->objectName();
