@@ -6,7 +6,6 @@
 #include "instance_guard.h"
 #include "base/quick/idle_probe.h"
 #include "base/system_zone.h"
-#include "platform/desktop/gazetteer.h"
 #include "host_services.h"
 #include "map_view_host.h"
 #include "base/quick/snapshot.h"
@@ -258,6 +257,12 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
+    // A window asked to redraw is drawn in the same pass of the event loop,
+    // not 5 ms later (Qt's default pause to gather more changes): a
+    // countdown's new second and its frame then cost one wake-up, not two.
+    // Animations keep their own pace.
+    if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME"))
+        qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
 
     // The web pages (Qt WebView over QtWebEngine) need the shared OpenGL
     // contexts, set before the application object. The web engine itself is
@@ -273,17 +278,14 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationName(QStringLiteral("Sumavel"));
     QGuiApplication::setOrganizationName(QStringLiteral("Sumavel"));
     QGuiApplication::setApplicationVersion(QString::fromUtf8(BuildSettings::appVersion));
-    // The installed desktop entry and icon theme name the app "sumavel"; run
-    // from the build tree the icon comes from App's resources.
+    // The installed desktop entry and icon theme name the app "sumavel".
     QGuiApplication::setDesktopFileName(QStringLiteral("sumavel"));
-    QGuiApplication::setWindowIcon(
-        QIcon::fromTheme(QStringLiteral("sumavel"), QIcon(QStringLiteral(":/assets/images/splash_logo.png"))));
     // The zone is looked up once here, on the main thread, and then only
     // when the system's zone changes.
     SystemZone::instance();
-    // The offline place names load beside the start-up, not on the UI
-    // thread when the dashboard names the place.
-    Gazetteer::preload();
+    // The offline place names are loaded on a worker thread when a place is
+    // first named (Gazetteer::whenLoaded), not beside the start-up, where
+    // the load slowed the first frame.
 
     QString error;
     const auto parsed = HostOptions::parse(app.arguments().mid(1), &error);
@@ -361,6 +363,17 @@ int main(int argc, char *argv[])
 
     QQuickView view;
     view.setTitle(QStringLiteral("Sumavel"));
+    // The window's icon is looked up once the first frame is drawn: the
+    // theme lookup loads the icon and image plugins, a fifth of the time to
+    // the first frame, for a picture in the title bar. Run from the build
+    // tree the icon comes from App's resources.
+    QObject::connect(
+        &view, &QQuickWindow::frameSwapped, &app,
+        [] {
+            QGuiApplication::setWindowIcon(QIcon::fromTheme(
+                QStringLiteral("sumavel"), QIcon(QStringLiteral(":/assets/images/splash_logo.png"))));
+        },
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     view.resize(options.windowSize);
     view.setColor(Qt::white);
 
