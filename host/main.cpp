@@ -25,6 +25,7 @@
 #include "platform/local_notifications.h"
 #include "platform/location_provider.h"
 #include "platform/platform_views.h"
+#include "services/pending_route.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -38,6 +39,7 @@
 #include <QQuickView>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -377,17 +379,31 @@ int main(int argc, char *argv[])
     view.resize(options.windowSize);
     view.setColor(Qt::white);
 
-    // The start-up benchmark (bench/bench_startup.cpp) sets this to the
-    // moment it started the process (steady clock, ns): the first frame is
-    // reported in milliseconds since then, and the host quits.
-    // With --route, the first frame counted is the first one showing it.
-    const auto reportFirstFrame = [&view, &app] {
+    // The start-up benchmarks (bench/bench_startup.cpp, bench/bench_idle.cpp)
+    // set this to the moment they started the process (steady clock, ns):
+    // the first frame is reported in milliseconds since then, and the host
+    // quits. With --route, the frame counted is the first one showing the
+    // route's page: the home shell opens it after its own first frame, so a
+    // frame counts once it began with the route taken.
+    const auto reportFirstFrame = [&view, &app](bool route) {
         const qint64 started = qgetenv("SUMAVEL_STARTUP_PROBE").toLongLong();
         if (started <= 0)
             return;
+        auto routeOpened = std::make_shared<std::atomic<bool>>(!route);
+        if (route) {
+            QObject::connect(
+                &view, &QQuickWindow::afterAnimating, &app,
+                [routeOpened] {
+                    if (!PendingRoute::pending().value())
+                        *routeOpened = true;
+                },
+                Qt::DirectConnection);
+        }
         QObject::connect(
             &view, &QQuickWindow::frameSwapped, &app,
-            [started] {
+            [started, routeOpened] {
+                if (!*routeOpened)
+                    return;
                 const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                        std::chrono::steady_clock::now().time_since_epoch())
                                        .count();
@@ -395,11 +411,11 @@ int main(int argc, char *argv[])
                 std::fflush(stdout);
                 QCoreApplication::exit(0);
             },
-            Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
+            Qt::DirectConnection);
         view.update();
     };
     if (options.route.isEmpty())
-        reportFirstFrame();
+        reportFirstFrame(false);
     // Later launches on this folder: shown once the app is up, in order.
     bool appUp = false;
     QList<QJsonObject> waiting;
@@ -453,7 +469,7 @@ int main(int argc, char *argv[])
             return;
         }
         if (!options.route.isEmpty())
-            reportFirstFrame();
+            reportFirstFrame(true);
         IdleProbe::install(&view, "host");
         if (!options.screenshot.isEmpty())
             QTimer::singleShot(options.afterMs, &view, [&] { finishScreenshot(&view, options); });
