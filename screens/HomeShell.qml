@@ -28,7 +28,10 @@ Rectangle {
             delegate: StackView {
                 id: tabStack
                 objectName: "tabNavigator" + index
-                Component.onCompleted: tabStack.push(model.page.source, model.page.properties, StackView.Immediate)
+                // The root page, once the shell builds its tabs (see tabsReady).
+                readonly property bool filled: shellState.tabsReady
+                onFilledChanged: if (filled && tabStack.depth === 0) tabStack.push(model.page.source, model.page.properties, StackView.Immediate)
+                Component.onCompleted: if (filled && tabStack.depth === 0) tabStack.push(model.page.source, model.page.properties, StackView.Immediate)
             }
         }
     }

@@ -586,7 +586,14 @@ void TestAppScreens::quickActionsAtLaunchAndWhileRunning()
     QVERIFY(waitUntil([&] { return depth(u"rootNavigator"_s) == 2; }));
     QCOMPARE(top(u"rootNavigator"_s)->objectName(), u"ramadanTimingsScreen"_s);
     QVERIFY(!PendingRoute::pending().value());
+    // The tabs fill in behind the page once it is shown: back, the
+    // dashboard is there.
+    QVERIFY(waitUntil([&] { return depth(u"tabNavigator0"_s) == 1; }));
+    for (int tab = 1; tab < 4; ++tab)
+        QCOMPARE(depth(u"tabNavigator"_s + QString::number(tab)), 1);
     back(u"rootNavigator"_s);
+    QVERIFY(tabPage(0));
+    QCOMPARE(tabPage(0)->objectName(), u"dashboardScreen"_s);
     // One used while the app runs opens at once.
     PendingRoute::pending().setValue(AppRoute::qibla);
     QCOMPARE(depth(u"rootNavigator"_s), 2);
