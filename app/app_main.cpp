@@ -129,7 +129,9 @@ bool AppMain::openRoute(const QString &name, const QVariant &args)
     // before the shell is built, so that the shell knows it is there.
     PendingRoute::pendingArgs() = args;
     PendingRoute::pending().setValue(*route);
-    if (!AppRoot::instance().homeShown())
+    if (!AppRoutes::instance().rootStack())
+        AppRoot::startOnHomeShell(); // the root, built later, starts there
+    else if (!AppRoot::instance().homeShown())
         AppRoutes::instance().replaceRoot(ScreenPages::homeShell());
     return true;
 }

@@ -454,6 +454,10 @@ int main(int argc, char *argv[])
             waiting.append(request);
     });
 
+    // A launch straight to a page: the root is built on the home shell,
+    // without the splash screen it would leave at once.
+    if (!options.route.isEmpty())
+        AppMain::openRoute(options.route, options.routeArgs);
     QCoro::connect(AppMain::main(&view), &app, [&] {
         view.show();
         appUp = true;
@@ -462,12 +466,6 @@ int main(int argc, char *argv[])
             for (const QJsonObject &request : std::exchange(waiting, {}))
                 show(request);
         });
-        if (!options.route.isEmpty() && !AppMain::openRoute(options.route, options.routeArgs)) {
-            std::fprintf(stderr, "host: unknown route '%s'\n%s\n", qPrintable(options.route),
-                         qPrintable(HostOptions::usage()));
-            QCoreApplication::exit(2);
-            return;
-        }
         if (!options.route.isEmpty())
             reportFirstFrame(true);
         IdleProbe::install(&view, "host");

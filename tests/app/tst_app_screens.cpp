@@ -81,6 +81,7 @@ private slots:
     void tapDuringSplashWaitsForTheHomeShell();
     void quickActionsAtLaunchAndWhileRunning();
     void hostOpensARouteByName();
+    void routeBeforeTheRootSkipsTheSplash();
     void firstRunThemeSheetOverALaunchRouteClosesAlone();
     void languageChangeRestartsOnTheHomeShell();
 
@@ -621,6 +622,27 @@ void TestAppScreens::hostOpensARouteByName()
     QCOMPARE(top(u"rootNavigator"_s)->objectName(), u"webViewScreen"_s);
     QCOMPARE(top(u"rootNavigator"_s)->property("title").toString(), u"Privacy"_s);
     QVERIFY(!PendingRoute::pendingArgs().isValid());
+}
+
+// The host's --route is known before the root is built: the root starts on
+// the home shell, which opens the page above its tabs; no splash is made.
+void TestAppScreens::routeBeforeTheRootSkipsTheSplash()
+{
+    QVERIFY(AppMain::openRoute(u"zakat"_s));
+    load();
+    QVERIFY(!find(u"splashScreen"_s));
+    QVERIFY(waitUntil([&] { return depth(u"rootNavigator"_s) == 2; }));
+    QCOMPARE(top(u"rootNavigator"_s)->objectName(), u"zakatCalculatorScreen"_s);
+    QVERIFY(!find(u"splashScreen"_s));
+    back(u"rootNavigator"_s);
+    QVERIFY(waitUntil([&] { return tabPage(0) != nullptr; }));
+    QCOMPARE(tabPage(0)->objectName(), u"dashboardScreen"_s);
+    // The next root built in this process starts as usual again.
+    m_view.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    AppRoot::instance().setHomeShown(false);
+    load();
+    QVERIFY(find(u"splashScreen"_s));
 }
 
 void TestAppScreens::firstRunThemeSheetOverALaunchRouteClosesAlone()
