@@ -125,11 +125,14 @@ bool AppMain::openRoute(const QString &name, const QVariant &args)
     if (!route)
         return false;
     // Straight to the home shell (past the splash and the intro), which
-    // opens the route above its tabs once it is on screen.
-    if (!AppRoot::instance().homeShown())
-        AppRoutes::instance().replaceRoot(ScreenPages::homeShell());
+    // opens the route above its tabs once it is on screen. The route waits
+    // before the shell is built, so that the shell knows it is there.
     PendingRoute::pendingArgs() = args;
     PendingRoute::pending().setValue(*route);
+    if (!AppRoutes::instance().rootStack())
+        AppRoot::startOnHomeShell(); // the root, built later, starts there
+    else if (!AppRoot::instance().homeShown())
+        AppRoutes::instance().replaceRoot(ScreenPages::homeShell());
     return true;
 }
 

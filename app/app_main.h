@@ -18,7 +18,8 @@ public:
     static QCoro::Task<void> startServices();
     // Opens a screen by its route name above the home shell, its builder
     // given args (invalid: no argument); false when no route of that name
-    // exists.
+    // exists. Called before main(), the root starts on the home shell
+    // instead of the splash screen and opens the screen from there.
     static bool openRoute(const QString &name, const QVariant &args = {});
     // The longest the notification queue waits for the first frame.
     static constexpr int kQueueHoldCapMs = 2000;

@@ -7,6 +7,15 @@
 
 #include <QQmlEngine>
 
+namespace {
+bool g_startOnHomeShell = false;
+} // namespace
+
+void AppRoot::startOnHomeShell()
+{
+    g_startOnHomeShell = true;
+}
+
 AppRoot &AppRoot::instance()
 {
     static AppRoot *root = new AppRoot;
@@ -24,6 +33,11 @@ AppRoot::AppRoot()
     connect(&L10n::instance(), &L10n::languageChanged, this, &AppRoot::rootKeyChanged);
     connect(&Prefs::instance().themeChanged, &CounterNotifier::changed, this, &AppRoot::rootKeyChanged);
     connect(&AppRoutes::instance(), &AppRoutes::homeShownChanged, this, &AppRoot::homeShownChanged);
+    // Once the home shell is up, the home-shown flag says where a rebuild lands.
+    connect(&AppRoutes::instance(), &AppRoutes::homeShownChanged, this, [] {
+        if (AppRoutes::instance().homeShown())
+            g_startOnHomeShell = false;
+    });
 }
 
 QString AppRoot::rootKey() const
@@ -48,5 +62,5 @@ void AppRoot::setHomeShown(bool shown)
 
 QVariantMap AppRoot::homePage() const
 {
-    return (homeShown() ? ScreenPages::homeShell() : ScreenPages::splash()).toMap();
+    return (homeShown() || g_startOnHomeShell ? ScreenPages::homeShell() : ScreenPages::splash()).toMap();
 }

@@ -34,8 +34,13 @@ public:
     bool homeShown() const;
     void setHomeShown(bool shown);
     // The page the root shows after a (re)build: the home shell once it has
-    // been shown, else the splash screen ({"source", "properties"}).
+    // been shown or when the launch goes straight to a page, else the splash
+    // screen ({"source", "properties"}).
     QVariantMap homePage() const;
+    // A launch straight to a page, known before the root is built: the root
+    // starts on the home shell (past the splash and the intro), which opens
+    // the waiting page above its tabs.
+    static void startOnHomeShell();
 
 signals:
     void rootKeyChanged();

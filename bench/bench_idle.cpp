@@ -6,9 +6,13 @@
 //    default) after 3 s to settle; frames, wake-ups (context switches of all
 //    threads) and processor time per minute, and resident memory;
 //  - a launch: process start to the first frame of the host (a normal start,
-//    and straight to --route info) and of the minimal window, median of
-//    SUMAVEL_LAUNCH_RUNS (7) starts each, with the ratios.
+//    and straight to --route info: the first frame showing the info page)
+//    and of the minimal window, median of SUMAVEL_LAUNCH_RUNS (15) starts
+//    each, with the ratios. The three are started in turn, round after
+//    round, so that a load on the machine weighs on all of them alike; the
+//    quartiles show how steady the figures were.
 // Plain output, one line per figure. Runs as: build/bin/bench_idle
+// (SUMAVEL_BENCH_ONLY=idle or =launch runs one of the two parts).
 #include "base/typed_store_file.h"
 
 #include <QCoreApplication>
@@ -83,31 +87,39 @@ qint64 steadyNs()
         .count();
 }
 
-// Median milliseconds to the first frame over `runs` starts; negative when
-// none reported one.
-double launch(const QString &program, const QStringList &args, int runs)
+// Milliseconds from the start of the process to its first frame; nothing
+// when it reported none.
+std::optional<double> launchOnce(const QString &program, const QStringList &args)
 {
     static const QRegularExpression frame(QStringLiteral("first frame after ([0-9.]+) ms"));
-    QList<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QProcess p;
-        QProcessEnvironment env = baseEnv();
-        env.insert(QStringLiteral("SUMAVEL_STARTUP_PROBE"), QString::number(steadyNs()));
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(program, args);
-        if (!p.waitForFinished(30000)) {
-            p.kill();
-            p.waitForFinished();
-        }
-        const QRegularExpressionMatch m = frame.match(QString::fromLocal8Bit(p.readAll()));
-        if (m.hasMatch())
-            times << m.captured(1).toDouble();
+    QProcess p;
+    QProcessEnvironment env = baseEnv();
+    env.insert(QStringLiteral("SUMAVEL_STARTUP_PROBE"), QString::number(steadyNs()));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    if (!p.waitForFinished(30000)) {
+        p.kill();
+        p.waitForFinished();
     }
+    const QRegularExpressionMatch m = frame.match(QString::fromLocal8Bit(p.readAll()));
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.captured(1).toDouble();
+}
+
+struct Spread
+{
+    double low = -1, median = -1, high = -1; // quartiles; negative when no run reported
+};
+
+Spread spread(QList<double> times)
+{
     if (times.isEmpty())
-        return -1;
+        return {};
     std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    const auto at = [&times](double q) { return times[qsizetype(q * double(times.size() - 1) + 0.5)]; };
+    return {at(0.25), at(0.5), at(0.75)};
 }
 
 } // namespace
@@ -116,13 +128,13 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const int seconds = envInt("SUMAVEL_IDLE_SECONDS", 60);
-    const int runs = envInt("SUMAVEL_LAUNCH_RUNS", 7);
+    const int runs = envInt("SUMAVEL_LAUNCH_RUNS", 15);
     const QString host = QStringLiteral(HOST_BINARY);
     const QString wrist = QStringLiteral(WRIST_BINARY);
     const QString minimal = QStringLiteral(MINIMAL_BINARY);
     const QStringList place{QStringLiteral("--position"), QStringLiteral("51.5074,-0.1278")};
 
-    std::printf("at rest, %d s each, figures per minute\n", seconds);
+    const QByteArray only = qgetenv("SUMAVEL_BENCH_ONLY");
     std::vector<std::unique_ptr<QTemporaryDir>> dirs;
     // A returning user's folder: the intro and the first-launch popups done,
     // so that the host starts on the dashboard.
@@ -138,33 +150,49 @@ int main(int argc, char *argv[])
             std::printf("bench_idle: cannot seed the preferences: %s\n", qPrintable(error));
         return data;
     };
-    idleRun(minimal, {}, seconds, "minimal window");
-    idleRun(host, QStringList{"--data-dir", fresh(), "--heading", "90"} + place, seconds, "host dashboard, heading still");
-    idleRun(host, QStringList{"--data-dir", fresh()} + place, seconds, "host dashboard, heading moving");
-    idleRun(host, QStringList{"--data-dir", fresh(), "--route", "quranDetail"} + place, seconds,
-            "host covered by the Quran reader");
-    {
-        // The watch beside a running host (no probe in the host).
-        const QString dir = fresh();
-        QProcess hostProcess;
-        hostProcess.setProcessEnvironment(baseEnv());
-        hostProcess.start(host, QStringList{"--data-dir", dir, "--heading", "90"} + place);
-        hostProcess.waitForStarted();
-        QThread::msleep(3000);
-        idleRun(wrist, {"--data-dir", dir}, seconds, "watch connected");
-        hostProcess.terminate();
-        if (!hostProcess.waitForFinished(5000))
-            hostProcess.kill();
-        hostProcess.waitForFinished();
+    if (only != "launch") {
+        std::printf("at rest, %d s each, figures per minute\n", seconds);
+        idleRun(minimal, {}, seconds, "minimal window");
+        idleRun(host, QStringList{"--data-dir", fresh(), "--heading", "90"} + place, seconds, "host dashboard, heading still");
+        idleRun(host, QStringList{"--data-dir", fresh()} + place, seconds, "host dashboard, heading moving");
+        idleRun(host, QStringList{"--data-dir", fresh(), "--route", "quranDetail"} + place, seconds,
+                "host covered by the Quran reader");
+        {
+            // The watch beside a running host (no probe in the host).
+            const QString dir = fresh();
+            QProcess hostProcess;
+            hostProcess.setProcessEnvironment(baseEnv());
+            hostProcess.start(host, QStringList{"--data-dir", dir, "--heading", "90"} + place);
+            hostProcess.waitForStarted();
+            QThread::msleep(3000);
+            idleRun(wrist, {"--data-dir", dir}, seconds, "watch connected");
+            hostProcess.terminate();
+            if (!hostProcess.waitForFinished(5000))
+                hostProcess.kill();
+            hostProcess.waitForFinished();
+        }
+        idleRun(wrist, {"--data-dir", fresh()}, seconds, "watch never connected");
     }
-    idleRun(wrist, {"--data-dir", fresh()}, seconds, "watch never connected");
+    if (only == "idle")
+        return 0;
 
-    std::printf("launch to the first frame, median of %d\n", runs);
-    const double base = launch(minimal, {}, runs);
-    const double normal = launch(host, {"--data-dir", fresh()}, runs);
-    const double info = launch(host, {"--data-dir", fresh(), "--route", "info"}, runs);
-    std::printf("%-34s %7.1f ms\n", "minimal window", base);
-    std::printf("%-34s %7.1f ms  %4.2fx the minimal window\n", "host, normal launch", normal, normal / base);
-    std::printf("%-34s %7.1f ms  %4.2fx the minimal window\n", "host --route info", info, info / base);
+    std::printf("launch to the first frame, median of %d (quartiles), the three in turn\n", runs);
+    const QString normalDir = fresh();
+    const QString infoDir = fresh();
+    QList<double> base, normal, info;
+    for (int i = 0; i < runs; ++i) {
+        if (const auto ms = launchOnce(minimal, {}))
+            base << *ms;
+        if (const auto ms = launchOnce(host, {"--data-dir", normalDir}))
+            normal << *ms;
+        if (const auto ms = launchOnce(host, {"--data-dir", infoDir, "--route", "info"}))
+            info << *ms;
+    }
+    const Spread b = spread(base), n = spread(normal), r = spread(info);
+    std::printf("%-34s %7.1f ms (%.1f-%.1f)\n", "minimal window", b.median, b.low, b.high);
+    std::printf("%-34s %7.1f ms (%.1f-%.1f)  %4.2fx the minimal window\n", "host, normal launch", n.median, n.low,
+                n.high, n.median / b.median);
+    std::printf("%-34s %7.1f ms (%.1f-%.1f)  %4.2fx the minimal window\n", "host --route info", r.median, r.low,
+                r.high, r.median / b.median);
     return 0;
 }

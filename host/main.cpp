@@ -6,7 +6,6 @@
 #include "instance_guard.h"
 #include "base/quick/idle_probe.h"
 #include "base/system_zone.h"
-#include "platform/desktop/gazetteer.h"
 #include "host_services.h"
 #include "map_view_host.h"
 #include "route_walk.h"
@@ -27,6 +26,7 @@
 #include "platform/local_notifications.h"
 #include "platform/location_provider.h"
 #include "platform/platform_views.h"
+#include "services/pending_route.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -42,6 +42,7 @@
 #include <QQuickView>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -278,6 +279,12 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
+    // A window asked to redraw is drawn in the same pass of the event loop,
+    // not 5 ms later (Qt's default pause to gather more changes): a
+    // countdown's new second and its frame then cost one wake-up, not two.
+    // Animations keep their own pace.
+    if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME"))
+        qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
 
     // The web pages (Qt WebView over QtWebEngine) need the shared OpenGL
     // contexts, set before the application object. The web engine itself is
@@ -293,16 +300,14 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationName(QStringLiteral("Sumavel"));
     QGuiApplication::setOrganizationName(QStringLiteral("Sumavel"));
     QGuiApplication::setApplicationVersion(QString::fromUtf8(BuildSettings::appVersion));
-    // The installed desktop entry and icon theme name the app "sumavel"; run
-    // from the build tree the icon comes from App's resources.
+    // The installed desktop entry and icon theme name the app "sumavel".
     QGuiApplication::setDesktopFileName(QStringLiteral("sumavel"));
-    QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("sumavel"), bundledIcon()));
     // The zone is looked up once here, on the main thread, and then only
     // when the system's zone changes.
     SystemZone::instance();
-    // The offline place names load beside the start-up, not on the UI
-    // thread when the dashboard names the place.
-    Gazetteer::preload();
+    // The offline place names are loaded on a worker thread when a place is
+    // first named (Gazetteer::whenLoaded), not beside the start-up, where
+    // the load slowed the first frame.
 
     QString error;
     const auto parsed = HostOptions::parse(app.arguments().mid(1), &error);
@@ -380,20 +385,44 @@ int main(int argc, char *argv[])
 
     QQuickView view;
     view.setTitle(QStringLiteral("Sumavel"));
+    // The window's icon is looked up once the first frame is drawn: the
+    // theme lookup loads the icon and image plugins, a fifth of the time to
+    // the first frame, for a picture in the title bar. Run from the build
+    // tree the icon comes from App's resources.
+    QObject::connect(
+        &view, &QQuickWindow::frameSwapped, &app,
+        [] {
+            QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("sumavel"), bundledIcon()));
+        },
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     view.resize(options.windowSize);
     view.setColor(Qt::white);
 
-    // The start-up benchmark (bench/bench_startup.cpp) sets this to the
-    // moment it started the process (steady clock, ns): the first frame is
-    // reported in milliseconds since then, and the host quits.
-    // With --route, the first frame counted is the first one showing it.
-    const auto reportFirstFrame = [&view, &app] {
+    // The start-up benchmarks (bench/bench_startup.cpp, bench/bench_idle.cpp)
+    // set this to the moment they started the process (steady clock, ns):
+    // the first frame is reported in milliseconds since then, and the host
+    // quits. With --route, the frame counted is the first one showing the
+    // route's page: the home shell opens it after its own first frame, so a
+    // frame counts once it began with the route taken.
+    const auto reportFirstFrame = [&view, &app](bool route) {
         const qint64 started = qgetenv("SUMAVEL_STARTUP_PROBE").toLongLong();
         if (started <= 0)
             return;
+        auto routeOpened = std::make_shared<std::atomic<bool>>(!route);
+        if (route) {
+            QObject::connect(
+                &view, &QQuickWindow::afterAnimating, &app,
+                [routeOpened] {
+                    if (!PendingRoute::pending().value())
+                        *routeOpened = true;
+                },
+                Qt::DirectConnection);
+        }
         QObject::connect(
             &view, &QQuickWindow::frameSwapped, &app,
-            [started] {
+            [started, routeOpened] {
+                if (!*routeOpened)
+                    return;
                 const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                        std::chrono::steady_clock::now().time_since_epoch())
                                        .count();
@@ -401,11 +430,11 @@ int main(int argc, char *argv[])
                 std::fflush(stdout);
                 QCoreApplication::exit(0);
             },
-            Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
+            Qt::DirectConnection);
         view.update();
     };
     if (options.route.isEmpty())
-        reportFirstFrame();
+        reportFirstFrame(false);
     // Later launches on this folder: shown once the app is up, in order.
     bool appUp = false;
     QList<QJsonObject> waiting;
@@ -444,6 +473,10 @@ int main(int argc, char *argv[])
             waiting.append(request);
     });
 
+    // A launch straight to a page: the root is built on the home shell,
+    // without the splash screen it would leave at once.
+    if (!options.route.isEmpty())
+        AppMain::openRoute(options.route, options.routeArgs);
     QCoro::connect(AppMain::main(&view), &app, [&] {
         view.show();
         appUp = true;
@@ -452,14 +485,8 @@ int main(int argc, char *argv[])
             for (const QJsonObject &request : std::exchange(waiting, {}))
                 show(request);
         });
-        if (!options.route.isEmpty() && !AppMain::openRoute(options.route, options.routeArgs)) {
-            std::fprintf(stderr, "host: unknown route '%s'\n%s\n", qPrintable(options.route),
-                         qPrintable(HostOptions::usage()));
-            QCoreApplication::exit(2);
-            return;
-        }
         if (!options.route.isEmpty())
-            reportFirstFrame();
+            reportFirstFrame(true);
         IdleProbe::install(&view, "host");
         RouteWalk::install(&view);
         if (!options.screenshot.isEmpty())

@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <memory>
 #include <qcoro/qcoronetworkreply.h>
 
 using HttpClientSlot = PlatformSlot<HttpClient, DesktopHttpClient>;
@@ -91,7 +92,18 @@ QCoro::Task<QString> HttpClient::download(QUrl url, QString destination, qint64 
 
 struct DesktopHttpClient::Private
 {
-    QNetworkAccessManager manager;
+    // Made with the first request: the manager's threads, the proxy lookup
+    // and the TLS library come with it, and a launch that sends nothing
+    // needs none of them.
+    QNetworkAccessManager &manager()
+    {
+        if (!m_manager)
+            m_manager = std::make_unique<QNetworkAccessManager>();
+        return *m_manager;
+    }
+
+private:
+    std::unique_ptr<QNetworkAccessManager> m_manager;
 };
 
 DesktopHttpClient::DesktopHttpClient() : d(new Private) {}
@@ -112,7 +124,7 @@ QCoro::Task<HttpResponse> DesktopHttpClient::send(HttpRequest request)
     const qint64 maxBytes = request.maxBodyBytes;
     bool tooLarge = false;
     QByteArray body;
-    QNetworkReply *reply = d->manager.sendCustomRequest(req, request.method, request.body);
+    QNetworkReply *reply = d->manager().sendCustomRequest(req, request.method, request.body);
     const ReplyGuard guard{reply};
     // The body is read as it arrives, so a reply is never held in memory
     // beyond the limit (a compressed body is counted after decompression).
@@ -175,7 +187,7 @@ QCoro::Task<QString> DesktopHttpClient::download(QUrl url, QString destination, 
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QString error;
     qint64 received = 0;
-    QNetworkReply *reply = d->manager.get(req);
+    QNetworkReply *reply = d->manager().get(req);
     const ReplyGuard guard{reply};
     auto stop = [&](const QString &why) {
         if (error.isEmpty())

@@ -24,6 +24,7 @@
 #include <QJsonObject>
 #include <QCoreApplication>
 #include <QDebug>
+#include <algorithm>
 
 using LocalNotificationsSlot = PlatformSlot<LocalNotifications, DesktopLocalNotifications>;
 
@@ -64,17 +65,45 @@ bool DesktopLocalNotifications::initialize(QString *)
     requests(); // read the stored list now, once
     if (QCoreApplication *app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &DesktopLocalNotifications::flush);
-    m_timer.setInterval(kCheckIntervalMs);
+    m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &DesktopLocalNotifications::checkDue);
     connect(&ClockEvents::instance(), &ClockEvents::moved, this, &DesktopLocalNotifications::checkDue);
     connect(&NotificationBannerState::instance(), &NotificationBannerState::tapped, this,
             &DesktopLocalNotifications::tapDelivered);
+    // The session bus is joined with the first notification sent to its
+    // server, not here: only a click on one of those needs listening to.
+    planCheck();
+    return true;
+}
+
+void DesktopLocalNotifications::planCheck()
+{
+    if (!m_started)
+        return;
+    std::optional<QDateTime> earliest;
+    for (const NotificationRequest &r : std::as_const(requests())) {
+        if (!earliest || r.fireTime < *earliest)
+            earliest = r.fireTime;
+    }
+    if (!earliest) {
+        m_timer.stop();
+        return;
+    }
+    // One millisecond past the fire time, so that the request counts as due.
+    const qint64 ms = Clock::instance().now().msecsTo(*earliest) + 1;
+    m_timer.start(int(std::clamp<qint64>(ms, 0, kMaxCheckIntervalMs)));
+}
+
+void DesktopLocalNotifications::listenToServer()
+{
+    if (m_listening)
+        return;
+    m_listening = true;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected())
         bus.connect(kServerService, kServerPath, kServerService, QStringLiteral("ActionInvoked"), this,
                     SLOT(onServerAction(uint,QString)));
-    m_timer.start();
-    return true;
 }
 
 QDateTime DesktopLocalNotifications::nextWeekly(const QDateTime &fireTime, const QDateTime &after)
@@ -111,8 +140,10 @@ void DesktopLocalNotifications::checkDue()
             it = pending.erase(it);
         }
     }
-    if (!moved)
+    if (!moved) {
+        planCheck();
         return;
+    }
     changed();
     for (const NotificationRequest &request : std::as_const(due))
         present(request);
@@ -141,6 +172,7 @@ void DesktopLocalNotifications::present(const NotificationRequest &request)
         return;
     m_delivered.insert(request.id, request.payload);
     if (serverPresent()) {
+        listenToServer();
         QDBusMessage call = QDBusMessage::createMethodCall(kServerService, kServerPath, kServerService,
                                                            QStringLiteral("Notify"));
         const QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("sumavel")}};
@@ -330,6 +362,7 @@ void DesktopLocalNotifications::load()
 
 void DesktopLocalNotifications::changed()
 {
+    planCheck();
     m_dirty = true;
     if (m_changeDepth == 0)
         save();

@@ -63,8 +63,11 @@ signals:
 
 // Desktop: pending requests persist in a JSON file of the data directory,
 // so they survive a restart and are found again by id. Once initialised,
-// requests fall due while the app runs: checked every second and whenever
-// the clock jumps, by Clock::instance().now(). A due request is shown by the
+// requests fall due while the app runs: checked when the earliest pending
+// request is due (a single timer, at most kMaxCheckIntervalMs ahead, so a
+// clock that moved while the machine slept is caught up with) and whenever
+// the clock jumps, by Clock::instance().now(); with nothing pending no timer
+// runs. A due request is shown by the
 // desktop's notification server (org.freedesktop.Notifications on the
 // session bus) when there is one, else by the in-app banner
 // (NotificationBannerState), with its sound from :/assets/sounds/azan/ or
@@ -88,7 +91,7 @@ public:
     using LocalNotifications::LocalNotifications;
     ~DesktopLocalNotifications() override;
 
-    static constexpr int kCheckIntervalMs = 1000;
+    static constexpr int kMaxCheckIntervalMs = 30000;
     static constexpr qint64 kStaleSeconds = 15 * 60;
 
     bool initialize(QString *error = nullptr) override;
@@ -110,6 +113,9 @@ public:
 
     // Shows every request that is due now (see the class comment).
     void checkDue();
+    // Milliseconds until the next check, -1 when none is planned (nothing
+    // pending, or not initialised).
+    int nextCheckInMs() const { return m_timer.isActive() ? m_timer.remainingTime() : -1; }
     // A click on a delivered notification: emits tapped() with its payload.
     void tapDelivered(int id);
     // Where notifications are shown: the server when present (the default),
@@ -158,6 +164,11 @@ private:
     void present(const NotificationRequest &request);
     void playSound(const QString &name);
     bool serverPresent() const;
+    // Plans the next check for the earliest pending request.
+    void planCheck();
+    // Listens to clicks on the server's notifications (once, with the first
+    // notification sent there).
+    void listenToServer();
 
     QString m_launchTap;
     QList<NotificationRequest> m_requests;
@@ -169,6 +180,7 @@ private:
     QTimer m_timer;
     bool m_started = false;
     bool m_useServer = true;
+    bool m_listening = false;
     QHash<int, QString> m_delivered;  // id -> payload of what was shown
     QHash<uint, int> m_serverIds;     // the server's id -> our id
     std::unique_ptr<AudioPlayer> m_sound;

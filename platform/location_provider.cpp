@@ -72,7 +72,8 @@ QCoro::Task<QList<Placemark>> DesktopLocationProvider::reverseGeocode(double lat
     // The nearest town of the offline gazetteer; a position farther than
     // this from every town has no place.
     constexpr double kMaxTownDistanceMetres = 300000;
-    const Gazetteer &gazetteer = Gazetteer::shared();
+    // Loaded off the UI thread when it is first needed.
+    const Gazetteer &gazetteer = *co_await Gazetteer::whenLoaded();
     QList<Placemark> marks;
     if (gazetteer.isEmpty()) {
         if (error)

@@ -28,9 +28,12 @@ Rectangle {
             delegate: StackView {
                 id: tabStack
                 objectName: "tabNavigator" + index
-                readonly property bool wanted: shellState.currentTab === index
-                onWantedChanged: if (wanted && tabStack.depth === 0) tabStack.push(model.page.source, model.page.properties, StackView.Immediate)
-                Component.onCompleted: if (wanted && tabStack.depth === 0) tabStack.push(model.page.source, model.page.properties, StackView.Immediate)
+                // The root page: built when the tab is first chosen, and on a
+                // launch straight to a page only once the shell builds its
+                // tabs (see tabsReady).
+                readonly property bool filled: shellState.tabsReady && shellState.currentTab === index
+                onFilledChanged: if (filled && tabStack.depth === 0) tabStack.push(model.page.source, model.page.properties, StackView.Immediate)
+                Component.onCompleted: if (filled && tabStack.depth === 0) tabStack.push(model.page.source, model.page.properties, StackView.Immediate)
             }
         }
     }

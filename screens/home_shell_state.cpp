@@ -81,7 +81,30 @@ QStringList HomeTabsModel::iconNames()
 
 HomeShellState::HomeShellState(QObject *parent)
     : QObject(parent)
+    , m_tabsReady(!PendingRoute::pending().value())
 {
+}
+
+void HomeShellState::releaseTabs()
+{
+    if (m_tabsReady || m_releasing)
+        return;
+    m_releasing = true;
+    const auto ready = [self = QPointer<HomeShellState>(this)] {
+        if (!self || self->m_tabsReady)
+            return;
+        self->m_tabsReady = true;
+        emit self->tabsReadyChanged();
+    };
+    QQuickWindow *window = m_shell ? m_shell->window() : nullptr;
+    if (!window) {
+        QMetaObject::invokeMethod(this, ready, Qt::QueuedConnection);
+        return;
+    }
+    // Queued: the frame may be swapped on a render thread.
+    connect(window, &QQuickWindow::frameSwapped, this, ready,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    window->update();
 }
 
 void HomeShellState::setCurrentTab(int tab)
@@ -166,4 +189,5 @@ void HomeShellState::servePendingRoute()
     if (const auto route = PendingRoute::pending().take())
         AppRoutes::instance().pushOnRoot(AppRoutes::build(*route, std::exchange(PendingRoute::pendingArgs(), {})),
                                          false);
+    releaseTabs();
 }

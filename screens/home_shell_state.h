@@ -39,6 +39,11 @@ class HomeShellState : public QObject
     QML_ELEMENT
     Q_PROPERTY(HomeTabsModel *tabs READ tabs CONSTANT)
     Q_PROPERTY(int currentTab READ currentTab WRITE setCurrentTab NOTIFY currentTabChanged)
+    // Whether the tabs' root pages are built. A shell built for a launch
+    // straight to a page (a quick action, the host's --route) builds them
+    // once that page is on screen, so that its first frames draw the bar
+    // and the page alone; any other shell builds them at once.
+    Q_PROPERTY(bool tabsReady READ tabsReady NOTIFY tabsReadyChanged)
 
 public:
     explicit HomeShellState(QObject *parent = nullptr);
@@ -46,6 +51,7 @@ public:
     HomeTabsModel *tabs() { return &m_tabs; }
     int currentTab() const { return m_currentTab; }
     void setCurrentTab(int tab);
+    bool tabsReady() const { return m_tabsReady; }
 
     // The shell was built: sets the home-shown flag, starts listening, and
     // after the shell's first frame serves a waiting tap, then a waiting
@@ -58,15 +64,20 @@ public:
 
 signals:
     void currentTabChanged();
+    void tabsReadyChanged();
 
 private:
     void waitForFrame(QQuickWindow *window);
     void firstFrame();
     bool onScreen() const;
+    // Builds the tabs after the next frame (at once without a window).
+    void releaseTabs();
 
     HomeTabsModel m_tabs;
     int m_currentTab = 0;
     bool m_onScreen = false;
     bool m_started = false;
+    bool m_tabsReady = true;
+    bool m_releasing = false;
     QPointer<QQuickItem> m_shell;
 };

@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QThreadPool>
+#include <qcoro/qcorosignal.h>
 #include <QtEndian>
 #include <algorithm>
 #include <array>
@@ -90,11 +91,50 @@ Gazetteer &Gazetteer::shared()
     return *gazetteer;
 }
 
-void Gazetteer::preload()
+namespace {
+// Tells the UI thread that the worker's load has ended; made, read and
+// written on the UI thread only.
+class LoadNotice : public QObject
 {
-    // The function-local static above is made once; a caller arriving during
-    // the load waits for it.
-    QThreadPool::globalInstance()->start([] { shared(); });
+    Q_OBJECT
+public:
+    bool started = false;
+    bool loaded = false;
+signals:
+    void done();
+};
+
+LoadNotice &loadNotice()
+{
+    static auto *notice = new LoadNotice; // lives for the process
+    return *notice;
+}
+} // namespace
+
+QCoro::Task<const Gazetteer *> Gazetteer::whenLoaded()
+{
+    LoadNotice &notice = loadNotice();
+    if (!notice.loaded) {
+        if (!notice.started) {
+            notice.started = true;
+            // The function-local static of shared() is made once; a caller
+            // on another thread arriving during the load waits for it.
+            QThreadPool::globalInstance()->start([notice = &notice] {
+                shared();
+                QMetaObject::invokeMethod(
+                    notice,
+                    [notice] {
+                        notice->loaded = true;
+                        emit notice->done();
+                    },
+                    Qt::QueuedConnection);
+            });
+        }
+        // The notice is emitted by an event of this thread, so it cannot
+        // pass between the check above and this wait.
+        co_await qCoro(&notice, &LoadNotice::done);
+    }
+    co_return &shared();
 }
 
 void Gazetteer::clear()
@@ -505,3 +545,5 @@ QList<int> Gazetteer::search(const QString &query, int limit) const
         out << int(hits[k].town);
     return out;
 }
+
+#include "gazetteer.moc"

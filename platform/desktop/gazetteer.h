@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <qcoro/qcorotask.h>
 #include <vector>
 
 // The offline gazetteer of the desktop build: GeoNames towns of 1000+
@@ -33,10 +34,11 @@ public:
 
     // The process-wide gazetteer, loaded from the asset on first use.
     static Gazetteer &shared();
-    // Starts loading the shared gazetteer on a worker thread, so that the
-    // first place name asked for on the UI thread finds it loaded (or waits
-    // only for the rest of the load).
-    static void preload();
+    // The shared gazetteer for a caller on the UI thread: when it is not
+    // loaded yet, it is loaded on a worker thread (started by the first
+    // caller) while the UI thread goes on, and the call resumes when the
+    // load has ended. Nothing loads it before a place is first asked for.
+    static QCoro::Task<const Gazetteer *> whenLoaded();
 
     // Replaces the contents with the file's; on failure the gazetteer is
     // empty and the error says why.

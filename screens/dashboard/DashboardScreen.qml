@@ -18,6 +18,7 @@ Rectangle {
         objectName: "dashboardState"
         viewSize: Qt.size(screen.width, screen.height)
         viewItem: screen
+        onScreen: screen.visible
     }
 
     function open(route, args, animated) { AppRoutes.open(screen, route, animated === true, args) }

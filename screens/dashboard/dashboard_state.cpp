@@ -343,8 +343,29 @@ bool DashboardState::updateCountdown()
 // keeps it past the second.
 void DashboardState::onTheSecond(QTimer &timer)
 {
+    if (!m_onScreen)
+        return; // started again when the view is back in sight
     const int ms = QTime::currentTime().msec();
     timer.start(1000 - ms + 60);
+}
+
+void DashboardState::setOnScreen(bool on)
+{
+    if (on == m_onScreen)
+        return;
+    m_onScreen = on;
+    emit onScreenChanged();
+    if (!on) {
+        m_prayerTimer.stop();
+        m_ramadanTimer.stop();
+        return;
+    }
+    if (!m_started)
+        return;
+    // The seconds that passed out of sight, at once.
+    tick();
+    if (m_ramadanStart && !m_inRamadan)
+        updateRamadanTimer();
 }
 
 void DashboardState::tick()

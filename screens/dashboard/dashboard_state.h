@@ -100,6 +100,10 @@ class DashboardState : public QObject
     // The view that shows this state: pop-ups are presented over it, and
     // late results apply only while it is shown.
     Q_PROPERTY(QQuickItem *viewItem READ screen WRITE setScreen NOTIFY screenChanged)
+    // Whether the view can be seen (not hidden, not covered by another page
+    // or tab). Out of sight the countdowns do not tick; back in sight they
+    // show the current second at once and tick again.
+    Q_PROPERTY(bool onScreen READ onScreen WRITE setOnScreen NOTIFY onScreenChanged)
     // The announcement card over the dashboard and its texts.
     Q_PROPERTY(bool offerShown READ offerShown NOTIFY offerChanged)
     Q_PROPERTY(QString offerTitle READ offerTitle NOTIFY offerChanged)
@@ -169,6 +173,8 @@ public:
     std::optional<QDateTime> ramadanStartMoment() const { return m_ramadanStart; }
     bool ramadanTimerActive() const { return m_ramadanTimer.isActive(); }
     bool prayerTimerActive() const { return m_prayerTimer.isActive(); }
+    bool onScreen() const { return m_onScreen; }
+    void setOnScreen(bool on);
 
     QString locationLabel() const { return m_locationLabel; }
     QString qiblaText() const { return m_qiblaText; }
@@ -272,7 +278,7 @@ public:
     // Entry points of the listeners and timers, public for tests.
     void comparePrayer();
     void tick();
-    static void onTheSecond(QTimer &timer);
+    void onTheSecond(QTimer &timer);
     void startRamadanCountDown();
     void updateRamadanTimer();
     QCoro::Task<void> updateLocationLabel();
@@ -299,6 +305,7 @@ signals:
     // Access was refused: the location alert is shown.
     void locationAlertRequested();
     void screenChanged();
+    void onScreenChanged();
     void offerChanged();
 
 private:
@@ -320,6 +327,7 @@ private:
     bool m_hadScreen = false;
     bool m_offerShown = false;
     bool m_started = false;
+    bool m_onScreen = true;
     NextPrayer m_next;
     QStringList m_times;
     bool m_nextDay = false;

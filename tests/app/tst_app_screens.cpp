@@ -83,6 +83,7 @@ private slots:
     void tapDuringSplashWaitsForTheHomeShell();
     void quickActionsAtLaunchAndWhileRunning();
     void hostOpensARouteByName();
+    void routeBeforeTheRootSkipsTheSplash();
     void firstRunThemeSheetOverALaunchRouteClosesAlone();
     void languageChangeRestartsOnTheHomeShell();
     void screenReadersHearTheChosenLanguage_data();
@@ -596,7 +597,14 @@ void TestAppScreens::quickActionsAtLaunchAndWhileRunning()
     QVERIFY(waitUntil([&] { return depth(u"rootNavigator"_s) == 2; }));
     QCOMPARE(top(u"rootNavigator"_s)->objectName(), u"ramadanTimingsScreen"_s);
     QVERIFY(!PendingRoute::pending().value());
+    // The tabs fill in behind the page once it is shown: back, the
+    // dashboard is there.
+    QVERIFY(waitUntil([&] { return depth(u"tabNavigator0"_s) == 1; }));
+    for (int tab = 1; tab < 4; ++tab)
+        QCOMPARE(depth(u"tabNavigator"_s + QString::number(tab)), 1);
     back(u"rootNavigator"_s);
+    QVERIFY(tabPage(0));
+    QCOMPARE(tabPage(0)->objectName(), u"dashboardScreen"_s);
     // One used while the app runs opens at once.
     PendingRoute::pending().setValue(AppRoute::qibla);
     QCOMPARE(depth(u"rootNavigator"_s), 2);
@@ -624,6 +632,27 @@ void TestAppScreens::hostOpensARouteByName()
     QCOMPARE(top(u"rootNavigator"_s)->objectName(), u"webViewScreen"_s);
     QCOMPARE(top(u"rootNavigator"_s)->property("title").toString(), u"Privacy"_s);
     QVERIFY(!PendingRoute::pendingArgs().isValid());
+}
+
+// The host's --route is known before the root is built: the root starts on
+// the home shell, which opens the page above its tabs; no splash is made.
+void TestAppScreens::routeBeforeTheRootSkipsTheSplash()
+{
+    QVERIFY(AppMain::openRoute(u"zakat"_s));
+    load();
+    QVERIFY(!find(u"splashScreen"_s));
+    QVERIFY(waitUntil([&] { return depth(u"rootNavigator"_s) == 2; }));
+    QCOMPARE(top(u"rootNavigator"_s)->objectName(), u"zakatCalculatorScreen"_s);
+    QVERIFY(!find(u"splashScreen"_s));
+    back(u"rootNavigator"_s);
+    QVERIFY(waitUntil([&] { return tabPage(0) != nullptr; }));
+    QCOMPARE(tabPage(0)->objectName(), u"dashboardScreen"_s);
+    // The next root built in this process starts as usual again.
+    m_view.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    AppRoot::instance().setHomeShown(false);
+    load();
+    QVERIFY(find(u"splashScreen"_s));
 }
 
 void TestAppScreens::firstRunThemeSheetOverALaunchRouteClosesAlone()

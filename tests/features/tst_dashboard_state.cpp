@@ -52,6 +52,7 @@ private slots:
     void ramadanCountdown();
     void ramadanCountdownRegionAndTitle();
     void ramadanTickChangesOnlyTheCounts();
+    void outOfSightTheCountdownsRest();
     void locationLabel();
     void permissionRefused();
     void permissionGrantedFeedsQibla();
@@ -278,6 +279,40 @@ void TestDashboardState::hijriAdjustment()
 
 // A tick of the Ramadan countdown re-announces the counts, only when they
 // changed, and nothing else of the card; the prayer countdown likewise.
+// Covered or hidden, nothing ticks; back in sight the countdowns show the
+// current second at once and tick again.
+void TestDashboardState::outOfSightTheCountdownsRest()
+{
+    Fixture f;
+    Prefs::instance().setString(u"Ramadan_Start_Date"_s, u"8-2-2027"_s);
+    Prefs::instance().setString(u"Ramadan_End_Date"_s, u"9-3-2027"_s);
+    f.clock.set(QDateTime(QDate(2026, 3, 5), QTime(15, 8, 30), kLondon));
+    DashboardState state;
+    state.start();
+    QVERIFY(!state.inRamadan());
+    QCOMPARE(state.countdownText(), u"00:00:30"_s);
+    QVERIFY(state.prayerTimerActive());
+    QVERIFY(state.ramadanTimerActive());
+    const QStringList counts = state.ramadanCounts();
+
+    state.setOnScreen(false);
+    QVERIFY(!state.prayerTimerActive());
+    QVERIFY(!state.ramadanTimerActive());
+    // A recomputation out of sight (settings stored) starts no timer.
+    state.comparePrayer();
+    QVERIFY(!state.prayerTimerActive());
+
+    f.clock.advance(20);
+    QSignalSpy countdown(&state, &DashboardState::countdownChanged);
+    state.setOnScreen(true);
+    QCOMPARE(countdown.count(), 1);
+    QCOMPARE(state.countdownText(), u"00:00:10"_s);
+    QVERIFY(state.prayerTimerActive());
+    QVERIFY(state.ramadanTimerActive());
+    QVERIFY(state.ramadanCounts() != counts);
+    QCOMPARE(state.ramadanCounts().last(), u"%1"_s.arg((counts.last().toInt() + 60 - 20) % 60, 2, 10, QChar(u'0')));
+}
+
 void TestDashboardState::ramadanTickChangesOnlyTheCounts()
 {
     Fixture f;

@@ -95,6 +95,7 @@ private slots:
     void loggingRulesChooseOurLines();
     void logLinesStayPlain();
     void settingsPageShowsTheAddressAndLeavesItsLog();
+    void dashboardNamesThePlace();
     void unusableDataFolderIsOneClearError_data();
     void unusableDataFolderIsOneClearError();
     void helpListsEveryFlagOfTheReadme();
@@ -305,6 +306,30 @@ void TestHostRun::settingsPageShowsTheAddressAndLeavesItsLog()
     QVERIFY2(text.endsWith(QStringLiteral("Prayer Notification is on\nDevice TimeZone = Europe/London \n"
                                           " Device region = GB-United Kingdom\n Device calendar = gregorian (en_GB)")),
              qPrintable(text));
+}
+
+// A returning user in London: the dashboard names the town, which the
+// offline gazetteer found once a place was first asked for.
+void TestHostRun::dashboardNamesThePlace()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.filePath("data/Library")));
+    QFile prefs(dir.filePath("data/Library/preferences.json"));
+    QVERIFY(prefs.open(QIODevice::WriteOnly));
+    prefs.write(R"({"format": "sumavel-store", "version": 1, "values": {"IntroScreenShow": {"bool": true},)"
+                R"( "isFirstLaunchVersion": {"bool": true}, "showThemePopup": {"bool": true}}})");
+    prefs.close();
+    QProcess host;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TZ"), QStringLiteral("Europe/London"));
+    host.setProcessEnvironment(env);
+    host.start(QStringLiteral(HOST_BINARY),
+               {"--data-dir", dir.filePath("data"), "--screenshot", dir.filePath("shot.png"), "--after", after(5000),
+                "--dump-texts", dir.filePath("texts.txt"), "--position", "51.5,-0.12", "--locale", "en_GB"});
+    QVERIFY(host.waitForFinished(60000));
+    QVERIFY2(host.exitCode() == 0, host.readAllStandardError().constData());
+    const QStringList texts = linesOf(dir.filePath("texts.txt"));
+    QVERIFY2(texts.contains(QStringLiteral("London,United Kingdom")), qPrintable(texts.join(" | ")));
 }
 
 void TestHostRun::unusableDataFolderIsOneClearError_data()

@@ -22,6 +22,8 @@ private slots:
     void weeklyKeepsTheWallClockTime_data();
     void weeklyKeepsTheWallClockTime();
     void dueRequestsAreShownOnceAndTapped();
+    void nextCheckIsAtTheEarliestRequest_data();
+    void nextCheckIsAtTheEarliestRequest();
     void soundWithoutOutputIsSkipped_data();
     void soundWithoutOutputIsSkipped();
     void overdueRequestsAreNotShown();
@@ -95,8 +97,8 @@ void TestDesktopDelivery::dueRequestsAreShownOnceAndTapped()
     QCOMPARE(n.lastSoundPlayed(), u"azan_fajr.wav"_s);
     QCOMPARE(audio.calls().filter(u"play "_s).size(), 2);
     QCOMPARE(audio.calls().last(), u"play :/assets/sounds/azan/azan_fajr.wav"_s);
-    // The timer looks again every second: nothing is shown twice.
-    QTest::qWait(DesktopLocalNotifications::kCheckIntervalMs + 200);
+    // A later check shows nothing twice.
+    n.checkDue();
     QCOMPARE(delivered.size(), 2);
 
     const QList<NotificationRequest> left = QCoro::waitFor(n.pendingRequests());
@@ -118,6 +120,57 @@ void TestDesktopDelivery::dueRequestsAreShownOnceAndTapped()
     QTest::ignoreMessage(QtWarningMsg, "LocalNotifications: no delivered notification 3");
     n.tapDelivered(3);
     QCOMPARE(tapped.size(), 1);
+}
+
+void TestDesktopDelivery::nextCheckIsAtTheEarliestRequest_data()
+{
+    // Seconds from now of the pending requests, and the seconds until the
+    // next check (-1: none planned).
+    QTest::addColumn<QList<int>>("requests");
+    QTest::addColumn<int>("check");
+    QTest::newRow("nothing pending") << QList<int>{} << -1;
+    QTest::newRow("one in ten seconds") << QList<int>{10} << 10;
+    QTest::newRow("the earliest of three") << QList<int>{25, 7, 12} << 7;
+    QTest::newRow("far ahead: looked at again within the cap")
+        << QList<int>{3 * 3600} << DesktopLocalNotifications::kMaxCheckIntervalMs / 1000;
+}
+
+void TestDesktopDelivery::nextCheckIsAtTheEarliestRequest()
+{
+    QFETCH(QList<int>, requests);
+    QFETCH(int, check);
+    TestDataDir dir;
+    FakeAudioPlayers audio;
+    FakeClock clock(QDateTime(QDate(2026, 3, 26), QTime(6, 0), kLondon));
+    DesktopLocalNotifications n;
+    n.setUseNotificationServer(false);
+    QVERIFY(n.initialize());
+    QCOMPARE(n.nextCheckInMs(), -1);
+    int id = 0;
+    for (const int seconds : requests)
+        QVERIFY(QCoro::waitFor(n.schedule(request(++id, clock.now().addSecs(seconds), u"Request"_s))));
+    const auto near = [](int ms, int seconds) { return ms > seconds * 1000 - 1000 && ms <= seconds * 1000 + 1; };
+    if (check < 0)
+        QCOMPARE(n.nextCheckInMs(), -1);
+    else
+        QVERIFY2(near(n.nextCheckInMs(), check), qPrintable(QString::number(n.nextCheckInMs())));
+
+    // When it is due it is shown, and the check after it moves on to the next.
+    if (requests.isEmpty())
+        return;
+    QSignalSpy delivered(&n, &DesktopLocalNotifications::delivered);
+    clock.advance(*std::min_element(requests.begin(), requests.end()));
+    QCOMPARE(delivered.size(), 1);
+    if (requests.size() == 1) {
+        QCOMPARE(n.nextCheckInMs(), -1);
+    } else {
+        QList<int> rest = requests;
+        std::sort(rest.begin(), rest.end());
+        QVERIFY2(near(n.nextCheckInMs(), rest[1] - rest[0]), qPrintable(QString::number(n.nextCheckInMs())));
+    }
+    // Cancelling everything leaves no check planned.
+    QCoro::waitFor(n.cancelAll());
+    QCOMPARE(n.nextCheckInMs(), -1);
 }
 
 void TestDesktopDelivery::soundWithoutOutputIsSkipped_data()

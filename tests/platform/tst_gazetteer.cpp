@@ -16,6 +16,7 @@ class TestGazetteer : public QObject
     Q_OBJECT
 
 private slots:
+    void firstPlaceIsFoundWhileTheUiThreadGoesOn();
     void assetCoversTheWorld();
     void knownPlaces_data();
     void knownPlaces();
@@ -30,6 +31,31 @@ private slots:
     void townsKnowTheirZone_data();
     void townsKnowTheirZone();
 };
+
+// Runs first, before anything has loaded the gazetteer.
+void TestGazetteer::firstPlaceIsFoundWhileTheUiThreadGoesOn()
+{
+    QString error;
+    QList<Placemark> marks;
+    bool done = false;
+    auto run = [&]() -> QCoro::Task<void> {
+        marks = co_await LocationProvider::instance().reverseGeocode(51.5074, -0.1278, &error);
+        done = true;
+    };
+    auto task = run();
+    // The load runs on a worker thread: the call has not finished on return.
+    QVERIFY(!done);
+    QVERIFY(waitUntil([&] { return done; }));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(marks.size(), 1);
+    QCOMPARE(marks.first().locality, u"London"_s);
+    QCOMPARE(marks.first().country, u"United Kingdom"_s);
+    // Asked again, the loaded gazetteer answers at once.
+    done = false;
+    auto again = run();
+    QVERIFY(done);
+    QCOMPARE(marks.first().locality, u"London"_s);
+}
 
 void TestGazetteer::assetCoversTheWorld()
 {

@@ -9,6 +9,7 @@
 #include <QHttpServerResponse>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QtTest>
 
 // The HTTP client's limits: a body larger than the call allows is refused
@@ -19,6 +20,8 @@ class TestHttpClient : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void requestsAfterARefusedOneGoThrough_data();
+    void requestsAfterARefusedOneGoThrough();
     void replyOverTheLimitIsRefused_data();
     void replyOverTheLimitIsRefused();
     void downloadOverTheLimitLeavesNothing_data();
@@ -71,6 +74,41 @@ void TestHttpClient::initTestCase()
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         }
     });
+}
+
+void TestHttpClient::requestsAfterARefusedOneGoThrough_data()
+{
+    QTest::addColumn<bool>("download");
+    QTest::newRow("send") << false;
+    QTest::newRow("download") << true;
+}
+
+// The client sets up its network access with the first request that goes
+// out: one refused before it (an address the client never sends to)
+// leaves the next one to do so.
+void TestHttpClient::requestsAfterARefusedOneGoThrough()
+{
+    QFETCH(bool, download);
+    QTemporaryDir dir;
+    DesktopHttpClient http;
+    LogCapture log;
+    HttpRequest refused;
+    refused.url = QUrl(QStringLiteral("file:///etc/hostname"));
+    QCOMPARE(QCoro::waitFor(http.send(refused)).error, QStringLiteral("refused address scheme: file"));
+    const QUrl small(url(QStringLiteral("/small")));
+    if (download) {
+        const QString target = dir.filePath(QStringLiteral("small.txt"));
+        QCOMPARE(QCoro::waitFor(http.download(small, target, 1024)), QString());
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("hello"));
+    } else {
+        HttpRequest request;
+        request.url = small;
+        const HttpResponse response = QCoro::waitFor(http.send(request));
+        QVERIFY2(response.ok(), qPrintable(response.error));
+        QCOMPARE(response.body, QByteArray("hello"));
+    }
 }
 
 void TestHttpClient::replyOverTheLimitIsRefused_data()

@@ -75,9 +75,9 @@ void TestPendingNotifications::listIsReadOnceAndKeptInMemory()
     DesktopLocalNotifications n;
     QVERIFY(n.initialize());
     // Read at start; what happens to the file afterwards does not matter
-    // to the running app (the check every second reads no file).
+    // to the running app (a check reads no file).
     QFile::remove(listPath());
-    QTest::qWait(DesktopLocalNotifications::kCheckIntervalMs + 100);
+    n.checkDue();
     QCOMPARE(QCoro::waitFor(n.pendingRequests()).size(), 2);
     QCOMPARE(n.saveCount(), 0);
     QCoro::waitFor(n.cancel(1));
@@ -144,7 +144,7 @@ void TestPendingNotifications::unreadableListIsMovedAsideAndLoggedOnce()
     QVERIFY(QCoro::waitFor(n.pendingRequests()).isEmpty());
     QVERIFY(QCoro::waitFor(n.pendingRequests()).isEmpty());
     QVERIFY(QCoro::waitFor(n.schedule(request(5, clock.now().addSecs(60)))));
-    QTest::qWait(DesktopLocalNotifications::kCheckIntervalMs + 100);
+    n.checkDue();
 
     const QStringList warnings = linesWith(log, QStringLiteral("LocalNotifications:"));
     QCOMPARE(warnings.size(), 1);
