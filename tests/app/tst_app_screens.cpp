@@ -597,11 +597,11 @@ void TestAppScreens::quickActionsAtLaunchAndWhileRunning()
     QVERIFY(waitUntil([&] { return depth(u"rootNavigator"_s) == 2; }));
     QCOMPARE(top(u"rootNavigator"_s)->objectName(), u"ramadanTimingsScreen"_s);
     QVERIFY(!PendingRoute::pending().value());
-    // The tabs fill in behind the page once it is shown: back, the
-    // dashboard is there.
+    // The chosen tab fills in behind the page once it is shown (the others
+    // when first chosen): back, the dashboard is there.
     QVERIFY(waitUntil([&] { return depth(u"tabNavigator0"_s) == 1; }));
     for (int tab = 1; tab < 4; ++tab)
-        QCOMPARE(depth(u"tabNavigator"_s + QString::number(tab)), 1);
+        QCOMPARE(depth(u"tabNavigator"_s + QString::number(tab)), 0);
     back(u"rootNavigator"_s);
     QVERIFY(tabPage(0));
     QCOMPARE(tabPage(0)->objectName(), u"dashboardScreen"_s);
