@@ -13,7 +13,7 @@
 //    quartiles show how steady the figures were.
 // Plain output, one line per figure. Runs as: build/bin/bench_idle
 // (SUMAVEL_BENCH_ONLY=idle or =launch runs one of the two parts).
-#include "base/typed_store_file.h"
+#include "host_runs.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,21 +36,8 @@ struct Idle
     double frames = 0, wakeups = 0, cpuMs = 0, rssKb = 0; // per minute (rss as is)
 };
 
-int envInt(const char *name, int fallback)
-{
-    bool ok = false;
-    const int value = qEnvironmentVariableIntValue(name, &ok);
-    return ok && value > 0 ? value : fallback;
-}
-
-QProcessEnvironment baseEnv()
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
-    env.remove(QStringLiteral("SUMAVEL_STARTUP_PROBE"));
-    return env;
-}
+using HostRuns::baseEnv;
+using HostRuns::envInt;
 
 std::optional<Idle> idleRun(const QString &program, const QStringList &args, int seconds, const char *label)
 {
@@ -136,19 +123,9 @@ int main(int argc, char *argv[])
 
     const QByteArray only = qgetenv("SUMAVEL_BENCH_ONLY");
     std::vector<std::unique_ptr<QTemporaryDir>> dirs;
-    // A returning user's folder: the intro and the first-launch popups done,
-    // so that the host starts on the dashboard.
     const auto fresh = [&dirs] {
         dirs.push_back(std::make_unique<QTemporaryDir>());
-        const QString data = dirs.back()->path();
-        QDir().mkpath(data + QStringLiteral("/Library"));
-        const QVariantHash prefs{{QStringLiteral("IntroScreenShow"), true},
-                                 {QStringLiteral("isFirstLaunchVersion"), true},
-                                 {QStringLiteral("showThemePopup"), true}};
-        QString error;
-        if (!TypedStoreFile::save(data + QStringLiteral("/Library/preferences.json"), prefs, &error))
-            std::printf("bench_idle: cannot seed the preferences: %s\n", qPrintable(error));
-        return data;
+        return HostRuns::seedReturningUser(dirs.back()->path());
     };
     if (only != "launch") {
         std::printf("at rest, %d s each, figures per minute\n", seconds);

@@ -7,7 +7,7 @@
 //    tests' table in turn and gone back to the dashboard (its peak too).
 // Median of SUMAVEL_MEMORY_RUNS (3) runs each. Plain output, one line per
 // figure. Runs as: build/bin/bench_memory
-#include "base/typed_store_file.h"
+#include "host_runs.h"
 #include "core/navigation/app_route.h"
 #include "fakes/explore_routes.h"
 
@@ -26,37 +26,10 @@
 
 namespace {
 
-int envInt(const char *name, int fallback)
-{
-    bool ok = false;
-    const int value = qEnvironmentVariableIntValue(name, &ok);
-    return ok && value > 0 ? value : fallback;
-}
+using HostRuns::baseEnv;
+using HostRuns::envInt;
 
-QProcessEnvironment baseEnv()
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
-    for (const char *probe : {"SUMAVEL_STARTUP_PROBE", "SUMAVEL_IDLE_PROBE", "SUMAVEL_ROUTE_WALK"})
-        env.remove(QString::fromLatin1(probe));
-    return env;
-}
-
-// A returning user's folder: the intro and the first-launch popups done, so
-// that the host starts on the dashboard.
-QString seededFolder(QTemporaryDir &dir)
-{
-    const QString data = dir.path();
-    QDir().mkpath(data + QStringLiteral("/Library"));
-    const QVariantHash prefs{{QStringLiteral("IntroScreenShow"), true},
-                             {QStringLiteral("isFirstLaunchVersion"), true},
-                             {QStringLiteral("showThemePopup"), true}};
-    QString error;
-    if (!TypedStoreFile::save(data + QStringLiteral("/Library/preferences.json"), prefs, &error))
-        std::printf("bench_memory: cannot seed the preferences: %s\n", qPrintable(error));
-    return data;
-}
+QString seededFolder(QTemporaryDir &dir) { return HostRuns::seedReturningUser(dir.path()); }
 
 // Runs the program and returns the numbers the pattern captures (empty when
 // it printed none).
