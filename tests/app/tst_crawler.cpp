@@ -12,6 +12,7 @@
 // SUMAVEL_CRAWL_SHARD ("index/count").
 #include "fakes/test_main.h"
 #include "fakes/explore_routes.h"
+#include "fakes/explore_world.h"
 #include "fakes/fake_audio_player.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_cloud.h"
@@ -185,17 +186,9 @@ private:
     void tap(QQuickItem *item, qreal across = 0.5);
     bool tapAndObserve(const QString &path);
 
-    std::unique_ptr<TestDataDir> m_data;
-    std::unique_ptr<FakeClock> m_clock;
-    std::unique_ptr<FakeHostChannels> m_host;
-    std::unique_ptr<FakeLocationProvider> m_location;
-    std::unique_ptr<FakeExternalLinks> m_links;
+    std::unique_ptr<ExploreWorld> m_world;
     std::unique_ptr<FakeHaptics> m_haptics;
-    std::unique_ptr<FakePlatformViews> m_views;
-    std::unique_ptr<FakeWebViews> m_web;
     std::unique_ptr<FakeAudioPlayers> m_audio;
-    std::unique_ptr<TestCloud> m_cloud;
-    std::unique_ptr<FixtureServer> m_server;
     std::unique_ptr<LogCapture> m_log;
     std::unique_ptr<QQuickView> m_view;
 
@@ -233,42 +226,17 @@ void TestCrawler::crawl_data()
 
 void TestCrawler::setUpWorld(const QString &language)
 {
-    m_data = std::make_unique<TestDataDir>();
-    m_clock = std::make_unique<FakeClock>(QDateTime(QDate(2026, 3, 5), QTime(15, 8, 30), QTimeZone("Europe/London")));
-    m_host = std::make_unique<FakeHostChannels>();
-    m_host->answer(u"sumavel/widgets"_s, u"setThemeColor"_s, true);
-    m_host->answer(u"sumavel/widgets"_s, u"updateLocation"_s, true);
-    // As the desktop host does: the widget's times are kept, a mail is composed.
-    m_host->answer(u"sumavel/widgets"_s, u"savePrayerTimes"_s, true);
-    m_host->answer(u"sumavel/mail"_s, u"compose"_s, true);
-    m_host->answer(u"sumavel/device_info"_s, u"region"_s, QVariantMap{{u"code"_s, u"GB"_s}});
-    m_host->answer(u"sumavel/device_info"_s, u"calendar"_s, QVariantMap{{u"calendar"_s, u"gregorian"_s}});
-    m_location = std::make_unique<FakeLocationProvider>();
-    m_location->lastKnown = GeoPosition{51.5, -0.12};
-    m_location->geocoder = [](double, double) {
-        FakeLocationProvider::GeocodeAnswer answer;
-        answer.marks = {Placemark{u"London"_s, u"United Kingdom"_s, u"GB"_s}};
-        return answer;
-    };
-    m_links = std::make_unique<FakeExternalLinks>();
+    m_world = std::make_unique<ExploreWorld>();
+    QVERIFY(m_world->ready());
+    // As the desktop host does: a mail is composed.
+    m_world->host.answer(u"sumavel/mail"_s, u"compose"_s, true);
     m_haptics = std::make_unique<FakeHaptics>();
-    m_views = std::make_unique<FakePlatformViews>();
-    m_web = std::make_unique<FakeWebViews>();
     // English plays through a sound device; Arabic on a machine without one.
     if (language == u"en"_s)
         m_audio = std::make_unique<FakeAudioPlayers>();
     else
         DesktopAudioPlayer::setOutputsForTesting(QList<QByteArray>{});
-    m_cloud = std::make_unique<TestCloud>();
-    m_server = std::make_unique<FixtureServer>(FixtureServer::defaultRoot());
-    QVERIFY(m_server->listen());
-    AddressSettings::setOverride(QString::fromLatin1(AddressSettings::kPlacesBaseUrl), m_server->baseUrl());
-    AddressSettings::setOverride(QString::fromLatin1(AddressSettings::kAssistantUrl), m_server->baseUrl());
-    NetworkGuard::setCheck([]() -> QCoro::Task<bool> { co_return true; });
-    Prefs::instance().setString(u"UserLastLocation"_s, u"51.5074,-0.1278"_s);
-    Prefs::instance().setIntroShown();
     L10n::instance().setLanguage(language);
-    AppRoot::instance().setHomeShown(true);
     m_log = std::make_unique<LogCapture>();
 }
 
@@ -277,19 +245,10 @@ void TestCrawler::cleanup()
     m_view.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_log.reset();
-    NetworkGuard::dismiss();
-    m_server.reset();
-    m_cloud.reset();
     m_audio.reset();
     DesktopAudioPlayer::setOutputsForTesting(std::nullopt);
-    m_web.reset();
-    m_views.reset();
     m_haptics.reset();
-    m_links.reset();
-    m_location.reset();
-    m_host.reset();
-    m_clock.reset();
-    m_data.reset();
+    m_world.reset();
     L10n::instance().setLanguage(u"en"_s);
 }
 
@@ -403,14 +362,14 @@ QHash<QString, QString> TestCrawler::snapshot() const
 QString TestCrawler::effects() const
 {
     QString files;
-    QDirIterator it(m_data->root(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator it(m_world->data.root(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
         files += it.filePath() + u':' + QString::number(it.fileInfo().size()) + u':'
                  + QString::number(it.fileInfo().lastModified().toMSecsSinceEpoch()) + u';';
     }
-    return QString::number(m_log->lines().size()) + u'|' + QString::number(m_host->calls.size()) + u'|'
-           + QString::number(m_links->opened.size() + m_links->shared.size()) + u'|'
+    return QString::number(m_log->lines().size()) + u'|' + QString::number(m_world->host.calls.size()) + u'|'
+           + QString::number(m_world->links.opened.size() + m_world->links.shared.size()) + u'|'
            + QString::number(m_audio ? m_audio->calls().size() : 0) + u'|' + QString::number(m_haptics->impacts.size())
            + u'|' + QString::number(qHash(files));
 }

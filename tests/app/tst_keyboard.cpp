@@ -4,6 +4,7 @@
 // page (Backspace edits a focused field instead), and the arrow keys
 // through the onboarding in both reading directions.
 #include "fakes/test_main.h"
+#include "fakes/explore_world.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_host_channels.h"
 #include "fakes/fake_location_provider.h"
@@ -54,37 +55,20 @@ private:
     }
     QQuickItem *openRoute(const QString &route, bool present);
 
-    std::unique_ptr<TestDataDir> m_data;
-    std::unique_ptr<FakeClock> m_clock;
-    std::unique_ptr<FakeHostChannels> m_host;
-    std::unique_ptr<FakeLocationProvider> m_location;
+    std::unique_ptr<LondonDevice> m_device;
     std::unique_ptr<QQuickView> m_view;
 };
 
 void TestKeyboard::init()
 {
-    m_data = std::make_unique<TestDataDir>();
-    m_clock = std::make_unique<FakeClock>(QDateTime(QDate(2026, 3, 5), QTime(15, 8, 30), QTimeZone("Europe/London")));
-    m_host = std::make_unique<FakeHostChannels>();
-    m_host->answer(u"sumavel/widgets"_s, u"setThemeColor"_s, true);
-    m_host->answer(u"sumavel/widgets"_s, u"updateLocation"_s, true);
-    m_location = std::make_unique<FakeLocationProvider>();
-    m_location->geocoder = [](double, double) {
-        FakeLocationProvider::GeocodeAnswer answer;
-        answer.marks = {Placemark{u"London"_s, u"United Kingdom"_s, u"GB"_s}};
-        return answer;
-    };
-    Prefs::instance().setString(u"UserLastLocation"_s, u"51.5074,-0.1278"_s);
+    m_device = std::make_unique<LondonDevice>();
 }
 
 void TestKeyboard::cleanup()
 {
     m_view.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    m_location.reset();
-    m_host.reset();
-    m_clock.reset();
-    m_data.reset();
+    m_device.reset();
     L10n::instance().setLanguage(u"en"_s);
 }
 

@@ -4,6 +4,7 @@
 // behaviour reaches the ones created after the page (sheets, delegates).
 #include "fakes/test_main.h"
 #include "fakes/explore_routes.h"
+#include "fakes/explore_world.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_cloud.h"
 #include "fakes/fake_host_channels.h"
@@ -84,64 +85,21 @@ private slots:
 private:
     void setUpWorld();
 
-    std::unique_ptr<TestDataDir> m_data;
-    std::unique_ptr<FakeClock> m_clock;
-    std::unique_ptr<FakeHostChannels> m_host;
-    std::unique_ptr<FakeLocationProvider> m_location;
-    std::unique_ptr<FakeExternalLinks> m_links;
-    std::unique_ptr<FakePlatformViews> m_views;
-    std::unique_ptr<FakeWebViews> m_web;
-    std::unique_ptr<TestCloud> m_cloud;
-    std::unique_ptr<FixtureServer> m_server;
+    std::unique_ptr<ExploreWorld> m_world;
     std::unique_ptr<QQuickView> m_view;
 };
 
 void TestNoBounce::setUpWorld()
 {
-    m_data = std::make_unique<TestDataDir>();
-    m_clock = std::make_unique<FakeClock>(QDateTime(QDate(2026, 3, 5), QTime(15, 8, 30), QTimeZone("Europe/London")));
-    m_host = std::make_unique<FakeHostChannels>();
-    m_host->answer(u"sumavel/widgets"_s, u"setThemeColor"_s, true);
-    m_host->answer(u"sumavel/widgets"_s, u"updateLocation"_s, true);
-    m_host->answer(u"sumavel/widgets"_s, u"savePrayerTimes"_s, true);
-    m_host->answer(u"sumavel/device_info"_s, u"region"_s, QVariantMap{{u"code"_s, u"GB"_s}});
-    m_host->answer(u"sumavel/device_info"_s, u"calendar"_s, QVariantMap{{u"calendar"_s, u"gregorian"_s}});
-    m_location = std::make_unique<FakeLocationProvider>();
-    m_location->lastKnown = GeoPosition{51.5, -0.12};
-    m_location->geocoder = [](double, double) {
-        FakeLocationProvider::GeocodeAnswer answer;
-        answer.marks = {Placemark{u"London"_s, u"United Kingdom"_s, u"GB"_s}};
-        return answer;
-    };
-    m_links = std::make_unique<FakeExternalLinks>();
-    m_views = std::make_unique<FakePlatformViews>();
-    m_web = std::make_unique<FakeWebViews>();
-    m_cloud = std::make_unique<TestCloud>();
-    m_server = std::make_unique<FixtureServer>(FixtureServer::defaultRoot());
-    QVERIFY(m_server->listen());
-    AddressSettings::setOverride(QString::fromLatin1(AddressSettings::kPlacesBaseUrl), m_server->baseUrl());
-    AddressSettings::setOverride(QString::fromLatin1(AddressSettings::kAssistantUrl), m_server->baseUrl());
-    NetworkGuard::setCheck([]() -> QCoro::Task<bool> { co_return true; });
-    Prefs::instance().setString(u"UserLastLocation"_s, u"51.5074,-0.1278"_s);
-    Prefs::instance().setIntroShown();
-    AppRoot::instance().setHomeShown(true);
+    m_world = std::make_unique<ExploreWorld>();
+    QVERIFY(m_world->ready());
 }
 
 void TestNoBounce::cleanup()
 {
     m_view.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    NetworkGuard::dismiss();
-    NetworkGuard::setCheck({});
-    m_server.reset();
-    m_cloud.reset();
-    m_web.reset();
-    m_views.reset();
-    m_links.reset();
-    m_location.reset();
-    m_host.reset();
-    m_clock.reset();
-    m_data.reset();
+    m_world.reset();
 }
 
 void TestNoBounce::everyRouteStopsAtItsEnds_data()

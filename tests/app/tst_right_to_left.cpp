@@ -4,6 +4,7 @@
 // reading way (back, chevrons, arrows) may still point to the right. The
 // same walk runs in left-to-right languages with long words or other scripts.
 #include "fakes/test_main.h"
+#include "fakes/explore_world.h"
 #include "fakes/explore_routes.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_host_channels.h"
@@ -59,27 +60,13 @@ private slots:
 private:
     QQuickItem *tabPage(int tab) const;
 
-    std::unique_ptr<TestDataDir> m_data;
-    std::unique_ptr<FakeClock> m_clock;
-    std::unique_ptr<FakeHostChannels> m_host;
-    std::unique_ptr<FakeLocationProvider> m_location;
+    std::unique_ptr<LondonDevice> m_device;
     std::unique_ptr<QQuickView> m_view;
 };
 
 void TestRightToLeft::init()
 {
-    m_data = std::make_unique<TestDataDir>();
-    m_clock = std::make_unique<FakeClock>(QDateTime(QDate(2026, 3, 5), QTime(15, 8, 30), QTimeZone("Europe/London")));
-    m_host = std::make_unique<FakeHostChannels>();
-    m_host->answer(u"sumavel/widgets"_s, u"setThemeColor"_s, true);
-    m_host->answer(u"sumavel/widgets"_s, u"updateLocation"_s, true);
-    m_location = std::make_unique<FakeLocationProvider>();
-    m_location->geocoder = [](double, double) {
-        FakeLocationProvider::GeocodeAnswer answer;
-        answer.marks = {Placemark{u"London"_s, u"United Kingdom"_s, u"GB"_s}};
-        return answer;
-    };
-    Prefs::instance().setString(u"UserLastLocation"_s, u"51.5074,-0.1278"_s);
+    m_device = std::make_unique<LondonDevice>();
     Prefs::instance().setIntroShown();
     AppRoot::instance().setHomeShown(true);
 }
@@ -88,10 +75,7 @@ void TestRightToLeft::cleanup()
 {
     m_view.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    m_location.reset();
-    m_host.reset();
-    m_clock.reset();
-    m_data.reset();
+    m_device.reset();
     L10n::instance().setLanguage(u"en"_s);
 }
 
