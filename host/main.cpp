@@ -392,7 +392,9 @@ int main(int argc, char *argv[])
     QObject::connect(
         &view, &QQuickWindow::frameSwapped, &app,
         [] {
-            QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("sumavel"), bundledIcon()));
+            // The bundled picture is decoded only where no icon theme has one.
+            const QIcon icon = QIcon::fromTheme(QStringLiteral("sumavel"));
+            QGuiApplication::setWindowIcon(icon.isNull() ? bundledIcon() : icon);
         },
         Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     view.resize(options.windowSize);
