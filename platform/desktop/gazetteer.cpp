@@ -99,8 +99,9 @@ void Gazetteer::clear()
     m_search.reset();
     m_owned.clear();
     m_towns = 0;
-    m_sections.fill(nullptr);
-    m_namesSize = 0;
+    m_data = nullptr;
+    m_size = 0;
+    m_recordOf = m_rowStart = m_gridBegin = m_gridEnd = 0;
     m_zones.clear();
     m_countryCodes.clear();
     m_countryNames.clear();
@@ -173,9 +174,7 @@ bool Gazetteer::attach(const char *data, qsizetype size, QString *why)
     const quint64 towns = u32At(data + 8);
     const quint32 countries = u32At(data + 12);
     const quint32 zones = u32At(data + 16);
-    const std::array<quint64, kSectionCount> expected = {
-        0, 0, 4 * towns, 4 * towns, 2 * towns, 2 * towns, 4 * towns, 4 * (towns + 1), 0,
-        4 * quint64(kCells + 1), quint64(kEntrySize) * towns};
+    const std::array<quint64, kSectionCount> expected = {0, 0, 4 * towns, 4 * quint64(kRows + 1), 0};
     std::array<QByteArrayView, kSectionCount> sections;
     for (int s = 0; s < kSectionCount; ++s) {
         const quint64 offset = u32At(data + 20 + 8 * s);
@@ -190,7 +189,7 @@ bool Gazetteer::attach(const char *data, qsizetype size, QString *why)
         }
         sections[size_t(s)] = QByteArrayView(data + offset, qsizetype(bytes));
     }
-    if (towns > quint64(std::numeric_limits<int>::max() / kEntrySize)) {
+    if (towns > quint64(std::numeric_limits<int>::max() / 4)) {
         *why = QStringLiteral("too many towns");
         return false;
     }
@@ -225,9 +224,12 @@ bool Gazetteer::attach(const char *data, qsizetype size, QString *why)
     if (!table(Countries, countries, 2, "country") || !table(Zones, zones, 0, "zone"))
         return false;
 
-    for (int s = 0; s < kSectionCount; ++s)
-        m_sections[size_t(s)] = sections[size_t(s)].data();
-    m_namesSize = quint32(sections[Names].size());
+    m_data = data;
+    m_size = size;
+    m_recordOf = sections[RecordOf].data() - data;
+    m_rowStart = sections[RowStart].data() - data;
+    m_gridBegin = sections[Grid].data() - data;
+    m_gridEnd = m_gridBegin + sections[Grid].size();
     m_towns = int(towns);
     return true;
 }
@@ -245,23 +247,59 @@ void Gazetteer::reportBad(BadPart part, qint64 number) const
     qCWarning(lcPlaces).noquote() << "Gazetteer: bad" << what << number << "skipped";
 }
 
-bool Gazetteer::townOk(int i) const
+bool Gazetteer::recordOk(const GazetteerIndex::Record &r, qsizetype offset) const
 {
     using namespace GazetteerIndex;
-    const quint32 nameStart = nameStartAt(i);
-    const quint32 nameEnd = nameStartAt(i + 1);
-    if (countryAt(i) < m_countryCodes.size() && zoneAt(i) < m_zones.size() && validLatitude(latitudeAt(i))
-        && validLongitude(longitudeAt(i)) && nameStart <= nameEnd && nameEnd <= m_namesSize)
+    if (r.town >= quint32(m_towns)) {
+        reportBad(BadPart::Entry, offset);
+        return false;
+    }
+    if (r.country < m_countryCodes.size() && r.zone < m_zones.size() && validLatitude(r.latitude)
+        && validLongitude(r.longitude))
         return true;
+    reportBad(BadPart::Town, r.town);
+    return false;
+}
+
+bool Gazetteer::record(int i, GazetteerIndex::Record *r) const
+{
+    using namespace GazetteerIndex;
+    if (i < 0 || i >= m_towns)
+        return false;
+    const quint32 offset = u32At(at(m_recordOf + 4 * qsizetype(i)));
+    if (offset >= m_gridBegin && offset < m_gridEnd && readRecord(at(offset), at(m_gridEnd), r)
+        && r->town == quint32(i))
+        return recordOk(*r, offset);
     reportBad(BadPart::Town, i);
     return false;
 }
 
-QString Gazetteer::nameOf(int i) const
+quint32 Gazetteer::populationOf(int i) const
+{
+    GazetteerIndex::Record r;
+    return record(i, &r) ? r.population : 0;
+}
+
+quint16 Gazetteer::countryOf(int i) const
+{
+    GazetteerIndex::Record r;
+    return record(i, &r) ? r.country : 0;
+}
+
+Gazetteer::Place Gazetteer::placeOf(const GazetteerIndex::Record &r, double fromLatitude,
+                                    double fromLongitude) const
 {
     using namespace GazetteerIndex;
-    const quint32 start = nameStartAt(i);
-    return QString::fromUtf8(at(Names, start), qsizetype(nameStartAt(i + 1) - start));
+    Place p;
+    p.name = QString::fromUtf8(r.name, r.nameLength);
+    p.countryCode = m_countryCodes.at(r.country);
+    p.country = m_countryNames.at(r.country);
+    p.latitude = degrees(r.latitude);
+    p.longitude = degrees(r.longitude);
+    p.population = r.population;
+    p.timeZone = m_zones.at(r.zone);
+    p.distanceMetres = greatCircleMetres(fromLatitude, fromLongitude, p.latitude, p.longitude);
+    return p;
 }
 
 double Gazetteer::greatCircleMetres(double lat1, double lng1, double lat2, double lng2)
@@ -274,6 +312,12 @@ double Gazetteer::greatCircleMetres(double lat1, double lng1, double lat2, doubl
 }
 
 int Gazetteer::nearestIndex(double latitude, double longitude, double maxDistanceMetres) const
+{
+    const qsizetype offset = nearestRecord(latitude, longitude, maxDistanceMetres);
+    return offset < 0 ? -1 : int(GazetteerIndex::u32At(at(offset)));
+}
+
+qsizetype Gazetteer::nearestRecord(double latitude, double longitude, double maxDistanceMetres) const
 {
     using namespace GazetteerIndex;
     if (isEmpty() || !(std::abs(latitude) <= 90) || !(std::abs(longitude) <= 180) || !(maxDistanceMetres >= 0))
@@ -308,45 +352,41 @@ int Gazetteer::nearestIndex(double latitude, double longitude, double maxDistanc
         }
 
         int best = -1;
+        qsizetype bestOffset = -1;
         double bestTerm = 2;
         for (int row = rowLo; row <= rowHi; ++row) {
+            const quint32 blockBegin = u32At(at(m_rowStart + 4 * qsizetype(row)));
+            const quint32 blockEnd = u32At(at(m_rowStart + 4 * qsizetype(row) + 4));
+            const bool rowOk = blockBegin >= m_gridBegin && blockBegin <= blockEnd && blockEnd <= m_gridEnd
+                && blockEnd - blockBegin >= quint32(kRowHead);
             for (int c = colLo; c <= colHi; ++c) {
-                const int cell = row * kCols + ((c % kCols) + kCols) % kCols;
-                const quint32 first = u32At(at(CellStart, 4 * qsizetype(cell)));
-                const quint32 end = u32At(at(CellStart, 4 * qsizetype(cell) + 4));
-                if (first > end || end > quint32(m_towns)) {
-                    reportBad(BadPart::Cell, cell);
+                const int col = ((c % kCols) + kCols) % kCols;
+                const quint32 first = rowOk ? u32At(at(blockBegin + 4 * qsizetype(col))) : 1;
+                const quint32 end = rowOk ? u32At(at(blockBegin + 4 * qsizetype(col) + 4)) : 0;
+                if (first < quint32(kRowHead) || first > end || end > blockEnd - blockBegin) {
+                    reportBad(BadPart::Cell, row * kCols + col);
                     continue;
                 }
-                for (quint32 k = first; k < end; ++k) {
-                    const char *entry = at(CellTowns, qsizetype(k) * kEntrySize);
-                    const quint32 town = u32At(entry);
-                    const qint32 lat = i32At(entry + 4);
-                    const qint32 lng = i32At(entry + 8);
-                    if (town >= quint32(m_towns) || !validLatitude(lat) || !validLongitude(lng)) {
-                        reportBad(BadPart::Entry, k);
-                        continue;
+                Record r;
+                for (qsizetype k = blockBegin + first; k < blockBegin + end; k += r.size()) {
+                    if (!readRecord(at(k), at(blockBegin + end), &r)) {
+                        reportBad(BadPart::Entry, k); // the rest of the cell cannot be read
+                        break;
                     }
-                    const int i = int(town);
-                    const double term = haversineTerm(degrees(lat), degrees(lng), point.data());
-                    if (term < bestTerm || (term == bestTerm && i < best)) {
-                        // The town's own record must hold together and
-                        // agree with the grid's copy of its position.
-                        if (!townOk(i))
-                            continue;
-                        if (latitudeAt(i) != lat || longitudeAt(i) != lng) {
-                            reportBad(BadPart::Entry, k);
-                            continue;
-                        }
+                    const double term =
+                        haversineTerm(degrees(r.latitude), degrees(r.longitude), point.data());
+                    const int i = int(std::min(r.town, quint32(std::numeric_limits<int>::max())));
+                    if ((term < bestTerm || (term == bestTerm && i < best)) && recordOk(r, k)) {
                         bestTerm = term;
                         best = i;
+                        bestOffset = k;
                     }
                 }
             }
         }
         const double bestAngle = best < 0 ? kPi * 2 : 2 * std::asin(std::sqrt(std::min(1.0, bestTerm)));
         if (bestAngle <= radius || everything)
-            return bestAngle <= maxAngle ? best : -1;
+            return bestAngle <= maxAngle ? bestOffset : -1;
         if (radius >= maxAngle) // nothing within the limit
             return -1;
     }
@@ -354,28 +394,22 @@ int Gazetteer::nearestIndex(double latitude, double longitude, double maxDistanc
 
 Gazetteer::Place Gazetteer::place(int index, double fromLatitude, double fromLongitude) const
 {
-    using namespace GazetteerIndex;
-    Place p;
-    if (index < 0 || index >= size() || !townOk(index))
-        return p;
-    p.name = nameOf(index);
-    p.countryCode = m_countryCodes.at(countryAt(index));
-    p.country = m_countryNames.at(countryAt(index));
-    p.latitude = degrees(latitudeAt(index));
-    p.longitude = degrees(longitudeAt(index));
-    p.population = populationAt(index);
-    p.timeZone = m_zones.at(zoneAt(index));
-    p.distanceMetres = greatCircleMetres(fromLatitude, fromLongitude, p.latitude, p.longitude);
-    return p;
+    GazetteerIndex::Record r;
+    if (index < 0 || index >= size() || !record(index, &r))
+        return Place();
+    return placeOf(r, fromLatitude, fromLongitude);
 }
 
 std::optional<Gazetteer::Place> Gazetteer::nearest(double latitude, double longitude,
                                                    double maxDistanceMetres) const
 {
-    const int index = nearestIndex(latitude, longitude, maxDistanceMetres);
-    if (index < 0)
+    // Read from the record the grid holds, not through the town's index:
+    // naming a place reads one stretch of the file.
+    const qsizetype offset = nearestRecord(latitude, longitude, maxDistanceMetres);
+    GazetteerIndex::Record r;
+    if (offset < 0 || !GazetteerIndex::readRecord(at(offset), at(m_gridEnd), &r))
         return std::nullopt;
-    return place(index, latitude, longitude);
+    return placeOf(r, latitude, longitude);
 }
 
 QString Gazetteer::countryName(const QString &code) const
@@ -439,11 +473,14 @@ const Gazetteer::SearchIndex &Gazetteer::searchIndex() const
     index->keys.reserve(size_t(towns) * 2);
     // Towns whose record does not hold together are left out.
     std::vector<bool> usable(size_t(towns), false);
+    std::vector<quint16> countryOfTown(size_t(towns), 0);
     for (int i = 0; i < towns; ++i) {
-        if (!townOk(i))
+        GazetteerIndex::Record r;
+        if (!record(i, &r))
             continue;
         usable[size_t(i)] = true;
-        const QByteArray key = folded(nameOf(i)).toUtf8();
+        countryOfTown[size_t(i)] = r.country;
+        const QByteArray key = folded(QString::fromUtf8(r.name, r.nameLength)).toUtf8();
         const quint32 offset = quint32(index->keyText.size());
         const quint16 length = quint16(std::min<qsizetype>(key.size(), 0xffff));
         index->keyText.append(key.constData(), length);
@@ -463,10 +500,10 @@ const Gazetteer::SearchIndex &Gazetteer::searchIndex() const
     index->townsByCountry.resize(size_t(m_countryCodes.size()));
     for (int i = 0; i < towns; ++i)
         if (usable[size_t(i)])
-            index->townsByCountry[countryAt(i)].push_back(quint32(i));
+            index->townsByCountry[countryOfTown[size_t(i)]].push_back(quint32(i));
     for (auto &list : index->townsByCountry)
         std::stable_sort(list.begin(), list.end(),
-                         [this](quint32 a, quint32 b) { return populationAt(int(a)) > populationAt(int(b)); });
+                         [this](quint32 a, quint32 b) { return populationOf(int(a)) > populationOf(int(b)); });
     m_search = std::move(index);
     return *m_search;
 }
@@ -506,7 +543,7 @@ QList<int> Gazetteer::search(const QString &query, int limit) const
         for (auto it = lower; it != index.keys.end(); ++it) {
             if (it->length < name.size() || std::memcmp(text + it->offset, name.constData(), name.size()) != 0)
                 break;
-            if (countries && !(*countries)[countryAt(int(it->town))])
+            if (countries && !(*countries)[countryOf(int(it->town))])
                 continue;
             const bool whole = it->tier == 0 && it->length == name.size();
             hits.push_back({whole ? 0 : it->tier == 0 ? 1 : 2, it->town});
@@ -559,8 +596,8 @@ QList<int> Gazetteer::search(const QString &query, int limit) const
     const auto better = [&](const Hit &a, const Hit &b) {
         if (a.tier != b.tier)
             return a.tier < b.tier;
-        const quint32 peopleA = populationAt(int(a.town));
-        const quint32 peopleB = populationAt(int(b.town));
+        const quint32 peopleA = populationOf(int(a.town));
+        const quint32 peopleB = populationOf(int(b.town));
         if (peopleA != peopleB)
             return peopleA > peopleB;
         return a.town < b.town;

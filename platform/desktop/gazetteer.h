@@ -113,28 +113,30 @@ private:
     bool attach(const char *data, qsizetype size, QString *why);
     const SearchIndex &searchIndex() const;
 
-    const char *at(GazetteerIndex::Section section, qsizetype offset) const
-    {
-        return m_sections[section] + offset;
-    }
-    qint32 latitudeAt(int i) const { return GazetteerIndex::i32At(at(GazetteerIndex::Latitude, 4 * qsizetype(i))); }
-    qint32 longitudeAt(int i) const { return GazetteerIndex::i32At(at(GazetteerIndex::Longitude, 4 * qsizetype(i))); }
-    quint16 countryAt(int i) const { return GazetteerIndex::u16At(at(GazetteerIndex::Country, 2 * qsizetype(i))); }
-    quint16 zoneAt(int i) const { return GazetteerIndex::u16At(at(GazetteerIndex::Zone, 2 * qsizetype(i))); }
-    quint32 populationAt(int i) const { return GazetteerIndex::u32At(at(GazetteerIndex::Population, 4 * qsizetype(i))); }
-    quint32 nameStartAt(int i) const { return GazetteerIndex::u32At(at(GazetteerIndex::NameStart, 4 * qsizetype(i))); }
-    // The name of a town whose record holds together.
-    QString nameOf(int i) const;
-    // Whether town i's record holds together; a bad one is logged once.
-    bool townOk(int i) const;
+    // The index's bytes from an offset from its start.
+    const char *at(qsizetype offset) const { return m_data + offset; }
+    // Town i's record when it holds together; a bad one is logged once.
+    bool record(int i, GazetteerIndex::Record *r) const;
+    // Whether a record read from the grid holds together; logged once if not.
+    bool recordOk(const GazetteerIndex::Record &r, qsizetype offset) const;
+    // The offset of the nearest town's record, or -1.
+    qsizetype nearestRecord(double latitude, double longitude, double maxDistanceMetres) const;
+    Place placeOf(const GazetteerIndex::Record &r, double fromLatitude, double fromLongitude) const;
+    // Fields of a town whose record was found good.
+    quint32 populationOf(int i) const;
+    quint16 countryOf(int i) const;
     // Logs a bad part of the index, once per part.
     enum class BadPart { Town, Cell, Entry };
     void reportBad(BadPart part, qint64 number) const;
 
     QByteArray m_owned; // the index when it is not read in place
     int m_towns = 0;
-    std::array<const char *, GazetteerIndex::kSectionCount> m_sections{};
-    quint32 m_namesSize = 0;
+    const char *m_data = nullptr;
+    qsizetype m_size = 0;
+    qsizetype m_recordOf = 0; // offsets of the sections used after loading
+    qsizetype m_rowStart = 0;
+    qsizetype m_gridBegin = 0;
+    qsizetype m_gridEnd = 0;
     QList<QByteArray> m_zones;
     QStringList m_countryCodes;
     QStringList m_countryNames;

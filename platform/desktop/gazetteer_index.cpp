@@ -102,9 +102,8 @@ QByteArray fromTowns(const QByteArray &data, QString *error)
         return fail(QStringLiteral("truncated"));
     std::vector<qint32> lat(towns), lng(towns);
     std::vector<quint16> country(towns), zone(towns);
-    std::vector<quint32> population(towns), nameStart(towns + 1, 0);
-    QByteArray names;
-    names.reserve(data.size() - in.pos() - qsizetype(towns) * kMinTown);
+    std::vector<quint32> population(towns);
+    std::vector<QByteArray> names(towns);
     for (quint32 i = 0; i < towns; ++i) {
         lat[i] = in.i32();
         lng[i] = in.i32();
@@ -117,25 +116,15 @@ QByteArray fromTowns(const QByteArray &data, QString *error)
             return fail(QStringLiteral("truncated"));
         if (country[i] >= countries || zone[i] >= zones || !validLatitude(lat[i]) || !validLongitude(lng[i]))
             return fail(QStringLiteral("bad town record %1").arg(i));
-        names.append(name, len);
-        nameStart[i + 1] = quint32(names.size());
+        names[i] = QByteArray(name, len);
     }
     if (!in.atEnd())
         return fail(QStringLiteral("unexpected data after the last town"));
 
-    // The grid: each town in the cell of its position, in town order.
-    std::vector<quint32> cellOf(towns);
-    std::vector<quint32> cellStart(kCells + 1, 0);
-    for (quint32 i = 0; i < towns; ++i) {
-        cellOf[i] = quint32(rowOf(degrees(lat[i])) * kCols + colOf(degrees(lng[i])));
-        ++cellStart[cellOf[i] + 1];
-    }
-    for (int c = 0; c < kCells; ++c)
-        cellStart[c + 1] += cellStart[c];
-    std::vector<quint32> cellTowns(towns);
-    std::vector<quint32> fill(cellStart.begin(), cellStart.end() - 1);
+    // Each town in the cell of its position, in town order.
+    std::vector<std::vector<quint32>> cells(kCells);
     for (quint32 i = 0; i < towns; ++i)
-        cellTowns[fill[cellOf[i]]++] = i;
+        cells[size_t(rowOf(degrees(lat[i])) * kCols + colOf(degrees(lng[i])))].push_back(i);
 
     QByteArray out(kHeaderSize, '\0');
     std::array<quint32, 2 * kSectionCount> table{};
@@ -147,23 +136,41 @@ QByteArray fromTowns(const QByteArray &data, QString *error)
         table[2 * s] = quint32(start);
         table[2 * s + 1] = quint32(out.size() - start);
     };
+    // What loading and naming a place read comes first, beside the header;
+    // the two offset tables are filled in once the records are placed.
+    section(RowStart, [&] { out.append(4 * (kRows + 1), '\0'); });
     section(Countries, [&] { out.append(data.constData() + countriesAt, countriesEnd - countriesAt); });
     section(Zones, [&] { out.append(data.constData() + zonesAt, zonesEnd - zonesAt); });
-    section(Latitude, [&] { for (const qint32 v : lat) putU32(out, quint32(v)); });
-    section(Longitude, [&] { for (const qint32 v : lng) putU32(out, quint32(v)); });
-    section(Country, [&] { for (const quint16 v : country) putU16(out, v); });
-    section(Zone, [&] { for (const quint16 v : zone) putU16(out, v); });
-    section(Population, [&] { for (const quint32 v : population) putU32(out, v); });
-    section(NameStart, [&] { for (const quint32 v : nameStart) putU32(out, v); });
-    section(Names, [&] { out.append(names); });
-    section(CellStart, [&] { for (const quint32 v : cellStart) putU32(out, v); });
-    section(CellTowns, [&] {
-        for (const quint32 i : cellTowns) {
-            putU32(out, i);
-            putU32(out, quint32(lat[i]));
-            putU32(out, quint32(lng[i]));
+    section(RecordOf, [&] { out.append(qsizetype(4) * towns, '\0'); });
+    std::vector<quint32> recordOf(towns);
+    std::vector<quint32> rowStart(kRows + 1);
+    section(Grid, [&] {
+        for (int row = 0; row < kRows; ++row) {
+            const qsizetype block = out.size();
+            rowStart[size_t(row)] = quint32(block);
+            out.append(kRowHead, '\0');
+            for (int col = 0; col < kCols; ++col) {
+                qToLittleEndian(quint32(out.size() - block), out.data() + block + 4 * col);
+                for (const quint32 i : cells[size_t(row * kCols + col)]) {
+                    recordOf[i] = quint32(out.size());
+                    putU32(out, i);
+                    putU32(out, quint32(lat[i]));
+                    putU32(out, quint32(lng[i]));
+                    putU16(out, country[i]);
+                    putU16(out, zone[i]);
+                    putU32(out, population[i]);
+                    out.append(char(names[i].size()));
+                    out.append(names[i]);
+                }
+            }
+            qToLittleEndian(quint32(out.size() - block), out.data() + block + 4 * kCols);
         }
+        rowStart[kRows] = quint32(out.size());
     });
+    for (quint32 i = 0; i < towns; ++i)
+        qToLittleEndian(recordOf[i], out.data() + table[2 * RecordOf] + 4 * i);
+    for (int row = 0; row <= kRows; ++row)
+        qToLittleEndian(rowStart[size_t(row)], out.data() + table[2 * RowStart] + 4 * row);
 
     char *header = out.data();
     std::memcpy(header, kMagic, 4);

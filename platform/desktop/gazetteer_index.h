@@ -9,51 +9,53 @@
 
 // The layout the gazetteer is read from in place: the towns of
 // assets/geo/cities.bin (see scripts/build_gazetteer.mjs) turned, at build
-// time, into fixed-size columns and a ready grid of 1-degree cells, so that
-// a lookup touches only the few pages it needs. All numbers little-endian;
-// no alignment is assumed.
+// time, into a ready grid of 1-degree cells whose rows hold the towns'
+// whole records, so that naming a place reads one stretch of the file
+// around its latitude (the kernel may map a whole large folio of a
+// library's file on a fault: what is read together must lie together).
+// All numbers little-endian; no alignment is assumed. In the file the
+// sections follow the header in the order RowStart, Countries, Zones,
+// RecordOf, Grid: what loading and naming a place read lies together.
 //
-//   "SGZI", u32 version (1), u32 towns, u32 countries, u32 zones
+//   "SGZI", u32 version (2), u32 towns, u32 countries, u32 zones
 //   kSectionCount pairs of u32 (offset from the start, size in bytes):
 //   Countries  per country: 2 bytes ISO code, u8 length, UTF-8 English name
 //   Zones      per zone: u8 length, IANA zone identifier
-//   Latitude   i32 per town, 1e-5 degrees
-//   Longitude  i32 per town, 1e-5 degrees
-//   Country    u16 per town, index into Countries
-//   Zone       u16 per town, index into Zones
-//   Population u32 per town
-//   NameStart  u32 per town and one more: town i's name is
-//              Names[NameStart[i], NameStart[i + 1])
-//   Names      UTF-8, back to back
-//   CellStart  u32 per cell (kCells of them, row by row from the south
-//              pole, columns from the antimeridian eastwards) and one more:
-//              cell c holds the entries [CellStart[c], CellStart[c + 1])
-//   CellTowns  per entry, sorted by cell and within a cell by town: u32
-//              town, i32 latitude, i32 longitude (the town's own, copied
-//              so that a lookup reads one place per candidate)
+//   RecordOf   u32 per town: offset of its record (from the start)
+//   RowStart   u32 per row of cells (kRows, from the south pole) and one
+//              more: offsets (from the start) of the row blocks, within Grid
+//   Grid       the row blocks, each: u32 per cell of the row (kCols, from
+//              the antimeridian eastwards) and one more, offsets from the
+//              block's start: cell c's records lie in [start[c],
+//              start[c + 1]); then the records, by cell and within a cell
+//              by town. A record: u32 town, i32 latitude and i32 longitude
+//              in 1e-5 degrees, u16 country index, u16 zone index, u32
+//              population, u8 length, UTF-8 name
 namespace GazetteerIndex {
 inline constexpr char kMagic[] = "SGZI";
-inline constexpr quint32 kVersion = 1;
+inline constexpr quint32 kVersion = 2;
 inline constexpr int kRows = 180;
 inline constexpr int kCols = 360;
 inline constexpr int kCells = kRows * kCols;
-inline constexpr int kEntrySize = 12;
+inline constexpr int kRecordHead = 21; // a record before its name's bytes
+inline constexpr int kRowHead = 4 * (kCols + 1);
 
-enum Section {
-    Countries,
-    Zones,
-    Latitude,
-    Longitude,
-    Country,
-    Zone,
-    Population,
-    NameStart,
-    Names,
-    CellStart,
-    CellTowns,
-    kSectionCount
-};
+enum Section { Countries, Zones, RecordOf, RowStart, Grid, kSectionCount };
 inline constexpr int kHeaderSize = 20 + kSectionCount * 8;
+
+// One town's record, as stored.
+struct Record
+{
+    quint32 town = 0;
+    qint32 latitude = 0;
+    qint32 longitude = 0;
+    quint16 country = 0;
+    quint16 zone = 0;
+    quint32 population = 0;
+    quint8 nameLength = 0;
+    const char *name = nullptr;
+    qsizetype size() const { return kRecordHead + nameLength; }
+};
 
 // Coordinates are stored in 1e-5 degrees.
 inline double degrees(qint32 stored) { return stored / 1e5; }
@@ -70,6 +72,22 @@ inline int colOf(double longitude)
 inline quint16 u16At(const char *p) { return qFromLittleEndian<quint16>(p); }
 inline quint32 u32At(const char *p) { return qFromLittleEndian<quint32>(p); }
 inline qint32 i32At(const char *p) { return qFromLittleEndian<qint32>(p); }
+
+// The record at p when it ends before the limit.
+inline bool readRecord(const char *p, const char *limit, Record *r)
+{
+    if (limit - p < kRecordHead)
+        return false;
+    r->town = u32At(p);
+    r->latitude = i32At(p + 4);
+    r->longitude = i32At(p + 8);
+    r->country = u16At(p + 12);
+    r->zone = u16At(p + 14);
+    r->population = u32At(p + 16);
+    r->nameLength = quint8(p[20]);
+    r->name = p + kRecordHead;
+    return limit - p >= r->size();
+}
 
 // The towns file ("SGAZ" version 2) as an index; on a bad file nothing,
 // and the error says why.

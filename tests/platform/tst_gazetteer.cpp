@@ -494,15 +494,15 @@ void TestGazetteer::brokenIndexes_data()
     QTest::addColumn<QString>("reason");
     QTest::newRow("only the magic") << good.left(4) << u"truncated"_s;
     QByteArray version = good;
-    version[4] = 2;
-    QTest::newRow("other version") << version << u"unknown version 2"_s;
+    version[4] = 1;
+    QTest::newRow("other version") << version << u"unknown version 1"_s;
     QTest::newRow("cut in the header") << good.left(kHeaderSize - 1) << u"truncated"_s;
     QTest::newRow("cut in the grid") << good.left(good.size() - 1) << u"truncated"_s;
     QByteArray moreTowns = good;
     putU32(moreTowns, 8, u32At(good.constData() + 8) + 1);
     QTest::newRow("more towns than the columns hold") << moreTowns << u"section 2 has the wrong size"_s;
     QByteArray farSection = good;
-    putU32(farSection, 20 + 8 * Names, quint32(good.size()));
+    putU32(farSection, 20 + 8 * Grid, quint32(good.size()));
     QTest::newRow("a section past the end") << farSection << u"truncated"_s;
     QByteArray moreCountries = good;
     putU32(moreCountries, 12, u32At(good.constData() + 12) + 1);
@@ -541,10 +541,9 @@ void TestGazetteer::badPartsAreSkipped_data()
     QTest::newRow("town's country out of range") << u"country"_s;
     QTest::newRow("town's zone out of range") << u"zone"_s;
     QTest::newRow("town's latitude out of range") << u"latitude"_s;
-    QTest::newRow("town's name ends past the names") << u"name"_s;
-    QTest::newRow("grid entry of an unknown town") << u"entry"_s;
-    QTest::newRow("grid entry's position not the town's") << u"entry position"_s;
-    QTest::newRow("grid cell past the entries") << u"cell"_s;
+    QTest::newRow("record of an unknown town") << u"town"_s;
+    QTest::newRow("town's record past the grid") << u"record of"_s;
+    QTest::newRow("grid cell past its row") << u"cell"_s;
 }
 
 void TestGazetteer::badPartsAreSkipped()
@@ -556,45 +555,40 @@ void TestGazetteer::badPartsAreSkipped()
     const int towns = Gazetteer::shared().size();
     QByteArray index = shippedIndex();
     const char *data = index.constData();
+    const qsizetype recordOfLondon = sectionOffset(index, RecordOf) + 4 * london;
+    const qsizetype record = u32At(data + recordOfLondon);
+    QCOMPARE(u32At(data + record), quint32(london));
     const int cell = rowOf(lat) * kCols + colOf(lng);
-    const quint32 cellFirst = u32At(data + sectionOffset(index, CellStart) + 4 * cell);
-    const quint32 cellEnd = u32At(data + sectionOffset(index, CellStart) + 4 * cell + 4);
-    qsizetype entry = -1;
-    for (quint32 k = cellFirst; k < cellEnd; ++k)
-        if (u32At(data + sectionOffset(index, CellTowns) + k * kEntrySize) == quint32(london))
-            entry = k;
-    QVERIFY(entry >= 0);
-    const qsizetype entryAt = sectionOffset(index, CellTowns) + entry * kEntrySize;
+    const qsizetype block = u32At(data + sectionOffset(index, RowStart) + 4 * rowOf(lat));
 
-    // What is hidden, and the one line that says so.
+    // What is hidden from a search by position, what from a look-up by the
+    // town's index, and the lines that say so.
     std::function<bool(int)> hidden = [&](int i) { return i == london; };
-    QString logged = u"Gazetteer: bad town record %1 skipped"_s.arg(london);
+    bool hiddenByIndex = true;
+    const QString badTown = u"Gazetteer: bad town record %1 skipped"_s.arg(london);
+    QStringList logged{badTown};
     if (part == u"country"_s) {
-        qToLittleEndian(quint16(0xffff), index.data() + sectionOffset(index, Country) + 2 * london);
+        qToLittleEndian(quint16(0xffff), index.data() + record + 12);
     } else if (part == u"zone"_s) {
-        qToLittleEndian(quint16(0xffff), index.data() + sectionOffset(index, Zone) + 2 * london);
+        qToLittleEndian(quint16(0xffff), index.data() + record + 14);
     } else if (part == u"latitude"_s) {
-        putU32(index, sectionOffset(index, Latitude) + 4 * london, quint32(9000001));
-    } else if (part == u"name"_s) {
-        const quint32 namesSize = u32At(data + 24 + 8 * Names);
-        putU32(index, sectionOffset(index, NameStart) + 4 * (london + 1), namesSize + 1);
-        // The next town's name now starts past the names as well.
-        hidden = [&](int i) { return i == london || i == london + 1; };
-    } else if (part == u"entry"_s) {
-        putU32(index, entryAt, quint32(towns));
-        logged = u"Gazetteer: bad grid entry %1 skipped"_s.arg(entry);
-    } else if (part == u"entry position"_s) {
-        putU32(index, entryAt + 4, u32At(data + entryAt + 4) + 1);
-        logged = u"Gazetteer: bad grid entry %1 skipped"_s.arg(entry);
+        putU32(index, record + 4, quint32(9000001));
+    } else if (part == u"town"_s) {
+        putU32(index, record, quint32(towns));
+        logged = QStringList{u"Gazetteer: bad grid entry %1 skipped"_s.arg(record), badTown};
+    } else if (part == u"record of"_s) {
+        putU32(index, recordOfLondon, quint32(index.size()));
+        hidden = [](int) { return false; }; // its cell still holds it
     } else if (part == u"cell"_s) {
-        putU32(index, sectionOffset(index, CellStart) + 4 * cell, quint32(towns + 1));
-        // The cell before it now ends past the entries too.
+        putU32(index, block + 4 * colOf(lng), 0xfffffff0);
+        // The cell before it now ends past the row too.
         hidden = [&](int i) {
             const SourceTowns::Town &t = sourceTowns().towns[size_t(i)];
             const int c = rowOf(t.lat / 1e5) * kCols + colOf(t.lng / 1e5);
             return c == cell || c == cell - 1;
         };
-        logged = u"Gazetteer: bad grid cell %1 skipped"_s.arg(cell);
+        hiddenByIndex = false;
+        logged = QStringList{u"Gazetteer: bad grid cell %1 skipped"_s.arg(cell)};
     }
 
     QTemporaryDir dir;
@@ -608,22 +602,20 @@ void TestGazetteer::badPartsAreSkipped()
         for (const auto &[pLat, pLng] : {std::pair{lat, lng}, std::pair{51.5, -1.2}, std::pair{52.4, -0.5}}) {
             const int expected = nearestByScan(pLat, pLng, hidden);
             QCOMPARE(g.nearestIndex(pLat, pLng), expected);
-            QCOMPARE(g.place(expected).name, sourceTowns().towns[size_t(expected)].name);
+            const auto found = g.nearest(pLat, pLng);
+            QVERIFY(found);
+            QCOMPARE(found->name, sourceTowns().towns[size_t(expected)].name);
         }
     }
     const QList<int> found = g.search(u"London"_s, 5);
     QCOMPARE(found.isEmpty() ? QString() : g.place(found.first()).name, u"London"_s);
-    if (part != u"entry"_s && part != u"entry position"_s && part != u"cell"_s) {
-        // The town itself is gone: by index, by position and by name.
-        QVERIFY(!found.contains(london));
-        QCOMPARE(g.place(london).name, QString());
-    }
+    // By its index and by name, the town is gone when its record is bad.
+    QCOMPARE(found.contains(london), !hiddenByIndex);
+    QCOMPARE(g.place(london).name, hiddenByIndex ? QString() : u"London"_s);
     QStringList lines = log.lines().filter(u"Gazetteer:"_s);
-    if (part == u"name"_s) // the search reads every town's record
-        lines.removeAll(u"Gazetteer: bad town record %1 skipped"_s.arg(london + 1));
-    else if (part == u"cell"_s)
+    if (part == u"cell"_s)
         lines.removeAll(u"Gazetteer: bad grid cell %1 skipped"_s.arg(cell - 1));
-    QCOMPARE(lines, QStringList{logged});
+    QCOMPARE(lines, logged);
 }
 
 void TestGazetteer::searchByName_data()
