@@ -274,16 +274,16 @@ bool Gazetteer::record(int i, GazetteerIndex::Record *r) const
     return false;
 }
 
+// Read without the checks: the search index keeps only towns whose record
+// was found good, and the bytes do not change.
 quint32 Gazetteer::populationOf(int i) const
 {
-    GazetteerIndex::Record r;
-    return record(i, &r) ? r.population : 0;
+    return GazetteerIndex::u32At(at(GazetteerIndex::u32At(at(m_recordOf + 4 * qsizetype(i))) + 16));
 }
 
 quint16 Gazetteer::countryOf(int i) const
 {
-    GazetteerIndex::Record r;
-    return record(i, &r) ? r.country : 0;
+    return GazetteerIndex::u16At(at(GazetteerIndex::u32At(at(m_recordOf + 4 * qsizetype(i))) + 12));
 }
 
 Gazetteer::Place Gazetteer::placeOf(const GazetteerIndex::Record &r, double fromLatitude,
@@ -354,7 +354,16 @@ qsizetype Gazetteer::nearestRecord(double latitude, double longitude, double max
         int best = -1;
         qsizetype bestOffset = -1;
         double bestTerm = 2;
+        // The angle to a town is at least the difference of latitudes: a
+        // town (or a row of cells) farther in latitude than the best town
+        // found is passed over before the trigonometry. The margin is far
+        // above rounding, so no town that could win or tie is passed over.
+        constexpr double kMargin = 1e-9;
+        double bestAngle = 2 * kPi;
         for (int row = rowLo; row <= rowHi; ++row) {
+            const double rowGap = std::max({0.0, row - 90 - latitude, latitude - (row - 89)}) * kDegToRad;
+            if (rowGap > bestAngle + kMargin)
+                continue;
             const quint32 blockBegin = u32At(at(m_rowStart + 4 * qsizetype(row)));
             const quint32 blockEnd = u32At(at(m_rowStart + 4 * qsizetype(row) + 4));
             const bool rowOk = blockBegin >= m_gridBegin && blockBegin <= blockEnd && blockEnd <= m_gridEnd
@@ -373,18 +382,20 @@ qsizetype Gazetteer::nearestRecord(double latitude, double longitude, double max
                         reportBad(BadPart::Entry, k); // the rest of the cell cannot be read
                         break;
                     }
-                    const double term =
-                        haversineTerm(degrees(r.latitude), degrees(r.longitude), point.data());
+                    const double townLat = degrees(r.latitude);
+                    if (std::abs(townLat - latitude) * kDegToRad > bestAngle + kMargin)
+                        continue;
+                    const double term = haversineTerm(townLat, degrees(r.longitude), point.data());
                     const int i = int(std::min(r.town, quint32(std::numeric_limits<int>::max())));
                     if ((term < bestTerm || (term == bestTerm && i < best)) && recordOk(r, k)) {
                         bestTerm = term;
                         best = i;
                         bestOffset = k;
+                        bestAngle = 2 * std::asin(std::sqrt(std::min(1.0, bestTerm)));
                     }
                 }
             }
         }
-        const double bestAngle = best < 0 ? kPi * 2 : 2 * std::asin(std::sqrt(std::min(1.0, bestTerm)));
         if (bestAngle <= radius || everything)
             return bestAngle <= maxAngle ? bestOffset : -1;
         if (radius >= maxAngle) // nothing within the limit
