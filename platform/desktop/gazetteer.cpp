@@ -100,7 +100,6 @@ void Gazetteer::clear()
     m_owned.clear();
     m_towns = 0;
     m_data = nullptr;
-    m_size = 0;
     m_recordOf = m_rowStart = m_gridBegin = m_gridEnd = 0;
     m_zones.clear();
     m_countryCodes.clear();
@@ -225,7 +224,6 @@ bool Gazetteer::attach(const char *data, qsizetype size, QString *why)
         return false;
 
     m_data = data;
-    m_size = size;
     m_recordOf = sections[RecordOf].data() - data;
     m_rowStart = sections[RowStart].data() - data;
     m_gridBegin = sections[Grid].data() - data;

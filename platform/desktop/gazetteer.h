@@ -8,7 +8,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <array>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -132,7 +131,6 @@ private:
     QByteArray m_owned; // the index when it is not read in place
     int m_towns = 0;
     const char *m_data = nullptr;
-    qsizetype m_size = 0;
     qsizetype m_recordOf = 0; // offsets of the sections used after loading
     qsizetype m_rowStart = 0;
     qsizetype m_gridBegin = 0;
