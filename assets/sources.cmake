@@ -113,8 +113,24 @@ if(_l10n_tables)
     qt_add_resources(App "sumavel_l10n" PREFIX / BASE ${CMAKE_SOURCE_DIR} FILES ${_l10n_tables})
 endif()
 
-# The offline gazetteer of the desktop reverse geocoder (see assets/README.md).
-sumavel_add_big_resources(sumavel_geo BASE ${CMAKE_SOURCE_DIR} FILES ${CMAKE_SOURCE_DIR}/assets/geo/cities.bin)
+# The offline gazetteer of the desktop reverse geocoder (see assets/README.md):
+# the committed towns file turned into the index the app reads in place
+# (platform/desktop/gazetteer_index.h), :/assets/geo/cities.idx. Stored
+# uncompressed, so that a lookup reads in only the pages it touches.
+add_executable(gazetteer_index assets/tools/gazetteer_index.cpp platform/desktop/gazetteer_index.cpp)
+target_include_directories(gazetteer_index PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(gazetteer_index PRIVATE Qt6::Core)
+sumavel_warnings(gazetteer_index)
+set_target_properties(gazetteer_index PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+set(_gazetteer_index ${CMAKE_BINARY_DIR}/geo/cities.idx)
+add_custom_command(OUTPUT ${_gazetteer_index}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/geo
+    COMMAND gazetteer_index ${CMAKE_SOURCE_DIR}/assets/geo/cities.bin ${_gazetteer_index}
+    DEPENDS gazetteer_index ${CMAKE_SOURCE_DIR}/assets/geo/cities.bin
+    COMMENT "Indexing the gazetteer"
+    VERBATIM)
+set_source_files_properties(${_gazetteer_index} PROPERTIES QT_RESOURCE_ALIAS assets/geo/cities.idx GENERATED TRUE)
+sumavel_add_big_resources(sumavel_geo BASE ${CMAKE_BINARY_DIR} FILES ${_gazetteer_index} OPTIONS --no-compress)
 # The content database and the English translation of each chapter, built by
 # scripts/build_content_db.py and committed. Kept as ordinary (compressed)
 # resources: :/assets/data/nuravel.sqlite3 and :/assets/quran/en_translation_<n>.json.

@@ -7,6 +7,7 @@ target_sources(App PRIVATE
     platform/desktop/desktop_host_channels.h platform/desktop/desktop_host_channels.cpp
     platform/location_provider.h platform/location_provider.cpp
     platform/desktop/gazetteer.h platform/desktop/gazetteer.cpp
+    platform/desktop/gazetteer_index.h platform/desktop/gazetteer_index.cpp
     platform/http_client.h platform/http_client.cpp
     platform/local_notifications.h platform/local_notifications.cpp
     platform/notification_banner_state.h platform/notification_banner_state.cpp

@@ -8,6 +8,10 @@
 //
 //   node scripts/build_gazetteer.mjs [output]    (needs npm, iso-codes, tzdata)
 //
+// The app does not read this file itself: the build turns it into a
+// fixed-layout index read in place (assets/tools/gazetteer_index.cpp,
+// platform/desktop/gazetteer_index.h).
+//
 // File layout, little-endian:
 //   "SGAZ", uint32 version (2)
 //   uint32 country count, then per country: 2 bytes ISO code, uint8 length,

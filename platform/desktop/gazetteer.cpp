@@ -3,6 +3,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QResource>
 #include <QThreadPool>
 #include <qcoro/qcorosignal.h>
 #include <QtEndian>
@@ -16,53 +17,6 @@ constexpr double kDegToRad = 0.017453292519943295;
 constexpr double kPi = 3.141592653589793;
 constexpr double kMeanRadius = 6371008.8;
 
-// Bounds-checked reading of the little-endian file.
-class Reader
-{
-public:
-    explicit Reader(const QByteArray &data) : m_data(data) {}
-
-    bool ok() const { return m_ok; }
-    bool atEnd() const { return m_pos == m_data.size(); }
-    qsizetype pos() const { return m_pos; }
-
-    const char *take(qsizetype n)
-    {
-        if (!m_ok || n > m_data.size() - m_pos) {
-            m_ok = false;
-            return nullptr;
-        }
-        const char *p = m_data.constData() + m_pos;
-        m_pos += n;
-        return p;
-    }
-    quint8 u8()
-    {
-        const char *p = take(1);
-        return p ? quint8(*p) : 0;
-    }
-    quint16 u16()
-    {
-        const char *p = take(2);
-        return p ? qFromLittleEndian<quint16>(p) : 0;
-    }
-    quint32 u32()
-    {
-        const char *p = take(4);
-        return p ? qFromLittleEndian<quint32>(p) : 0;
-    }
-    qint32 i32()
-    {
-        const char *p = take(4);
-        return p ? qFromLittleEndian<qint32>(p) : 0;
-    }
-
-private:
-    const QByteArray &m_data;
-    qsizetype m_pos = 0;
-    bool m_ok = true;
-};
-
 std::array<double, 3> unitVector(double latitude, double longitude)
 {
     const double lat = latitude * kDegToRad;
@@ -70,12 +24,15 @@ std::array<double, 3> unitVector(double latitude, double longitude)
     return {std::cos(lat) * std::cos(lng), std::cos(lat) * std::sin(lng), std::sin(lat)};
 }
 
-int rowOf(double latitude) { return std::clamp(int(std::floor(latitude + 90)), 0, 179); }
-
-int colOf(double longitude)
+// sin²(θ/2) of the angle θ between a position and a unit vector: a quarter
+// of the squared chord.
+double haversineTerm(double latitude, double longitude, const double point[3])
 {
-    const int col = int(std::floor(longitude + 180)) % 360;
-    return col < 0 ? col + 360 : col;
+    const auto town = unitVector(latitude, longitude);
+    const double dx = town[0] - point[0];
+    const double dy = town[1] - point[1];
+    const double dz = town[2] - point[2];
+    return (dx * dx + dy * dy + dz * dz) / 4;
 }
 } // namespace
 
@@ -139,21 +96,16 @@ QCoro::Task<const Gazetteer *> Gazetteer::whenLoaded()
 
 void Gazetteer::clear()
 {
-    m_lat.clear();
-    m_lng.clear();
-    m_xyz.clear();
-    m_nameOffset.clear();
-    m_nameLength.clear();
-    m_country.clear();
-    m_zone.clear();
-    m_population.clear();
-    m_zones.clear();
     m_search.reset();
-    m_names.clear();
+    m_owned.clear();
+    m_towns = 0;
+    m_data = nullptr;
+    m_recordOf = m_rowStart = m_gridBegin = m_gridEnd = 0;
+    m_zones.clear();
     m_countryCodes.clear();
     m_countryNames.clear();
-    m_cellStart.clear();
-    m_cellItems.clear();
+    const QMutexLocker lock(&m_reportedMutex);
+    m_reported.clear();
 }
 
 bool Gazetteer::load(const QString &path, QString *error)
@@ -166,105 +118,186 @@ bool Gazetteer::load(const QString &path, QString *error)
         return false;
     };
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(file.errorString());
-    const QByteArray data = file.readAll();
-    Reader in(data);
-
-    const char *magic = in.take(4);
-    if (!magic || QByteArray(magic, 4) != "SGAZ")
-        return fail(QStringLiteral("not a gazetteer file"));
-    if (const quint32 version = in.u32(); version != 2)
-        return fail(QStringLiteral("unknown version %1").arg(version));
-
-    const quint32 countries = in.u32();
-    for (quint32 i = 0; in.ok() && i < countries; ++i) {
-        const char *code = in.take(2);
-        const quint8 len = in.u8();
-        const char *name = in.take(len);
-        if (!name)
-            break;
-        m_countryCodes << QString::fromLatin1(code, 2);
-        m_countryNames << QString::fromUtf8(name, len);
+    // An uncompressed resource is read where it lies, in the library's
+    // mapping: only the pages a lookup touches are ever read in.
+    const char *data = nullptr;
+    qsizetype size = 0;
+    if (path.startsWith(QLatin1Char(':'))) {
+        const QResource resource(path);
+        if (resource.isValid() && resource.data() && resource.compressionAlgorithm() == QResource::NoCompression) {
+            data = reinterpret_cast<const char *>(resource.data());
+            size = qsizetype(resource.size());
+        }
     }
-
-    const quint32 zones = in.u32();
-    for (quint32 i = 0; in.ok() && i < zones; ++i) {
-        const quint8 len = in.u8();
-        const char *name = in.take(len);
-        if (!name)
-            break;
-        m_zones << QByteArray(name, len);
+    if (!data) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return fail(file.errorString());
+        m_owned = file.readAll();
+        data = m_owned.constData();
+        size = m_owned.size();
     }
-
-    constexpr int kMinTown = 17;
-    const quint32 cities = in.u32();
-    // Every town takes at least 17 bytes: refuse a count the file cannot hold.
-    if (!in.ok() || cities > quint32((data.size() - in.pos()) / kMinTown))
-        return fail(QStringLiteral("truncated"));
-    m_lat.reserve(cities);
-    m_lng.reserve(cities);
-    m_xyz.reserve(size_t(cities) * 3);
-    m_nameOffset.reserve(cities);
-    m_nameLength.reserve(cities);
-    m_country.reserve(cities);
-    m_zone.reserve(cities);
-    m_population.reserve(cities);
-    m_names.reserve(data.size() - in.pos() - qsizetype(cities) * kMinTown);
-    for (quint32 i = 0; i < cities; ++i) {
-        const double lat = in.i32() / 1e5;
-        const double lng = in.i32() / 1e5;
-        const quint16 country = in.u16();
-        const quint16 zone = in.u16();
-        const quint32 population = in.u32();
-        const quint8 len = in.u8();
-        const char *name = in.take(len);
-        if (!name)
-            return fail(QStringLiteral("truncated"));
-        if (country >= m_countryCodes.size() || zone >= m_zones.size() || !(std::abs(lat) <= 90)
-            || !(std::abs(lng) <= 180))
-            return fail(QStringLiteral("bad town record %1").arg(i));
-        m_lat.push_back(lat);
-        m_lng.push_back(lng);
-        const auto v = unitVector(lat, lng);
-        m_xyz.insert(m_xyz.end(), v.begin(), v.end());
-        m_nameOffset.push_back(quint32(m_names.size()));
-        m_nameLength.push_back(len);
-        m_country.push_back(country);
-        m_zone.push_back(zone);
-        m_population.push_back(population);
-        m_names.append(name, len);
+    if (size >= 4 && std::memcmp(data, "SGAZ", 4) == 0) {
+        QString why;
+        QByteArray index = GazetteerIndex::fromTowns(QByteArray::fromRawData(data, size), &why);
+        if (index.isEmpty())
+            return fail(why);
+        m_owned = std::move(index);
+        data = m_owned.constData();
+        size = m_owned.size();
     }
-    if (!in.atEnd())
-        return fail(QStringLiteral("unexpected data after the last town"));
-    buildGrid();
+    if (QString why; !attach(data, size, &why))
+        return fail(why);
     return true;
 }
 
-void Gazetteer::buildGrid()
+bool Gazetteer::attach(const char *data, qsizetype size, QString *why)
 {
-    std::vector<quint32> cellOf(m_lat.size());
-    m_cellStart.assign(kRows * kCols + 1, 0);
-    for (size_t i = 0; i < m_lat.size(); ++i) {
-        cellOf[i] = quint32(rowOf(m_lat[i]) * kCols + colOf(m_lng[i]));
-        ++m_cellStart[cellOf[i] + 1];
+    using namespace GazetteerIndex;
+    if (size < 4 || std::memcmp(data, kMagic, 4) != 0) {
+        *why = QStringLiteral("not a gazetteer file");
+        return false;
     }
-    for (int c = 0; c < kRows * kCols; ++c)
-        m_cellStart[c + 1] += m_cellStart[c];
-    m_cellItems.assign(m_lat.size(), 0);
-    std::vector<quint32> fill(m_cellStart.begin(), m_cellStart.end() - 1);
-    for (size_t i = 0; i < m_lat.size(); ++i)
-        m_cellItems[fill[cellOf[i]]++] = quint32(i);
+    if (size < 8) {
+        *why = QStringLiteral("truncated");
+        return false;
+    }
+    if (const quint32 version = u32At(data + 4); version != kVersion) {
+        *why = QStringLiteral("unknown version %1").arg(version);
+        return false;
+    }
+    if (size < kHeaderSize) {
+        *why = QStringLiteral("truncated");
+        return false;
+    }
+    const quint64 towns = u32At(data + 8);
+    const quint32 countries = u32At(data + 12);
+    const quint32 zones = u32At(data + 16);
+    const std::array<quint64, kSectionCount> expected = {0, 0, 4 * towns, 4 * quint64(kRows + 1), 0};
+    std::array<QByteArrayView, kSectionCount> sections;
+    for (int s = 0; s < kSectionCount; ++s) {
+        const quint64 offset = u32At(data + 20 + 8 * s);
+        const quint64 bytes = u32At(data + 24 + 8 * s);
+        if (offset + bytes > quint64(size)) {
+            *why = QStringLiteral("truncated");
+            return false;
+        }
+        if (expected[size_t(s)] != 0 && bytes != expected[size_t(s)]) {
+            *why = QStringLiteral("section %1 has the wrong size").arg(s);
+            return false;
+        }
+        sections[size_t(s)] = QByteArrayView(data + offset, qsizetype(bytes));
+    }
+    if (towns > quint64(std::numeric_limits<int>::max() / 4)) {
+        *why = QStringLiteral("too many towns");
+        return false;
+    }
+
+    // The two small tables are read once.
+    const auto table = [&](Section s, quint32 count, int codeBytes, const char *name) {
+        const QByteArrayView bytes = sections[size_t(s)];
+        qsizetype pos = 0;
+        for (quint32 i = 0; i < count; ++i) {
+            if (bytes.size() - pos < codeBytes + 1)
+                break;
+            const QByteArrayView code = bytes.sliced(pos, codeBytes);
+            const quint8 len = quint8(bytes[pos + codeBytes]);
+            pos += codeBytes + 1;
+            if (bytes.size() - pos < len)
+                break;
+            const QByteArrayView text = bytes.sliced(pos, len);
+            pos += len;
+            if (s == Countries) {
+                m_countryCodes << QString::fromLatin1(code);
+                m_countryNames << QString::fromUtf8(text);
+            } else {
+                m_zones << text.toByteArray();
+            }
+        }
+        if (pos != bytes.size() || (s == Countries ? m_countryCodes.size() : m_zones.size()) != qsizetype(count)) {
+            *why = QStringLiteral("bad %1 table").arg(QLatin1String(name));
+            return false;
+        }
+        return true;
+    };
+    if (!table(Countries, countries, 2, "country") || !table(Zones, zones, 0, "zone"))
+        return false;
+
+    m_data = data;
+    m_recordOf = sections[RecordOf].data() - data;
+    m_rowStart = sections[RowStart].data() - data;
+    m_gridBegin = sections[Grid].data() - data;
+    m_gridEnd = m_gridBegin + sections[Grid].size();
+    m_towns = int(towns);
+    return true;
 }
 
-double Gazetteer::haversineTerm(int index, const double point[3]) const
+void Gazetteer::reportBad(BadPart part, qint64 number) const
 {
-    const double *town = &m_xyz[size_t(index) * 3];
-    const double dx = town[0] - point[0];
-    const double dy = town[1] - point[1];
-    const double dz = town[2] - point[2];
-    return (dx * dx + dy * dy + dz * dz) / 4;
+    {
+        const QMutexLocker lock(&m_reportedMutex);
+        const qint64 key = number * 3 + int(part);
+        if (m_reported.contains(key))
+            return;
+        m_reported.insert(key);
+    }
+    const char *what = part == BadPart::Town ? "town record" : part == BadPart::Cell ? "grid cell" : "grid entry";
+    qCWarning(lcPlaces).noquote() << "Gazetteer: bad" << what << number << "skipped";
+}
+
+bool Gazetteer::recordOk(const GazetteerIndex::Record &r, qsizetype offset) const
+{
+    using namespace GazetteerIndex;
+    if (r.town >= quint32(m_towns)) {
+        reportBad(BadPart::Entry, offset);
+        return false;
+    }
+    if (r.country < m_countryCodes.size() && r.zone < m_zones.size() && validLatitude(r.latitude)
+        && validLongitude(r.longitude))
+        return true;
+    reportBad(BadPart::Town, r.town);
+    return false;
+}
+
+bool Gazetteer::record(int i, GazetteerIndex::Record *r) const
+{
+    using namespace GazetteerIndex;
+    if (i < 0 || i >= m_towns)
+        return false;
+    const quint32 offset = u32At(at(m_recordOf + 4 * qsizetype(i)));
+    if (offset >= m_gridBegin && offset < m_gridEnd && readRecord(at(offset), at(m_gridEnd), r)
+        && r->town == quint32(i))
+        return recordOk(*r, offset);
+    reportBad(BadPart::Town, i);
+    return false;
+}
+
+// Read without the checks: the search index keeps only towns whose record
+// was found good, and the bytes do not change.
+quint32 Gazetteer::populationOf(int i) const
+{
+    return GazetteerIndex::u32At(at(GazetteerIndex::u32At(at(m_recordOf + 4 * qsizetype(i))) + 16));
+}
+
+quint16 Gazetteer::countryOf(int i) const
+{
+    return GazetteerIndex::u16At(at(GazetteerIndex::u32At(at(m_recordOf + 4 * qsizetype(i))) + 12));
+}
+
+Gazetteer::Place Gazetteer::placeOf(const GazetteerIndex::Record &r, double fromLatitude,
+                                    double fromLongitude) const
+{
+    using namespace GazetteerIndex;
+    Place p;
+    p.name = QString::fromUtf8(r.name, r.nameLength);
+    p.countryCode = m_countryCodes.at(r.country);
+    p.country = m_countryNames.at(r.country);
+    p.latitude = degrees(r.latitude);
+    p.longitude = degrees(r.longitude);
+    p.population = r.population;
+    p.timeZone = m_zones.at(r.zone);
+    p.distanceMetres = greatCircleMetres(fromLatitude, fromLongitude, p.latitude, p.longitude);
+    return p;
 }
 
 double Gazetteer::greatCircleMetres(double lat1, double lng1, double lat2, double lng2)
@@ -278,6 +311,13 @@ double Gazetteer::greatCircleMetres(double lat1, double lng1, double lat2, doubl
 
 int Gazetteer::nearestIndex(double latitude, double longitude, double maxDistanceMetres) const
 {
+    const qsizetype offset = nearestRecord(latitude, longitude, maxDistanceMetres);
+    return offset < 0 ? -1 : int(GazetteerIndex::u32At(at(offset)));
+}
+
+qsizetype Gazetteer::nearestRecord(double latitude, double longitude, double maxDistanceMetres) const
+{
+    using namespace GazetteerIndex;
     if (isEmpty() || !(std::abs(latitude) <= 90) || !(std::abs(longitude) <= 180) || !(maxDistanceMetres >= 0))
         return -1;
     const double cosLat = std::cos(latitude * kDegToRad);
@@ -310,23 +350,52 @@ int Gazetteer::nearestIndex(double latitude, double longitude, double maxDistanc
         }
 
         int best = -1;
+        qsizetype bestOffset = -1;
         double bestTerm = 2;
+        // The angle to a town is at least the difference of latitudes: a
+        // town (or a row of cells) farther in latitude than the best town
+        // found is passed over before the trigonometry. The margin is far
+        // above rounding, so no town that could win or tie is passed over.
+        constexpr double kMargin = 1e-9;
+        double bestAngle = 2 * kPi;
         for (int row = rowLo; row <= rowHi; ++row) {
+            const double rowGap = std::max({0.0, row - 90 - latitude, latitude - (row - 89)}) * kDegToRad;
+            if (rowGap > bestAngle + kMargin)
+                continue;
+            const quint32 blockBegin = u32At(at(m_rowStart + 4 * qsizetype(row)));
+            const quint32 blockEnd = u32At(at(m_rowStart + 4 * qsizetype(row) + 4));
+            const bool rowOk = blockBegin >= m_gridBegin && blockBegin <= blockEnd && blockEnd <= m_gridEnd
+                && blockEnd - blockBegin >= quint32(kRowHead);
             for (int c = colLo; c <= colHi; ++c) {
-                const int cell = row * kCols + ((c % kCols) + kCols) % kCols;
-                for (quint32 k = m_cellStart[cell]; k < m_cellStart[cell + 1]; ++k) {
-                    const int i = int(m_cellItems[k]);
-                    const double term = haversineTerm(i, point.data());
-                    if (term < bestTerm || (term == bestTerm && i < best)) {
+                const int col = ((c % kCols) + kCols) % kCols;
+                const quint32 first = rowOk ? u32At(at(blockBegin + 4 * qsizetype(col))) : 1;
+                const quint32 end = rowOk ? u32At(at(blockBegin + 4 * qsizetype(col) + 4)) : 0;
+                if (first < quint32(kRowHead) || first > end || end > blockEnd - blockBegin) {
+                    reportBad(BadPart::Cell, row * kCols + col);
+                    continue;
+                }
+                Record r;
+                for (qsizetype k = blockBegin + first; k < blockBegin + end; k += r.size()) {
+                    if (!readRecord(at(k), at(blockBegin + end), &r)) {
+                        reportBad(BadPart::Entry, k); // the rest of the cell cannot be read
+                        break;
+                    }
+                    const double townLat = degrees(r.latitude);
+                    if (std::abs(townLat - latitude) * kDegToRad > bestAngle + kMargin)
+                        continue;
+                    const double term = haversineTerm(townLat, degrees(r.longitude), point.data());
+                    const int i = int(std::min(r.town, quint32(std::numeric_limits<int>::max())));
+                    if ((term < bestTerm || (term == bestTerm && i < best)) && recordOk(r, k)) {
                         bestTerm = term;
                         best = i;
+                        bestOffset = k;
+                        bestAngle = 2 * std::asin(std::sqrt(std::min(1.0, bestTerm)));
                     }
                 }
             }
         }
-        const double bestAngle = best < 0 ? kPi * 2 : 2 * std::asin(std::sqrt(std::min(1.0, bestTerm)));
         if (bestAngle <= radius || everything)
-            return bestAngle <= maxAngle ? best : -1;
+            return bestAngle <= maxAngle ? bestOffset : -1;
         if (radius >= maxAngle) // nothing within the limit
             return -1;
     }
@@ -334,27 +403,22 @@ int Gazetteer::nearestIndex(double latitude, double longitude, double maxDistanc
 
 Gazetteer::Place Gazetteer::place(int index, double fromLatitude, double fromLongitude) const
 {
-    Place p;
-    if (index < 0 || index >= size())
-        return p;
-    p.name = QString::fromUtf8(m_names.constData() + m_nameOffset[index], m_nameLength[index]);
-    p.countryCode = m_countryCodes.at(m_country[index]);
-    p.country = m_countryNames.at(m_country[index]);
-    p.latitude = m_lat[index];
-    p.longitude = m_lng[index];
-    p.population = m_population[index];
-    p.timeZone = m_zones.at(m_zone[index]);
-    p.distanceMetres = greatCircleMetres(fromLatitude, fromLongitude, p.latitude, p.longitude);
-    return p;
+    GazetteerIndex::Record r;
+    if (index < 0 || index >= size() || !record(index, &r))
+        return Place();
+    return placeOf(r, fromLatitude, fromLongitude);
 }
 
 std::optional<Gazetteer::Place> Gazetteer::nearest(double latitude, double longitude,
                                                    double maxDistanceMetres) const
 {
-    const int index = nearestIndex(latitude, longitude, maxDistanceMetres);
-    if (index < 0)
+    // Read from the record the grid holds, not through the town's index:
+    // naming a place reads one stretch of the file.
+    const qsizetype offset = nearestRecord(latitude, longitude, maxDistanceMetres);
+    GazetteerIndex::Record r;
+    if (offset < 0 || !GazetteerIndex::readRecord(at(offset), at(m_gridEnd), &r))
         return std::nullopt;
-    return place(index, latitude, longitude);
+    return placeOf(r, latitude, longitude);
 }
 
 QString Gazetteer::countryName(const QString &code) const
@@ -416,9 +480,16 @@ const Gazetteer::SearchIndex &Gazetteer::searchIndex() const
     auto index = std::make_unique<SearchIndex>();
     const int towns = size();
     index->keys.reserve(size_t(towns) * 2);
+    // Towns whose record does not hold together are left out.
+    std::vector<bool> usable(size_t(towns), false);
+    std::vector<quint16> countryOfTown(size_t(towns), 0);
     for (int i = 0; i < towns; ++i) {
-        const QByteArray key =
-            folded(QString::fromUtf8(m_names.constData() + m_nameOffset[i], m_nameLength[i])).toUtf8();
+        GazetteerIndex::Record r;
+        if (!record(i, &r))
+            continue;
+        usable[size_t(i)] = true;
+        countryOfTown[size_t(i)] = r.country;
+        const QByteArray key = folded(QString::fromUtf8(r.name, r.nameLength)).toUtf8();
         const quint32 offset = quint32(index->keyText.size());
         const quint16 length = quint16(std::min<qsizetype>(key.size(), 0xffff));
         index->keyText.append(key.constData(), length);
@@ -437,10 +508,11 @@ const Gazetteer::SearchIndex &Gazetteer::searchIndex() const
         index->countryKeys << folded(name);
     index->townsByCountry.resize(size_t(m_countryCodes.size()));
     for (int i = 0; i < towns; ++i)
-        index->townsByCountry[m_country[size_t(i)]].push_back(quint32(i));
+        if (usable[size_t(i)])
+            index->townsByCountry[countryOfTown[size_t(i)]].push_back(quint32(i));
     for (auto &list : index->townsByCountry)
         std::stable_sort(list.begin(), list.end(),
-                         [this](quint32 a, quint32 b) { return m_population[a] > m_population[b]; });
+                         [this](quint32 a, quint32 b) { return populationOf(int(a)) > populationOf(int(b)); });
     m_search = std::move(index);
     return *m_search;
 }
@@ -480,7 +552,7 @@ QList<int> Gazetteer::search(const QString &query, int limit) const
         for (auto it = lower; it != index.keys.end(); ++it) {
             if (it->length < name.size() || std::memcmp(text + it->offset, name.constData(), name.size()) != 0)
                 break;
-            if (countries && !(*countries)[m_country[it->town]])
+            if (countries && !(*countries)[countryOf(int(it->town))])
                 continue;
             const bool whole = it->tier == 0 && it->length == name.size();
             hits.push_back({whole ? 0 : it->tier == 0 ? 1 : 2, it->town});
@@ -518,7 +590,7 @@ QList<int> Gazetteer::search(const QString &query, int limit) const
     }
 
     // Each town once, with its best tier; then tier and people order.
-    std::vector<quint8> best(m_lat.size(), quint8(0xff));
+    std::vector<quint8> best(size_t(m_towns), quint8(0xff));
     std::vector<Hit> unique;
     unique.reserve(hits.size());
     for (const Hit &hit : hits) {
@@ -533,8 +605,10 @@ QList<int> Gazetteer::search(const QString &query, int limit) const
     const auto better = [&](const Hit &a, const Hit &b) {
         if (a.tier != b.tier)
             return a.tier < b.tier;
-        if (m_population[a.town] != m_population[b.town])
-            return m_population[a.town] > m_population[b.town];
+        const quint32 peopleA = populationOf(int(a.town));
+        const quint32 peopleB = populationOf(int(b.town));
+        if (peopleA != peopleB)
+            return peopleA > peopleB;
         return a.town < b.town;
     };
     const size_t count = std::min(hits.size(), size_t(limit));

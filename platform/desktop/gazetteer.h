@@ -1,9 +1,13 @@
 #pragma once
 
+#include "gazetteer_index.h"
+
 #include <QByteArray>
+#include <QList>
+#include <QMutex>
+#include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QList>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -15,6 +19,12 @@
 // (assets/geo/cities.bin, made by scripts/build_gazetteer.mjs); the nearest
 // town to a position by great-circle distance, found through a grid of
 // 1-degree cells; and towns by the start of their name.
+//
+// The app reads the towns in place from the index made of that file at
+// build time (gazetteer_index.h), embedded uncompressed: loading checks the
+// header and the bounds of its sections only, and each town's record is
+// checked where it is read (a bad one is skipped, logged once). Only the
+// pages a lookup reads become resident.
 class Gazetteer
 {
 public:
@@ -30,7 +40,8 @@ public:
         QByteArray timeZone; // IANA identifier, e.g. "Asia/Karachi"
     };
 
-    static constexpr auto kAssetPath = ":/assets/geo/cities.bin";
+    // The index of the shipped towns.
+    static constexpr auto kAssetPath = ":/assets/geo/cities.idx";
 
     // The process-wide gazetteer, loaded from the asset on first use.
     static Gazetteer &shared();
@@ -40,11 +51,12 @@ public:
     // load has ended. Nothing loads it before a place is first asked for.
     static QCoro::Task<const Gazetteer *> whenLoaded();
 
-    // Replaces the contents with the file's; on failure the gazetteer is
-    // empty and the error says why.
+    // Replaces the contents with the file's: an index (read in place when
+    // it is an uncompressed resource) or a towns file (turned into an index
+    // in memory). On failure the gazetteer is empty and the error says why.
     bool load(const QString &path, QString *error = nullptr);
-    bool isEmpty() const { return m_lat.empty(); }
-    int size() const { return int(m_lat.size()); }
+    bool isEmpty() const { return m_towns == 0; }
+    int size() const { return m_towns; }
     int countryCount() const { return int(m_countryCodes.size()); }
 
     // The town nearest to the position, no farther than the limit; nothing
@@ -54,7 +66,8 @@ public:
     // Index of that town, or -1.
     int nearestIndex(double latitude, double longitude,
                      double maxDistanceMetres = std::numeric_limits<double>::infinity()) const;
-    // Town by index, distance measured from the given position.
+    // Town by index, distance measured from the given position; an empty
+    // place for an index out of range or a bad record.
     Place place(int index, double fromLatitude = 0, double fromLongitude = 0) const;
     // The English name of a country code; empty when unknown.
     QString countryName(const QString &code) const;
@@ -78,9 +91,6 @@ public:
     static double greatCircleMetres(double lat1, double lng1, double lat2, double lng2);
 
 private:
-    static constexpr int kRows = 180;
-    static constexpr int kCols = 360;
-
     struct SearchKey
     {
         quint32 offset; // into m_keyText
@@ -97,25 +107,38 @@ private:
     };
 
     void clear();
-    void buildGrid();
+    // Takes the index's bytes (kept alive by the caller or m_owned) when
+    // its header and sections hold together.
+    bool attach(const char *data, qsizetype size, QString *why);
     const SearchIndex &searchIndex() const;
-    // sin²(θ/2) of the angle θ between a town and a unit vector: a quarter
-    // of the squared chord, so no trigonometry per town.
-    double haversineTerm(int index, const double point[3]) const;
 
-    std::vector<double> m_lat;    // degrees
-    std::vector<double> m_lng;    // degrees
-    std::vector<double> m_xyz;    // unit vectors, three per town
-    std::vector<quint32> m_nameOffset;
-    std::vector<quint8> m_nameLength;
-    std::vector<quint16> m_country;
-    std::vector<quint16> m_zone;
-    std::vector<quint32> m_population;
-    QByteArray m_names; // UTF-8, back to back
+    // The index's bytes from an offset from its start.
+    const char *at(qsizetype offset) const { return m_data + offset; }
+    // Town i's record when it holds together; a bad one is logged once.
+    bool record(int i, GazetteerIndex::Record *r) const;
+    // Whether a record read from the grid holds together; logged once if not.
+    bool recordOk(const GazetteerIndex::Record &r, qsizetype offset) const;
+    // The offset of the nearest town's record, or -1.
+    qsizetype nearestRecord(double latitude, double longitude, double maxDistanceMetres) const;
+    Place placeOf(const GazetteerIndex::Record &r, double fromLatitude, double fromLongitude) const;
+    // Fields of a town whose record was found good.
+    quint32 populationOf(int i) const;
+    quint16 countryOf(int i) const;
+    // Logs a bad part of the index, once per part.
+    enum class BadPart { Town, Cell, Entry };
+    void reportBad(BadPart part, qint64 number) const;
+
+    QByteArray m_owned; // the index when it is not read in place
+    int m_towns = 0;
+    const char *m_data = nullptr;
+    qsizetype m_recordOf = 0; // offsets of the sections used after loading
+    qsizetype m_rowStart = 0;
+    qsizetype m_gridBegin = 0;
+    qsizetype m_gridEnd = 0;
     QList<QByteArray> m_zones;
     QStringList m_countryCodes;
     QStringList m_countryNames;
-    std::vector<quint32> m_cellStart; // kRows * kCols + 1 offsets into m_cellItems
-    std::vector<quint32> m_cellItems;
     mutable std::unique_ptr<SearchIndex> m_search;
+    mutable QMutex m_reportedMutex;
+    mutable QSet<qint64> m_reported;
 };

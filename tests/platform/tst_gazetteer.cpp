@@ -1,12 +1,18 @@
 #include "fakes/test_main.h"
 #include "core/location_service.h"
+#include "fakes/log_capture.h"
 #include "fakes/test_support.h"
 #include "platform/desktop/gazetteer.h"
+#include "platform/desktop/gazetteer_index.h"
 #include "platform/location_provider.h"
 
+#include <QDataStream>
 #include <QRandomGenerator>
+#include <QResource>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
+#include <map>
 #include <qcoro/qcorotask.h>
 
 using namespace Qt::StringLiterals;
@@ -20,17 +26,221 @@ private slots:
     void assetCoversTheWorld();
     void knownPlaces_data();
     void knownPlaces();
+    void indexHoldsTheTownsFile();
     void gridSearchMatchesFullScan();
     void farFromEveryTownHasNoPlace();
     void invalidPositionHasNoPlace();
     void brokenFiles_data();
     void brokenFiles();
+    void brokenIndexes_data();
+    void brokenIndexes();
+    void badPartsAreSkipped_data();
+    void badPartsAreSkipped();
     void searchByName_data();
     void searchByName();
     void searchRanksExactNamesAndPeople();
+    void searchMatchesFullScan_data();
+    void searchMatchesFullScan();
     void townsKnowTheirZone_data();
     void townsKnowTheirZone();
 };
+
+namespace {
+// The towns file the index is made from, read here on its own (layout at
+// the top of scripts/build_gazetteer.mjs), to check the index against.
+struct SourceTowns
+{
+    struct Town
+    {
+        QString name;
+        int country = 0;
+        int zone = 0;
+        qint32 lat = 0; // 1e-5 degrees
+        qint32 lng = 0;
+        quint32 people = 0;
+    };
+    QStringList codes;
+    QStringList countries;
+    QList<QByteArray> zones;
+    std::vector<Town> towns;
+    std::vector<QString> folded; // each town's name as search compares it
+};
+
+// A town as the search tests show it.
+QString row(int index)
+{
+    const Gazetteer::Place p = Gazetteer::shared().place(index);
+    return p.name + u", "_s + p.country;
+}
+
+QString townsFilePath() { return sourceDir() + u"/assets/geo/cities.bin"_s; }
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const SourceTowns &sourceTowns()
+{
+    static const SourceTowns source = [] {
+        SourceTowns s;
+        const QByteArray bytes = fileBytes(townsFilePath());
+        QDataStream in(bytes);
+        in.setByteOrder(QDataStream::LittleEndian);
+        const auto text = [&](int length) {
+            QByteArray b(length, '\0');
+            in.readRawData(b.data(), length);
+            return b;
+        };
+        quint8 len = 0;
+        quint32 count = 0, version = 0;
+        const QByteArray magic = text(4);
+        in >> version >> count;
+        Q_ASSERT(magic == "SGAZ" && version == 2);
+        for (quint32 i = 0; i < count; ++i) {
+            s.codes << QString::fromLatin1(text(2));
+            in >> len;
+            s.countries << QString::fromUtf8(text(len));
+        }
+        in >> count;
+        for (quint32 i = 0; i < count; ++i) {
+            in >> len;
+            s.zones << text(len);
+        }
+        in >> count;
+        for (quint32 i = 0; i < count; ++i) {
+            SourceTowns::Town t;
+            quint16 country = 0, zone = 0;
+            in >> t.lat >> t.lng >> country >> zone >> t.people >> len;
+            t.country = country;
+            t.zone = zone;
+            t.name = QString::fromUtf8(text(len));
+            s.folded.push_back(Gazetteer::folded(t.name));
+            s.towns.push_back(std::move(t));
+        }
+        Q_ASSERT(in.status() == QDataStream::Ok && in.atEnd());
+        return s;
+    }();
+    return source;
+}
+
+// sin²(θ/2) between two positions through their unit vectors: the measure
+// the gazetteer ranks towns by, spelled out again.
+std::array<double, 3> unitVector(double lat, double lng)
+{
+    const double a = lat * 0.017453292519943295;
+    const double b = lng * 0.017453292519943295;
+    return {std::cos(a) * std::cos(b), std::cos(a) * std::sin(b), std::sin(a)};
+}
+
+// The nearest of all towns (the lowest index among equals), by a scan of
+// every one but the hidden ones.
+int nearestByScan(double lat, double lng, const std::function<bool(int)> &hidden = {})
+{
+    static const std::vector<std::array<double, 3>> vectors = [] {
+        std::vector<std::array<double, 3>> v;
+        for (const SourceTowns::Town &t : sourceTowns().towns)
+            v.push_back(unitVector(t.lat / 1e5, t.lng / 1e5));
+        return v;
+    }();
+    const auto point = unitVector(lat, lng);
+    int best = -1;
+    double bestTerm = 0;
+    for (int i = 0; i < int(vectors.size()); ++i) {
+        if (hidden && hidden(i))
+            continue;
+        const auto &v = vectors[size_t(i)];
+        const double dx = v[0] - point[0], dy = v[1] - point[1], dz = v[2] - point[2];
+        const double term = (dx * dx + dy * dy + dz * dz) / 4;
+        if (best < 0 || term < bestTerm) {
+            best = i;
+            bestTerm = term;
+        }
+    }
+    return best;
+}
+
+// What search() promises, by a scan of every town.
+QList<int> searchByScan(const QString &query, int limit)
+{
+    const SourceTowns &s = sourceTowns();
+    const QString q = Gazetteer::folded(query);
+    if (q.isEmpty() || limit <= 0)
+        return {};
+    std::map<int, int> tierOf;
+    const auto hit = [&](int town, int tier) {
+        const auto it = tierOf.find(town);
+        if (it == tierOf.end())
+            tierOf[town] = tier;
+        else
+            it->second = std::min(it->second, tier);
+    };
+    const auto countries = [&](const QString &start) {
+        std::vector<bool> mask;
+        for (int c = 0; c < s.codes.size(); ++c)
+            mask.push_back(Gazetteer::folded(s.countries.at(c)).startsWith(start)
+                           || s.codes.at(c).compare(start, Qt::CaseInsensitive) == 0);
+        return mask;
+    };
+    const auto named = [&](const QString &name, const std::vector<bool> *mask) {
+        for (int i = 0; i < int(s.towns.size()); ++i) {
+            if (mask && !(*mask)[size_t(s.towns[size_t(i)].country)])
+                continue;
+            const QString &key = s.folded[size_t(i)];
+            if (key == name)
+                hit(i, 0);
+            else if (key.startsWith(name))
+                hit(i, 1);
+            else
+                for (qsizetype k = key.indexOf(u' '); k >= 0; k = key.indexOf(u' ', k + 1))
+                    if (QStringView(key).mid(k + 1).startsWith(name)) {
+                        hit(i, 2);
+                        break;
+                    }
+        }
+    };
+    if (const qsizetype comma = query.indexOf(u','); comma >= 0) {
+        const QString name = Gazetteer::folded(query.left(comma));
+        const QString country = Gazetteer::folded(query.mid(comma + 1));
+        const std::vector<bool> mask = countries(country);
+        if (!name.isEmpty())
+            named(name, country.isEmpty() ? nullptr : &mask);
+    } else {
+        named(q, nullptr);
+        for (qsizetype space = q.indexOf(u' '); space > 0; space = q.indexOf(u' ', space + 1)) {
+            const std::vector<bool> mask = countries(q.mid(space + 1));
+            if (std::find(mask.begin(), mask.end(), true) != mask.end())
+                named(q.left(space), &mask);
+        }
+        if (q.size() >= 3)
+            for (int c = 0; c < s.codes.size(); ++c) {
+                if (!Gazetteer::folded(s.countries.at(c)).startsWith(q))
+                    continue;
+                std::vector<int> towns;
+                for (int i = 0; i < int(s.towns.size()); ++i)
+                    if (s.towns[size_t(i)].country == c)
+                        towns.push_back(i);
+                std::stable_sort(towns.begin(), towns.end(), [&](int a, int b) {
+                    return s.towns[size_t(a)].people > s.towns[size_t(b)].people;
+                });
+                for (size_t k = 0; k < towns.size() && k < size_t(limit); ++k)
+                    hit(towns[k], 3);
+            }
+    }
+    std::vector<std::pair<int, int>> hits(tierOf.begin(), tierOf.end());
+    std::sort(hits.begin(), hits.end(), [&](const auto &a, const auto &b) {
+        if (a.second != b.second)
+            return a.second < b.second;
+        const quint32 pa = s.towns[size_t(a.first)].people, pb = s.towns[size_t(b.first)].people;
+        return pa != pb ? pa > pb : a.first < b.first;
+    });
+    QList<int> out;
+    for (size_t k = 0; k < hits.size() && k < size_t(limit); ++k)
+        out << hits[k].first;
+    return out;
+}
+} // namespace
 
 // Runs first, before anything has loaded the gazetteer.
 void TestGazetteer::firstPlaceIsFoundWhileTheUiThreadGoesOn()
@@ -106,8 +316,32 @@ void TestGazetteer::knownPlaces()
     QCOMPARE(*text, expected);
 }
 
+// The shipped index holds the towns of the towns file, record for record,
+// and is stored uncompressed, so that it is read where it lies.
+void TestGazetteer::indexHoldsTheTownsFile()
+{
+    const SourceTowns &source = sourceTowns();
+    const Gazetteer &g = Gazetteer::shared();
+    QCOMPARE(g.size(), int(source.towns.size()));
+    QCOMPARE(g.countryCount(), source.codes.size());
+    for (int c = 0; c < source.codes.size(); ++c)
+        QCOMPARE(g.countryName(source.codes.at(c)), source.countries.at(c));
+    for (int i = 0; i < g.size(); ++i) {
+        const SourceTowns::Town &t = source.towns[size_t(i)];
+        const Gazetteer::Place p = g.place(i);
+        if (p.name != t.name || p.countryCode != source.codes.at(t.country)
+            || p.country != source.countries.at(t.country) || p.latitude != t.lat / 1e5
+            || p.longitude != t.lng / 1e5 || p.population != t.people || p.timeZone != source.zones.at(t.zone))
+            QFAIL(qPrintable(u"town %1 (%2) differs from the towns file"_s.arg(i).arg(t.name)));
+    }
+    const QResource resource(QString::fromLatin1(Gazetteer::kAssetPath));
+    QVERIFY(resource.isValid());
+    QCOMPARE(resource.compressionAlgorithm(), QResource::NoCompression);
+}
+
 // The grid must find exactly the town a scan of every town finds: near the
-// poles, on both sides of the antimeridian, at sea and on land.
+// poles, on both sides of the antimeridian, at sea, on land, and on towns
+// themselves (where several towns may share a position).
 void TestGazetteer::gridSearchMatchesFullScan()
 {
     const Gazetteer &g = Gazetteer::shared();
@@ -119,6 +353,18 @@ void TestGazetteer::gridSearchMatchesFullScan()
         const double lat = std::asin(random.bounded(2.0) - 1) * 180 / M_PI;
         points.append({lat, random.bounded(360.0) - 180});
     }
+    for (int i = 0; i < g.size(); i += 4999) {
+        const Gazetteer::Place p = g.place(i);
+        points.append({p.latitude, p.longitude});
+        points.append({p.latitude + 0.004, p.longitude - 0.004});
+    }
+    // Towns that share their position with another: the lower index wins.
+    std::map<std::pair<qint32, qint32>, int> seen;
+    int shared = 0;
+    for (const SourceTowns::Town &t : sourceTowns().towns)
+        if (++seen[{t.lat, t.lng}] == 2 && shared++ % 7 == 0 && shared < 200)
+            points.append({t.lat / 1e5, t.lng / 1e5});
+    QVERIFY(shared > 10);
     std::vector<QPair<double, double>> towns;
     for (int i = 0; i < g.size(); ++i) {
         const Gazetteer::Place p = g.place(i);
@@ -140,6 +386,14 @@ void TestGazetteer::gridSearchMatchesFullScan()
             QFAIL(qPrintable(u"at %1,%2 the grid found %3 (%4 m), the scan %5 (%6 m)"_s.arg(lat).arg(lng)
                                  .arg(found->name).arg(found->distanceMetres)
                                  .arg(g.place(best).name).arg(bestDistance)));
+        // The very town, by the gazetteer's own measure over the towns file.
+        const int scanned = nearestByScan(lat, lng);
+        const int index = g.nearestIndex(lat, lng);
+        if (index != scanned)
+            QFAIL(qPrintable(u"at %1,%2 the grid found town %3, the scan town %4"_s.arg(lat).arg(lng)
+                                 .arg(index).arg(scanned)));
+        const SourceTowns::Town &t = sourceTowns().towns[size_t(scanned)];
+        QCOMPARE(found->distanceMetres, Gazetteer::greatCircleMetres(lat, lng, t.lat / 1e5, t.lng / 1e5));
     }
 }
 
@@ -171,11 +425,11 @@ void TestGazetteer::invalidPositionHasNoPlace()
     QVERIFY(!g.nearest(0, -181));
 }
 
+// A towns file is turned into an index when loaded: its faults are found.
 void TestGazetteer::brokenFiles_data()
 {
-    QFile asset(QString::fromLatin1(Gazetteer::kAssetPath));
-    QVERIFY(asset.open(QIODevice::ReadOnly));
-    const QByteArray good = asset.readAll();
+    const QByteArray good = fileBytes(townsFilePath());
+    QVERIFY(!good.isEmpty());
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("reason");
     QTest::newRow("empty") << QByteArray() << u"not a gazetteer file"_s;
@@ -212,12 +466,157 @@ void TestGazetteer::brokenFiles()
 }
 
 namespace {
-QString row(int index)
+QString writeFile(const QTemporaryDir &dir, const QByteArray &content)
 {
-    const Gazetteer::Place p = Gazetteer::shared().place(index);
-    return p.name + u", "_s + p.country;
+    const QString path = dir.filePath(u"cities.idx"_s);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return {};
+    return path;
 }
+
+QByteArray shippedIndex() { return fileBytes(QString::fromLatin1(Gazetteer::kAssetPath)); }
+
+using namespace GazetteerIndex;
+
+quint32 sectionOffset(const QByteArray &index, Section s) { return u32At(index.constData() + 20 + 8 * s); }
+
+void putU32(QByteArray &bytes, qsizetype at, quint32 value) { qToLittleEndian(value, bytes.data() + at); }
 } // namespace
+
+// An index whose header or sections do not hold together leaves the
+// gazetteer empty, with the reason.
+void TestGazetteer::brokenIndexes_data()
+{
+    const QByteArray good = shippedIndex();
+    QVERIFY(good.startsWith(kMagic));
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("only the magic") << good.left(4) << u"truncated"_s;
+    QByteArray version = good;
+    version[4] = 1;
+    QTest::newRow("other version") << version << u"unknown version 1"_s;
+    QTest::newRow("cut in the header") << good.left(kHeaderSize - 1) << u"truncated"_s;
+    QTest::newRow("cut in the grid") << good.left(good.size() - 1) << u"truncated"_s;
+    QByteArray moreTowns = good;
+    putU32(moreTowns, 8, u32At(good.constData() + 8) + 1);
+    QTest::newRow("more towns than the columns hold") << moreTowns << u"section 2 has the wrong size"_s;
+    QByteArray farSection = good;
+    putU32(farSection, 20 + 8 * Grid, quint32(good.size()));
+    QTest::newRow("a section past the end") << farSection << u"truncated"_s;
+    QByteArray moreCountries = good;
+    putU32(moreCountries, 12, u32At(good.constData() + 12) + 1);
+    QTest::newRow("more countries than the table holds") << moreCountries << u"bad country table"_s;
+    QByteArray zoneLength = good;
+    zoneLength[sectionOffset(good, Zones)] = char(200);
+    QTest::newRow("a zone name past its table") << zoneLength << u"bad zone table"_s;
+}
+
+void TestGazetteer::brokenIndexes()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, content);
+    QVERIFY(!path.isEmpty());
+    Gazetteer g;
+    QString error;
+    QVERIFY(!g.load(path, &error));
+    QVERIFY2(error.endsWith(reason), qPrintable(error));
+    QVERIFY(g.isEmpty());
+    QVERIFY(!g.nearest(51.5, 0));
+    QVERIFY(g.search(u"London"_s).isEmpty());
+    // A good index from a file is read as the shipped one is.
+    QVERIFY(g.load(writeFile(dir, shippedIndex()), &error));
+    QCOMPARE(g.size(), Gazetteer::shared().size());
+    QCOMPARE(g.nearestIndex(51.5, 0), Gazetteer::shared().nearestIndex(51.5, 0));
+}
+
+// A town record or a part of the grid that does not hold together is found
+// where it is read: that town (or cell of towns) is skipped, once logged,
+// and every other town is still found.
+void TestGazetteer::badPartsAreSkipped_data()
+{
+    QTest::addColumn<QString>("part");
+    QTest::newRow("town's country out of range") << u"country"_s;
+    QTest::newRow("town's zone out of range") << u"zone"_s;
+    QTest::newRow("town's latitude out of range") << u"latitude"_s;
+    QTest::newRow("record of an unknown town") << u"town"_s;
+    QTest::newRow("town's record past the grid") << u"record of"_s;
+    QTest::newRow("grid cell past its row") << u"cell"_s;
+}
+
+void TestGazetteer::badPartsAreSkipped()
+{
+    QFETCH(QString, part);
+    const double lat = 51.5074, lng = -0.1278;
+    const int london = Gazetteer::shared().nearestIndex(lat, lng);
+    QCOMPARE(row(london), u"London, United Kingdom"_s);
+    const int towns = Gazetteer::shared().size();
+    QByteArray index = shippedIndex();
+    const char *data = index.constData();
+    const qsizetype recordOfLondon = sectionOffset(index, RecordOf) + 4 * london;
+    const qsizetype record = u32At(data + recordOfLondon);
+    QCOMPARE(u32At(data + record), quint32(london));
+    const int cell = rowOf(lat) * kCols + colOf(lng);
+    const qsizetype block = u32At(data + sectionOffset(index, RowStart) + 4 * rowOf(lat));
+
+    // What is hidden from a search by position, what from a look-up by the
+    // town's index, and the lines that say so.
+    std::function<bool(int)> hidden = [&](int i) { return i == london; };
+    bool hiddenByIndex = true;
+    const QString badTown = u"Gazetteer: bad town record %1 skipped"_s.arg(london);
+    QStringList logged{badTown};
+    if (part == u"country"_s) {
+        qToLittleEndian(quint16(0xffff), index.data() + record + 12);
+    } else if (part == u"zone"_s) {
+        qToLittleEndian(quint16(0xffff), index.data() + record + 14);
+    } else if (part == u"latitude"_s) {
+        putU32(index, record + 4, quint32(9000001));
+    } else if (part == u"town"_s) {
+        putU32(index, record, quint32(towns));
+        logged = QStringList{u"Gazetteer: bad grid entry %1 skipped"_s.arg(record), badTown};
+    } else if (part == u"record of"_s) {
+        putU32(index, recordOfLondon, quint32(index.size()));
+        hidden = [](int) { return false; }; // its cell still holds it
+    } else if (part == u"cell"_s) {
+        putU32(index, block + 4 * colOf(lng), 0xfffffff0);
+        // The cell before it now ends past the row too.
+        hidden = [&](int i) {
+            const SourceTowns::Town &t = sourceTowns().towns[size_t(i)];
+            const int c = rowOf(t.lat / 1e5) * kCols + colOf(t.lng / 1e5);
+            return c == cell || c == cell - 1;
+        };
+        hiddenByIndex = false;
+        logged = QStringList{u"Gazetteer: bad grid cell %1 skipped"_s.arg(cell)};
+    }
+
+    QTemporaryDir dir;
+    Gazetteer g;
+    QString error;
+    QVERIFY2(g.load(writeFile(dir, index), &error), qPrintable(error));
+    QCOMPARE(g.size(), towns);
+    LogCapture log;
+    // Asked twice, around London and around its neighbours' cells.
+    for (int round = 0; round < 2; ++round) {
+        for (const auto &[pLat, pLng] : {std::pair{lat, lng}, std::pair{51.5, -1.2}, std::pair{52.4, -0.5}}) {
+            const int expected = nearestByScan(pLat, pLng, hidden);
+            QCOMPARE(g.nearestIndex(pLat, pLng), expected);
+            const auto found = g.nearest(pLat, pLng);
+            QVERIFY(found);
+            QCOMPARE(found->name, sourceTowns().towns[size_t(expected)].name);
+        }
+    }
+    const QList<int> found = g.search(u"London"_s, 5);
+    QCOMPARE(found.isEmpty() ? QString() : g.place(found.first()).name, u"London"_s);
+    // By its index and by name, the town is gone when its record is bad.
+    QCOMPARE(found.contains(london), !hiddenByIndex);
+    QCOMPARE(g.place(london).name, hiddenByIndex ? QString() : u"London"_s);
+    QStringList lines = log.lines().filter(u"Gazetteer:"_s);
+    if (part == u"cell"_s)
+        lines.removeAll(u"Gazetteer: bad grid cell %1 skipped"_s.arg(cell - 1));
+    QCOMPARE(lines, logged);
+}
 
 void TestGazetteer::searchByName_data()
 {
@@ -277,6 +676,30 @@ void TestGazetteer::searchRanksExactNamesAndPeople()
     // The limit holds, and a single letter still answers.
     QCOMPARE(g.search(u"a"_s, 3).size(), 3);
     QVERIFY(g.search(u"a"_s, 0).isEmpty());
+}
+
+// The search finds exactly what a scan of every town finds, in the same
+// order: whole names, starts, later words and countries, by people.
+void TestGazetteer::searchMatchesFullScan_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<int>("limit");
+    for (const QString &query :
+         {u"s"_s, u"a"_s, u"lon"_s, u"London"_s, u"sao"_s, u"São Paulo"_s, u"saint denis"_s, u"Zürich"_s,
+          u"new york"_s, u"Springfield"_s, u"hyderabad pakistan"_s, u"lahore, pak"_s, u"london, ca"_s,
+          u"paris,"_s, u"santa cruz bol"_s, u"Pakistan"_s, u"united"_s, u"ma'an"_s, u"san jose, costa"_s,
+          u"xqzvv"_s, u"el"_s, u"al q"_s})
+        for (const int limit : {1, 10, 60})
+            QTest::addRow("%s, %d", qPrintable(query), limit) << query << limit;
+}
+
+void TestGazetteer::searchMatchesFullScan()
+{
+    QFETCH(QString, query);
+    QFETCH(int, limit);
+    const QList<int> found = Gazetteer::shared().search(query, limit);
+    const QList<int> scanned = searchByScan(query, limit);
+    QCOMPARE(found, scanned);
 }
 
 void TestGazetteer::townsKnowTheirZone_data()

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtEndian>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+// The layout the gazetteer is read from in place: the towns of
+// assets/geo/cities.bin (see scripts/build_gazetteer.mjs) turned, at build
+// time, into a ready grid of 1-degree cells whose rows hold the towns'
+// whole records, so that naming a place reads one stretch of the file
+// around its latitude (the kernel may map a whole large folio of a
+// library's file on a fault: what is read together must lie together).
+// All numbers little-endian; no alignment is assumed. In the file the
+// sections follow the header in the order RowStart, Countries, Zones,
+// RecordOf, Grid: what loading and naming a place read lies together.
+//
+//   "SGZI", u32 version (2), u32 towns, u32 countries, u32 zones
+//   kSectionCount pairs of u32 (offset from the start, size in bytes):
+//   Countries  per country: 2 bytes ISO code, u8 length, UTF-8 English name
+//   Zones      per zone: u8 length, IANA zone identifier
+//   RecordOf   u32 per town: offset of its record (from the start)
+//   RowStart   u32 per row of cells (kRows, from the south pole) and one
+//              more: offsets (from the start) of the row blocks, within Grid
+//   Grid       the row blocks, each: u32 per cell of the row (kCols, from
+//              the antimeridian eastwards) and one more, offsets from the
+//              block's start: cell c's records lie in [start[c],
+//              start[c + 1]); then the records, by cell and within a cell
+//              by town. A record: u32 town, i32 latitude and i32 longitude
+//              in 1e-5 degrees, u16 country index, u16 zone index, u32
+//              population, u8 length, UTF-8 name
+namespace GazetteerIndex {
+inline constexpr char kMagic[] = "SGZI";
+inline constexpr quint32 kVersion = 2;
+inline constexpr int kRows = 180;
+inline constexpr int kCols = 360;
+inline constexpr int kCells = kRows * kCols;
+inline constexpr int kRecordHead = 21; // a record before its name's bytes
+inline constexpr int kRowHead = 4 * (kCols + 1);
+
+enum Section { Countries, Zones, RecordOf, RowStart, Grid, kSectionCount };
+inline constexpr int kHeaderSize = 20 + kSectionCount * 8;
+
+// One town's record, as stored.
+struct Record
+{
+    quint32 town = 0;
+    qint32 latitude = 0;
+    qint32 longitude = 0;
+    quint16 country = 0;
+    quint16 zone = 0;
+    quint32 population = 0;
+    quint8 nameLength = 0;
+    const char *name = nullptr;
+    qsizetype size() const { return kRecordHead + nameLength; }
+};
+
+// Coordinates are stored in 1e-5 degrees.
+inline double degrees(qint32 stored) { return stored / 1e5; }
+inline bool validLatitude(qint32 stored) { return stored >= -9000000 && stored <= 9000000; }
+inline bool validLongitude(qint32 stored) { return stored >= -18000000 && stored <= 18000000; }
+
+inline int rowOf(double latitude) { return std::clamp(int(std::floor(latitude + 90)), 0, kRows - 1); }
+inline int colOf(double longitude)
+{
+    const int col = int(std::floor(longitude + 180)) % kCols;
+    return col < 0 ? col + kCols : col;
+}
+
+inline quint16 u16At(const char *p) { return qFromLittleEndian<quint16>(p); }
+inline quint32 u32At(const char *p) { return qFromLittleEndian<quint32>(p); }
+inline qint32 i32At(const char *p) { return qFromLittleEndian<qint32>(p); }
+
+// The record at p when it ends before the limit.
+inline bool readRecord(const char *p, const char *limit, Record *r)
+{
+    if (limit - p < kRecordHead)
+        return false;
+    r->town = u32At(p);
+    r->latitude = i32At(p + 4);
+    r->longitude = i32At(p + 8);
+    r->country = u16At(p + 12);
+    r->zone = u16At(p + 14);
+    r->population = u32At(p + 16);
+    r->nameLength = quint8(p[20]);
+    r->name = p + kRecordHead;
+    return limit - p >= r->size();
+}
+
+// The towns file ("SGAZ" version 2) as an index; on a bad file nothing,
+// and the error says why.
+QByteArray fromTowns(const QByteArray &towns, QString *error);
+} // namespace GazetteerIndex
