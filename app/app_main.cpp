@@ -37,7 +37,11 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTimer>
+#include <array>
+#include <atomic>
+#include <functional>
 #include <future>
+#include <memory>
 #include <limits>
 
 namespace {
@@ -134,6 +138,38 @@ bool AppMain::openRoute(const QString &name, const QVariant &args)
     else if (!AppRoot::instance().homeShown())
         AppRoutes::instance().replaceRoot(ScreenPages::homeShell());
     return true;
+}
+
+void AppMain::afterLaunchFrame(QQuickWindow *window, QObject *context, std::function<void()> action)
+{
+    // A launch straight to a page first draws the home shell alone, which
+    // then takes the waiting route: the frame that counts is the first one
+    // that began with the route taken. Any other launch counts its first
+    // frame.
+    const bool onHomeShell = AppRoot::startsOnHomeShell() || AppRoutes::instance().homeShown();
+    auto routeTaken = std::make_shared<std::atomic<bool>>(!(onHomeShell && PendingRoute::pending().value()));
+    auto connections = std::make_shared<std::array<QMetaObject::Connection, 2>>();
+    if (!*routeTaken) {
+        (*connections)[0] = QObject::connect(
+            window, &QQuickWindow::afterAnimating, context,
+            [routeTaken] {
+                if (!PendingRoute::pending().value())
+                    *routeTaken = true;
+            },
+            Qt::DirectConnection);
+    }
+    // Swapped on the window's render thread, if it has one: the action runs
+    // on the context's thread.
+    (*connections)[1] = QObject::connect(
+        window, &QQuickWindow::frameSwapped, context,
+        [routeTaken, connections, context = QPointer<QObject>(context), action = std::move(action)] {
+            if (!*routeTaken || !context)
+                return;
+            for (const QMetaObject::Connection &connection : *connections)
+                QObject::disconnect(connection);
+            QMetaObject::invokeMethod(context, action);
+        },
+        Qt::DirectConnection);
 }
 
 const char *AppMain::rootUrl()
@@ -243,11 +279,15 @@ QCoro::Task<void> AppMain::main(QQuickView *view)
     // so before anything draws text.
     auto fonts = std::async(std::launch::async, [] { AppFonts::loadBundled(); });
     // 1. The view gets no content until the root is released (step 18).
-    // 2. Decode the splash logo (not awaited).
-    auto *splash = new SplashLogo;
-    view->engine()->addImageProvider(QStringLiteral("splash"), splash); // the engine owns it
-    SplashState::setLogo(QUrl(QStringLiteral("image://splash/logo")));
-    splash->start(view->screen() ? view->devicePixelRatio() : 3.0);
+    // 2. Decode the splash logo (not awaited). A launch straight to a page
+    // never shows the splash: nothing is decoded and nothing waits for it.
+    QPointer<SplashLogo> splash;
+    if (!AppRoot::startsOnHomeShell()) {
+        splash = new SplashLogo;
+        view->engine()->addImageProvider(QStringLiteral("splash"), splash); // the engine owns it
+        SplashState::setLogo(QUrl(QStringLiteral("image://splash/logo")));
+        splash->start(view->screen() ? view->devicePixelRatio() : 3.0);
+    }
     // The root's QML, with its imports and their plugins, is loaded on the
     // QML engine's loader thread while the services start; setSource in
     // step 18 then finds it ready.
@@ -267,7 +307,8 @@ QCoro::Task<void> AppMain::main(QQuickView *view)
     AppFonts::followLanguage();
 
     // 17. Wait for the splash logo (three seconds at most).
-    co_await splash->waitFinished();
+    if (splash)
+        co_await splash->waitFinished();
     // 18. The root application.
     if (!window) {
         NotificationService::_releaseQueue();
@@ -281,11 +322,9 @@ QCoro::Task<void> AppMain::main(QQuickView *view)
     QObject::connect(window, &QWindow::widthChanged, window, follow);
     QObject::connect(window, &QWindow::heightChanged, window, follow);
     follow();
-    // The first frame releases the notification queue (queued to this
-    // thread when a render thread draws it); a window that is never shown
-    // releases it after a short while.
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [] { NotificationService::_releaseQueue(); },
-                     Qt::SingleShotConnection);
+    // The first frame of the launch's page releases the notification queue;
+    // a window that is never shown releases it after a short while.
+    afterLaunchFrame(window, window, [] { NotificationService::_releaseQueue(); });
     QTimer::singleShot(kQueueHoldCapMs, [] { NotificationService::_releaseQueue(); });
     // The caches are trimmed once the app has settled, off the path to the first frame.
     QTimer::singleShot(kCachePruneDelayMs, [] { DiskCache::pruneAll(); });
