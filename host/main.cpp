@@ -374,6 +374,10 @@ int main(int argc, char *argv[])
 
     auto &channels = static_cast<DesktopHostChannels &>(HostChannels::instance());
     HostServices services(dirs.root());
+    // What start-up gives the widget and the watch is written to the
+    // app-group files once the launch's page is on screen (or after a short
+    // while when it is never drawn): each write waits for the disk.
+    services.holdWrites();
     services.setPendingShortcut(options.shortcut);
     services.setHeading(options.heading);
     services.install(&channels);
@@ -406,6 +410,8 @@ int main(int argc, char *argv[])
             QCoreApplication::exit(0);
         });
     }
+    AppMain::afterLaunchFrame(&view, &services, [&services] { services.releaseWrites(); });
+    QTimer::singleShot(AppMain::kQueueHoldCapMs, &services, [&services] { services.releaseWrites(); });
     // The window's icon is looked up once the launch's page is drawn: the
     // theme lookup loads the icon and image plugins, a fifth of the time to
     // the first frame, for a picture in the title bar. Run from the build
