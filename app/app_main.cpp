@@ -37,6 +37,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTimer>
+#include <QCoroTimer>
 #include <array>
 #include <atomic>
 #include <functional>
@@ -115,6 +116,15 @@ private:
     QImage m_image;
     bool m_done = false;
 };
+
+// One turn of the event loop between two steps of the start-up sequence.
+// The QML engine's loader thread loads the root's imports meanwhile and
+// needs the UI thread once for each plugin it imports: without these turns
+// it would wait for the whole sequence.
+QCoro::Task<void> nextTurn()
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+}
 
 void listen(CounterNotifier &notifier, QCoro::Task<void> (*send)())
 {
@@ -227,11 +237,14 @@ QCoro::Task<void> AppMain::startServices()
     // 5. One-time import of an earlier version's settings.
     if (!Prefs::instance().getBool(QStringLiteral("LegacyDefaultsMigrated")).value_or(false))
         co_await LegacyMigration::migrateIfNeeded();
+    co_await nextTurn();
     // 6. Launch writes and first-launch defaults.
     _appDidFinishLaunching();
+    co_await nextTurn();
     // 7. Language.
     L10n::instance().init();
     // 8. Date formats: QLocale carries the data of every locale built in.
+    co_await nextTurn();
     // 9. Cloud backend.
     const bool backendReady = co_await RemoteConfigService::initFirebase();
     // 10. Background cloud sync (not awaited).
@@ -239,10 +252,12 @@ QCoro::Task<void> AppMain::startServices()
         SyncService::appDidFinishLaunching();
     // 11. Remote configuration (not awaited).
     RemoteConfigService::fetchConfiguration();
+    co_await nextTurn();
     // 12. Notifications; their listeners come before the bridge's.
     co_await NotificationService::init();
     // 13. Alarms the import brought.
     co_await LegacyMigration::scheduleMigratedAlarms();
+    co_await nextTurn();
     // 14. Quick actions.
     co_await ShortcutService::init();
     // A device that already lets us read its position (access granted in an
@@ -253,6 +268,7 @@ QCoro::Task<void> AppMain::startServices()
     if (const LocationPermission access = LocationProvider::instance().checkPermission();
         access == LocationPermission::Always || access == LocationPermission::WhileInUse)
         LocationService::instance().startUpdating(); // not awaited; failures are ignored
+    co_await nextTurn();
     // 15. Widget and watch bridge: send now, then follow the notifiers.
     WidgetBridge::sendDataToWatch();
     listen(PrayerSettings::settingsStored(), &WidgetBridge::sendDataToWatch);
@@ -262,6 +278,7 @@ QCoro::Task<void> AppMain::startServices()
     WidgetBridge::refreshPrayerData();
     listen(PrayerSettings::settingsStored(), &WidgetBridge::refreshPrayerData);
     listen(LocationService::locationChanged(), &WidgetBridge::refreshPrayerData);
+    co_await nextTurn();
     // 16. Back in the foreground: refresh the widget's data.
     QObject::connect(&AppLifecycle::instance(), &AppLifecycle::resumed, &AppLifecycle::instance(),
                      []() -> QCoro::Task<void> {
@@ -302,9 +319,15 @@ QCoro::Task<void> AppMain::main(QQuickView *view)
 
     // The notification jobs that start-up queues run after the first frame.
     NotificationService::_holdQueue();
+    // The preference writes of start-up are saved once the launch's page is
+    // drawn (see below).
+    Prefs::instance().holdSaves();
     co_await startServices();
-    fonts.wait();
+    // The fonts are waited for with the event loop running.
+    while (fonts.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
     AppFonts::followLanguage();
+    co_await nextTurn();
 
     // 17. Wait for the splash logo (three seconds at most).
     if (splash)
@@ -312,6 +335,7 @@ QCoro::Task<void> AppMain::main(QQuickView *view)
     // 18. The root application.
     if (!window) {
         NotificationService::_releaseQueue();
+        Prefs::instance().releaseSaves();
         co_return;
     }
     window->setResizeMode(QQuickView::SizeRootObjectToView);
@@ -322,10 +346,17 @@ QCoro::Task<void> AppMain::main(QQuickView *view)
     QObject::connect(window, &QWindow::widthChanged, window, follow);
     QObject::connect(window, &QWindow::heightChanged, window, follow);
     follow();
-    // The first frame of the launch's page releases the notification queue;
-    // a window that is never shown releases it after a short while.
-    afterLaunchFrame(window, window, [] { NotificationService::_releaseQueue(); });
-    QTimer::singleShot(kQueueHoldCapMs, [] { NotificationService::_releaseQueue(); });
+    // The first frame of the launch's page releases the notification queue
+    // and the preference saves; a window that is never shown releases them
+    // after a short while.
+    afterLaunchFrame(window, window, [] {
+        NotificationService::_releaseQueue();
+        Prefs::instance().releaseSaves();
+    });
+    QTimer::singleShot(kQueueHoldCapMs, [] {
+        NotificationService::_releaseQueue();
+        Prefs::instance().releaseSaves();
+    });
     // The caches are trimmed once the app has settled, off the path to the first frame.
     QTimer::singleShot(kCachePruneDelayMs, [] { DiskCache::pruneAll(); });
     for (const QQmlError &error : window->errors())
