@@ -37,7 +37,12 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTimer>
+#include <QCoroTimer>
+#include <array>
+#include <atomic>
+#include <functional>
 #include <future>
+#include <memory>
 #include <limits>
 
 namespace {
@@ -112,6 +117,15 @@ private:
     bool m_done = false;
 };
 
+// One turn of the event loop between two steps of the start-up sequence.
+// The QML engine's loader thread loads the root's imports meanwhile and
+// needs the UI thread once for each plugin it imports: without these turns
+// it would wait for the whole sequence.
+QCoro::Task<void> nextTurn()
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+}
+
 void listen(CounterNotifier &notifier, QCoro::Task<void> (*send)())
 {
     QObject::connect(&notifier, &CounterNotifier::changed, &notifier, [send] { send(); });
@@ -134,6 +148,38 @@ bool AppMain::openRoute(const QString &name, const QVariant &args)
     else if (!AppRoot::instance().homeShown())
         AppRoutes::instance().replaceRoot(ScreenPages::homeShell());
     return true;
+}
+
+void AppMain::afterLaunchFrame(QQuickWindow *window, QObject *context, std::function<void()> action)
+{
+    // A launch straight to a page first draws the home shell alone, which
+    // then takes the waiting route: the frame that counts is the first one
+    // that began with the route taken. Any other launch counts its first
+    // frame.
+    const bool onHomeShell = AppRoot::startsOnHomeShell() || AppRoutes::instance().homeShown();
+    auto routeTaken = std::make_shared<std::atomic<bool>>(!(onHomeShell && PendingRoute::pending().value()));
+    auto connections = std::make_shared<std::array<QMetaObject::Connection, 2>>();
+    if (!*routeTaken) {
+        (*connections)[0] = QObject::connect(
+            window, &QQuickWindow::afterAnimating, context,
+            [routeTaken] {
+                if (!PendingRoute::pending().value())
+                    *routeTaken = true;
+            },
+            Qt::DirectConnection);
+    }
+    // Swapped on the window's render thread, if it has one: the action runs
+    // on the context's thread.
+    (*connections)[1] = QObject::connect(
+        window, &QQuickWindow::frameSwapped, context,
+        [routeTaken, connections, context = QPointer<QObject>(context), action = std::move(action)] {
+            if (!*routeTaken || !context)
+                return;
+            for (const QMetaObject::Connection &connection : *connections)
+                QObject::disconnect(connection);
+            QMetaObject::invokeMethod(context, action);
+        },
+        Qt::DirectConnection);
 }
 
 const char *AppMain::rootUrl()
@@ -191,11 +237,14 @@ QCoro::Task<void> AppMain::startServices()
     // 5. One-time import of an earlier version's settings.
     if (!Prefs::instance().getBool(QStringLiteral("LegacyDefaultsMigrated")).value_or(false))
         co_await LegacyMigration::migrateIfNeeded();
+    co_await nextTurn();
     // 6. Launch writes and first-launch defaults.
     _appDidFinishLaunching();
+    co_await nextTurn();
     // 7. Language.
     L10n::instance().init();
     // 8. Date formats: QLocale carries the data of every locale built in.
+    co_await nextTurn();
     // 9. Cloud backend.
     const bool backendReady = co_await RemoteConfigService::initFirebase();
     // 10. Background cloud sync (not awaited).
@@ -203,10 +252,12 @@ QCoro::Task<void> AppMain::startServices()
         SyncService::appDidFinishLaunching();
     // 11. Remote configuration (not awaited).
     RemoteConfigService::fetchConfiguration();
+    co_await nextTurn();
     // 12. Notifications; their listeners come before the bridge's.
     co_await NotificationService::init();
     // 13. Alarms the import brought.
     co_await LegacyMigration::scheduleMigratedAlarms();
+    co_await nextTurn();
     // 14. Quick actions.
     co_await ShortcutService::init();
     // A device that already lets us read its position (access granted in an
@@ -217,6 +268,7 @@ QCoro::Task<void> AppMain::startServices()
     if (const LocationPermission access = LocationProvider::instance().checkPermission();
         access == LocationPermission::Always || access == LocationPermission::WhileInUse)
         LocationService::instance().startUpdating(); // not awaited; failures are ignored
+    co_await nextTurn();
     // 15. Widget and watch bridge: send now, then follow the notifiers.
     WidgetBridge::sendDataToWatch();
     listen(PrayerSettings::settingsStored(), &WidgetBridge::sendDataToWatch);
@@ -226,6 +278,7 @@ QCoro::Task<void> AppMain::startServices()
     WidgetBridge::refreshPrayerData();
     listen(PrayerSettings::settingsStored(), &WidgetBridge::refreshPrayerData);
     listen(LocationService::locationChanged(), &WidgetBridge::refreshPrayerData);
+    co_await nextTurn();
     // 16. Back in the foreground: refresh the widget's data.
     QObject::connect(&AppLifecycle::instance(), &AppLifecycle::resumed, &AppLifecycle::instance(),
                      []() -> QCoro::Task<void> {
@@ -243,11 +296,15 @@ QCoro::Task<void> AppMain::main(QQuickView *view)
     // so before anything draws text.
     auto fonts = std::async(std::launch::async, [] { AppFonts::loadBundled(); });
     // 1. The view gets no content until the root is released (step 18).
-    // 2. Decode the splash logo (not awaited).
-    auto *splash = new SplashLogo;
-    view->engine()->addImageProvider(QStringLiteral("splash"), splash); // the engine owns it
-    SplashState::setLogo(QUrl(QStringLiteral("image://splash/logo")));
-    splash->start(view->screen() ? view->devicePixelRatio() : 3.0);
+    // 2. Decode the splash logo (not awaited). A launch straight to a page
+    // never shows the splash: nothing is decoded and nothing waits for it.
+    QPointer<SplashLogo> splash;
+    if (!AppRoot::startsOnHomeShell()) {
+        splash = new SplashLogo;
+        view->engine()->addImageProvider(QStringLiteral("splash"), splash); // the engine owns it
+        SplashState::setLogo(QUrl(QStringLiteral("image://splash/logo")));
+        splash->start(view->screen() ? view->devicePixelRatio() : 3.0);
+    }
     // The root's QML, with its imports and their plugins, is loaded on the
     // QML engine's loader thread while the services start; setSource in
     // step 18 then finds it ready.
@@ -262,15 +319,23 @@ QCoro::Task<void> AppMain::main(QQuickView *view)
 
     // The notification jobs that start-up queues run after the first frame.
     NotificationService::_holdQueue();
+    // The preference writes of start-up are saved once the launch's page is
+    // drawn (see below).
+    Prefs::instance().holdSaves();
     co_await startServices();
-    fonts.wait();
+    // The fonts are waited for with the event loop running.
+    while (fonts.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
     AppFonts::followLanguage();
+    co_await nextTurn();
 
     // 17. Wait for the splash logo (three seconds at most).
-    co_await splash->waitFinished();
+    if (splash)
+        co_await splash->waitFinished();
     // 18. The root application.
     if (!window) {
         NotificationService::_releaseQueue();
+        Prefs::instance().releaseSaves();
         co_return;
     }
     window->setResizeMode(QQuickView::SizeRootObjectToView);
@@ -281,12 +346,17 @@ QCoro::Task<void> AppMain::main(QQuickView *view)
     QObject::connect(window, &QWindow::widthChanged, window, follow);
     QObject::connect(window, &QWindow::heightChanged, window, follow);
     follow();
-    // The first frame releases the notification queue (queued to this
-    // thread when a render thread draws it); a window that is never shown
-    // releases it after a short while.
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [] { NotificationService::_releaseQueue(); },
-                     Qt::SingleShotConnection);
-    QTimer::singleShot(kQueueHoldCapMs, [] { NotificationService::_releaseQueue(); });
+    // The first frame of the launch's page releases the notification queue
+    // and the preference saves; a window that is never shown releases them
+    // after a short while.
+    afterLaunchFrame(window, window, [] {
+        NotificationService::_releaseQueue();
+        Prefs::instance().releaseSaves();
+    });
+    QTimer::singleShot(kQueueHoldCapMs, [] {
+        NotificationService::_releaseQueue();
+        Prefs::instance().releaseSaves();
+    });
     // The caches are trimmed once the app has settled, off the path to the first frame.
     QTimer::singleShot(kCachePruneDelayMs, [] { DiskCache::pruneAll(); });
     for (const QQmlError &error : window->errors())

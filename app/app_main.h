@@ -4,7 +4,11 @@
 #include <QVariant>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+
 class QQuickView;
+class QQuickWindow;
+class QObject;
 
 // The entry point the host shell calls once: runs the start-up sequence and
 // then shows the root application in the given view.
@@ -21,6 +25,12 @@ public:
     // exists. Called before main(), the root starts on the home shell
     // instead of the splash screen and opens the screen from there.
     static bool openRoute(const QString &name, const QVariant &args = {});
+    // Runs the action once on the context's thread, after the first frame
+    // that shows the page this launch opens: the first frame of the window,
+    // or, for a launch straight to a page (openRoute before main), the first
+    // frame drawn after the home shell opened that page. Work the user
+    // cannot see before then waits for it. Call before the window is shown.
+    static void afterLaunchFrame(QQuickWindow *window, QObject *context, std::function<void()> action);
     // The longest the notification queue waits for the first frame.
     static constexpr int kQueueHoldCapMs = 2000;
     // When the caches are pruned after start-up.

@@ -16,6 +16,11 @@ void AppRoot::startOnHomeShell()
     g_startOnHomeShell = true;
 }
 
+bool AppRoot::startsOnHomeShell()
+{
+    return g_startOnHomeShell;
+}
+
 AppRoot &AppRoot::instance()
 {
     static AppRoot *root = new AppRoot;

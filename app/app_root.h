@@ -41,6 +41,9 @@ public:
     // starts on the home shell (past the splash and the intro), which opens
     // the waiting page above its tabs.
     static void startOnHomeShell();
+    // Whether the root, when it is built, starts on the home shell because
+    // the launch goes straight to a page (and so never shows the splash).
+    static bool startsOnHomeShell();
 
 signals:
     void rootKeyChanged();

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QQmlEngine>
+#include <utility>
 
 Prefs &Prefs::instance()
 {
@@ -164,8 +165,21 @@ void Prefs::clear()
 void Prefs::scheduleSave()
 {
     m_dirty = true;
-    if (!m_path.isEmpty() && !m_saveTimer.isActive())
+    if (!m_held && !m_path.isEmpty() && !m_saveTimer.isActive())
         m_saveTimer.start();
+}
+
+void Prefs::holdSaves()
+{
+    m_held = true;
+}
+
+void Prefs::releaseSaves()
+{
+    if (!std::exchange(m_held, false))
+        return;
+    if (m_dirty)
+        scheduleSave();
 }
 
 bool Prefs::flush()

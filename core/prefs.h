@@ -79,6 +79,13 @@ public:
 
     // Saves pending writes now; false when the file could not be written.
     bool flush();
+    // While held, writes are kept in memory and not saved at the next turn
+    // of the event loop; releasing saves what is pending at the next turn.
+    // Start-up holds them until its first frame is drawn: a save waits for
+    // the disk, and that frame does not need it. Quitting and flush() save
+    // regardless.
+    void holdSaves();
+    void releaseSaves();
 
     // Theme colour accessors.
     static constexpr auto kDefaultTheme = "ThemeColor14";
@@ -113,5 +120,6 @@ private:
     QString m_keepError;    // the last failure to keep that version, logged once
     QTimer m_saveTimer;
     bool m_dirty = false;
+    bool m_held = false;
     QString m_saveError; // the last failure, logged once
 };

@@ -19,6 +19,28 @@
 namespace {
 constexpr int kMaxDecodeSide = 4096;
 
+// A reader of the picture at path. The format is named by the file's
+// suffix, not probed: probing asks every image plugin installed (PDF, TIFF,
+// WebP, ...), each loaded for it, before the first frame that shows a
+// picture. A file its suffix does not open is probed after all.
+struct PictureReader
+{
+    explicit PictureReader(const QString &path) : reader(path, QFileInfo(path).suffix().toLower().toLatin1())
+    {
+        reader.setAutoDetectImageFormat(false);
+    }
+    // The reader of a file its suffix did not open: probed by content.
+    void probe()
+    {
+        const QString path = reader.fileName();
+        reader.setDevice(nullptr);
+        reader.setFileName(path);
+        reader.setFormat(QByteArray());
+        reader.setAutoDetectImageFormat(true);
+    }
+    QImageReader reader;
+};
+
 // Decoded pictures shared by every TintedImage on the UI thread: the same
 // icon in every row of a list is decoded once per size and tint.
 struct PictureCache
@@ -37,10 +59,14 @@ struct PictureCache
         const auto it = naturalSizes.constFind(path);
         if (it != naturalSizes.cend())
             return *it;
-        QImageReader reader(path);
-        const QSize size = reader.size();
+        PictureReader named(path);
+        QSize size = named.reader.size();
+        if (!size.isValid()) {
+            named.probe();
+            size = named.reader.size();
+        }
         if (!size.isValid())
-            *error = reader.errorString();
+            *error = named.reader.errorString();
         naturalSizes.insert(path, size);
         return size;
     }
@@ -53,11 +79,16 @@ struct PictureCache
                             + (tint.isValid() ? QString::number(tint.rgba(), 16) : QString());
         if (const QImage *hit = pictures.object(key))
             return *hit;
-        QImageReader reader(path);
-        reader.setScaledSize(decode);
-        QImage image = reader.read();
+        PictureReader named(path);
+        named.reader.setScaledSize(decode);
+        QImage image = named.reader.read();
         if (image.isNull()) {
-            *error = reader.errorString();
+            named.probe();
+            named.reader.setScaledSize(decode);
+            image = named.reader.read();
+        }
+        if (image.isNull()) {
+            *error = named.reader.errorString();
             return {};
         }
         if (tint.isValid())

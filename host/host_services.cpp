@@ -25,6 +25,7 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QUuid>
+#include <utility>
 
 namespace {
 ChannelReply answer(const QVariant &value) { return {value, {}}; }
@@ -119,8 +120,32 @@ void HostServices::setGroup(const QString &key, const QVariant &value)
     m_group.insert(key, TypedStoreFile::normalise(value));
 }
 
+HostServices::~HostServices()
+{
+    releaseWrites();
+}
+
+void HostServices::holdWrites()
+{
+    m_holding = true;
+}
+
+void HostServices::releaseWrites()
+{
+    m_holding = false;
+    if (std::exchange(m_groupPending, false))
+        saveGroup();
+    for (auto it = m_filesPending.cbegin(); it != m_filesPending.cend(); ++it)
+        writeFile(it.key(), it.value());
+    m_filesPending.clear();
+}
+
 void HostServices::saveGroup()
 {
+    if (m_holding) {
+        m_groupPending = true;
+        return;
+    }
     QString error;
     if (!TypedStoreFile::save(appGroupStorePath(), m_group, &error))
         qCWarning(lcHost).noquote() << "HostServices: cannot save app-group store:" << error;
@@ -128,6 +153,10 @@ void HostServices::saveGroup()
 
 bool HostServices::writeFile(const QString &name, const QByteArray &bytes)
 {
+    if (m_holding) {
+        m_filesPending.insert(name, bytes);
+        return true;
+    }
     QString error;
     if (AtomicFile::write(appGroupDir() + QLatin1Char('/') + name, bytes, &error, AtomicFile::Access::Private))
         return true;

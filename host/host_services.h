@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -26,6 +28,7 @@ class HostServices : public QObject
     Q_OBJECT
 public:
     explicit HostServices(const QString &dataDir, QObject *parent = nullptr);
+    ~HostServices() override;
 
     void install(DesktopHostChannels *channels);
     void setPendingShortcut(const QString &type) { m_pendingShortcut = type; }
@@ -43,6 +46,14 @@ public:
     // and the app's manual place as Manual_Location {"lat", "long"}.
     void mirrorPrayerSettings();
 
+    // While held, the app-group store and files are not written at each
+    // call but kept in memory (the last content of each), and written
+    // together when released (or when the services end). The host holds
+    // them during start-up: each write waits for the disk (a synchronous
+    // flush), and the launch's first frame does not need them.
+    void holdWrites();
+    void releaseWrites();
+
 signals:
     // App sent the watch a new settings dictionary (watchSettingsJson()).
     void watchSettingsChanged();
@@ -56,6 +67,9 @@ private:
 
     QString m_dataDir;
     QVariantHash m_group;
+    bool m_holding = false;
+    bool m_groupPending = false;
+    QMap<QString, QByteArray> m_filesPending; // file name -> content
     QString m_pendingShortcut;
     std::optional<double> m_heading;
     double m_sweep = 0;

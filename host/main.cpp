@@ -26,7 +26,6 @@
 #include "platform/local_notifications.h"
 #include "platform/location_provider.h"
 #include "platform/platform_views.h"
-#include "services/pending_route.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -42,7 +41,6 @@
 #include <QQuickView>
 #include <QThread>
 #include <QTimer>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -376,6 +374,10 @@ int main(int argc, char *argv[])
 
     auto &channels = static_cast<DesktopHostChannels &>(HostChannels::instance());
     HostServices services(dirs.root());
+    // What start-up gives the widget and the watch is written to the
+    // app-group files once the launch's page is on screen (or after a short
+    // while when it is never drawn): each write waits for the disk.
+    services.holdWrites();
     services.setPendingShortcut(options.shortcut);
     services.setHeading(options.heading);
     services.install(&channels);
@@ -385,58 +387,43 @@ int main(int argc, char *argv[])
 
     QQuickView view;
     view.setTitle(QStringLiteral("Sumavel"));
-    // The window's icon is looked up once the first frame is drawn: the
-    // theme lookup loads the icon and image plugins, a fifth of the time to
-    // the first frame, for a picture in the title bar. Run from the build
-    // tree the icon comes from App's resources.
-    QObject::connect(
-        &view, &QQuickWindow::frameSwapped, &app,
-        [] {
-            // The bundled picture is decoded only where no icon theme has one.
-            const QIcon icon = QIcon::fromTheme(QStringLiteral("sumavel"));
-            QGuiApplication::setWindowIcon(icon.isNull() ? bundledIcon() : icon);
-        },
-        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     view.resize(options.windowSize);
     view.setColor(Qt::white);
+
+    // A launch straight to a page: the root is built on the home shell,
+    // without the splash screen it would leave at once.
+    if (!options.route.isEmpty())
+        AppMain::openRoute(options.route, options.routeArgs);
 
     // The start-up benchmarks (bench/bench_startup.cpp, bench/bench_idle.cpp)
     // set this to the moment they started the process (steady clock, ns):
     // the first frame is reported in milliseconds since then, and the host
     // quits. With --route, the frame counted is the first one showing the
-    // route's page: the home shell opens it after its own first frame, so a
-    // frame counts once it began with the route taken.
-    const auto reportFirstFrame = [&view, &app](bool route) {
-        const qint64 started = qgetenv("SUMAVEL_STARTUP_PROBE").toLongLong();
-        if (started <= 0)
-            return;
-        auto routeOpened = std::make_shared<std::atomic<bool>>(!route);
-        if (route) {
-            QObject::connect(
-                &view, &QQuickWindow::afterAnimating, &app,
-                [routeOpened] {
-                    if (!PendingRoute::pending().value())
-                        *routeOpened = true;
-                },
-                Qt::DirectConnection);
-        }
-        QObject::connect(
-            &view, &QQuickWindow::frameSwapped, &app,
-            [started, routeOpened] {
-                if (!*routeOpened)
-                    return;
-                const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                       std::chrono::steady_clock::now().time_since_epoch())
-                                       .count();
-                std::printf("host: first frame after %.1f ms\n", double(now - started) / 1e6);
-                std::fflush(stdout);
-                QCoreApplication::exit(0);
-            },
-            Qt::DirectConnection);
-        view.update();
-    };
-    if (options.route.isEmpty())
-        reportFirstFrame(false);
+    // route's page (the home shell opens it after its own first frame).
+    if (const qint64 started = qgetenv("SUMAVEL_STARTUP_PROBE").toLongLong(); started > 0) {
+        AppMain::afterLaunchFrame(&view, &app, [started] {
+            const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count();
+            std::printf("host: first frame after %.1f ms\n", double(now - started) / 1e6);
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+    }
+    AppMain::afterLaunchFrame(&view, &services, [&services] { services.releaseWrites(); });
+    QTimer::singleShot(AppMain::kQueueHoldCapMs, &services, [&services] { services.releaseWrites(); });
+    // The window's icon is looked up once the launch's page is drawn: the
+    // theme lookup loads the icon and image plugins, a fifth of the time to
+    // the first frame, for a picture in the title bar. Run from the build
+    // tree the icon comes from App's resources. Queued: after the frame's
+    // own listeners.
+    AppMain::afterLaunchFrame(&view, &app, [&app] {
+        QTimer::singleShot(0, &app, [] {
+            // The bundled picture is decoded only where no icon theme has one.
+            const QIcon icon = QIcon::fromTheme(QStringLiteral("sumavel"));
+            QGuiApplication::setWindowIcon(icon.isNull() ? bundledIcon() : icon);
+        });
+    });
     // Later launches on this folder: shown once the app is up, in order.
     bool appUp = false;
     QList<QJsonObject> waiting;
@@ -475,10 +462,6 @@ int main(int argc, char *argv[])
             waiting.append(request);
     });
 
-    // A launch straight to a page: the root is built on the home shell,
-    // without the splash screen it would leave at once.
-    if (!options.route.isEmpty())
-        AppMain::openRoute(options.route, options.routeArgs);
     QCoro::connect(AppMain::main(&view), &app, [&] {
         view.show();
         appUp = true;
@@ -487,8 +470,6 @@ int main(int argc, char *argv[])
             for (const QJsonObject &request : std::exchange(waiting, {}))
                 show(request);
         });
-        if (!options.route.isEmpty())
-            reportFirstFrame(true);
         IdleProbe::install(&view, "host");
         RouteWalk::install(&view);
         if (!options.screenshot.isEmpty())

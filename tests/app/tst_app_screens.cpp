@@ -84,6 +84,8 @@ private slots:
     void quickActionsAtLaunchAndWhileRunning();
     void hostOpensARouteByName();
     void routeBeforeTheRootSkipsTheSplash();
+    void launchFrameShowsTheLaunchPage_data();
+    void launchFrameShowsTheLaunchPage();
     void firstRunThemeSheetOverALaunchRouteClosesAlone();
     void languageChangeRestartsOnTheHomeShell();
     void screenReadersHearTheChosenLanguage_data();
@@ -653,6 +655,46 @@ void TestAppScreens::routeBeforeTheRootSkipsTheSplash()
     AppRoot::instance().setHomeShown(false);
     load();
     QVERIFY(find(u"splashScreen"_s));
+}
+
+// Work held until the launch's page is drawn (the notification queue, the
+// host's window icon) runs after the first frame of a plain launch, and after
+// the frame that shows the page of a launch straight to a page, not after the
+// home shell's own first frame before it.
+void TestAppScreens::launchFrameShowsTheLaunchPage_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<int>("depth");
+    QTest::newRow("plain launch") << QString() << u"splashScreen"_s << 1;
+    QTest::newRow("straight to a page") << u"zakat"_s << u"zakatCalculatorScreen"_s << 2;
+}
+
+void TestAppScreens::launchFrameShowsTheLaunchPage()
+{
+    QFETCH(QString, route);
+    QFETCH(QString, page);
+    QFETCH(int, depth);
+    if (!route.isEmpty())
+        QVERIFY(AppMain::openRoute(route));
+    m_view = std::make_unique<QQuickView>();
+    int runs = 0;
+    QString shown;
+    int shownDepth = 0;
+    AppMain::afterLaunchFrame(m_view.get(), m_view.get(), [&] {
+        ++runs;
+        shown = top(u"rootNavigator"_s) ? top(u"rootNavigator"_s)->objectName() : QString();
+        shownDepth = this->depth(u"rootNavigator"_s);
+    });
+    const QString error = showRootApp(*m_view);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(waitUntil([&] { return runs > 0; }));
+    QCOMPARE(shown, page);
+    QCOMPARE(shownDepth, depth);
+    // Once only, whatever is drawn next.
+    m_view->contentItem()->update();
+    QTest::qWait(100);
+    QCOMPARE(runs, 1);
 }
 
 void TestAppScreens::firstRunThemeSheetOverALaunchRouteClosesAlone()

@@ -28,6 +28,8 @@ private slots:
     void failedSaveKeepsTheStoredFile();
     void storeFileIsReadableByTheUserOnly();
     void writeIsVisibleAtOnceAndSavedOnNextTurn();
+    void heldSavesWaitForTheRelease_data();
+    void heldSavesWaitForTheRelease();
     void refusesValuesTheStoreCannotKeep();
     void corruptFileIsMovedAsideAndStoreStartsEmpty_data();
     void corruptFileIsMovedAsideAndStoreStartsEmpty();
@@ -212,6 +214,39 @@ void TestPrefs::writeIsVisibleAtOnceAndSavedOnNextTurn()
     QVERIFY(waitUntil([&] { return TypedStoreFile::load(path).values.size() == 2; }));
     const auto onDisk = TypedStoreFile::load(path);
     QCOMPARE(onDisk.values.value(QStringLiteral("a")), QVariant(1));
+}
+
+// Held (start-up, until its first frame), writes stay in memory; the release
+// saves them at the next turn, and an explicit flush saves them at once.
+void TestPrefs::heldSavesWaitForTheRelease_data()
+{
+    QTest::addColumn<bool>("byFlush"); // else by the release
+    QTest::newRow("released") << false;
+    QTest::newRow("flushed while held") << true;
+}
+
+void TestPrefs::heldSavesWaitForTheRelease()
+{
+    QFETCH(bool, byFlush);
+    TestDataDir dir;
+    Prefs &p = Prefs::instance();
+    const QString path = p.path();
+    p.holdSaves();
+    p.setInt(QStringLiteral("a"), 1);
+    QCOMPARE(*p.getInt(QStringLiteral("a")), 1);
+    QTest::qWait(50);
+    QVERIFY(!TypedStoreFile::load(path).values.contains(QStringLiteral("a")));
+    if (byFlush) {
+        QVERIFY(p.flush());
+        QCOMPARE(TypedStoreFile::load(path).values.value(QStringLiteral("a")), QVariant(1));
+        p.releaseSaves();
+        return;
+    }
+    p.releaseSaves();
+    QVERIFY(waitUntil([&] { return TypedStoreFile::load(path).values.value(QStringLiteral("a")) == QVariant(1); }));
+    // Released, a write is saved at the next turn again.
+    p.setInt(QStringLiteral("b"), 2);
+    QVERIFY(waitUntil([&] { return TypedStoreFile::load(path).values.size() == 2; }));
 }
 
 void TestPrefs::refusesValuesTheStoreCannotKeep()

@@ -2,7 +2,10 @@
 #include "core/ui_effects.h"
 
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QtTest>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 // A window showing one TintedImage of the fixture (a red 20 x 20 square in
@@ -49,6 +52,8 @@ private slots:
     void containCoverFill_data();
     void containCoverFill();
     void unreadableSourceDrawsNothing();
+    void fileNameNeedNotTellTheFormat_data();
+    void fileNameNeedNotTellTheFormat();
     void shadowIsSoftSymmetricAndBounded();
 };
 
@@ -148,6 +153,40 @@ void TestUiEffects::unreadableSourceDrawsNothing()
     QTRY_COMPARE(image->implicitWidth(), 0.0);
     QVERIFY(!image->ready());
     QCOMPARE(image->implicitHeight(), 0.0);
+}
+
+// The format is taken from the file's suffix; a picture whose name says
+// nothing or the wrong thing about its format is still read by its content.
+void TestUiEffects::fileNameNeedNotTellTheFormat_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("suffix tells") << u"picture.png"_s;
+    QTest::newRow("suffix of no format") << u"picture.img"_s;
+    QTest::newRow("suffix of another format") << u"picture.jpg"_s;
+    QTest::newRow("no suffix") << u"picture"_s;
+}
+
+void TestUiEffects::fileNameNeedNotTellTheFormat()
+{
+    QFETCH(QString, fileName);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QImage picture(30, 10, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    const QString path = dir.filePath(fileName);
+    QVERIFY(picture.save(path, "PNG"));
+    QQuickWindow window;
+    window.setColor(Qt::white);
+    window.resize(100, 50);
+    auto *image = new TintedImage(window.contentItem());
+    image->setSize(QSizeF(30, 10));
+    image->setSource(QUrl::fromLocalFile(path));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(image->ready());
+    QCOMPARE(image->naturalSize(), QSize(30, 10));
+    QCoreApplication::processEvents();
+    QVERIFY(near(window.grabWindow().pixel(15, 5), qRgb(255, 0, 0)));
 }
 
 void TestUiEffects::shadowIsSoftSymmetricAndBounded()

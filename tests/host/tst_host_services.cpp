@@ -26,6 +26,8 @@ private slots:
     void manualPlaceGoesToTheAppGroup_data();
     void manualPlaceGoesToTheAppGroup();
     void emptyCityKeepsTheLastCity();
+    void heldWritesKeepTheLastContent_data();
+    void heldWritesKeepTheLastContent();
     void shortcutIsTakenOnce();
     void legacyExport_data();
     void legacyExport();
@@ -137,6 +139,46 @@ void TestHostServices::emptyCityKeepsTheLastCity()
     QVERIFY(call("sumavel/widgets", "savePrayerTimes", noCity).ok());
     QCOMPARE(readFile(m_services->appGroupDir() + "/prayer_times.json"),
              QByteArray(R"({"dates":["2026-03-05"],"times":[["05:01","06:30","12:14","15:09","17:48","19:32"]],"city":"Lahore,Pakistan"})"));
+}
+
+// Held (during start-up), the app-group files are not written at each call;
+// released, or when the services end, each gets the last content it was given.
+void TestHostServices::heldWritesKeepTheLastContent_data()
+{
+    QTest::addColumn<bool>("byRelease"); // else by the services ending
+    QTest::newRow("released") << true;
+    QTest::newRow("services end") << false;
+}
+
+void TestHostServices::heldWritesKeepTheLastContent()
+{
+    QFETCH(bool, byRelease);
+    const QString timesPath = m_services->appGroupDir() + "/prayer_times.json";
+    m_services->holdWrites();
+    QVariantMap times{{"dates", QStringList{"2026-03-05"}}, {"times", QVariantList{QStringList{"05:01"}}}, {"city", "Lahore"}};
+    QVERIFY(call("sumavel/widgets", "savePrayerTimes", times).ok());
+    times["city"] = "Leeds";
+    QVERIFY(call("sumavel/widgets", "savePrayerTimes", times).ok());
+    QVERIFY(call("sumavel/widgets", "setThemeColor", QVariantMap{{"name", "ThemeColor3"}, {"colorValue", 1}}).ok());
+    QVERIFY(!QFile::exists(timesPath));
+    QVERIFY(!QFile::exists(m_services->appGroupStorePath()));
+    // What App reads back from the host is there at once.
+    QCOMPARE(m_services->appGroupValues().value("ThemeColorName").toString(), QStringLiteral("ThemeColor3"));
+    if (byRelease)
+        m_services->releaseWrites();
+    else
+        m_services.reset();
+    QCOMPARE(readFile(timesPath), QByteArray(R"({"dates":["2026-03-05"],"times":[["05:01"]],"city":"Leeds"})"));
+    const auto group = TypedStoreFile::load(m_dir->root() + "/AppGroup/preferences.json");
+    QCOMPARE(group.status, TypedStoreFile::Status::Ok);
+    QCOMPARE(group.values.value("ThemeColorName").toString(), QStringLiteral("ThemeColor3"));
+    QCOMPARE(group.values.value("WidgetCity").toString(), QStringLiteral("Leeds"));
+    if (!byRelease)
+        return;
+    // Released, every call writes again.
+    times["city"] = "York";
+    QVERIFY(call("sumavel/widgets", "savePrayerTimes", times).ok());
+    QVERIFY(readFile(timesPath).contains("York"));
 }
 
 void TestHostServices::shortcutIsTakenOnce()
