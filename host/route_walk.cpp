@@ -4,6 +4,7 @@
 #include "base/log_categories.h"
 #include "base/quick/idle_probe.h"
 #include "core/navigation/navigator.h"
+#include "core/page_memory.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -22,6 +23,9 @@ namespace {
 constexpr int kShownMs = 1200;
 constexpr int kBackMs = 400;
 constexpr int kSettleMs = 3000;
+// Once back, the time before the figure of the route is read: what the page
+// left is released once it has gone (PageMemory).
+constexpr int kLeftMs = PageMemory::kQuietMs + 300;
 // A screen that cannot be left is left above the dashboard after this many
 // Backs; the next route opens over it (and its page is reported kept).
 constexpr int kMostBacks = 6;
@@ -65,7 +69,7 @@ void back(const std::shared_ptr<Walk> &walk, int backs)
         QTimer::singleShot(kBackMs, walk->window, [walk, backs] { back(walk, backs + 1); });
         return;
     }
-    step(walk);
+    QTimer::singleShot(kLeftMs, walk->window, [walk] { step(walk); });
 }
 
 void step(const std::shared_ptr<Walk> &walk)
