@@ -23,8 +23,6 @@ public:
     void watch(QObject *page);
     // Releases now (also what the quiet timer runs).
     void release();
-    // Whether a release waits for the quiet time.
-    bool pending() const { return m_timer.isActive(); }
 
     static constexpr int kQuietMs = 1000;
 
