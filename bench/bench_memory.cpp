@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -32,9 +33,9 @@ using HostRuns::envInt;
 QString seededFolder(QTemporaryDir &dir) { return HostRuns::seedReturningUser(dir.path()); }
 
 // Runs the program and returns the numbers the pattern captures (empty when
-// it printed none).
+// it printed none); its whole output goes to output when given.
 QList<double> figures(const QString &program, const QStringList &args, const QProcessEnvironment &env,
-                      const QRegularExpression &pattern, int timeoutS)
+                      const QRegularExpression &pattern, int timeoutS, QString *output = nullptr)
 {
     QProcess p;
     p.setProcessEnvironment(env);
@@ -45,6 +46,8 @@ QList<double> figures(const QString &program, const QStringList &args, const QPr
         p.waitForFinished();
     }
     const QString out = QString::fromLocal8Bit(p.readAll());
+    if (output)
+        *output = out;
     const QRegularExpressionMatch m = pattern.match(out);
     if (!m.hasMatch()) {
         std::printf("%s printed no figure: %s\n", qPrintable(QFileInfo(program).fileName()), qPrintable(out.right(400)));
@@ -73,6 +76,32 @@ QByteArray walkRoutes()
     return QJsonDocument(routes).toJson(QJsonDocument::Compact);
 }
 
+// What each route of one walk left behind: its growth of the resident memory
+// once left (against the route before it) and whether its page stayed alive.
+struct RouteLeft
+{
+    QList<double> growthKb;
+    int kept = 0;
+};
+
+void addRoutesLeft(const QString &output, QList<QString> &order, QHash<QString, RouteLeft> &left)
+{
+    static const QRegularExpression line(QStringLiteral("host: left (\\w+) rss-kb (-?\\d+) page (\\w+)"));
+    static const QRegularExpression start(QStringLiteral("host: walk starts rss-kb (-?\\d+)"));
+    double before = start.match(output).captured(1).toDouble();
+    for (auto it = line.globalMatch(output); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString route = m.captured(1);
+        const double rss = m.captured(2).toDouble();
+        if (!left.contains(route))
+            order << route;
+        RouteLeft &entry = left[route];
+        entry.growthKb << (before > 0 ? rss - before : 0);
+        entry.kept += m.captured(3) == QLatin1String("kept");
+        before = rss;
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -93,6 +122,8 @@ int main(int argc, char *argv[])
     walking.insert(QStringLiteral("SUMAVEL_ROUTE_WALK"), QString::fromUtf8(walkRoutes()));
 
     QList<double> minimalKb, dashboardKb, walkKb, walkPeakKb;
+    QList<QString> routeOrder;
+    QHash<QString, RouteLeft> routesLeft;
     int walkedRoutes = 0;
     for (int i = 0; i < runs; ++i) {
         minimalKb << figures(minimal, {}, settled, idle, settleS + 30).value(0, -1);
@@ -101,8 +132,10 @@ int main(int argc, char *argv[])
                                settleS + 60)
                            .value(0, -1);
         QTemporaryDir walkDir;
+        QString walkOutput;
         const QList<double> walk =
-            figures(host, QStringList{"--data-dir", seededFolder(walkDir)} + place, walking, walked, 600);
+            figures(host, QStringList{"--data-dir", seededFolder(walkDir)} + place, walking, walked, 600, &walkOutput);
+        addRoutesLeft(walkOutput, routeOrder, routesLeft);
         walkedRoutes = int(walk.value(0, 0));
         walkKb << walk.value(1, -1);
         walkPeakKb << walk.value(2, -1);
@@ -117,5 +150,12 @@ int main(int argc, char *argv[])
     const QByteArray walkLabel = QStringLiteral("host after %1 routes, back on the dashboard").arg(walkedRoutes).toUtf8();
     line(walkLabel.constData(), median(walkKb));
     line("host, peak during the walk", median(walkPeakKb));
+    std::printf("what each route left once gone back from (median growth; pages never destroyed)\n");
+    for (const QString &route : routeOrder) {
+        const RouteLeft &entry = routesLeft[route];
+        std::printf("  %-24s %+8.1f MB%s\n", qPrintable(route), median(entry.growthKb) / 1024.0,
+                    entry.kept ? qPrintable(QStringLiteral("  page kept in %1 of %2 walks").arg(entry.kept).arg(entry.growthKb.size()))
+                               : "");
+    }
     return 0;
 }

@@ -40,6 +40,7 @@ target_sources(App PRIVATE
     core/app_image.h core/app_image.cpp core/app_image_data.h
     core/ui_effects.h core/ui_effects.cpp
     core/screen_result.h core/screen_result.cpp
+    core/page_memory.h core/page_memory.cpp
     core/screen_insets.h
     core/qml_signals.h core/qml_signals.cpp
     core/large_title_state.h

@@ -1,5 +1,6 @@
 #include "ui_effects.h"
 #include "base/log_categories.h"
+#include "page_memory.h"
 
 #include <QCache>
 #include <QDebug>
@@ -42,7 +43,8 @@ struct PictureReader
 };
 
 // Decoded pictures shared by every TintedImage on the UI thread: the same
-// icon in every row of a list is decoded once per size and tint.
+// icon in every row of a list is decoded once per size and tint. Those no
+// item shows any more go when the pages that showed them have gone.
 struct PictureCache
 {
     QHash<QString, QSize> naturalSizes; // an invalid size: unreadable
@@ -52,6 +54,24 @@ struct PictureCache
     {
         static PictureCache cache;
         return cache;
+    }
+
+    PictureCache()
+    {
+        QObject::connect(&PageMemory::instance(), &PageMemory::releasing, &PageMemory::instance(),
+                         [this] { dropUnshown(); });
+    }
+
+    // Pictures that only the cache holds (no item draws them) go: a page
+    // left does not keep its pictures, one opened again decodes them anew.
+    void dropUnshown()
+    {
+        const QList<QString> keys = pictures.keys();
+        for (const QString &key : keys) {
+            const QImage *picture = pictures.object(key);
+            if (picture && picture->isDetached())
+                pictures.remove(key);
+        }
     }
 
     QSize naturalSize(const QString &path, QString *error)

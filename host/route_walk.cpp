@@ -4,6 +4,7 @@
 #include "base/log_categories.h"
 #include "base/quick/idle_probe.h"
 #include "core/navigation/navigator.h"
+#include "core/page_memory.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -22,8 +23,11 @@ namespace {
 constexpr int kShownMs = 1200;
 constexpr int kBackMs = 400;
 constexpr int kSettleMs = 3000;
-// A screen that asks before it closes is left above the dashboard after
-// this many Backs; the next route opens over it.
+// Once back, the time before the figure of the route is read: what the page
+// left is released once it has gone (PageMemory).
+constexpr int kLeftMs = PageMemory::kQuietMs + 300;
+// A screen that cannot be left is left above the dashboard after this many
+// Backs; the next route opens over it (and its page is reported kept).
 constexpr int kMostBacks = 6;
 
 struct Walk
@@ -32,21 +36,46 @@ struct Walk
     QJsonArray routes;
     int next = 0;
     int opened = 0;
+    // The route being left and its page (the root stack's top while shown).
+    QString route;
+    QPointer<QQuickItem> page;
 };
+
+QQuickItem *rootTop()
+{
+    QQuickItem *stack = Navigator::instance().rootStack();
+    return stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
+}
+
+// One line per route left: the resident memory once back, and whether the
+// page it opened is still alive.
+void reportLeft(const Walk &walk)
+{
+    if (walk.route.isEmpty())
+        return;
+    std::printf("host: left %s rss-kb %ld page %s\n", qPrintable(walk.route), IdleProbe::residentKb(),
+                walk.page ? "kept" : "destroyed");
+    std::fflush(stdout);
+}
 
 void step(const std::shared_ptr<Walk> &walk);
 
 void back(const std::shared_ptr<Walk> &walk, int backs)
 {
-    if (backs < kMostBacks && Navigator::instance().goBack()) {
+    // As a user at the keyboard: Return answers a dialog on top (an error's
+    // "Ok", a screen's "Exit?"), Back leaves the rest.
+    Navigator &navigator = Navigator::instance();
+    if (backs < kMostBacks && (navigator.confirm() || navigator.goBack())) {
         QTimer::singleShot(kBackMs, walk->window, [walk, backs] { back(walk, backs + 1); });
         return;
     }
-    step(walk);
+    QTimer::singleShot(kLeftMs, walk->window, [walk] { step(walk); });
 }
 
 void step(const std::shared_ptr<Walk> &walk)
 {
+    reportLeft(*walk);
+    walk->route.clear();
     if (walk->next >= walk->routes.size()) {
         QTimer::singleShot(kSettleMs, walk->window, [walk] {
             std::printf("host: walked %d routes rss-kb %ld peak-kb %ld\n", walk->opened, IdleProbe::residentKb(),
@@ -64,7 +93,11 @@ void step(const std::shared_ptr<Walk> &walk)
         return;
     }
     ++walk->opened;
-    QTimer::singleShot(kShownMs, walk->window, [walk] { back(walk, 0); });
+    walk->route = name;
+    QTimer::singleShot(kShownMs, walk->window, [walk] {
+        walk->page = rootTop();
+        back(walk, 0);
+    });
 }
 } // namespace
 
@@ -81,5 +114,9 @@ void RouteWalk::install(QQuickWindow *window)
     auto walk = std::make_shared<Walk>();
     walk->window = window;
     walk->routes = document.array();
-    QTimer::singleShot(kSettleMs, window, [walk] { step(walk); });
+    QTimer::singleShot(kSettleMs, window, [walk] {
+        std::printf("host: walk starts rss-kb %ld\n", IdleProbe::residentKb());
+        std::fflush(stdout);
+        step(walk);
+    });
 }

@@ -2,6 +2,7 @@
 #include "base/log_categories.h"
 
 #include "app_image.h"
+#include "page_memory.h"
 #include "screen_result.h"
 
 #include <QColor>
@@ -227,6 +228,7 @@ ScreenResult *Navigator::push(QQuickItem *stack, const QJSValue &screen, bool an
         return nullptr;
     }
     ScreenResults::instance().setAnimated(pageObject, animated);
+    PageMemory::instance().watch(pageObject);
     return ScreenResults::instance().track(pageObject);
 }
 
@@ -295,6 +297,7 @@ ScreenResult *Navigator::present(QQuickItem *item, const QJSValue &screen, const
             presentation->deleteLater();
         return nullptr;
     }
+    PageMemory::instance().watch(page);
     return ScreenResults::instance().track(page);
 }
 

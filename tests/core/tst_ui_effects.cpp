@@ -1,5 +1,6 @@
 #include "fakes/test_main.h"
 #include "core/ui_effects.h"
+#include "core/page_memory.h"
 
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -54,6 +55,8 @@ private slots:
     void unreadableSourceDrawsNothing();
     void fileNameNeedNotTellTheFormat_data();
     void fileNameNeedNotTellTheFormat();
+    void releaseDropsOnlyPicturesNoItemShows_data();
+    void releaseDropsOnlyPicturesNoItemShows();
     void shadowIsSoftSymmetricAndBounded();
 };
 
@@ -140,6 +143,52 @@ void TestUiEffects::containCoverFill()
     const QImage shot = w.grab();
     QVERIFY2(near(shot.pixel(red), qRgb(255, 0, 0)), qPrintable(QString::number(shot.pixel(red), 16)));
     QVERIFY2(near(shot.pixel(white), qRgb(255, 255, 255)), qPrintable(QString::number(shot.pixel(white), 16)));
+}
+
+// A picture decoded for an item comes from the cache while any item shows
+// it; once none does, a release drops it and the next item decodes the file
+// anew (seen here through a file that changed in between).
+void TestUiEffects::releaseDropsOnlyPicturesNoItemShows_data()
+{
+    QTest::addColumn<bool>("firstStillShown");
+    QTest::addColumn<QRgb>("secondShows");
+    QTest::newRow("shown: kept") << true << qRgb(255, 0, 0);
+    QTest::newRow("gone: dropped") << false << qRgb(0, 0, 255);
+}
+
+void TestUiEffects::releaseDropsOnlyPicturesNoItemShows()
+{
+    QFETCH(bool, firstStillShown);
+    QFETCH(QRgb, secondShows);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("square.png"));
+    const auto paint = [&](QColor color) {
+        QImage picture(20, 20, QImage::Format_ARGB32);
+        picture.fill(color);
+        QVERIFY(picture.save(path));
+    };
+    paint(Qt::red);
+    QQuickWindow window;
+    window.setColor(Qt::white);
+    window.resize(100, 40);
+    auto *first = new TintedImage(window.contentItem());
+    first->setSize(QSizeF(20, 20));
+    first->setSource(QUrl::fromLocalFile(path));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(first->ready());
+    if (!firstStillShown) {
+        delete first;
+        QCoreApplication::processEvents();
+    }
+    PageMemory::instance().release();
+    paint(Qt::blue);
+    auto *second = new TintedImage(window.contentItem());
+    second->setX(40);
+    second->setSize(QSizeF(20, 20));
+    second->setSource(QUrl::fromLocalFile(path));
+    QTRY_VERIFY(second->ready());
+    QTRY_VERIFY(near(window.grabWindow().pixel(50, 10), secondShows));
 }
 
 void TestUiEffects::unreadableSourceDrawsNothing()

@@ -1,0 +1,54 @@
+#include "page_memory.h"
+
+#include <QGuiApplication>
+#include <QQmlEngine>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+PageMemory &PageMemory::instance()
+{
+    static PageMemory *memory = new PageMemory;
+    return *memory;
+}
+
+PageMemory::PageMemory()
+{
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(kQuietMs);
+    connect(&m_timer, &QTimer::timeout, this, &PageMemory::release);
+    if (qGuiApp) {
+        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state != Qt::ApplicationActive && m_timer.isActive())
+                release();
+        });
+    }
+}
+
+void PageMemory::watch(QObject *page)
+{
+    if (!page)
+        return;
+    QQmlEngine *engine = qmlEngine(page);
+    connect(page, &QObject::destroyed, this, [this, engine = QPointer<QQmlEngine>(engine)] {
+        if (engine)
+            m_engine = engine;
+        m_timer.start();
+    });
+}
+
+void PageMemory::release()
+{
+    m_timer.stop();
+    emit releasing();
+    if (QQmlEngine *engine = m_engine.data()) {
+        // Collected first, so that the types its objects used are unused.
+        engine->collectGarbage();
+        engine->trimComponentCache();
+    }
+#if defined(__GLIBC__)
+    // Gives back the freed pages inside the heap, not only its top.
+    malloc_trim(0);
+#endif
+}
