@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QHash>
 #include <QResource>
@@ -47,6 +48,24 @@ int registerFont(const QString &file)
         return QFontDatabase::addApplicationFontFromData(
             QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size()));
     return QFontDatabase::addApplicationFont(file);
+}
+
+// The face the platform draws a family with, before any substitution. A
+// generic name such as "Sans Serif" is no face of its own: the platform maps
+// it to one of its families, found here once, before this file gives the
+// name any substitute.
+QString platformFace(const QString &family)
+{
+    static QHash<QString, QString> faces;
+    const auto known = faces.constFind(family);
+    if (known != faces.cend())
+        return *known;
+    QFont font(family);
+    // A single face (no merged fallbacks): cached apart from the fonts that text is drawn with.
+    font.setStyleStrategy(QFont::NoFontMerging);
+    const QString face = QFontInfo(font).family();
+    faces.insert(family, face);
+    return face;
 }
 
 } // namespace
@@ -121,18 +140,31 @@ void AppFonts::applyLanguage(const QString &languageCode)
 {
     const QStringList fallbacks = fallbackFamilies(languageCode);
     // The shipped families and the platform's own font (plain text, the system text style).
-    QStringList families = shippedFamilies();
+    QHash<QString, QStringList> substitutes;
+    for (const QString &family : shippedFamilies())
+        substitutes.insert(family, fallbacks);
     if (qGuiApp) {
         const QString system = QGuiApplication::font().family();
-        if (!system.isEmpty() && !families.contains(system))
-            families.append(system);
+        if (!system.isEmpty() && !substitutes.contains(system)) {
+            // A generic name keeps the face the platform gives it first: a
+            // font looks among the substitutes when its family is no face of
+            // its own, and the first script fallback would become its face,
+            // Latin letters included.
+            QStringList list = fallbacks;
+            if (const QString face = platformFace(system);
+                !face.isEmpty() && face.compare(system, Qt::CaseInsensitive) != 0) {
+                list.removeAll(face);
+                list.prepend(face);
+            }
+            substitutes.insert(system, list);
+        }
     }
     bool changed = false;
-    for (const QString &family : std::as_const(families)) {
-        if (QFont::substitutes(family) == fallbacks)
+    for (auto it = substitutes.cbegin(); it != substitutes.cend(); ++it) {
+        if (QFont::substitutes(it.key()) == it.value())
             continue;
-        QFont::removeSubstitutions(family);
-        QFont::insertSubstitutions(family, fallbacks);
+        QFont::removeSubstitutions(it.key());
+        QFont::insertSubstitutions(it.key(), it.value());
         changed = true;
     }
     static bool appliedBefore = false;

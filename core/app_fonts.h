@@ -24,8 +24,9 @@ public:
     // shared Han characters first.
     static QStringList fallbackFamilies(const QString &languageCode);
     // Makes those families the substitutes of the shipped families and of the
-    // platform's own font. When they
-    // change after text has been drawn, the shipped fonts are registered anew
+    // platform's own font; a generic platform font ("Sans Serif") keeps the
+    // face the platform draws it with ahead of them. When they change after
+    // text has been drawn, the shipped fonts are registered anew
     // so that no cached font keeps the previous language's choice.
     static void applyLanguage(const QString &languageCode);
     // Applies the current language of L10n now and on every change of it.

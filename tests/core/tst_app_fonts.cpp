@@ -47,6 +47,11 @@ private slots:
     void fallbacksFollowTheLanguage();
     void everyLanguageRendersWithoutMissingGlyphs_data();
     void everyLanguageRendersWithoutMissingGlyphs();
+    void latinTextKeepsThePlatformFace_data();
+    void latinTextKeepsThePlatformFace();
+
+private:
+    QString m_platformFace; // what the platform draws its own font with, before any substitution
 };
 
 void TestAppFonts::initTestCase()
@@ -55,6 +60,10 @@ void TestAppFonts::initTestCase()
     QVERIFY2(families.contains(QStringLiteral("Roboto")), qPrintable(families.join(", ")));
     QVERIFY2(families.contains(QStringLiteral("Alatsi")), qPrintable(families.join(", ")));
     QVERIFY(QFontDatabase::families().contains(QStringLiteral("Roboto")));
+    QFont platform = QGuiApplication::font();
+    platform.setStyleStrategy(QFont::NoFontMerging);
+    m_platformFace = QFontInfo(platform).family();
+    QVERIFY(!m_platformFace.isEmpty());
 }
 
 void TestAppFonts::quranTextUsesTheShippedUthmaniFace()
@@ -173,6 +182,40 @@ void TestAppFonts::everyLanguageRendersWithoutMissingGlyphs()
     }
     used.removeDuplicates();
     qInfo().noquote() << code << "drawn with:" << used.join(", ");
+}
+
+void TestAppFonts::latinTextKeepsThePlatformFace_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("weight");
+    QTest::newRow("English") << "en" << 400;
+    QTest::newRow("English, bold") << "en" << 700;
+    QTest::newRow("Arabic") << "ar" << 400;
+    QTest::newRow("Urdu") << "ur" << 600;
+    QTest::newRow("Japanese") << "ja" << 400;
+}
+
+void TestAppFonts::latinTextKeepsThePlatformFace()
+{
+    // The platform's font may be a generic name ("Sans Serif") that the
+    // platform maps to one of its families: Latin text in it is drawn with
+    // that family, never with a script's fallback face.
+    QFETCH(QString, code);
+    QFETCH(int, weight);
+    AppFonts::applyLanguage(code);
+    QFont system = QGuiApplication::font();
+    system.setPixelSize(10);
+    system.setWeight(QFont::Weight(weight));
+    QStringList used;
+    QCOMPARE(missingGlyphs(QStringLiteral("Islamic Tools, Settings 05:30"), system, &used), 0);
+    used.removeDuplicates();
+    QCOMPARE(used.size(), 1);
+    QVERIFY2(used.first().compare(m_platformFace, Qt::CaseInsensitive) == 0,
+             qPrintable(QGuiApplication::font().family() + " drawn with " + used.join(", ") + ", not " + m_platformFace));
+    // Its script fallbacks still draw what it lacks.
+    used.clear();
+    QCOMPARE(missingGlyphs(QStringLiteral("مواقيت 設定"), system, &used), 0);
+    QVERIFY2(used.size() >= 2, qPrintable(used.join(", ")));
 }
 
 SUMAVEL_TEST_MAIN(TestAppFonts)
