@@ -363,7 +363,10 @@ AppScaffold {
                     verticalAlignment: Text.AlignVCenter
                     opacity: 1.0 - Math.abs(Tumbler.displacement) / 3
                     // A tap on an entry turns the wheel to it, as a drag would.
-                    TapHandler { onTapped: wheel.currentIndex = entry.index }
+                    // A drag that began on the entry carries the entry along
+                    // under the finger, so on a slow frame its release can
+                    // look like a tap on it: a wheel still moving takes none.
+                    TapHandler { onTapped: if (!wheel.moving) wheel.currentIndex = entry.index }
                     Accessible.role: Accessible.ListItem
                     Accessible.name: modelData
                     Accessible.selected: wheel.currentIndex === entry.index
