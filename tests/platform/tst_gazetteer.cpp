@@ -443,16 +443,25 @@ void TestGazetteer::brokenFiles_data()
     QTest::newRow("trailing bytes") << good + "x" << u"unexpected data after the last town"_s;
 }
 
+namespace {
+// Writes the bytes to a file of the folder; its path, or empty on failure.
+QString writeFile(const QTemporaryDir &dir, const QByteArray &content, const QString &name = u"cities.idx"_s)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return {};
+    return path;
+}
+} // namespace
+
 void TestGazetteer::brokenFiles()
 {
     QFETCH(QByteArray, content);
     QFETCH(QString, reason);
     QTemporaryDir dir;
-    const QString path = dir.filePath(u"cities.bin"_s);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-    file.close();
+    const QString path = writeFile(dir, content, u"cities.bin"_s);
+    QVERIFY(!path.isEmpty());
 
     Gazetteer g;
     QString error;
@@ -466,15 +475,6 @@ void TestGazetteer::brokenFiles()
 }
 
 namespace {
-QString writeFile(const QTemporaryDir &dir, const QByteArray &content)
-{
-    const QString path = dir.filePath(u"cities.idx"_s);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-        return {};
-    return path;
-}
-
 QByteArray shippedIndex() { return fileBytes(QString::fromLatin1(Gazetteer::kAssetPath)); }
 
 using namespace GazetteerIndex;
