@@ -1,6 +1,7 @@
 #include "page_memory.h"
 
-#include <QGuiApplication>
+#include "platform/app_lifecycle.h"
+
 #include <QQmlEngine>
 
 #if defined(__GLIBC__)
@@ -18,12 +19,10 @@ PageMemory::PageMemory()
     m_timer.setSingleShot(true);
     m_timer.setInterval(kQuietMs);
     connect(&m_timer, &QTimer::timeout, this, &PageMemory::release);
-    if (qGuiApp) {
-        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-            if (state != Qt::ApplicationActive && m_timer.isActive())
-                release();
-        });
-    }
+    connect(&AppBackground::instance(), &AppBackground::changed, this, [this](bool inBackground) {
+        if (inBackground && m_timer.isActive())
+            release();
+    });
 }
 
 void PageMemory::watch(QObject *page)
