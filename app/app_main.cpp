@@ -182,6 +182,19 @@ void AppMain::afterLaunchFrame(QQuickWindow *window, QObject *context, std::func
         Qt::DirectConnection);
 }
 
+std::future<void> AppMain::preloadControls()
+{
+    // An engine of the thread's own imports them: the modules' libraries are
+    // loaded and their types registered once for the process, so the view's
+    // engine later finds them ready.
+    return std::async(std::launch::async, [] {
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport QtQuick.Controls\nQtObject {}\n",
+                          QUrl(QStringLiteral("qrc:/preload_controls.qml")));
+    });
+}
+
 const char *AppMain::rootUrl()
 {
     return "qrc:/qt/qml/Sumavel/app/SumavelApp.qml";

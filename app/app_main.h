@@ -5,6 +5,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <future>
 
 class QQuickView;
 class QQuickWindow;
@@ -16,6 +17,13 @@ class AppMain
 {
 public:
     static QCoro::Task<void> main(QQuickView *view);
+    // Imports the Qt Quick Controls modules (with the Fusion style, its
+    // Basic fallback and the templates) on a thread of their own while the
+    // host and the services start: a launch otherwise waits for the QML
+    // loader thread to load and register them after its own QtQuick import.
+    // Called once, with the application object made; the future is done
+    // when they are.
+    static std::future<void> preloadControls();
     // The writes of every launch, first-launch defaults included.
     static void _appDidFinishLaunching();
     // Start-up sequence up to, not including, showing the root (for tests).

@@ -1,11 +1,11 @@
 # Install layout (cmake --install build --prefix STAGE):
 #   lib/sumavel/bin/{host,glance,wrist}   the programs, beside their own libraries
-#   lib/sumavel/lib/                      App and the recitations' decoder module
+#   lib/sumavel/lib/                      App and its modules (media, PDF, recitations' decoder)
 #   bin/sumavel, bin/sumavel-glance, bin/sumavel-wrist   links to the programs
 #   share/applications/sumavel.desktop    menu entry, handler of the widget's link
 #   share/icons/hicolor/<size>/apps/sumavel.{png,svg}
 # The programs keep their build-tree names and their ../lib neighbour, so the
-# host finds its decoder module the same way in both trees; the links in bin/
+# modules are found beside App the same way in both trees; the links in bin/
 # carry the project's name, since "host" is already a common command.
 include(GNUInstallDirs)
 
@@ -13,11 +13,12 @@ set(SUMAVEL_PRIVATE_DIR "${CMAKE_INSTALL_LIBDIR}/sumavel")
 set(SUMAVEL_INSTALLED_HOST "${CMAKE_INSTALL_FULL_BINDIR}/sumavel")
 
 set_target_properties(host glance wrist PROPERTIES INSTALL_RPATH "$ORIGIN/../lib")
-set_target_properties(App SumavelAmrCodec PROPERTIES INSTALL_RPATH "$ORIGIN")
+set_target_properties(App SumavelAmrCodec SumavelMedia SumavelPdf PROPERTIES INSTALL_RPATH "$ORIGIN")
 
 install(TARGETS host glance wrist RUNTIME DESTINATION "${SUMAVEL_PRIVATE_DIR}/bin")
 install(TARGETS App LIBRARY DESTINATION "${SUMAVEL_PRIVATE_DIR}/lib" NAMELINK_SKIP)
-install(TARGETS SumavelAmrCodec LIBRARY DESTINATION "${SUMAVEL_PRIVATE_DIR}/lib")
+# App's modules, loaded on first use from App's own folder.
+install(TARGETS SumavelAmrCodec SumavelMedia SumavelPdf LIBRARY DESTINATION "${SUMAVEL_PRIVATE_DIR}/lib")
 
 foreach(link IN ITEMS "sumavel:host" "sumavel-glance:glance" "sumavel-wrist:wrist")
     string(REPLACE ":" ";" parts "${link}")

@@ -2,6 +2,7 @@
 #include "base/log_categories.h"
 
 #include "amr_decoder.h"
+#include "pdf_pages.h"
 
 #include "base/ordered_json.h"
 #include "core/prefs.h"
@@ -21,7 +22,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
-#include <QPdfDocument>
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QUuid>
@@ -370,30 +370,26 @@ void HostServices::install(DesktopHostChannels *channels)
 
     const QString pdf = QStringLiteral("sumavel/pdf");
     channels->registerMethod(pdf, QStringLiteral("pageCount"), [](const QVariant &args) {
-        QPdfDocument doc;
-        if (doc.load(args.toMap().value(QStringLiteral("path")).toString()) != QPdfDocument::Error::None)
+        const PdfPages *pages = PdfPages::instance();
+        if (!pages)
+            return ChannelReply::failure(QStringLiteral("no PDF module"));
+        const int count = pages->pageCount(args.toMap().value(QStringLiteral("path")).toString());
+        if (count < 0)
             return ChannelReply::failure(QStringLiteral("cannot open the PDF file"));
-        return answer(doc.pageCount());
+        return answer(count);
     });
     channels->registerMethod(pdf, QStringLiteral("renderPage"), [](const QVariant &args) {
+        const PdfPages *pages = PdfPages::instance();
+        if (!pages)
+            return ChannelReply::failure(QStringLiteral("no PDF module"));
         const QVariantMap m = args.toMap();
-        QPdfDocument doc;
-        if (doc.load(m.value(QStringLiteral("path")).toString()) != QPdfDocument::Error::None)
-            return ChannelReply::failure(QStringLiteral("cannot open the PDF file"));
-        const int index = m.value(QStringLiteral("index")).toInt();
-        const int width = m.value(QStringLiteral("width")).toInt();
-        if (index < 0 || index >= doc.pageCount() || width <= 0 || width > 8000)
-            return ChannelReply::failure(QStringLiteral("no such page or bad width"));
-        const QSizeF points = doc.pagePointSize(index);
-        const QSize size(width, qMax(1, int(width * points.height() / qMax(1.0, points.width()))));
-        const QImage image = doc.render(index, size);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        // Light compression: the image goes straight back into the app, and a
-        // phone-wide page is encoded several times faster than at the default.
-        image.save(&buffer, "PNG", 90);
-        return answer(bytes);
+        QString error;
+        const QByteArray png = pages->renderPage(m.value(QStringLiteral("path")).toString(),
+                                                 m.value(QStringLiteral("index")).toInt(),
+                                                 m.value(QStringLiteral("width")).toInt(), &error);
+        if (!error.isEmpty())
+            return ChannelReply::failure(error);
+        return answer(png);
     });
 
     // Recitations arrive as AMR-NB; the app plays the WAV decoded here.

@@ -327,6 +327,8 @@ int main(int argc, char *argv[])
                      qPrintable(HostOptions::usage()));
         return 2;
     }
+    // Awaited, if need be, before the application object goes.
+    const std::future<void> controls = AppMain::preloadControls();
 
     // Platform facilities as the host configures them.
     auto &dirs = static_cast<DesktopAppDirectories &>(AppDirectories::instance());

@@ -17,29 +17,35 @@ Rectangle {
     border.color: "#22000000"
     z: 1000
 
-    Column {
+    // The texts are made while a notification is shown: laid out, even
+    // empty, they would load their fonts before the application's first
+    // frame, which shows no banner.
+    Loader {
         id: content
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         anchors.margins: 14
-        spacing: 4
-        Text {
-            objectName: "notificationBannerTitle"
-            width: parent.width
-            text: NotificationBannerState.title
-            font.bold: true
-            font.pixelSize: 15
-            elide: Text.ElideRight
-        }
-        Text {
-            objectName: "notificationBannerBody"
-            width: parent.width
-            text: NotificationBannerState.body
-            font.pixelSize: 13
-            wrapMode: Text.WordWrap
-            maximumLineCount: 3
-            elide: Text.ElideRight
+        active: NotificationBannerState.shown
+        sourceComponent: Column {
+            spacing: 4
+            Text {
+                objectName: "notificationBannerTitle"
+                width: parent.width
+                text: NotificationBannerState.title
+                font.bold: true
+                font.pixelSize: 15
+                elide: Text.ElideRight
+            }
+            Text {
+                objectName: "notificationBannerBody"
+                width: parent.width
+                text: NotificationBannerState.body
+                font.pixelSize: 13
+                wrapMode: Text.WordWrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
+            }
         }
     }
 

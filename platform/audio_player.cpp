@@ -1,13 +1,11 @@
 #include "audio_player.h"
 #include "base/log_categories.h"
+#include "media_backend.h"
+#include "plugin_module.h"
 
-#include <QAudioDevice>
-#include <QAudioOutput>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QMediaDevices>
-#include <QMediaPlayer>
 #include <QUrl>
 
 namespace {
@@ -29,18 +27,14 @@ QList<DesktopAudioPlayer *> &livePlayers()
     static QList<DesktopAudioPlayer *> players;
     return players;
 }
-
-// The machine's output of this id, or a null device.
-QAudioDevice machineOutput(const QByteArray &id)
-{
-    const QList<QAudioDevice> outputs = QMediaDevices::audioOutputs();
-    for (const QAudioDevice &device : outputs) {
-        if (device.id() == id)
-            return device;
-    }
-    return {};
-}
 } // namespace
+
+MediaBackend *MediaBackend::instance()
+{
+    const auto entry = PluginModule::entryPoint<SumavelMediaBackendFunction>(
+        QStringLiteral(SUMAVEL_MEDIA_MODULE_FILE), "sumavelMediaBackend", "AudioPlayer");
+    return entry ? entry() : nullptr;
+}
 
 std::unique_ptr<AudioPlayer> AudioPlayer::create()
 {
@@ -78,16 +72,8 @@ QList<QByteArray> DesktopAudioPlayer::outputIds()
 {
     if (standInOutputs())
         return *standInOutputs();
-    const QAudioDevice preferred = QMediaDevices::defaultAudioOutput();
-    const QList<QAudioDevice> outputs = QMediaDevices::audioOutputs();
-    if (preferred.isNull() || !outputs.contains(preferred))
-        return {};
-    QList<QByteArray> ids{preferred.id()};
-    for (const QAudioDevice &device : outputs) {
-        if (device != preferred)
-            ids.append(device.id());
-    }
-    return ids;
+    MediaBackend *backend = MediaBackend::instance();
+    return backend ? backend->audioOutputIds() : QList<QByteArray>();
 }
 
 void DesktopAudioPlayer::setOutputsForTesting(std::optional<QList<QByteArray>> ids)
@@ -131,46 +117,46 @@ bool DesktopAudioPlayer::play(const QString &source, QString *error)
     if (!QFile::exists(path))
         return fail(QStringLiteral("no such sound: ") + source);
     // Never start without an output: Qt Multimedia would crash in its audio
-    // thread.
+    // thread. Without the media module nothing can play: the module's loading
+    // wrote the one line of it.
+    MediaBackend *backend = MediaBackend::instance();
+    if (!backend) {
+        if (m_session)
+            m_session->stop();
+        m_outputId.clear();
+        return fail(noOutputError());
+    }
     const QList<QByteArray> outputs = outputIds();
     const bool standIn = standInOutputs().has_value();
-    const QAudioDevice device = outputs.isEmpty() || standIn ? QAudioDevice() : machineOutput(outputs.first());
-    if (outputs.isEmpty() || (!standIn && device.isNull())) {
-        if (m_player)
-            m_player->stop();
+    const auto noOutput = [&] {
+        if (m_session)
+            m_session->stop();
         m_outputId.clear();
         qCWarning(lcPlatform).noquote() << QStringLiteral("AudioPlayer: no audio output, not playing ") + source;
         return fail(noOutputError());
+    };
+    if (outputs.isEmpty())
+        return noOutput();
+    if (!standIn) {
+        static const bool watching = [backend] {
+            // Every desktop player takes a change of the machine's outputs.
+            backend->watchAudioOutputs([] {
+                const QList<DesktopAudioPlayer *> players = livePlayers();
+                for (DesktopAudioPlayer *player : players)
+                    player->outputsChanged();
+            });
+            return true;
+        }();
+        Q_UNUSED(watching);
     }
-    if (!m_player) {
-        m_player = new QMediaPlayer(this);
-        connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-            if (status == QMediaPlayer::EndOfMedia)
-                emit finished();
-        });
-        connect(m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString &message) {
-            emit failed(message);
-        });
+    if (!m_session) {
+        m_session = backend->newSession([this] { emit finished(); },
+                                        [this](const QString &message) { emit failed(message); });
     }
     m_source = source;
-    m_player->stop();
+    if (!m_session->play(url, standIn ? QByteArray() : outputs.first()))
+        return noOutput();
     m_outputId = outputs.first();
-    if (standIn) {
-        m_player->setAudioOutput(nullptr);
-    } else {
-        if (!m_devices) {
-            m_devices = new QMediaDevices(this);
-            connect(m_devices, &QMediaDevices::audioOutputsChanged, this, &DesktopAudioPlayer::outputsChanged);
-        }
-        // The default output of now: it may have changed since the last sound.
-        if (!m_output)
-            m_output = new QAudioOutput(this);
-        m_output->setDevice(device);
-        m_player->setAudioOutput(m_output);
-    }
-    m_player->setSource(url);
-    m_player->setPosition(0);
-    m_player->play();
     return true;
 }
 
@@ -181,8 +167,8 @@ bool DesktopAudioPlayer::stop(QString *error)
             *error = QStringLiteral("the player was released");
         return false;
     }
-    if (m_player)
-        m_player->stop();
+    if (m_session)
+        m_session->stop();
     return true;
 }
 
@@ -191,30 +177,21 @@ void DesktopAudioPlayer::release()
     if (m_released)
         return;
     m_released = true;
-    if (m_player) {
-        m_player->stop();
-        m_player->setSource(QUrl());
-    }
-    delete m_player;
-    delete m_output;
-    delete m_devices;
-    m_player = nullptr;
-    m_output = nullptr;
-    m_devices = nullptr;
+    m_session.reset();
 }
 
 bool DesktopAudioPlayer::isPlaying() const
 {
-    return m_player && m_player->playbackState() == QMediaPlayer::PlayingState;
+    return m_session && m_session->isPlaying();
 }
 
 void DesktopAudioPlayer::outputsChanged()
 {
-    if (!m_player || m_player->playbackState() == QMediaPlayer::StoppedState)
+    if (!m_session || m_session->isStopped())
         return;
     if (outputIds().contains(m_outputId))
         return;
-    m_player->stop();
+    m_session->stop();
     qCWarning(lcPlatform).noquote() << QStringLiteral("AudioPlayer: the audio output went away, stopped ") + m_source;
     emit failed(noOutputError());
 }

@@ -58,12 +58,12 @@ signals:
     void failed(const QString &error);
 };
 
-class QMediaPlayer;
-class QAudioOutput;
-class QMediaDevices;
+class MediaSession;
 
 // Desktop: Qt Multimedia's QMediaPlayer on its FFmpeg backend, with the
-// default audio output.
+// default audio output. Qt Multimedia is reached through the media module
+// (platform/media_backend.h), loaded at the first play(); without it the
+// machine counts as one without audio output.
 //
 // Qt Multimedia crashes in its audio thread when it plays with no output
 // device, so play() first asks for the outputs (outputIds()) and refuses
@@ -99,9 +99,7 @@ public:
 private:
     void outputsChanged();
 
-    QMediaPlayer *m_player = nullptr;
-    QAudioOutput *m_output = nullptr;
-    QMediaDevices *m_devices = nullptr;
+    std::unique_ptr<MediaSession> m_session;
     QString m_source;
     QByteArray m_outputId; // the output the last sound was started on
     bool m_released = false;

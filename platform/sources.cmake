@@ -23,6 +23,8 @@ target_sources(App PRIVATE
     platform/remote_config_source.h platform/remote_config_source.cpp
     platform/analytics_sink.h platform/analytics_sink.cpp
     platform/audio_player.h platform/audio_player.cpp
+    platform/plugin_module.h platform/plugin_module.cpp
+    platform/media_backend.h
     platform/app_info.h platform/app_info.cpp
     platform/identity_provider.h platform/identity_provider.cpp
     platform/cached_network_factory.h platform/cached_network_factory.cpp
@@ -51,3 +53,13 @@ qt_target_qml_sources(App QML_FILES
 # Desktop notifications go to the notification server over D-Bus.
 find_package(Qt6 REQUIRED COMPONENTS DBus)
 target_link_libraries(App PRIVATE Qt6::DBus)
+# Qt Multimedia (the audio player's and the camera check's) is a module that
+# App loads at its first sound: it brings PulseAudio, libsndfile and their
+# codecs, which every start would otherwise load. It is built beside App,
+# where PluginModule looks for it, with everything that links App.
+add_library(SumavelMedia MODULE platform/media/media_module.cpp platform/media_backend.h)
+target_include_directories(SumavelMedia PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(SumavelMedia PRIVATE Qt6::Core Qt6::Multimedia)
+sumavel_warnings(SumavelMedia)
+add_dependencies(App SumavelMedia)
+target_compile_definitions(App PRIVATE SUMAVEL_MEDIA_MODULE_FILE="$<TARGET_FILE_NAME:SumavelMedia>")

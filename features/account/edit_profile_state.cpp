@@ -10,6 +10,7 @@
 #include "core/navigation/navigator.h"
 #include "platform/app_directories.h"
 #include "platform/cloud/cloud.h"
+#include "platform/media_backend.h"
 #include "services/user_session.h"
 
 #include <QBuffer>
@@ -19,8 +20,6 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QInputMethod>
-#include <QCameraDevice>
-#include <QMediaDevices>
 #include <QTimer>
 #include <QUuid>
 
@@ -34,7 +33,11 @@ EditProfileState::~EditProfileState()
 
 QString EditProfileState::photoUrl() const { return UserSession::profileURL(); }
 
-bool EditProfileState::hasCamera() const { return !QMediaDevices::videoInputs().isEmpty(); }
+bool EditProfileState::hasCamera() const
+{
+    const MediaBackend *media = MediaBackend::instance();
+    return media && media->hasCamera();
+}
 
 void EditProfileState::setupData()
 {

@@ -6,6 +6,7 @@
 #include "fakes/log_capture.h"
 #include "fakes/test_support.h"
 #include "platform/desktop/desktop_host_channels.h"
+#include "platform/plugin_module.h"
 #include "base/typed_store_file.h"
 
 #include <QGuiApplication>
@@ -37,6 +38,7 @@ private slots:
     void mailHeadersCannotBeInjected();
     void appGroupFilesArePrivateAndKeptWhenAWriteFails();
     void pdfPagesAreCountedAndRendered();
+    void withoutPdfModulePdfCallsFail();
     void compassStreamsTheGivenHeading();
     void unknownMethodFails();
 
@@ -349,6 +351,25 @@ void TestHostServices::pdfPagesAreCountedAndRendered()
     QVERIFY(image.height() > 400); // A5 is taller than wide
     QVERIFY(!call("sumavel/pdf", "renderPage", QVariantMap{{"path", path}, {"index", 2}, {"width", 300}}).ok());
     QVERIFY(!call("sumavel/pdf", "pageCount", QVariantMap{{"path", m_dir->root() + "/missing.pdf"}}).ok());
+}
+
+void TestHostServices::withoutPdfModulePdfCallsFail()
+{
+    const QString path = m_dir->documentsDir() + "/book.pdf";
+    {
+        QPdfWriter writer(path);
+        QPainter painter(&writer);
+        painter.drawText(100, 100, "Page one");
+    }
+    // A folder without the module in place of App's own.
+    const QString folder = m_dir->root() + "/modules";
+    QVERIFY(QDir().mkpath(folder));
+    PluginModule::setDirectoryForTesting(folder);
+    const auto restore = qScopeGuard([] { PluginModule::setDirectoryForTesting({}); });
+    LogCapture log;
+    QVERIFY(!call("sumavel/pdf", "pageCount", QVariantMap{{"path", path}}).ok());
+    QVERIFY(!call("sumavel/pdf", "renderPage", QVariantMap{{"path", path}, {"index", 0}, {"width", 300}}).ok());
+    QCOMPARE(log.lines(), QStringList{"HostServices: cannot load " + folder + "/" SUMAVEL_PDF_MODULE_FILE ": no such file"});
 }
 
 void TestHostServices::compassStreamsTheGivenHeading()

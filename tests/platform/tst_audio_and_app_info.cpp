@@ -1,12 +1,14 @@
 // The desktop audio player on Qt Multimedia (with and without an audio
-// output) and the desktop package information; every athan sound decodes
-// with the FFmpeg backend.
+// output, without the media module) and the desktop package information;
+// every athan sound decodes with the FFmpeg backend.
 #include "fakes/test_main.h"
 #include "fakes/fake_audio_player.h"
 #include "fakes/log_capture.h"
 
 #include "platform/app_info.h"
 #include "platform/audio_player.h"
+#include "platform/media_backend.h"
+#include "platform/plugin_module.h"
 
 #include "build_settings.h"
 
@@ -30,6 +32,8 @@ private slots:
     void withoutOutputNothingStarts();
     void outputGoingAwayStopsTheSound_data();
     void outputGoingAwayStopsTheSound();
+    void withoutMediaModuleNothingPlays_data();
+    void withoutMediaModuleNothingPlays();
     void athanSoundsDecode_data();
     void athanSoundsDecode();
     void factoryMakesTheInstalledKind();
@@ -164,6 +168,44 @@ void TestAudioAndAppInfo::outputGoingAwayStopsTheSound()
     QVERIFY(player.stop());
     DesktopAudioPlayer::setOutputsForTesting(QList<QByteArray>{});
     QCOMPARE(failed.size(), stops ? 1 : 0);
+}
+
+void TestAudioAndAppInfo::withoutMediaModuleNothingPlays_data()
+{
+    QTest::addColumn<QByteArray>("file"); // the module file's bytes; empty: no file
+    QTest::newRow("missing") << QByteArray();
+    QTest::newRow("not a library") << QByteArray("\x7f" "ELF cut short");
+}
+
+void TestAudioAndAppInfo::withoutMediaModuleNothingPlays()
+{
+    QFETCH(QByteArray, file);
+    QTemporaryDir dir;
+    const QString path = dir.path() + u"/"_s + QStringLiteral(SUMAVEL_MEDIA_MODULE_FILE);
+    if (!file.isEmpty()) {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(file) == file.size());
+    }
+    PluginModule::setDirectoryForTesting(dir.path());
+    const auto restore = qScopeGuard([] { PluginModule::setDirectoryForTesting({}); });
+
+    LogCapture log;
+    DesktopAudioPlayer player;
+    QSignalSpy failed(&player, &AudioPlayer::failed);
+    QString error;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QVERIFY(!player.play(kSound, &error));
+        QCOMPARE(error, AudioPlayer::noOutputError());
+        QVERIFY(!player.isPlaying());
+    }
+    QVERIFY(DesktopAudioPlayer::outputIds().isEmpty());
+    QVERIFY(!MediaBackend::instance());
+    // One line for the process, whatever asked after the module.
+    QCOMPARE(log.lines().size(), 1);
+    QVERIFY2(log.lines().first().startsWith(u"AudioPlayer: cannot load "_s + path + u": "_s), qPrintable(log.lines().first()));
+    QVERIFY(player.stop());
+    player.release();
+    QVERIFY(failed.isEmpty());
 }
 
 void TestAudioAndAppInfo::athanSoundsDecode_data()
