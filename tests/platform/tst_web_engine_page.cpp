@@ -30,14 +30,23 @@ using namespace Qt::StringLiterals;
 namespace Channel = WebPageChannel;
 
 namespace {
-// The first page: a green page with a red link in its top-left corner.
-constexpr auto kPage = R"(<html><body style="margin:0; background:#2e8b57">
+// The first page: a green page with a red link in its top-left corner,
+// dark red under the pointer.
+constexpr auto kPage = R"(<html><style>a:hover { background:#601010 !important }</style>
+<body style="margin:0; background:#2e8b57">
 <a href="/next.html" style="position:absolute; left:0; top:0; width:200px; height:100px; background:#c02020">Next</a>
 </body></html>)";
 constexpr auto kNext = R"(<html><body style="margin:0; background:#1e40c0">Next</body></html>)";
+// A form of one field across the page's top: green under the pointer,
+// red while it has the focus.
+constexpr auto kForm = R"(<html><style>input:hover { background:#2e8b57 } input:focus { background:#c02020 }</style>
+<body style="margin:0; background:#1e40c0"><form action="/sent.html">
+<input name="q" style="position:absolute; left:0; top:0; width:300px; height:60px">
+</form></body></html>)";
 const QColor kGreen(0x2e, 0x8b, 0x57);
 const QColor kRed(0xc0, 0x20, 0x20);
 const QColor kBlue(0x1e, 0x40, 0xc0);
+const QColor kDarkRed(0x60, 0x10, 0x10);
 
 // The processes of sumavel-webpage this test started.
 QList<qint64> pageProcesses()
@@ -88,6 +97,7 @@ class TestWebEnginePage : public QObject
 private slots:
     void initTestCase();
     void showsAPageAndFollowsATappedLink();
+    void typesIntoAFieldOfThePage();
     void aKilledPageProcessIsReportedOnce();
     void aPageThatGoesEndsItsProcess();
     void malformedEventsStopThePage_data();
@@ -104,6 +114,7 @@ private:
         return view.rootObject()->findChild<WebViewSurface *>(u"webViewSurface"_s);
     }
     QColor shownAt(QQuickView &view, QPoint at) { return view.grabWindow().pixelColor(at); }
+    bool hoverUntil(QQuickView &view, QPoint at, QColor colour);
     QUrl address(const QString &path) const { return QUrl(u"http://127.0.0.1:%1%2"_s.arg(m_port).arg(path)); }
 
     QHttpServer m_server;
@@ -116,6 +127,8 @@ void TestWebEnginePage::initTestCase()
 {
     m_server.route(u"/page.html"_s, [] { return QHttpServerResponse("text/html", QByteArray(kPage)); });
     m_server.route(u"/next.html"_s, [] { return QHttpServerResponse("text/html", QByteArray(kNext)); });
+    m_server.route(u"/form.html"_s, [] { return QHttpServerResponse("text/html", QByteArray(kForm)); });
+    m_server.route(u"/sent.html"_s, [] { return QHttpServerResponse("text/html", QByteArray(kNext)); });
     m_port = m_server.listen(QHostAddress::LocalHost);
     QVERIFY(m_port);
     m_qml = m_dir.filePath(u"page.qml"_s);
@@ -139,6 +152,19 @@ std::unique_ptr<QQuickView> TestWebEnginePage::showView()
     return view;
 }
 
+// The mouse over the point until the page shows the colour there: a page
+// just shown takes no input for a moment.
+bool TestWebEnginePage::hoverUntil(QQuickView &view, QPoint at, QColor colour)
+{
+    for (int step = 0; step < 300; ++step) {
+        QTest::mouseMove(&view, at + QPoint(step % 2, 0));
+        QTest::qWait(50);
+        if (near(shownAt(view, at), colour))
+            return true;
+    }
+    return false;
+}
+
 void TestWebEnginePage::showsAPageAndFollowsATappedLink()
 {
     const auto view = showView();
@@ -158,7 +184,8 @@ void TestWebEnginePage::showsAPageAndFollowsATappedLink()
     QTRY_VERIFY_WITH_TIMEOUT(near(shownAt(*view, {300, 400}), kGreen), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(near(shownAt(*view, {100, 50}), kRed), 10000);
 
-    // A finger on the link, through the app's item.
+    // The pointer over the link, then a finger on it, through the app's item.
+    QVERIFY(hoverUntil(*view, {100, 50}, kDarkRed));
     started.clear();
     finished.clear();
     QPointingDevice *finger = QTest::createTouchDevice();
@@ -179,6 +206,30 @@ void TestWebEnginePage::showsAPageAndFollowsATappedLink()
     QVERIFY(surface->canGoForward());
     QTRY_VERIFY_WITH_TIMEOUT(near(shownAt(*view, {100, 50}), kRed), 10000);
     QCOMPARE(failed.size(), 0);
+}
+
+void TestWebEnginePage::typesIntoAFieldOfThePage()
+{
+    const auto view = showView();
+    QVERIFY(view);
+    WebViewSurface *surface = surfaceOf(*view);
+    QSignalSpy started(surface, &WebViewSurface::pageStarted);
+    QSignalSpy finished(surface, &WebViewSurface::pageFinished);
+    surface->setUrl(address(u"/form.html"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(near(shownAt(*view, {300, 400}), kBlue), 10000);
+
+    // The pointer over the field, a click in it, the keys of a word and
+    // Return send the form.
+    QVERIFY(hoverUntil(*view, {100, 30}, kGreen));
+    started.clear();
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, {100, 30});
+    QTRY_VERIFY_WITH_TIMEOUT(near(shownAt(*view, {280, 50}), kRed), 10000);
+    for (char key : QByteArray("salam"))
+        QTest::keyClick(view.get(), key);
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!started.isEmpty(), 30000);
+    QCOMPARE(started.first().first().toUrl(), address(u"/sent.html?q=salam"_s));
 }
 
 void TestWebEnginePage::aKilledPageProcessIsReportedOnce()
