@@ -41,9 +41,10 @@ ProcessWebPage::ProcessWebPage(QQuickItem *parent) : WebPage(parent)
     environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(m_startRatio));
     m_process->setProcessEnvironment(environment);
     connect(m_process, &QProcess::readyReadStandardOutput, this, &ProcessWebPage::readEvents);
-    connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+    const QString path = program();
+    connect(m_process, &QProcess::errorOccurred, this, [this, path](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
-            end(QStringLiteral("cannot start the page process %1: %2").arg(program(), m_process->errorString()));
+            end(QStringLiteral("cannot start the page process %1: %2").arg(path, m_process->errorString()));
     });
     connect(m_process, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
         end(status == QProcess::CrashExit ? QStringLiteral("the page process was ended by signal %1").arg(code)
@@ -59,7 +60,7 @@ ProcessWebPage::ProcessWebPage(QQuickItem *parent) : WebPage(parent)
             process->waitForFinished();
         }
     });
-    m_process->start(program(), {});
+    m_process->start(path, {});
     sizeChanged();
 }
 

@@ -100,6 +100,7 @@ private slots:
     void typesIntoAFieldOfThePage();
     void aKilledPageProcessIsReportedOnce();
     void aPageThatGoesEndsItsProcess();
+    void aPageProcessThatCannotStartIsReportedOnce();
     void malformedEventsStopThePage_data();
     void malformedEventsStopThePage();
     void malformedCommandsEndThePageProcess_data();
@@ -275,6 +276,24 @@ void TestWebEnginePage::aPageThatGoesEndsItsProcess()
     view.reset();
     QTRY_VERIFY_WITH_TIMEOUT(pageProcesses().isEmpty(), 10000);
     QCOMPARE(webViewsLines(log), QStringList());
+}
+
+void TestWebEnginePage::aPageProcessThatCannotStartIsReportedOnce()
+{
+    qputenv("SUMAVEL_WEBPAGE_PROGRAM", QFile::encodeName(m_dir.filePath(u"no-such-program"_s)));
+    LogCapture log;
+    const auto view = showView();
+    qunsetenv("SUMAVEL_WEBPAGE_PROGRAM");
+    QVERIFY(view);
+    WebViewSurface *surface = surfaceOf(*view);
+    QSignalSpy failed(surface, &WebViewSurface::resourceFailed);
+    surface->setUrl(address(u"/page.html"_s));
+    QTRY_COMPARE(failed.size(), 1);
+    QTest::qWait(200);
+    QCOMPARE(failed.size(), 1);
+    const QStringList lines = webViewsLines(log);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().startsWith(u"WebViews: cannot start the page process"_s), qPrintable(lines.first()));
 }
 
 void TestWebEnginePage::malformedEventsStopThePage_data()
