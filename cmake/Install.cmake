@@ -1,5 +1,6 @@
 # Install layout (cmake --install build --prefix STAGE):
 #   lib/sumavel/bin/{host,glance,wrist}   the programs, beside their own libraries
+#   lib/sumavel/bin/sumavel-webpage       the process of each web page, beside the host
 #   lib/sumavel/lib/                      App and its modules (media, PDF, recitations' decoder)
 #   bin/sumavel, bin/sumavel-glance, bin/sumavel-wrist   links to the programs
 #   share/applications/sumavel.desktop    menu entry, handler of the widget's link
@@ -12,10 +13,10 @@ include(GNUInstallDirs)
 set(SUMAVEL_PRIVATE_DIR "${CMAKE_INSTALL_LIBDIR}/sumavel")
 set(SUMAVEL_INSTALLED_HOST "${CMAKE_INSTALL_FULL_BINDIR}/sumavel")
 
-set_target_properties(host glance wrist PROPERTIES INSTALL_RPATH "$ORIGIN/../lib")
+set_target_properties(host glance wrist sumavel-webpage PROPERTIES INSTALL_RPATH "$ORIGIN/../lib")
 set_target_properties(App SumavelAmrCodec SumavelMedia SumavelPdf PROPERTIES INSTALL_RPATH "$ORIGIN")
 
-install(TARGETS host glance wrist RUNTIME DESTINATION "${SUMAVEL_PRIVATE_DIR}/bin")
+install(TARGETS host glance wrist sumavel-webpage RUNTIME DESTINATION "${SUMAVEL_PRIVATE_DIR}/bin")
 install(TARGETS App LIBRARY DESTINATION "${SUMAVEL_PRIVATE_DIR}/lib" NAMELINK_SKIP)
 # App's modules, loaded on first use from App's own folder.
 install(TARGETS SumavelAmrCodec SumavelMedia SumavelPdf LIBRARY DESTINATION "${SUMAVEL_PRIVATE_DIR}/lib")

@@ -284,15 +284,8 @@ int main(int argc, char *argv[])
     if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME"))
         qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
 
-    // The web pages (Qt WebView over QtWebEngine) need the shared OpenGL
-    // contexts, set before the application object. The web engine itself is
-    // loaded with the first page (the QtWebView QML module), not here:
-    // loading it at start-up took a sixth of the time to the first frame.
-    // The engine's renderer sandbox refuses to run as root (containers,
-    // CI), which would end the whole process: only then is it turned off.
-    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The web pages are drawn by processes of their own (sumavel-webpage),
+    // which set up the web engine for themselves: nothing here loads it.
     QGuiApplication app(argc, argv);
     keepLogLinesPlain();
     QGuiApplication::setApplicationName(QStringLiteral("Sumavel"));

@@ -18,6 +18,8 @@ target_sources(App PRIVATE
     platform/address_settings.h platform/address_settings.cpp
     platform/platform_views.h platform/platform_views.cpp
     platform/web_view.h platform/web_view.cpp
+    platform/web_page_channel.h platform/web_page_channel.cpp
+    platform/desktop/process_web_page.h platform/desktop/process_web_page.cpp
     platform/desktop/tile_map_layout.h platform/desktop/tile_map_layout.cpp
     platform/desktop/tile_map_state.h platform/desktop/tile_map_state.cpp
     platform/remote_config_source.h platform/remote_config_source.cpp

@@ -44,8 +44,9 @@ public:
     static void setInstance(WebViews *views);
 };
 
-// Desktop: Qt WebView (over QtWebEngine), made from its QML module when it
-// is installed.
+// Desktop: each page is shown by a process of its own that runs Qt WebView
+// (over QtWebEngine), as a phone's web view draws in the system's content
+// process; the app's process never loads the web engine (ProcessWebPage).
 class DesktopWebViews : public WebViews
 {
 public:

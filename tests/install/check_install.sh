@@ -2,7 +2,8 @@
 # Installs the build into an empty folder and checks what a desktop sees
 # there: the programs and their links, a desktop entry that
 # desktop-file-validate accepts (visible in menus, handling the widget's
-# link), the theme icons, and an installed host that starts and draws.
+# link), the theme icons, an installed host that starts and draws, and the
+# web pages' process beside it.
 set -u
 build=${1:?usage: check_install.sh BUILD_DIR}
 stage=$(mktemp -d)
@@ -55,6 +56,15 @@ if ! "$stage/usr/bin/sumavel" --data-dir "$stage/data" --screenshot "$stage/shot
   fail "the installed host does not run"
 fi
 [ -s "$stage/shot.png" ] || fail "the installed host drew nothing"
+# The web pages' process is beside the host, starts its web view and ends
+# when its input closes.
+webpage="$(dirname "$(readlink -f "$stage/usr/bin/sumavel")")/sumavel-webpage"
+if [ ! -x "$webpage" ]; then
+  fail "no sumavel-webpage beside the installed host"
+elif ! timeout 60 "$webpage" </dev/null >"$stage/webpage.out" 2>"$stage/webpage.log"; then
+  cat "$stage/webpage.log"
+  fail "the installed sumavel-webpage does not run"
+fi
 
 [ $failed -eq 0 ] && echo "PASS install layout"
 exit $failed
