@@ -7,6 +7,9 @@
 //    tests' table in turn and gone back to the dashboard (its peak too).
 // Median of SUMAVEL_MEMORY_RUNS (3) runs each. Plain output, one line per
 // figure. Runs as: build/bin/bench_memory
+// For probing what the other routes keep, SUMAVEL_MEMORY_SKIP may name
+// routes (comma-separated) the walk leaves out; the figure it prints then is
+// not the benchmark's, and says so.
 #include "host_runs.h"
 #include "core/navigation/app_route.h"
 #include "fakes/explore_routes.h"
@@ -67,11 +70,12 @@ double median(QList<double> values)
     return values[values.size() / 2];
 }
 
-QByteArray walkRoutes()
+QByteArray walkRoutes(const QStringList &skipped)
 {
     QJsonArray routes;
     for (const ExploreRoute &route : exploreRoutes())
-        routes.append(QJsonObject{{QStringLiteral("route"), appRouteName(route.route)},
+        if (!skipped.contains(appRouteName(route.route)))
+            routes.append(QJsonObject{{QStringLiteral("route"), appRouteName(route.route)},
                                   {QStringLiteral("args"), QJsonValue::fromVariant(route.args)}});
     return QJsonDocument(routes).toJson(QJsonDocument::Compact);
 }
@@ -119,7 +123,9 @@ int main(int argc, char *argv[])
     QProcessEnvironment settled = baseEnv();
     settled.insert(QStringLiteral("SUMAVEL_IDLE_PROBE"), QStringLiteral("%1,1000").arg(settleS * 1000));
     QProcessEnvironment walking = baseEnv();
-    walking.insert(QStringLiteral("SUMAVEL_ROUTE_WALK"), QString::fromUtf8(walkRoutes()));
+    const QStringList skipped = qEnvironmentVariable("SUMAVEL_MEMORY_SKIP").split(u',', Qt::SkipEmptyParts);
+    walking.insert(QStringLiteral("SUMAVEL_ROUTE_WALK"), QString::fromUtf8(walkRoutes(skipped)));
+    walking.insert(QStringLiteral("SUMAVEL_ROUTE_WALK_START_MS"), QString::number(settleS * 1000));
 
     QList<double> minimalKb, dashboardKb, walkKb, walkPeakKb;
     QList<QString> routeOrder;
@@ -147,6 +153,8 @@ int main(int argc, char *argv[])
     std::printf("resident memory, median of %d, read after %d s\n", runs, settleS);
     std::printf("%-46s %7.1f MB\n", "minimal window", base / 1024.0);
     line("host on the dashboard", median(dashboardKb));
+    if (!skipped.isEmpty())
+        std::printf("the walk leaves out %s (SUMAVEL_MEMORY_SKIP)\n", qPrintable(skipped.join(QStringLiteral(", "))));
     const QByteArray walkLabel = QStringLiteral("host after %1 routes, back on the dashboard").arg(walkedRoutes).toUtf8();
     line(walkLabel.constData(), median(walkKb));
     line("host, peak during the walk", median(walkPeakKb));

@@ -29,7 +29,7 @@ inline QProcessEnvironment baseEnv()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
-    for (const char *probe : {"SUMAVEL_STARTUP_PROBE", "SUMAVEL_IDLE_PROBE", "SUMAVEL_ROUTE_WALK"})
+    for (const char *probe : {"SUMAVEL_STARTUP_PROBE", "SUMAVEL_IDLE_PROBE", "SUMAVEL_ROUTE_WALK", "SUMAVEL_ROUTE_WALK_START_MS"})
         env.remove(QString::fromLatin1(probe));
     return env;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/app_lifecycle.h"
 
+#include <QFont>
 #include <QQmlEngine>
 
 #if defined(__GLIBC__)
@@ -46,6 +47,15 @@ void PageMemory::release()
         engine->collectGarbage();
         engine->trimComponentCache();
     }
+    // The font engines made for the pages' sizes, weights and fallback
+    // families (each with the glyphs it has drawn, and a fallback's file
+    // mapped) stay in the UI thread's font cache until its cost limit, which
+    // the glyphs do not count towards. Nothing public drops that cache but
+    // this call, declared in QFont's public header though documented as
+    // internal: it drops the cache's own references, the same as a font
+    // registration does. Text on screen keeps the engines it was laid out
+    // with; text laid out next finds or makes its engines in a new cache.
+    QFont::cleanup();
 #if defined(__GLIBC__)
     // Gives back the freed pages inside the heap, not only its top.
     malloc_trim(0);

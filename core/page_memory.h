@@ -8,7 +8,7 @@ class QQmlEngine;
 
 // What the pages a user has left keep alive after them: decoded pictures no
 // item shows, compiled QML types no object uses, collectable JavaScript
-// objects, and freed heap the allocator keeps. Released once the pages have
+// objects, font engines no text uses, and freed heap the allocator keeps. Released once the pages have
 // gone and no other page has gone for kQuietMs (past the pop animation and
 // the deferred deletes), or at once when the application leaves the
 // foreground with a release pending. A page opened again is built as on its

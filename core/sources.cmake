@@ -59,7 +59,9 @@ qt_target_qml_sources(App QML_FILES
     core/ui/PresentedScreen.qml
     core/ui/OverlayTransition.qml
     core/ui/RoundedClip.qml
+    core/ui/RoundedTopMask.qml
     core/ui/OverlayDialog.qml
+    core/ui/BlurredBackdrop.qml
     core/ui/ProgressHud.qml
     core/ui/HudBox.qml
     core/ui/AppWebView.qml

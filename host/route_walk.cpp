@@ -114,7 +114,11 @@ void RouteWalk::install(QQuickWindow *window)
     auto walk = std::make_shared<Walk>();
     walk->window = window;
     walk->routes = document.array();
-    QTimer::singleShot(kSettleMs, window, [walk] {
+    // The first route's figure is read against a dashboard as settled as the
+    // one the benchmark reads on its own, when it says how long that takes.
+    bool given = false;
+    const int startMs = qEnvironmentVariableIntValue("SUMAVEL_ROUTE_WALK_START_MS", &given);
+    QTimer::singleShot(given && startMs > 0 ? startMs : kSettleMs, window, [walk] {
         std::printf("host: walk starts rss-kb %ld\n", IdleProbe::residentKb());
         std::fflush(stdout);
         step(walk);

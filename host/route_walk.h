@@ -6,7 +6,8 @@ class QQuickWindow;
 // SUMAVEL_ROUTE_WALK holds a JSON array of {"route": NAME, "args": VALUE},
 // the host prints
 //   "host: walk starts rss-kb R"
-// once settled on the dashboard, opens each route in turn above it, leaves
+// once settled on the dashboard (after SUMAVEL_ROUTE_WALK_START_MS when
+// given, else 3 s), opens each route in turn above it, leaves
 // it the way the keyboard's Back would, printing after each route
 //   "host: left NAME rss-kb R page kept|destroyed"
 // (the page: the root stack's top while the route was shown), and once back

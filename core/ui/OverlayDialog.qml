@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Sumavel
 
 // A dialog layer over the whole window: it moves itself onto the root
@@ -34,17 +33,10 @@ Item {
 
     Component.onCompleted: if (moveToRootOverlay && Navigator.overlay) layer.parent = Navigator.overlay
 
-    ShaderEffectSource {
-        id: beneath
+    Loader {
         anchors.fill: parent
-        sourceItem: layer.blurred && layer.visible ? Navigator.rootStack : null
-        visible: false
-    }
-    FastBlur {
-        anchors.fill: parent
-        visible: layer.blurred
-        source: beneath
-        radius: 32
+        active: layer.blurred
+        source: "BlurredBackdrop.qml"
     }
     Rectangle {
         anchors.fill: parent

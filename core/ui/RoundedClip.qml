@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 
 // Clips its content to its box with rounded top corners (the bottom corners
 // stay square). The rounding needs a shader effect; under the software
@@ -21,22 +20,7 @@ Item {
         id: container
         anchors.fill: parent
         layer.enabled: root.rounded
-        layer.effect: OpacityMask { maskSource: maskShape }
-    }
-
-    // The mask: a rectangle rounded at every corner, its lower corners cut
-    // off below the box, so only the top corners are round.
-    Item {
-        id: maskShape
-        visible: false
-        width: root.width
-        height: root.height
-        clip: true
-        Rectangle {
-            width: parent.width
-            height: parent.height + root.topRadius
-            radius: root.topRadius
-            color: "black"
-        }
+        // Made with the clip as its parent, which keeps it as long as the layer.
+        layer.effect: root.rounded ? Qt.createComponent("RoundedTopMask.qml", Component.PreferSynchronous, root) : null
     }
 }

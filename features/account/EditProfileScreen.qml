@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Dialogs
 import Sumavel
 
 // Edits the full name, the user name and the photo.
@@ -14,11 +13,22 @@ AppScaffold {
 
     title: L10n.tr("edit_profile")
 
-    FileDialog {
+    // Made the first time the user chooses from the library, then kept.
+    Loader {
         id: library
-        title: L10n.tr("Choose from Library")
-        nameFilters: ["Images (*.jpg *.jpeg *.png *.heic *.webp *.bmp *.gif)"]
-        onAccepted: edit.photoPicked(selectedFile)
+        active: false
+        source: "PhotoLibraryDialog.qml"
+        function open() {
+            if (item)
+                item.open()
+            else
+                active = true
+        }
+        onLoaded: item.open()
+        Connections {
+            target: library.item
+            function onAccepted() { edit.photoPicked(library.item.selectedFile) }
+        }
     }
 
     component Field: Column {

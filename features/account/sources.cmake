@@ -33,4 +33,5 @@ qt_target_qml_sources(App QML_FILES
     features/account/ProfileEntryScreen.qml
     features/account/ProfileScreen.qml
     features/account/EditProfileScreen.qml
+    features/account/PhotoLibraryDialog.qml
 )

@@ -12,6 +12,7 @@
 
 #include "core/l10n.h"
 #include "core/navigation/navigator.h"
+#include "core/page_memory.h"
 #include "platform/audio_player.h"
 
 #include <QPointer>
@@ -73,6 +74,8 @@ private slots:
     void leftPageIsGone_data();
     void leftPageIsGone();
     void aPageItsStackDoesNotOwnStays();
+    void pageOpenedAgainAfterReleaseLooksTheSame_data();
+    void pageOpenedAgainAfterReleaseLooksTheSame();
     void cleanup();
 
 private:
@@ -161,6 +164,42 @@ void TestPagesGone::aPageItsStackDoesNotOwnStays()
     QTest::qWait(200);
     QCOMPARE(alive(made).size(), 2);
     QVERIFY(alive(made).first().contains(u"ownedByTheTest"_s));
+}
+
+// What a release drops (pictures, compiled types, font engines with their
+// glyphs) is made anew for a page opened again: it looks as on its first
+// visit, and the home shell left on screen meanwhile looks as before.
+void TestPagesGone::pageOpenedAgainAfterReleaseLooksTheSame_data()
+{
+    QTest::addColumn<QString>("route");
+    // Text in many sizes (fitted names, the Quran font) and in fallback families.
+    QTest::newRow("namesOfAllah") << u"namesOfAllah"_s;
+    QTest::newRow("islamicCalendar") << u"islamicCalendar"_s;
+    QTest::newRow("settings") << u"settings"_s;
+}
+
+void TestPagesGone::pageOpenedAgainAfterReleaseLooksTheSame()
+{
+    QFETCH(QString, route);
+    const auto entry = std::find_if(exploreRoutes().cbegin(), exploreRoutes().cend(),
+                                    [&](const ExploreRoute &e) { return appRouteName(e.route) == route; });
+    QVERIFY(entry != exploreRoutes().cend());
+    QVERIFY(open(nullptr));
+    const QImage shellBefore = m_view->grabWindow();
+    QVERIFY(openRoute(m_view->contentItem(), entry->route, entry->args));
+    QVERIFY(waitForStill(m_view->contentItem()));
+    const QImage first = m_view->grabWindow();
+    QVERIFY(first != shellBefore);
+    QVERIFY(leave());
+    QTest::qWait(300);
+    QVERIFY(waitForStill(m_view->contentItem()));
+    PageMemory::instance().release();
+    m_view->contentItem()->update();
+    QVERIFY(waitForStill(m_view->contentItem()));
+    QCOMPARE(m_view->grabWindow(), shellBefore);
+    QVERIFY(openRoute(m_view->contentItem(), entry->route, entry->args));
+    QVERIFY(waitForStill(m_view->contentItem()));
+    QCOMPARE(m_view->grabWindow(), first);
 }
 
 void TestPagesGone::cleanup()

@@ -21,6 +21,11 @@ Item {
         AppScaffold { title: "Sheet" }
     }
 
+    Component {
+        id: clipWithRadius
+        Item { property real topRadius: 12; width: 80; height: 60 }
+    }
+
     TestCase {
         name: "Sheets"
         when: windowShown
@@ -161,6 +166,26 @@ Item {
             Navigator.closeScreen(presented.page)
             tryCompare(result, "done", true, 2000)
             ScreenInsets.top = 0
+        }
+
+        // The effects made only where the scene graph runs shaders (never in
+        // these software runs): the dialog's blurred backdrop and the
+        // presentation's rounded-top mask, which follows its clip's radius.
+        function test_shaderEffectsOfTheLayersAreMade() {
+            const backdrop = Qt.createComponent("qrc:/qt/qml/Sumavel/core/ui/BlurredBackdrop.qml")
+            compare(backdrop.status, Component.Ready, backdrop.errorString())
+            const madeBackdrop = backdrop.createObject(root, { width: 100, height: 100 })
+            verify(madeBackdrop)
+            madeBackdrop.destroy()
+            const clip = clipWithRadius.createObject(root)
+            const mask = Qt.createComponent("qrc:/qt/qml/Sumavel/core/ui/RoundedTopMask.qml")
+            compare(mask.status, Component.Ready, mask.errorString())
+            const madeMask = mask.createObject(clip, { width: clip.width, height: clip.height })
+            compare(madeMask.topRadius, 12)
+            compare(madeMask.maskSource.width, clip.width)
+            clip.topRadius = 20
+            compare(madeMask.topRadius, 20)
+            clip.destroy()
         }
 
         function test_colourHelpers() {

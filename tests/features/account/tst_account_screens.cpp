@@ -59,6 +59,7 @@ private slots:
     void deletionAfterAnOldSignInAsksForLoginFirst();
     void cancelledConfirmationsTouchNothing();
     void editorRefusesABlankNameAndForeignPhotos();
+    void photoChosenFromTheLibraryIsPicked();
 
 private:
     void openRoute(AppRoute route, const QString &screenName, const QVariant &args = {});
@@ -491,6 +492,47 @@ void TestAccountScreens::editorRefusesABlankNameAndForeignPhotos()
     files.addBindValue(u"user_profiles/"_s + uid + u".jpg"_s);
     QVERIFY(files.exec() && files.next());
     QVERIFY(files.value(0).toByteArray().startsWith("\xFF\xD8"));
+}
+
+// The library's entry of the photo sheet opens the file dialog (made when
+// first asked for); the file accepted there is the picked photo.
+void TestAccountScreens::photoChosenFromTheLibraryIsPicked()
+{
+    QVERIFY(!verifiedAccount(u"amina@example.com"_s).isEmpty());
+    openRoute(AppRoute::editProfile, u"editProfileScreen"_s);
+    EditProfileState *edit = state<EditProfileState>(u"editProfileScreen"_s);
+    QVERIFY(edit);
+    QQuickItem *screen = find(u"editProfileScreen"_s);
+    QVERIFY(!screen->findChild<QObject *>(u"photoLibraryDialog"_s));
+    click(find(u"editProfileCamera"_s));
+    QVERIFY(waitFor(u"actionSheetMessage"_s));
+    QVERIFY(waitUntil([&] { return find(u"actionSheet"_s)->property("progress").toDouble() == 1.0; }));
+    QQuickItem *library = nullptr;
+    for (int i = 0; QQuickItem *action = find(u"sheetAction%1"_s.arg(i)); ++i)
+        if (action->property("label") == u"Choose from Library"_s)
+            library = action;
+    QVERIFY(library);
+    click(library);
+    QObject *dialog = nullptr;
+    QVERIFY(waitUntil([&] {
+        dialog = screen->findChild<QObject *>(u"photoLibraryDialog"_s);
+        return dialog && dialog->property("visible").toBool();
+    }));
+    QCOMPARE(dialog->property("title").toString(), u"Choose from Library"_s);
+
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const QString picked = m_data->root() + u"/library.png"_s;
+    QVERIFY(image.save(picked));
+    // The file is the dialog's selection when it opens (as a user's choice
+    // in it would be).
+    QVERIFY(QMetaObject::invokeMethod(dialog, "close"));
+    QVERIFY(dialog->setProperty("currentFolder", QUrl::fromLocalFile(m_data->root())));
+    QVERIFY(dialog->setProperty("selectedFile", QUrl::fromLocalFile(picked)));
+    QVERIFY(QMetaObject::invokeMethod(dialog, "open"));
+    QVERIFY(waitUntil([&] { return dialog->property("visible").toBool(); }));
+    QVERIFY(QMetaObject::invokeMethod(dialog, "accept"));
+    QVERIFY(waitUntil([&] { return !edit->pickedPhoto().isEmpty(); }));
 }
 
 SUMAVEL_TEST_MAIN(TestAccountScreens)
