@@ -362,14 +362,12 @@ QCoro::Task<void> AppMain::main(QQuickView *view)
     // The first frame of the launch's page releases the notification queue
     // and the preference saves; a window that is never shown releases them
     // after a short while.
-    afterLaunchFrame(window, window, [] {
+    const auto releaseHeld = [] {
         NotificationService::_releaseQueue();
         Prefs::instance().releaseSaves();
-    });
-    QTimer::singleShot(kQueueHoldCapMs, [] {
-        NotificationService::_releaseQueue();
-        Prefs::instance().releaseSaves();
-    });
+    };
+    afterLaunchFrame(window, window, releaseHeld);
+    QTimer::singleShot(kQueueHoldCapMs, releaseHeld);
     // The caches are trimmed once the app has settled, off the path to the first frame.
     QTimer::singleShot(kCachePruneDelayMs, [] { DiskCache::pruneAll(); });
     for (const QQmlError &error : window->errors())
