@@ -13,7 +13,7 @@
 #include "core/location_service.h"
 #include "core/prayer_settings.h"
 #include "core/prefs.h"
-#include "core/signal_wait.h"
+#include "base/signal_wait.h"
 #include "core/remote_config_service.h"
 #include "features/tools/tools_startup.h"
 #include "platform/app_lifecycle.h"

@@ -1,4 +1,5 @@
 #include "location_service.h"
+#include "base/signal_wait.h"
 #include "base/log_categories.h"
 
 #include "prefs.h"
@@ -8,7 +9,6 @@
 #include <charconv>
 #include <cmath>
 #include <exception>
-#include <qcoro/qcorosignal.h>
 
 using namespace Qt::StringLiterals;
 
@@ -182,8 +182,12 @@ QCoro::Task<void> LocationService::startUpdating()
 QCoro::Task<std::optional<QString>> LocationService::addressCityCountry(double latitude, double longitude)
 {
     const quint64 ticket = m_nextTicket++;
-    while (m_serving != ticket)
-        co_await qCoro(this, &LocationService::_geocodeTurnFinished);
+    while (m_serving != ticket) {
+        // Two turns can end in one pass of the event loop: each wait sees
+        // one end and goes with its frame (see SignalWait).
+        SignalWait<> turn(this, &LocationService::_geocodeTurnFinished, std::chrono::milliseconds(-1));
+        co_await turn;
+    }
 
     std::optional<QString> result;
     QString error;

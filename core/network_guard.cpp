@@ -11,7 +11,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include "signal_wait.h"
+#include "base/signal_wait.h"
 
 namespace {
 

@@ -24,7 +24,6 @@ target_sources(App PRIVATE
 target_sources(App PRIVATE
     core/remote_config_service.h core/remote_config_service.cpp
     core/network_guard.h core/network_guard.cpp
-    core/signal_wait.h
     core/window_overlay.h core/window_overlay.cpp
     core/progress_hud.h core/progress_hud.cpp
 )

@@ -2,7 +2,7 @@
 
 #include "core/navigation/navigator.h"
 #include "core/screen_result.h"
-#include "core/signal_wait.h"
+#include "base/signal_wait.h"
 #include "platform/identity_provider.h"
 
 #include <QJSEngine>

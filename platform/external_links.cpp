@@ -1,4 +1,5 @@
 #include "external_links.h"
+#include "base/signal_wait.h"
 #include "base/log_categories.h"
 
 #include "base/atomic_file.h"
@@ -13,7 +14,6 @@
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
-#include <qcoro/qcorosignal.h>
 
 using LinksSlot = PlatformSlot<ExternalLinks, DesktopExternalLinks>;
 using ShareSlot = PlatformSlot<ShareSheet, DesktopShareSheet>;
@@ -67,7 +67,8 @@ QCoro::Task<bool> DesktopExternalLinks::openUrl(QUrl url)
         const auto left = duration_cast<milliseconds>(deadline - steady_clock::now());
         if (left.count() <= 0)
             break;
-        co_await qCoro(process, &QProcess::stateChanged, left);
+        SignalWait<QProcess::ProcessState> changed(process, &QProcess::stateChanged, left);
+        co_await changed;
     }
     if (process->state() != QProcess::NotRunning) {
         qCInfo(lcPlatform).noquote() << "ExternalLinks: xdg-open still runs the application for" << shown;

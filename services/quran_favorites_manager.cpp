@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <cmath>
 #include <optional>
-#include <qcoro/qcorosignal.h>
 
 namespace {
 const QString kKeysKey = QStringLiteral("QuranFavorites_Local_Keys");

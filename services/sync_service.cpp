@@ -14,7 +14,6 @@
 #include <qcoro/qcorotimer.h>
 #include <QObject>
 #include <cmath>
-#include <qcoro/qcorosignal.h>
 
 namespace {
 QString userPath(const QString &uid) { return QStringLiteral("users/") + uid; }

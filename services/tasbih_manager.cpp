@@ -15,7 +15,6 @@
 #include <QUuid>
 #include <algorithm>
 #include <climits>
-#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "core/l10n.h"
 #include "core/screen_result.h"
-#include "core/signal_wait.h"
+#include "base/signal_wait.h"
 #include "core/window_overlay.h"
 
 #include <QPointer>

@@ -1,4 +1,5 @@
 #include "prayer_calc.h"
+#include "base/signal_wait.h"
 
 #include "core/hijri_calendar.h"
 #include "core/location_service.h"
@@ -16,7 +17,6 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
-#include <qcoro/qcorosignal.h>
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <cmath>
@@ -424,8 +424,10 @@ QCoro::Task<void> PrayerBanners::precacheForNow(QQuickItem *context)
     if (!image || image->property("status").toInt() != 2)
         co_return;
     StatusWatch watch(image);
-    while (image && image->property("status").toInt() == 2)
-        co_await qCoro(&watch, &StatusWatch::changed);
+    while (image && image->property("status").toInt() == 2) {
+        SignalWait<> changed(&watch, &StatusWatch::changed, std::chrono::milliseconds(-1));
+        co_await changed;
+    }
 }
 
 RouteMap prayerRoutes()

@@ -1,6 +1,6 @@
 #include "quran_audio_paths.h"
 
-#include "core/signal_wait.h"
+#include "base/signal_wait.h"
 #include "platform/cloud/cloud_files.h"
 
 #include "build_settings.h"

@@ -1,7 +1,7 @@
 #include "tools_alert.h"
 
 #include "core/l10n.h"
-#include "core/signal_wait.h"
+#include "base/signal_wait.h"
 #include "core/window_overlay.h"
 
 #include <QPointer>

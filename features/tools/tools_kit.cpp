@@ -3,7 +3,7 @@
 #include "core/network_guard.h"
 #include "core/prefs.h"
 #include "core/screen_result.h"
-#include "core/signal_wait.h"
+#include "base/signal_wait.h"
 
 #include <QPointer>
 

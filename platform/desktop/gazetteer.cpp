@@ -1,11 +1,11 @@
 #include "gazetteer.h"
+#include "base/signal_wait.h"
 #include "base/log_categories.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QResource>
 #include <QThreadPool>
-#include <qcoro/qcorosignal.h>
 #include <QtEndian>
 #include <algorithm>
 #include <array>
@@ -89,7 +89,8 @@ QCoro::Task<const Gazetteer *> Gazetteer::whenLoaded()
         }
         // The notice is emitted by an event of this thread, so it cannot
         // pass between the check above and this wait.
-        co_await qCoro(&notice, &LoadNotice::done);
+        SignalWait<> done(&notice, &LoadNotice::done, std::chrono::milliseconds(-1));
+        co_await done;
     }
     co_return &shared();
 }

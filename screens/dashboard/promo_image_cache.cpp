@@ -1,4 +1,5 @@
 #include "promo_image_cache.h"
+#include "base/signal_wait.h"
 #include "base/log_categories.h"
 
 #include "base/atomic_file.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <qcoro/qcorosignal.h>
 
 namespace {
 const QString kSavedKey = QStringLiteral("PromoPopupSavedImageUrl");
@@ -93,8 +93,10 @@ QCoro::Task<std::optional<QString>> PromoImageCache::fetch(QString link)
     if (link.isEmpty())
         co_return std::nullopt;
     if (QPointer<Pending> running = inFlight().value(link)) {
-        if (!running->done)
-            co_await qCoro(running.data(), &Pending::finished);
+        if (!running->done) {
+            SignalWait<> finished(running.data(), &Pending::finished, std::chrono::milliseconds(-1));
+            co_await finished;
+        }
         co_return running ? running->result : std::nullopt;
     }
     auto *pending = new Pending;

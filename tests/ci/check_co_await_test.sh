@@ -23,6 +23,7 @@ check() {
 check await_conditional_argument.cpp.in 1 "4"
 check await_over_lines.cpp.in 1 "5 11"
 check await_after_conditional.cpp.in 0 ""
+check qcoro_signal_wait.cpp.in 1 "5 6"
 # A folder is searched for .cpp and .h files only: the fixtures are not.
 check . 0 ""
 exit $failed

@@ -67,6 +67,7 @@ private slots:
     void startUpdatingSubscribesOnce();
     void addressText_data();
     void addressText();
+    void addressRequestsRunOneAtATimeInOrder_data();
     void addressRequestsRunOneAtATimeInOrder();
     void distance_data();
     void distance();
@@ -332,15 +333,25 @@ void TestLocationService::addressText()
     QCOMPARE(provider.geocodeRequests.first(), (GeoPosition{48.85, 2.35}));
 }
 
-void TestLocationService::addressRequestsRunOneAtATimeInOrder()
+void TestLocationService::addressRequestsRunOneAtATimeInOrder_data()
 {
-    FakeLocationProvider provider;
+    QTest::addColumn<QList<int>>("delaysMs");
     // The first request is the slowest: a geocoder that ran them at once
     // would answer the later ones first.
-    provider.geocoder = [](double lat, double) {
+    QTest::newRow("slowest first") << QList<int>{60, 40, 20, 0};
+    // Answers that come without a pause end several turns in one pass of
+    // the event loop, each waiter seeing more than one end of a turn.
+    QTest::newRow("immediate answers behind a slow one") << QList<int>{30, 0, 0, 0};
+}
+
+void TestLocationService::addressRequestsRunOneAtATimeInOrder()
+{
+    QFETCH(QList<int>, delaysMs);
+    FakeLocationProvider provider;
+    provider.geocoder = [delaysMs](double lat, double) {
         const int n = int(lat);
         return FakeLocationProvider::GeocodeAnswer{{{u"Town%1"_s.arg(n), u"Land"_s, u"LL"_s}},
-                                                   n == 2 ? u"failed"_s : QString(), 60 - 20 * n};
+                                                   n == 2 ? u"failed"_s : QString(), delaysMs.value(n)};
     };
     LocationService service;
     QList<std::optional<QString>> answers;
@@ -364,6 +375,9 @@ void TestLocationService::addressRequestsRunOneAtATimeInOrder()
     QCOMPARE(provider.geocodeRequests.size(), 4);
     for (int n = 0; n < 4; ++n)
         QCOMPARE(provider.geocodeRequests[n].latitude, double(n));
+    // What the event loop still holds for the finished waits reaches none.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 }
 
 void TestLocationService::distance_data()

@@ -1,5 +1,5 @@
 #include "fakes/test_main.h"
-#include "core/signal_wait.h"
+#include "base/signal_wait.h"
 
 #include <QThread>
 #include <QtTest>

@@ -1,12 +1,12 @@
 #include "fakes/test_main.h"
 #include "services/write_queue.h"
+#include "base/signal_wait.h"
 
 #include "fakes/test_support.h"
 
 #include <QtTest>
 #include <memory>
 #include <optional>
-#include <qcoro/qcorosignal.h>
 
 namespace {
 
@@ -26,7 +26,8 @@ public:
         const int index = started++;
         if (++running > 1)
             ++overlapped;
-        co_await qCoro(this, &Passes::released);
+        SignalWait<> released(this, &Passes::released, std::chrono::milliseconds(-1));
+        co_await released;
         --running;
         co_return results.value(index, true);
     }

@@ -18,7 +18,7 @@
 #include "core/navigation/navigator.h"
 #include "core/network_guard.h"
 #include "core/prefs.h"
-#include "core/signal_wait.h"
+#include "base/signal_wait.h"
 #include "features/quran/list_scroll.h"
 #include "features/quran/quran_detail_state.h"
 #include "features/quran/quran_screen_state.h"

@@ -93,8 +93,10 @@ template <typename T = void>
 class SignalWait : public SignalWaitBase
 {
 public:
-    template <typename Sender, typename Arg>
-    SignalWait(Sender *sender, void (Sender::*signal)(Arg), std::chrono::milliseconds timeout)
+    // The signal's first argument is the result; a private signal's tag
+    // (QPrivateSignal) is not an argument.
+    template <typename Sender, typename Arg, typename... Rest>
+    SignalWait(Sender *sender, void (Sender::*signal)(Arg, Rest...), std::chrono::milliseconds timeout)
         : SignalWaitBase(sender, timeout)
     {
         if (!settled())
@@ -117,8 +119,8 @@ template <>
 class SignalWait<void> : public SignalWaitBase
 {
 public:
-    template <typename Sender>
-    SignalWait(Sender *sender, void (Sender::*signal)(), std::chrono::milliseconds timeout)
+    template <typename Sender, typename... Args>
+    SignalWait(Sender *sender, void (Sender::*signal)(Args...), std::chrono::milliseconds timeout)
         : SignalWaitBase(sender, timeout)
     {
         if (!settled())
