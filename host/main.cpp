@@ -9,6 +9,7 @@
 #include "host_services.h"
 #include "map_view_host.h"
 #include "route_walk.h"
+#include "tap_walk.h"
 #include "base/quick/snapshot.h"
 #include "watch_server.h"
 
@@ -422,7 +423,11 @@ int main(int argc, char *argv[])
     // Later launches on this folder: shown once the app is up, in order.
     bool appUp = false;
     QList<QJsonObject> waiting;
-    auto show = [&](const QJsonObject &request) {
+    // What the user came by last (this launch, or a later one): the tap
+    // walk shows it again when a tap left its page.
+    QJsonObject lastShown = handOverRequest(options);
+    auto show = [&](const QJsonObject &request, const char *who = "a later launch") {
+        lastShown = request;
         view.show();
         if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
             view.raise();
@@ -446,9 +451,10 @@ int main(int argc, char *argv[])
         }
         if (request.contains(QStringLiteral("link")))
             what << QStringLiteral("the app's link");
-        std::printf("host: a later launch brought %s to the front\n",
+        std::printf("host: %s brought %s to the front\n", who,
                     what.isEmpty() ? "the window" : qPrintable(what.join(QStringLiteral(", "))));
         std::fflush(stdout);
+        TapWalk::launchShown();
     };
     QObject::connect(&guard, &InstanceGuard::requested, &app, [&](const QJsonObject &request) {
         if (appUp)
@@ -467,6 +473,7 @@ int main(int argc, char *argv[])
         });
         IdleProbe::install(&view, "host");
         RouteWalk::install(&view);
+        TapWalk::install(&view, [&] { show(lastShown, "the tap walk"); });
         if (!options.screenshot.isEmpty())
             QTimer::singleShot(options.afterMs, &view, [&] { finishScreenshot(&view, options); });
         else if (offscreen)

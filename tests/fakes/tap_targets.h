@@ -1,20 +1,17 @@
 #pragma once
 
+#include "base/quick/tap_targets.h"
+
 #include <QList>
 #include <QString>
 
 class QQuickItem;
 class QQuickWindow;
 
-// The controls a finger can tap, as the exploring tests see them.
-
-// Whether a finger's tap on the item is meant to do something: buttons and
-// fields always; mouse areas and tap handlers only where something listens
-// (one that listens to nothing only keeps taps from the page beneath).
-bool reactsToTaps(QQuickItem *item);
-
-// The shown, enabled controls of the window whose centre lies inside it.
-QList<QQuickItem *> tapTargets(QQuickWindow *window);
+// The controls a finger can tap, as the exploring tests see them
+// (reactsToTaps, tapTargets), and what a screen reader says of them.
+using harness::reactsToTaps;
+using harness::tapTargets;
 
 // What a screen reader misses on a control: "" when the control, or the
 // item that draws it (its parent or grandparent, as a link's text around
