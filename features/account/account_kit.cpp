@@ -1,5 +1,7 @@
 #include "account_kit.h"
 
+#include "base/private_files.h"
+#include "platform/app_directories.h"
 #include "platform/disk_cache.h"
 
 #include <QDir>
@@ -17,11 +19,20 @@ QUrl AccountKit::photoSource(const QString &text)
     if ((scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty())
         return url;
     if (scheme == QLatin1String("file")) {
-        // Only the copies the embedded backend writes for its download addresses.
-        const QString root = QDir::cleanPath(DiskCache::folder(DiskCache::Kind::CloudFiles));
+        // Only the copies the embedded backend writes for its download
+        // addresses, and the editor's previews.
         const QString path = QDir::cleanPath(url.toLocalFile());
-        if (path.startsWith(root + QLatin1Char('/')))
-            return QUrl::fromLocalFile(path);
+        for (const QString &folder : {DiskCache::folder(DiskCache::Kind::CloudFiles), previewFolder()}) {
+            if (path.startsWith(QDir::cleanPath(folder) + QLatin1Char('/')))
+                return QUrl::fromLocalFile(path);
+        }
     }
     return {};
+}
+
+QString AccountKit::previewFolder()
+{
+    const QString folder = AppDirectories::instance().temporaryDir() + QStringLiteral("/profile_preview");
+    PrivateFiles::makeFolder(folder);
+    return folder;
 }

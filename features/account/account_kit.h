@@ -18,7 +18,13 @@ class AccountKit : public QObject
 public:
     explicit AccountKit(QObject *parent = nullptr) : QObject(parent) {}
 
-    // The address a profile photo is loaded from: http and https, or a file
-    // the cloud backend itself handed out; anything else gives no address.
+    // The address a profile photo is loaded from: http and https, a file
+    // the cloud backend itself handed out, or the profile editor's own
+    // preview of a picked photo; anything else gives no address.
     Q_INVOKABLE static QUrl photoSource(const QString &url);
+
+    // The folder the profile editor writes a picked photo's preview to (the
+    // re-encoded copy shown until the changes are saved); created when
+    // missing.
+    static QString previewFolder();
 };

@@ -2,13 +2,13 @@
 #include "base/log_categories.h"
 
 #include "account_data_removal.h"
+#include "account_kit.h"
 #include "account_payloads.h"
 #include "account_support.h"
 #include "core/l10n.h"
 #include "hud.h"
 
 #include "core/navigation/navigator.h"
-#include "platform/app_directories.h"
 #include "platform/cloud/cloud.h"
 #include "platform/media_backend.h"
 #include "services/user_session.h"
@@ -124,7 +124,9 @@ void EditProfileState::photoPicked(const QUrl &file)
     }
     if (m_pickedPreview.isLocalFile())
         QFile::remove(m_pickedPreview.toLocalFile());
-    const QString preview = AppDirectories::instance().temporaryDir() + QStringLiteral("/picked-")
+    m_pickedPreview.clear();
+    // Written where the photo view accepts local files, so it shows at once.
+    const QString preview = AccountKit::previewFolder() + QStringLiteral("/picked-")
                             + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".jpg");
     QFile out(preview);
     if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size()) {

@@ -62,8 +62,17 @@ Item {
         }
     }
 
+    // A tap on the bare map closes the callout. The pins' and the callout's
+    // own handlers see the same tap (a tap handler only watches, it does not
+    // take the press away from the items below), so a tap that lands on
+    // either is left to them.
     TapHandler {
-        onTapped: mapState.selectPin(-1)
+        onTapped: (eventPoint) => {
+            const at = map.mapFromItem(null, eventPoint.scenePosition)
+            const hit = map.childAt(at.x, at.y)
+            if (!hit || !(hit === callout || hit.isMapPin === true))
+                mapState.selectPin(-1)
+        }
     }
 
     Repeater {
@@ -75,6 +84,7 @@ Item {
             required property real pinY
             required property int index
             objectName: "mapPin_" + index
+            readonly property bool isMapPin: true
             x: pinX - width / 2
             y: pinY - height
             width: 28

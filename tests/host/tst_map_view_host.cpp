@@ -1,12 +1,22 @@
 // The host's map view through the platform-view facility: a PlatformView of
 // type "sumavel/apple_map" gets an id and the desktop tile map with the
 // creation parameters; "setMapType" on "sumavel/apple_map_<id>" changes its
-// type; a callout's button calls "calloutTapped" in the app.
+// type; a callout's button calls "calloutTapped" in the app. On the app's
+// map page a tapped pin shows its callout, whose button offers directions.
 #include "fakes/test_main.h"
 #include "map_view_host.h"
 
+#include "fakes/fake_location_provider.h"
+#include "fakes/fake_platform.h"
 #include "fakes/quick_support.h"
 #include "fakes/test_support.h"
+
+#include "app/app_root.h"
+#include "core/l10n.h"
+#include "core/location_service.h"
+#include "core/navigation/app_routes.h"
+#include "features/finder/places_store.h"
+#include "platform/address_settings.h"
 
 #include "platform/desktop/desktop_host_channels.h"
 #include "platform/desktop/tile_map_state.h"
@@ -14,6 +24,7 @@
 
 #include <QQmlEngine>
 #include <QQuickView>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 #include <qcoro/qcorotask.h>
@@ -27,9 +38,12 @@ class TestMapViewHost : public QObject
 private slots:
     void mapViewAnswersItsChannel();
     void unknownTypeMakesNoView();
+    void tappedPinOffersDirections();
 
 private:
     QQuickItem *load(QQuickView &view, const QByteArray &body);
+    // A press and release at the point of the item, as a finger's tap.
+    static void tap(QQuickView &view, QQuickItem *item, QPointF at);
     QTemporaryDir m_dir;
 };
 
@@ -114,6 +128,85 @@ void TestMapViewHost::unknownTypeMakesNoView()
     QCOMPARE(item->viewId(), -1);
     QVERIFY(!item->view());
     PlatformViews::setInstance(nullptr);
+}
+
+void TestMapViewHost::tap(QQuickView &view, QQuickItem *item, QPointF at)
+{
+    QVERIFY(item);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, item->mapToScene(at).toPoint());
+}
+
+void TestMapViewHost::tappedPinOffersDirections()
+{
+    TestDataDir data;
+    DesktopHostChannels channels;
+    HostChannels::setInstance(&channels);
+    for (const QString &method : {u"setThemeColor"_s, u"updateLocation"_s})
+        channels.registerMethod(u"sumavel/widgets"_s, method, [](const QVariant &) { return ChannelReply{}; });
+    DesktopPlatformViews views;
+    PlatformViews::setInstance(&views);
+    MapViewHost::install(&views, &channels);
+    FakeLocationProvider location;
+    FakeExternalLinks links;
+    AddressSettings::setOverride(QString::fromLatin1(AddressSettings::kAppleMapsUrl), u"https://maps.apple.test"_s);
+    const auto reset = qScopeGuard([] {
+        AddressSettings::clearOverrides();
+        PlacesStore::places().clear();
+        HostChannels::setInstance(nullptr);
+        PlatformViews::setInstance(nullptr);
+    });
+    LocationService::instance()._setPosition({21.42667, 39.82611});
+    const auto place = [](const QString &name, double lat, double lng) {
+        const QVariantMap location = {{u"lat"_s, lat}, {u"lng"_s, lng}};
+        return QVariantMap{{u"name"_s, name}, {u"vicinity"_s, u"Street"_s},
+                           {u"geometry"_s, QVariantMap{{u"location"_s, location}}}};
+    };
+    PlacesStore::places() = {place(u"Masjid A"_s, 21.4245, 39.829), place(u"Masjid B"_s, 21.428, 39.825)};
+
+    AppRoot::instance().setHomeShown(true);
+    QQuickView view;
+    const QString error = showRootApp(view);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QQuickItem *content = view.contentItem();
+    QVERIFY(waitForShown(content, u"homeShell"_s));
+    QVERIFY(AppRoutes::instance().open(nullptr, AppRoute::map, false, 1));
+    QQuickItem *map = waitForShown(content, u"tileMapView"_s);
+    QVERIFY(map);
+    QQuickItem *callout = findItem(map, u"mapCallout"_s);
+    QVERIFY(callout);
+    QVERIFY(!callout->isVisible());
+
+    // The second place's pin: its callout, with the place and the button.
+    QQuickItem *pin = waitForShown(content, u"mapPin_1"_s);
+    tap(view, pin, QPointF(14, 14));
+    QVERIFY(waitUntil([&] { return shown(callout); }));
+    QCOMPARE(findItem(callout, u"mapCalloutTitle"_s)->property("text").toString(), u"Masjid B"_s);
+    QCOMPARE(findItem(callout, u"mapCalloutSubtitle"_s)->property("text").toString(), u"Street"_s);
+    QQuickItem *button = findShown(callout, u"mapCalloutButton"_s);
+    QVERIFY(button);
+
+    // Its button offers the map applications; the first opens directions
+    // from the user to that place.
+    tap(view, button, QPointF(button->width() / 2, button->height() / 2));
+    QQuickItem *sheet = waitForShown(content, u"actionSheet"_s);
+    QVERIFY(sheet);
+    QCOMPARE(findShown(content, u"actionSheetTitle"_s)->property("text").toString(),
+             L10n::instance().tr(u"Open direction in"_s));
+    QVERIFY(waitUntil([&] { return sheet->property("progress").toReal() >= 1.0; }));
+    QQuickItem *apple = findShown(content, u"sheetAction0"_s);
+    tap(view, apple, QPointF(apple->width() / 2, apple->height() / 2));
+    QVERIFY(waitUntil([&] { return links.opened.size() == 1; }));
+    QCOMPARE(links.opened[0].toString(),
+             u"https://maps.apple.test/maps?saddr=21.426670,39.826110&daddr=21.428000,39.825000"_s);
+    QVERIFY(waitUntil([&] { return !findShown(content, u"actionSheet"_s); }));
+
+    // A tap on the bare map closes the callout; the other pin opens its own.
+    QVERIFY(shown(callout));
+    tap(view, map, QPointF(20, map->height() / 2));
+    QVERIFY(waitUntil([&] { return !callout->isVisible(); }));
+    tap(view, findItem(map, u"mapPin_0"_s), QPointF(14, 14));
+    QVERIFY(waitUntil([&] { return shown(callout); }));
+    QCOMPARE(findItem(callout, u"mapCalloutTitle"_s)->property("text").toString(), u"Masjid A"_s);
 }
 
 SUMAVEL_TEST_MAIN(TestMapViewHost)

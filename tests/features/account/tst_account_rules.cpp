@@ -1,15 +1,19 @@
 // The account screens' rules that need no screen: the sign-in error
 // alerts, the Google photo size, the form checks, the resend cooldown, the
-// provider tokens and the photo re-encoding.
+// provider tokens, the photo re-encoding and the addresses a photo is shown
+// from.
 #include "fakes/test_main.h"
 #include "fakes/fake_clock.h"
 #include "fakes/test_support.h"
 
+#include "features/account/account_kit.h"
 #include "features/account/account_payloads.h"
 #include "features/account/edit_profile_state.h"
 #include "features/account/login_state.h"
 #include "features/account/verification_email_cooldown.h"
+#include "platform/app_directories.h"
 #include "platform/cloud/idp_token.h"
+#include "platform/disk_cache.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -35,6 +39,8 @@ private slots:
     void providerTokensAreChecked_data();
     void providerTokensAreChecked();
     void pickedPhotoLosesItsMetadata();
+    void photoShownOnlyFromItsPlaces_data();
+    void photoShownOnlyFromItsPlaces();
 };
 
 void TestAccountRules::authErrorAlerts_data()
@@ -213,6 +219,38 @@ void TestAccountRules::pickedPhotoLosesItsMetadata()
     QCOMPARE(back.size(), QSize(64, 48));
 
     QVERIFY(EditProfileState::reencode(dir.filePath(QStringLiteral("missing.jpg")), &error).isEmpty());
+}
+
+// Folders are named by a key and filled in against the test's data folder.
+void TestAccountRules::photoShownOnlyFromItsPlaces_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("https") << "https://images.example.com/p/amina.jpg" << true;
+    QTest::newRow("no host") << "https:///amina.jpg" << false;
+    QTest::newRow("other scheme") << "qrc:/qt/qml/Sumavel/assets/a.png" << false;
+    QTest::newRow("backend copy") << "CLOUD/user_profiles/u.jpg" << true;
+    QTest::newRow("preview") << "PREVIEW/picked-1.jpg" << true;
+    QTest::newRow("beside the previews") << "TMP/picked-1.jpg" << false;
+    QTest::newRow("out of the previews") << "PREVIEW/../../Library/prefs.json" << false;
+    QTest::newRow("the preview folder itself") << "PREVIEW" << false;
+}
+
+void TestAccountRules::photoShownOnlyFromItsPlaces()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, shown);
+    TestDataDir data;
+    const QString tmp = AppDirectories::instance().temporaryDir();
+    const QString preview = AccountKit::previewFolder();
+    QVERIFY(preview.startsWith(tmp + QLatin1Char('/')));
+    if (!address.contains(QLatin1String("://")) && !address.startsWith(QLatin1String("qrc:"))) {
+        address.replace(QLatin1String("CLOUD"), DiskCache::folder(DiskCache::Kind::CloudFiles))
+            .replace(QLatin1String("PREVIEW"), preview)
+            .replace(QLatin1String("TMP"), tmp);
+        address = QUrl::fromLocalFile(address).toString();
+    }
+    QCOMPARE(!AccountKit::photoSource(address).isEmpty(), shown);
 }
 
 SUMAVEL_TEST_MAIN(TestAccountRules)

@@ -14,6 +14,7 @@
 #include "app/app_root.h"
 #include "core/navigation/app_routes.h"
 #include "core/prefs.h"
+#include "features/account/account_kit.h"
 #include "features/account/edit_profile_state.h"
 #include "features/account/email_verification_state.h"
 #include "features/account/hud.h"
@@ -39,6 +40,13 @@ using namespace Qt::StringLiterals;
 namespace {
 const QString kPassword = u"secret-pass-1"_s;
 qint64 integer(const QVariant &v) { return v.toLongLong(); }
+constexpr int kImageReady = 1; // Image.Ready
+// Colours alike but for a lossy encoding's rounding.
+bool near(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) <= 12 && std::abs(a.green() - b.green()) <= 12
+           && std::abs(a.blue() - b.blue()) <= 12;
+}
 } // namespace
 
 class TestAccountScreens : public QObject
@@ -77,6 +85,8 @@ private:
     // Waits for the alert and answers it; the alert's title and message.
     QPair<QString, QString> answerAlert(bool ok = true);
     QStringList outbox() const;
+    // The colour drawn at the item's centre.
+    QColor colourAt(QQuickItem *item) const;
     QString linkIn(const QString &mail) const;
     CloudDocumentSnapshot document(const QString &path) const;
     // A verified e-mail account with its user document, signed in.
@@ -166,6 +176,13 @@ QPair<QString, QString> TestAccountScreens::answerAlert(bool ok)
     click(button);
     waitUntil([&] { return !find(u"accountAlert"_s); });
     return texts;
+}
+
+QColor TestAccountScreens::colourAt(QQuickItem *item) const
+{
+    const QImage shot = m_view->grabWindow();
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)) * shot.devicePixelRatio();
+    return shot.pixelColor(centre.toPoint());
 }
 
 QStringList TestAccountScreens::outbox() const
@@ -495,10 +512,12 @@ void TestAccountScreens::editorRefusesABlankNameAndForeignPhotos()
 }
 
 // The library's entry of the photo sheet opens the file dialog (made when
-// first asked for); the file accepted there is the picked photo.
+// first asked for); the file accepted there is the picked photo, shown at
+// once in place of the old one and kept when the changes are saved.
 void TestAccountScreens::photoChosenFromTheLibraryIsPicked()
 {
     QVERIFY(!verifiedAccount(u"amina@example.com"_s).isEmpty());
+    UserSession::setUserName(u"amina"_s);
     openRoute(AppRoute::editProfile, u"editProfileScreen"_s);
     EditProfileState *edit = state<EditProfileState>(u"editProfileScreen"_s);
     QVERIFY(edit);
@@ -533,6 +552,33 @@ void TestAccountScreens::photoChosenFromTheLibraryIsPicked()
     QVERIFY(waitUntil([&] { return dialog->property("visible").toBool(); }));
     QVERIFY(QMetaObject::invokeMethod(dialog, "accept"));
     QVERIFY(waitUntil([&] { return !edit->pickedPhoto().isEmpty(); }));
+    QVERIFY(waitUntil([&] { return !find(u"actionSheet"_s); }));
+
+    // The picked photo shows at once, before anything is saved.
+    QQuickItem *photo = find(u"editProfilePhoto"_s);
+    QVERIFY(photo);
+    QQuickItem *avatar = findItem(photo, u"profilePhotoImage"_s);
+    QVERIFY(avatar);
+    QVERIFY(waitUntil([&] { return avatar->property("status").toInt() == kImageReady; }, 10000));
+    QVERIFY(edit->pickedPhotoUrl().isLocalFile());
+    QCOMPARE(avatar->property("source").toUrl(), edit->pickedPhotoUrl());
+    QVERIFY(!findShown(photo, u"profilePhotoPlaceholder"_s));
+    QVERIFY2(waitUntil([&] { return near(colourAt(avatar), image.pixelColor(20, 20)); }),
+             qPrintable(colourAt(avatar).name()));
+
+    // Saved, it stays: the editor opened again shows the stored copy.
+    click(find(u"editSave"_s));
+    QVERIFY(waitUntil([&] { return !find(u"editProfileScreen"_s); }, 10000));
+    const QUrl stored = AccountKit::photoSource(UserSession::profileURL());
+    QVERIFY2(stored.isLocalFile(), qPrintable(UserSession::profileURL()));
+    QVERIFY(AppRoutes::instance().open(nullptr, AppRoute::editProfile, false));
+    QVERIFY(waitFor(u"editProfileScreen"_s));
+    avatar = findItem(find(u"editProfilePhoto"_s), u"profilePhotoImage"_s);
+    QVERIFY(avatar);
+    QVERIFY(waitUntil([&] { return avatar->property("status").toInt() == kImageReady; }, 10000));
+    QCOMPARE(avatar->property("source").toUrl(), stored);
+    QVERIFY2(waitUntil([&] { return near(colourAt(avatar), image.pixelColor(20, 20)); }),
+             qPrintable(colourAt(avatar).name()));
 }
 
 SUMAVEL_TEST_MAIN(TestAccountScreens)
