@@ -662,11 +662,15 @@ void TestAppScreens::routeAskedForAgainTakesThePlaceOfItsPage()
     QTRY_VERIFY_WITH_TIMEOUT(!privacy, 5000);
     QCOMPARE(depth(u"rootNavigator"_s), 3);
     QCOMPARE(top(u"rootNavigator"_s)->property("title").toString(), u"Terms"_s);
+    // Left, each page goes as any other.
+    const QPointer<QQuickItem> terms = top(u"rootNavigator"_s);
     back(u"rootNavigator"_s);
-    QCOMPARE(top(u"rootNavigator"_s)->objectName(), u"zakatCalculatorScreen"_s);
+    const QPointer<QQuickItem> zakat = top(u"rootNavigator"_s);
+    QCOMPARE(zakat->objectName(), u"zakatCalculatorScreen"_s);
     back(u"rootNavigator"_s);
     QCOMPARE(depth(u"rootNavigator"_s), 1);
     QVERIFY(find(u"homeShell"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(!terms && !zakat, 5000);
 }
 
 // The host's --route is known before the root is built: the root starts on
