@@ -227,7 +227,8 @@ std::optional<int> settleInstance(InstanceGuard &guard, const HostOptions &optio
                          qPrintable(root));
             return 1;
         }
-        if (const auto answer = InstanceGuard::handOver(root, request, int(std::max<qint64>(deadline.remainingTime(), 1)), &problem)) {
+        const int patienceMs = int(std::max<qint64>(deadline.remainingTime(), 1));
+        if (const auto answer = InstanceGuard::handOver(root, request, patienceMs, &problem)) {
             if (answer->contains(QStringLiteral("error"))) {
                 std::fprintf(stderr, "host: the running host refused this launch: %s\n",
                              qPrintable(answer->value(QStringLiteral("error")).toString()));
