@@ -138,9 +138,33 @@ void InstanceGuard::serve(QLocalSocket *socket)
             reply(socket, R"({"error":"not a request"})");
             return;
         }
-        reply(socket, R"({"ok":true})");
-        emit requested(doc.object());
+        accept(socket, doc.object());
     });
+}
+
+void InstanceGuard::accept(QLocalSocket *socket, const QJsonObject &request)
+{
+    const QJsonValue id = request.value(QStringLiteral("id"));
+    if (id.isUndefined()) {
+        reply(socket, R"({"ok":true})");
+        emit requested(request);
+        return;
+    }
+    const QString name = id.toString();
+    if (!id.isString() || name.isEmpty() || name.size() > kIdLimit) {
+        qCWarning(lcHost, "InstanceGuard: a request whose id is not a text of 1 to 64 characters, refused");
+        reply(socket, R"({"error":"the request id is not a text of 1 to 64 characters"})");
+        return;
+    }
+    reply(socket, QJsonDocument(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("id"), name}})
+                      .toJson(QJsonDocument::Compact));
+    // Sent again by a launch that missed the answer: served already.
+    if (m_servedIds.contains(name))
+        return;
+    m_servedIds.append(name);
+    if (m_servedIds.size() > kRememberedIds)
+        m_servedIds.removeFirst();
+    emit requested(request);
 }
 
 std::optional<QJsonObject> InstanceGuard::handOver(const QString &dataDir, const QJsonObject &request, int timeoutMs,
@@ -161,14 +185,24 @@ std::optional<QJsonObject> InstanceGuard::handOver(const QString &dataDir, const
     socket.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
     if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
         return fail(socket.errorString());
+    // A host that is busy (starting, or stopped for a while) reads the
+    // request when it gets to it: the answer is waited for on this
+    // connection, which only the host's end closes.
     while (!socket.canReadLine()) {
-        if (deadline.hasExpired() || !socket.waitForReadyRead(int(deadline.remainingTime())))
+        if (socket.state() != QLocalSocket::ConnectedState)
+            return fail(QStringLiteral("the host closed the connection without an answer"));
+        if (deadline.hasExpired())
             return fail(QStringLiteral("no answer"));
+        socket.waitForReadyRead(int(deadline.remainingTime()));
         if (socket.bytesAvailable() > kLineLimit)
             return fail(QStringLiteral("an answer too long"));
     }
     const QJsonDocument answer = QJsonDocument::fromJson(socket.readLine(kLineLimit + 2));
     if (!answer.isObject())
         return fail(QStringLiteral("an answer that is not a JSON object"));
+    // A host of an earlier version acknowledges without repeating the id.
+    if (const QJsonValue id = answer.object().value(QStringLiteral("id"));
+        !id.isUndefined() && id != request.value(QStringLiteral("id")))
+        return fail(QStringLiteral("an answer to another request"));
     return answer.object();
 }

@@ -4,6 +4,7 @@
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QLocalSocket;
@@ -20,6 +21,13 @@ class QLocalSocket;
 // and each side checks that the other runs as this user. A request is one
 // compact JSON object on one line of at most 64 KiB; the host answers
 // {"ok":true} or {"error":"..."} on one line and closes.
+//
+// A request is served once. The later launch names it with an "id" (a text
+// of 1 to 64 characters it makes up) and sends it again, with the same id,
+// when it heard no answer; the host repeats the id in its answer and
+// remembers the ids of the last kRememberedIds requests it served: one of
+// them arriving again is acknowledged but not served again. A request
+// without an id (an older launch's) is served as it comes.
 class InstanceGuard : public QObject
 {
     Q_OBJECT
@@ -47,16 +55,24 @@ public:
 
     // The longest request line, newline excluded.
     static constexpr qint64 kLineLimit = 64 * 1024;
+    // The longest request id.
+    static constexpr qsizetype kIdLimit = 64;
+    // How many served requests' ids the host remembers.
+    static constexpr qsizetype kRememberedIds = 256;
 
 signals:
-    // A later launch's request, accepted and answered already.
+    // A later launch's request, accepted and answered already; once per id.
     void requested(const QJsonObject &request);
 
 private:
     void serve(QLocalSocket *socket);
     static void reply(QLocalSocket *socket, const QByteArray &line);
+    // Answers a well-formed request, and passes it on unless its id was served.
+    void accept(QLocalSocket *socket, const QJsonObject &request);
 
     QString m_dataDir;
     int m_fd = -1;
     QLocalServer m_server;
+    // The ids of the requests served last, the oldest first.
+    QStringList m_servedIds;
 };

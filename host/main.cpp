@@ -41,7 +41,9 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QThread>
+#include <QUuid>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -175,10 +177,13 @@ QString checkCloudStore(const QString &path)
     return {};
 }
 
-// What a later launch hands to the host already running on its folder.
+// What a later launch hands to the host already running on its folder,
+// named by an id of its own so that the host serves it once however often
+// it is sent.
 QJsonObject handOverRequest(const HostOptions &options)
 {
     QJsonObject request;
+    request.insert(QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces));
     if (!options.route.isEmpty())
         request.insert(QStringLiteral("route"), options.route);
     if (options.routeArgs.isValid())
@@ -194,11 +199,13 @@ QJsonObject handOverRequest(const HostOptions &options)
 
 // Makes this process the data folder's host, or hands this launch to the
 // host that is (and returns the exit code). A host that was killed leaves
-// no lock behind; one that is still starting is given a few seconds to
-// answer.
+// no lock behind. One that is starting or busy answers when it gets to the
+// request: it is given a minute, and the same request (the same id) is sent
+// again whenever a connection ends without an answer.
 std::optional<int> settleInstance(InstanceGuard &guard, const HostOptions &options, const QString &root)
 {
-    const QDeadlineTimer deadline(15000);
+    const QDeadlineTimer deadline(60000);
+    const QJsonObject request = handOverRequest(options);
     QString problem;
     for (;;) {
         QString error;
@@ -221,7 +228,8 @@ std::optional<int> settleInstance(InstanceGuard &guard, const HostOptions &optio
                          qPrintable(root));
             return 1;
         }
-        if (const auto answer = InstanceGuard::handOver(root, handOverRequest(options), 2000, &problem)) {
+        const int patienceMs = int(std::max<qint64>(deadline.remainingTime(), 1));
+        if (const auto answer = InstanceGuard::handOver(root, request, patienceMs, &problem)) {
             if (answer->contains(QStringLiteral("error"))) {
                 std::fprintf(stderr, "host: the running host refused this launch: %s\n",
                              qPrintable(answer->value(QStringLiteral("error")).toString()));

@@ -187,7 +187,6 @@ void HomeShellState::servePendingRoute()
     if (!onScreen())
         return;
     if (const auto route = PendingRoute::pending().take())
-        AppRoutes::instance().pushOnRoot(AppRoutes::build(*route, std::exchange(PendingRoute::pendingArgs(), {})),
-                                         false);
+        AppRoutes::instance().showOnRoot(AppRoutes::build(*route, std::exchange(PendingRoute::pendingArgs(), {})));
     releaseTabs();
 }

@@ -47,6 +47,13 @@ public:
     QObject *present(QQuickItem *context, AppRoute route, const QVariant &args = {});
     // Pushes a page on the root navigator (over the tabs).
     QObject *pushOnRoot(const RoutePage &page, bool animated);
+    // Shows a page a launch asks for (the host's route, a quick action, a
+    // later launch handed over) over the tabs, without a transition: a page
+    // of the same screen on top of the root navigator is replaced by it, so
+    // that asking again for what is shown brings it anew (with the new
+    // argument) instead of stacking one copy per request. A top page that
+    // cannot be left (canLeave: false) stays, and the page goes above it.
+    QObject *showOnRoot(const RoutePage &page);
     // Slides a page up over everything.
     QObject *presentPage(const RoutePage &page, QQuickItem *context = nullptr);
     // Replaces every page of the root navigator without a transition.

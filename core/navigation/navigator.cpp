@@ -220,8 +220,12 @@ ScreenResult *Navigator::push(QQuickItem *stack, const QJSValue &screen, bool an
         return nullptr;
     }
     const QJSValue operation = stackOperation(stack, animated ? "PushTransition" : "Immediate");
-    const QJSValue page =
-        call(stack, "push", {screen, properties.isObject() ? properties : engine->newObject(), operation});
+    return adopt(call(stack, "push", {screen, properties.isObject() ? properties : engine->newObject(), operation}),
+                 animated);
+}
+
+ScreenResult *Navigator::adopt(const QJSValue &page, bool animated)
+{
     QObject *pageObject = page.toQObject();
     if (!pageObject) {
         qCWarning(lcUi) << "Navigator: the page could not be created";
@@ -454,6 +458,18 @@ ScreenResult *Navigator::pushPageOnRoot(const QUrl &source, const QVariantMap &p
     if (!engine)
         return push(m_rootStack, QJSValue(), animated, QJSValue());
     return push(m_rootStack, QJSValue(source.toString()), animated, engine->toScriptValue(properties));
+}
+
+ScreenResult *Navigator::replaceTopOfRoot(const QUrl &source, const QVariantMap &properties)
+{
+    QJSEngine *engine = m_rootStack ? qjsEngine(m_rootStack) : nullptr;
+    if (!engine || stackDepth(m_rootStack) <= 1)
+        return pushPageOnRoot(source, properties, false);
+    const QJSValue top = wrap(engine, currentItem(m_rootStack));
+    return adopt(call(m_rootStack, "replace",
+                      {top, QJSValue(source.toString()), engine->toScriptValue(properties),
+                       stackOperation(m_rootStack, "Immediate")}),
+                 false);
 }
 
 ScreenResult *Navigator::presentPage(QQuickItem *context, const QUrl &source, const QVariantMap &properties)

@@ -130,6 +130,9 @@ public:
     ScreenResult *pushPage(QQuickItem *context, const QUrl &source, const QVariantMap &properties,
                            bool animated);
     ScreenResult *pushPageOnRoot(const QUrl &source, const QVariantMap &properties, bool animated);
+    // Replaces the top page of the root stack (which goes as if popped: its
+    // result completes) without a transition.
+    ScreenResult *replaceTopOfRoot(const QUrl &source, const QVariantMap &properties);
     ScreenResult *presentPage(QQuickItem *context, const QUrl &source, const QVariantMap &properties);
 
     static bool isStack(const QObject *item);
@@ -147,6 +150,8 @@ private:
     // Creates one of the UI kit's QML files (core/ui/<file>) on the overlay of item.
     QObject *showOnOverlay(QQuickItem *item, const QString &file, const QJSValue &properties);
     ScreenResult *push(QQuickItem *stack, const QJSValue &screen, bool animated, const QJSValue &properties);
+    // A page made by the stack's push or replace: its result, and its memory released when it goes.
+    ScreenResult *adopt(const QJSValue &page, bool animated);
     QQmlComponent *component(QQmlEngine *engine, const QString &file);
     QJSEngine *engineOf(QQuickItem *item) const;
 

@@ -83,6 +83,7 @@ private slots:
     void tapDuringSplashWaitsForTheHomeShell();
     void quickActionsAtLaunchAndWhileRunning();
     void hostOpensARouteByName();
+    void routeAskedForAgainTakesThePlaceOfItsPage();
     void routeBeforeTheRootSkipsTheSplash();
     void launchFrameShowsTheLaunchPage_data();
     void launchFrameShowsTheLaunchPage();
@@ -634,6 +635,42 @@ void TestAppScreens::hostOpensARouteByName()
     QCOMPARE(top(u"rootNavigator"_s)->objectName(), u"webViewScreen"_s);
     QCOMPARE(top(u"rootNavigator"_s)->property("title").toString(), u"Privacy"_s);
     QVERIFY(!PendingRoute::pendingArgs().isValid());
+}
+
+// A route asked for again while its page is on top (a later launch handed
+// over, a quick action used twice) takes that page's place, with its new
+// argument: the stack does not grow and the page it replaced is destroyed.
+// Another route goes above it, and Back goes down the stack as before.
+void TestAppScreens::routeAskedForAgainTakesThePlaceOfItsPage()
+{
+    load();
+    QVERIFY(AppMain::openRoute(u"zakat"_s));
+    QVERIFY(waitUntil([&] { return depth(u"rootNavigator"_s) == 2; }));
+    QPointer<QQuickItem> first = top(u"rootNavigator"_s);
+    QCOMPARE(first->objectName(), u"zakatCalculatorScreen"_s);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(AppMain::openRoute(u"zakat"_s));
+    // Deleted later, as a page that is popped.
+    QTRY_VERIFY_WITH_TIMEOUT(!first, 5000);
+    QCOMPARE(depth(u"rootNavigator"_s), 2);
+    QCOMPARE(top(u"rootNavigator"_s)->objectName(), u"zakatCalculatorScreen"_s);
+    QVERIFY(AppMain::openRoute(u"webView"_s, QVariantMap{{u"title"_s, u"Privacy"_s}, {u"url"_s, u"https://example.org"_s}}));
+    QVERIFY(waitUntil([&] { return depth(u"rootNavigator"_s) == 3; }));
+    QPointer<QQuickItem> privacy = top(u"rootNavigator"_s);
+    QCOMPARE(privacy->property("title").toString(), u"Privacy"_s);
+    QVERIFY(AppMain::openRoute(u"webView"_s, QVariantMap{{u"title"_s, u"Terms"_s}, {u"url"_s, u"https://example.org/terms"_s}}));
+    QTRY_VERIFY_WITH_TIMEOUT(!privacy, 5000);
+    QCOMPARE(depth(u"rootNavigator"_s), 3);
+    QCOMPARE(top(u"rootNavigator"_s)->property("title").toString(), u"Terms"_s);
+    // Left, each page goes as any other.
+    const QPointer<QQuickItem> terms = top(u"rootNavigator"_s);
+    back(u"rootNavigator"_s);
+    const QPointer<QQuickItem> zakat = top(u"rootNavigator"_s);
+    QCOMPARE(zakat->objectName(), u"zakatCalculatorScreen"_s);
+    back(u"rootNavigator"_s);
+    QCOMPARE(depth(u"rootNavigator"_s), 1);
+    QVERIFY(find(u"homeShell"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(!terms && !zakat, 5000);
 }
 
 // The host's --route is known before the root is built: the root starts on

@@ -13,6 +13,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
+#include <memory>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,12 +43,18 @@ QStringList linesOf(const QString &path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split('\n') : QStringList();
 }
 
-// Waits until a host answers on the data folder's socket (the name the
-// README gives); false when the process ended first.
-bool waitForHost(const QString &dataDir, QProcess &host)
+// The data folder's socket (the name the README gives).
+QString socketName(const QString &dataDir)
 {
     const QByteArray hash = QCryptographicHash::hash(QDir(dataDir).absolutePath().toUtf8(), QCryptographicHash::Sha1);
-    const QString name = "sumavel-host-" + QString::fromLatin1(hash.toHex().left(12));
+    return "sumavel-host-" + QString::fromLatin1(hash.toHex().left(12));
+}
+
+// Waits until a host answers on the data folder's socket; false when the
+// process ended first.
+bool waitForHost(const QString &dataDir, QProcess &host)
+{
+    const QString name = socketName(dataDir);
     return waitUntil([&] {
         if (host.state() == QProcess::NotRunning)
             return true;
@@ -53,6 +62,75 @@ bool waitForHost(const QString &dataDir, QProcess &host)
         probe.connectToServer(name);
         return probe.waitForConnected(100);
     }, 60000) && host.state() != QProcess::NotRunning;
+}
+
+// Sends one request line to the host of the data folder, as a later launch
+// does, and returns its answer (empty when none came).
+QJsonObject ask(const QString &dataDir, const QByteArray &line)
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketName(dataDir));
+    if (!socket.waitForConnected(30000))
+        return {};
+    socket.write(line + '\n');
+    waitUntil([&] { return socket.canReadLine() || socket.state() != QLocalSocket::ConnectedState; }, 60000);
+    return QJsonDocument::fromJson(socket.readLine()).object();
+}
+
+// Starts a host with its two channels merged, for Printed.
+void startPrinting(QProcess &process, const QStringList &args)
+{
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral(HOST_BINARY), args);
+}
+
+// What a process printed so far (started with its channels merged).
+struct Printed
+{
+    QProcess &process;
+    QString text;
+
+    const QString &read()
+    {
+        text += QString::fromUtf8(process.readAll());
+        return text;
+    }
+    // Waits until the text has been printed; false when the process ended first.
+    bool waitFor(const QString &needle, int timeoutMs = 60000)
+    {
+        return waitUntil([&] { return read().contains(needle) || process.state() == QProcess::NotRunning; }, timeoutMs)
+            && text.contains(needle);
+    }
+};
+
+// Empty when a later launch ended having handed over; else what it printed.
+QString handOverFailure(QProcess &launch)
+{
+    const QString out = QString::fromUtf8(launch.readAll());
+    const bool handedOver = launch.state() == QProcess::NotRunning && launch.exitCode() == 0
+        && out.contains("host: handed over to the host already running");
+    return handedOver ? QString() : out + " (exit code " + QString::number(launch.exitCode()) + ")";
+}
+
+// Hands one more route (qibla) to the running host and returns what the
+// host printed once it showed it: what was handed over before it has been
+// served by then.
+QString printedOnceALastLaunchIsShown(const QString &dataDir, QProcess &host)
+{
+    QProcess last;
+    last.start(QStringLiteral(HOST_BINARY), {"--data-dir", dataDir, "--route", "qibla"});
+    last.waitForFinished(90000 * HOST_SLOWDOWN);
+    Printed printed{host};
+    printed.waitFor("a later launch brought route 'qibla'");
+    return printed.text;
+}
+
+quint32 testSeed()
+{
+    const quint32 seed = qEnvironmentVariableIsSet("SUMAVEL_SEED") ? quint32(qEnvironmentVariableIntValue("SUMAVEL_SEED"))
+                                                                    : QRandomGenerator::global()->generate();
+    qInfo("seed %u (SUMAVEL_SEED repeats it)", seed);
+    return seed;
 }
 
 // The launch count the app keeps in its preferences.
@@ -102,6 +180,8 @@ private slots:
     void versionIsTheBuilds();
     void laterLaunchesAreShownByTheRunningHost();
     void simultaneousLaunchesLeaveOneHost();
+    void aRequestIsServedOncePerId();
+    void stoppedHostServesEachLaunchOnce();
     void screenshotOnABusyFolderIsRefused();
     void killedHostLeavesNoLock();
     void dataFolderIsTheUsersOnly_data();
@@ -412,10 +492,7 @@ void TestHostRun::versionIsTheBuilds()
 // routes and pauses vary from run to run and the seed is printed.
 void TestHostRun::laterLaunchesAreShownByTheRunningHost()
 {
-    const quint32 seed = qEnvironmentVariableIsSet("SUMAVEL_SEED") ? quint32(qEnvironmentVariableIntValue("SUMAVEL_SEED"))
-                                                                    : QRandomGenerator::global()->generate();
-    qInfo("seed %u (SUMAVEL_SEED repeats it)", seed);
-    QRandomGenerator random(seed);
+    QRandomGenerator random(testSeed());
     // Routes and a text only their screen shows.
     const QList<QPair<QString, QString>> routes = {
         {"kalimas", "Kalima Tayyibah"},
@@ -450,27 +527,113 @@ void TestHostRun::laterLaunchesAreShownByTheRunningHost()
     QCOMPARE(openCount(data), 1);
 }
 
-// Two launches started together on a new folder: one runs, the other hands
-// over to it and ends, whichever wins the lock.
+// Launches started together on a new folder, at random moments: one runs,
+// the others hand over to it and end, whichever wins the lock, and the one
+// that runs shows each of them once. Seeded.
 void TestHostRun::simultaneousLaunchesLeaveOneHost()
+{
+    QRandomGenerator random(testSeed());
+    const QStringList routes = {"zakat", "tasbih", "kalimas", "namesOfAllah"};
+    QTemporaryDir dir;
+    const QString data = dir.filePath("data");
+    const int count = 2 + int(random.bounded(4));
+    std::vector<std::unique_ptr<QProcess>> launches;
+    for (int i = 0; i < count; ++i) {
+        QTest::qWait(int(random.bounded(300)));
+        auto &launch = launches.emplace_back(std::make_unique<QProcess>());
+        startPrinting(*launch, {"--data-dir", data, "--route", routes.at(i % routes.size())});
+    }
+    const auto running = [&] {
+        return std::count_if(launches.cbegin(), launches.cend(),
+                             [](const auto &p) { return p->state() != QProcess::NotRunning; });
+    };
+    QVERIFY(waitUntil([&] { return running() <= 1; }, 90000 * HOST_SLOWDOWN));
+    QCOMPARE(running(), 1);
+    QProcess *host = nullptr;
+    for (const auto &launch : launches) {
+        if (launch->state() != QProcess::NotRunning) {
+            host = launch.get();
+            continue;
+        }
+        const QString failure = handOverFailure(*launch);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+    const QString printed = printedOnceALastLaunchIsShown(data, *host);
+    QVERIFY2(printed.contains("a later launch brought route 'qibla'"), qPrintable(printed));
+    QCOMPARE(printed.count("host: a later launch brought route"), count);
+    QVERIFY(waitUntil([&] { return openCount(data) == 1; }, 60000));
+    host->terminate();
+    QVERIFY(host->waitForFinished(30000));
+    QCOMPARE(openCount(data), 1);
+}
+
+// The hand-over on the wire: a request sent again with its id (by a launch
+// that missed the answer) is acknowledged and not shown again; one without
+// an id (an earlier version's launch) is shown; an id that is no text is
+// refused with a log line.
+void TestHostRun::aRequestIsServedOncePerId()
 {
     QTemporaryDir dir;
     const QString data = dir.filePath("data");
-    QProcess a, b;
-    a.start(QStringLiteral(HOST_BINARY), {"--data-dir", data, "--route", "zakat"});
-    b.start(QStringLiteral(HOST_BINARY), {"--data-dir", data, "--route", "tasbih"});
-    QVERIFY(waitUntil([&] { return a.state() == QProcess::NotRunning || b.state() == QProcess::NotRunning; }, 60000));
-    QProcess &ended = a.state() == QProcess::NotRunning ? a : b;
-    QProcess &running = &ended == &a ? b : a;
-    QVERIFY2(ended.exitCode() == 0, ended.readAllStandardError().constData());
-    QVERIFY(ended.readAllStandardOutput().contains("host: handed over to the host already running"));
-    QTest::qWait(1000);
-    QCOMPARE(running.state(), QProcess::Running);
-    QVERIFY(waitUntil([&] { return openCount(data) == 1; }, 60000));
-    QVERIFY(waitUntil([&] { return running.readAllStandardOutput().contains("host: a later launch brought route"); }, 60000));
-    running.terminate();
-    QVERIFY(running.waitForFinished(30000));
-    QCOMPARE(openCount(data), 1);
+    QProcess host;
+    startPrinting(host, {"--data-dir", data});
+    QVERIFY(waitForHost(data, host));
+    const QJsonObject acknowledged{{"ok", true}, {"id", "launch-1"}};
+    QCOMPARE(ask(data, R"({"id":"launch-1","route":"zakat"})"), acknowledged);
+    QCOMPARE(ask(data, R"({"id":"launch-1","route":"zakat"})"), acknowledged);
+    QCOMPARE(ask(data, R"({"id":7,"route":"qibla"})"),
+             QJsonObject({{"error", "the request id is not a text of 1 to 64 characters"}}));
+    QCOMPARE(ask(data, R"({"route":"tasbih"})"), QJsonObject({{"ok", true}}));
+    Printed printed{host};
+    QVERIFY2(printed.waitFor("a later launch brought route 'tasbih'"), qPrintable(printed.text));
+    QCOMPARE(printed.text.count("host: a later launch brought route"), 2);
+    QCOMPARE(printed.text.count("route 'zakat'"), 1);
+    QVERIFY2(printed.text.contains("InstanceGuard: a request whose id is not a text of 1 to 64 characters, refused"),
+             qPrintable(printed.text));
+    host.terminate();
+    QVERIFY(host.waitForFinished(30000));
+}
+
+// A host that stops for a while (a busy machine, a debugger) serves each
+// later launch once when it goes on: the launches wait for its answer, and
+// what they send again is not shown again. Seeded.
+void TestHostRun::stoppedHostServesEachLaunchOnce()
+{
+    QRandomGenerator random(testSeed());
+    const QStringList routes = {"zakat", "tasbih", "kalimas", "namesOfAllah"};
+    QTemporaryDir dir;
+    const QString data = dir.filePath("data");
+    QProcess host;
+    startPrinting(host, {"--data-dir", data});
+    QVERIFY(waitForHost(data, host));
+    const auto pid = pid_t(host.processId());
+    QVERIFY(::kill(pid, SIGSTOP) == 0);
+    QHash<QString, int> asked;
+    std::vector<std::unique_ptr<QProcess>> launches;
+    const int count = 2 + int(random.bounded(3));
+    for (int i = 0; i < count; ++i) {
+        QTest::qWait(int(random.bounded(400)));
+        const QString route = routes.at(int(random.bounded(routes.size())));
+        ++asked[route];
+        auto &launch = launches.emplace_back(std::make_unique<QProcess>());
+        startPrinting(*launch, {"--data-dir", data, "--route", route});
+    }
+    // The host stays stopped for a few seconds, longer than a launch once
+    // waited before it sent its request again.
+    QTest::qWait(3000 + int(random.bounded(3000)));
+    QVERIFY(::kill(pid, SIGCONT) == 0);
+    for (const auto &launch : launches) {
+        QVERIFY(launch->waitForFinished(90000 * HOST_SLOWDOWN));
+        const QString failure = handOverFailure(*launch);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+    const QString printed = printedOnceALastLaunchIsShown(data, host);
+    QVERIFY2(printed.contains("a later launch brought route 'qibla'"), qPrintable(printed));
+    for (auto it = asked.cbegin(); it != asked.cend(); ++it)
+        QVERIFY2(printed.count("brought route '" + it.key() + "'") == it.value(), qPrintable(printed));
+    QCOMPARE(printed.count("host: a later launch brought route"), count + 1);
+    host.terminate();
+    QVERIFY(host.waitForFinished(30000));
 }
 
 // A screenshot needs a folder of its own: on a busy one it is refused and
