@@ -172,14 +172,20 @@ void HomeShellState::serveNotificationTap()
     const auto route = tap->route();
     if (!route)
         return;
+    // A tap on a notification whose page is on top already shows it anew
+    // in its place, as a launch does (showOnRoot).
     AppRoutes &routes = AppRoutes::instance();
     if (*route == AppRoute::quranDetail) {
-        const auto chapter = quranInitialChapter(tap->userInfo().value(QStringLiteral("index")));
-        routes.pushOnRoot(AppRoutes::build(AppRoute::quran, chapter ? QVariant(*chapter) : QVariant()), false);
-        routes.pushOnRoot(AppRoutes::build(AppRoute::quranDetail, tap->userInfo()), false);
+        // The verse's chapter list under its reader, so that Back goes there.
+        const RoutePage reader = AppRoutes::build(AppRoute::quranDetail, tap->userInfo());
+        if (!routes.showsOnTop(reader)) {
+            const auto chapter = quranInitialChapter(tap->userInfo().value(QStringLiteral("index")));
+            routes.pushOnRoot(AppRoutes::build(AppRoute::quran, chapter ? QVariant(*chapter) : QVariant()), false);
+        }
+        routes.showOnRoot(reader);
         return;
     }
-    routes.pushOnRoot(AppRoutes::build(*route), false);
+    routes.showOnRoot(AppRoutes::build(*route));
 }
 
 void HomeShellState::servePendingRoute()

@@ -96,15 +96,20 @@ QObject *AppRoutes::pushOnRoot(const RoutePage &page, bool animated)
     return Navigator::instance().pushPageOnRoot(page.source(), page.properties, animated);
 }
 
-QObject *AppRoutes::showOnRoot(const RoutePage &page)
+bool AppRoutes::showsOnTop(const RoutePage &page) const
 {
-    Navigator &navigator = Navigator::instance();
     QQuickItem *top = m_root && m_root->property("depth").toInt() > 1
                           ? m_root->property("currentItem").value<QQuickItem *>()
                           : nullptr;
     // The file a page was made from is the base of its own context.
     const QQmlContext *context = top ? qmlContext(top) : nullptr;
-    if (context && context->baseUrl() == page.source() && top->property("canLeave") != QVariant(false))
+    return context && context->baseUrl() == page.source() && top->property("canLeave") != QVariant(false);
+}
+
+QObject *AppRoutes::showOnRoot(const RoutePage &page)
+{
+    Navigator &navigator = Navigator::instance();
+    if (showsOnTop(page))
         return navigator.replaceTopOfRoot(page.source(), page.properties);
     return navigator.pushPageOnRoot(page.source(), page.properties, false);
 }

@@ -54,6 +54,9 @@ public:
     // argument) instead of stacking one copy per request. A top page that
     // cannot be left (canLeave: false) stays, and the page goes above it.
     QObject *showOnRoot(const RoutePage &page);
+    // Whether the page on top of the root navigator (over the tabs) is one
+    // of the page's screen that showOnRoot would replace.
+    bool showsOnTop(const RoutePage &page) const;
     // Slides a page up over everything.
     QObject *presentPage(const RoutePage &page, QQuickItem *context = nullptr);
     // Replaces every page of the root navigator without a transition.

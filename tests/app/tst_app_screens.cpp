@@ -550,6 +550,12 @@ void TestAppScreens::notificationTapOpensAboveTheTabs()
     QCOMPARE(top(u"rootNavigator"_s)->objectName(), u"prayerTimingsScreen"_s); // the daily timetable
     QVERIFY(!NotificationTap::tapped().value());
     QVERIFY(!find(u"tabBar"_s));
+    // The next reminder tapped while its page is shown: shown anew, in place.
+    const QPointer<QQuickItem> first = top(u"rootNavigator"_s);
+    NotificationTap::tapped().setValue(NotificationTap(json(R"({"screen_id": 1})")));
+    QCOMPARE(depth(u"rootNavigator"_s), 2);
+    QCOMPARE(top(u"rootNavigator"_s)->objectName(), u"prayerTimingsScreen"_s);
+    QVERIFY(waitUntil([&] { return first.isNull(); }));
     back(u"rootNavigator"_s);
     QVERIFY(find(u"tabBar"_s));
     QVERIFY(find(u"tabNavigator2"_s)); // back on the tab that was shown
@@ -569,6 +575,13 @@ void TestAppScreens::verseTapOpensChapterThenVerse()
         R"({"index": "18", "english_name": "Al-Kahf", "meaning": "Read today's verse from the Quran", "indexSura": 9})")));
     QCOMPARE(depth(u"rootNavigator"_s), 3);
     QCOMPARE(top(u"rootNavigator"_s)->objectName(), u"quranDetailScreen"_s);
+    // Tomorrow's verse tapped while today's is read takes its place.
+    const QPointer<QQuickItem> first = top(u"rootNavigator"_s);
+    NotificationTap::tapped().setValue(NotificationTap(json(
+        R"({"index": "2", "english_name": "Al-Baqarah", "meaning": "Read today's verse from the Quran", "indexSura": 255})")));
+    QCOMPARE(depth(u"rootNavigator"_s), 3);
+    QCOMPARE(top(u"rootNavigator"_s)->objectName(), u"quranDetailScreen"_s);
+    QVERIFY(waitUntil([&] { return first.isNull(); }));
     back(u"rootNavigator"_s);
     QCOMPARE(top(u"rootNavigator"_s)->objectName(), u"quranScreen"_s);
     back(u"rootNavigator"_s);
