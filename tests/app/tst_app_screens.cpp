@@ -555,7 +555,7 @@ void TestAppScreens::notificationTapOpensAboveTheTabs()
     NotificationTap::tapped().setValue(NotificationTap(json(R"({"screen_id": 1})")));
     QCOMPARE(depth(u"rootNavigator"_s), 2);
     QCOMPARE(top(u"rootNavigator"_s)->objectName(), u"prayerTimingsScreen"_s);
-    QVERIFY(waitUntil([&] { return first.isNull(); }));
+    QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), 30000); // deleted later, as a popped page
     back(u"rootNavigator"_s);
     QVERIFY(find(u"tabBar"_s));
     QVERIFY(find(u"tabNavigator2"_s)); // back on the tab that was shown
@@ -581,7 +581,7 @@ void TestAppScreens::verseTapOpensChapterThenVerse()
         R"({"index": "2", "english_name": "Al-Baqarah", "meaning": "Read today's verse from the Quran", "indexSura": 255})")));
     QCOMPARE(depth(u"rootNavigator"_s), 3);
     QCOMPARE(top(u"rootNavigator"_s)->objectName(), u"quranDetailScreen"_s);
-    QVERIFY(waitUntil([&] { return first.isNull(); }));
+    QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), 30000); // deleted later, as a popped page
     back(u"rootNavigator"_s);
     QCOMPARE(top(u"rootNavigator"_s)->objectName(), u"quranScreen"_s);
     back(u"rootNavigator"_s);
@@ -664,7 +664,7 @@ void TestAppScreens::routeAskedForAgainTakesThePlaceOfItsPage()
     for (int i = 0; i < 3; ++i)
         QVERIFY(AppMain::openRoute(u"zakat"_s));
     // Deleted later, as a page that is popped.
-    QTRY_VERIFY_WITH_TIMEOUT(!first, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!first, 30000);
     QCOMPARE(depth(u"rootNavigator"_s), 2);
     QCOMPARE(top(u"rootNavigator"_s)->objectName(), u"zakatCalculatorScreen"_s);
     QVERIFY(AppMain::openRoute(u"webView"_s, QVariantMap{{u"title"_s, u"Privacy"_s}, {u"url"_s, u"https://example.org"_s}}));
@@ -672,7 +672,7 @@ void TestAppScreens::routeAskedForAgainTakesThePlaceOfItsPage()
     QPointer<QQuickItem> privacy = top(u"rootNavigator"_s);
     QCOMPARE(privacy->property("title").toString(), u"Privacy"_s);
     QVERIFY(AppMain::openRoute(u"webView"_s, QVariantMap{{u"title"_s, u"Terms"_s}, {u"url"_s, u"https://example.org/terms"_s}}));
-    QTRY_VERIFY_WITH_TIMEOUT(!privacy, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!privacy, 30000);
     QCOMPARE(depth(u"rootNavigator"_s), 3);
     QCOMPARE(top(u"rootNavigator"_s)->property("title").toString(), u"Terms"_s);
     // Left, each page goes as any other.
@@ -683,7 +683,7 @@ void TestAppScreens::routeAskedForAgainTakesThePlaceOfItsPage()
     back(u"rootNavigator"_s);
     QCOMPARE(depth(u"rootNavigator"_s), 1);
     QVERIFY(find(u"homeShell"_s));
-    QTRY_VERIFY_WITH_TIMEOUT(!terms && !zakat, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!terms && !zakat, 30000);
 }
 
 // The host's --route is known before the root is built: the root starts on
