@@ -21,9 +21,9 @@ QVariant json(const char *text)
     return QJsonDocument::fromJson(text).toVariant();
 }
 
-// The first category of the English supplications, as their list hands it
-// to its detail page.
-QVariant firstDuaCategory()
+// The English supplications' category with the most supplications (a page
+// that scrolls), as their list hands it to its detail page.
+QVariant longestDuaCategory()
 {
     const auto text = ContentAssets::readText(QStringLiteral("data/dua_en.json"));
     QVariantList categories;
@@ -32,7 +32,12 @@ QVariant firstDuaCategory()
     } catch (const std::exception &e) {
         qWarning("explore routes: the supplications do not read: %s", e.what());
     }
-    const QVariantMap category = categories.value(0).toMap();
+    QVariantMap category;
+    for (const QVariant &each : std::as_const(categories)) {
+        if (each.toMap().value(QStringLiteral("duas")).toList().size()
+            > category.value(QStringLiteral("duas")).toList().size())
+            category = each.toMap();
+    }
     return QVariantMap{{QStringLiteral("title"), category.value(QStringLiteral("title")).toString()},
                        {QStringLiteral("duas"), category.value(QStringLiteral("duas"))}};
 }
@@ -75,7 +80,7 @@ const QList<ExploreRoute> &exploreRoutes()
         // as the pages that open them hand it over.
         const QHash<AppRoute, ExploreRoute> special{
             {AppRoute::quranDetail, {AppRoute::quranDetail, 1}},
-            {AppRoute::duaDetail, {AppRoute::duaDetail, firstDuaCategory()}},
+            {AppRoute::duaDetail, {AppRoute::duaDetail, longestDuaCategory()}},
             {AppRoute::kalimaDetail, {AppRoute::kalimaDetail, firstKalima()}},
             // The first row of the salah guide's first prayer.
             {AppRoute::salahDetail,
