@@ -174,6 +174,14 @@ QString kindOf(const QString &path)
     return QString(path).replace(index, u"#"_s);
 }
 
+// The kind with the numbers in names left out too: the rows of a list that
+// names each row by its number ("quranRow_12") share it.
+QString rowKindOf(const QString &path)
+{
+    static const QRegularExpression number(u"\\d+"_s);
+    return kindOf(path).replace(number, u"#"_s);
+}
+
 // Controls reached by scrolling that may move their view by design, each
 // with its reason; matched against "route/path-of-the-control".
 const QList<Allowed> &allowedToScroll()
@@ -289,12 +297,14 @@ private:
     QQuickItem *control(const QString &path) const;
     // The paths of the controls a finger reaches, inside `within` when given,
     // leaving out `known` ones and all but the first two of a list's rows of
-    // one kind. Counts the covered ones; adds the kinds seen to `kinds`.
+    // one kind. Counts the covered ones; adds the kinds seen to `kinds`
+    // (rowKindOf).
     QStringList reachable(QQuickItem *within, const QSet<QString> &known, int *covered,
                           QSet<QString> *kinds = nullptr) const;
     bool reachesCentre(QQuickItem *item) const;
     // The controls each scroll view of the page brings into view, step by
-    // step to its end, of kinds not among `kinds` (two rows of a kind at most).
+    // step to its end, of kinds not among `kinds` (two rows of a kind at
+    // most, rows numbered in their names counted as one kind).
     QList<Target> scrolledInto(const ExploreRoute &route, const QSet<QString> &kinds);
     bool scroll(QQuickItem *view, ScrollWay way, int steps);
     QQuickItem *itemAt(const QString &path) const;
@@ -447,7 +457,7 @@ QStringList TestCrawler::reachable(QQuickItem *within, const QSet<QString> &know
         }
         const QString kind = kindOf(path);
         if (seenKinds)
-            seenKinds->insert(kind);
+            seenKinds->insert(rowKindOf(path));
         if (++kinds[kind] > 2)
             continue;
         out << path;
@@ -512,7 +522,8 @@ QList<TestCrawler::Target> TestCrawler::scrolledInto(const ExploreRoute &route, 
                 if (seen.contains(key))
                     continue;
                 seen.insert(key);
-                if (step == 0 || kinds.contains(kind) || ++newKinds[kind] > 2)
+                const QString rowKind = rowKindOf(path);
+                if (step == 0 || kinds.contains(rowKind) || ++newKinds[rowKind] > 2)
                     continue;
                 out.append(Target{path, viewPath, way, step, kind, at});
             }
