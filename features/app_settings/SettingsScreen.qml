@@ -206,7 +206,8 @@ AppScaffold {
                         value: rowItem.entry.checked === 1
                         onColor: page.theme
                         onToggled: (on) => settings.setSwitch(rowItem.entry.row, on)
-                        label: rowItem.entry.title
+                        // The switch rows carry their text as a label, not a title.
+                        label: rowItem.entry.title.length > 0 ? rowItem.entry.title : rowItem.entry.label
                     }
                     Item {
                         visible: rowItem.entry.control === "time"

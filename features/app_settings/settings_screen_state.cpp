@@ -129,19 +129,40 @@ QHash<int, QByteArray> SettingsListModel::roleNames() const
 
 void SettingsListModel::setEntries(QList<Entry> entries)
 {
-    // Same shape: only the texts and controls change, delegates stay.
-    const bool sameShape = entries.size() == m_entries.size()
-        && std::equal(entries.cbegin(), entries.cend(), m_entries.cbegin(),
-                      [](const Entry &a, const Entry &b) { return a.section == b.section && a.row == b.row; });
-    if (sameShape) {
-        m_entries = std::move(entries);
-        if (!m_entries.isEmpty())
-            emit dataChanged(index(0), index(int(m_entries.size()) - 1));
-        return;
+    // Only the entries that come or go between the unchanged head and tail
+    // of the list are removed and inserted; the others keep their delegates
+    // and take their new texts and controls. A reset would scroll the view
+    // back to its top under the user's finger (a switch that adds a row).
+    const auto same = [](const Entry &a, const Entry &b) {
+        return a.kind == b.kind && a.section == b.section && a.row == b.row && a.control == b.control
+               && a.accessory == b.accessory;
+    };
+    const qsizetype oldCount = m_entries.size();
+    const qsizetype newCount = entries.size();
+    qsizetype head = 0;
+    while (head < oldCount && head < newCount && same(m_entries.at(head), entries.at(head)))
+        ++head;
+    qsizetype tail = 0;
+    while (tail < oldCount - head && tail < newCount - head
+           && same(m_entries.at(oldCount - 1 - tail), entries.at(newCount - 1 - tail)))
+        ++tail;
+    if (oldCount - head - tail > 0) {
+        beginRemoveRows({}, int(head), int(oldCount - tail - 1));
+        m_entries.remove(head, oldCount - head - tail);
+        endRemoveRows();
     }
-    beginResetModel();
+    if (newCount - head - tail > 0) {
+        beginInsertRows({}, int(head), int(newCount - tail - 1));
+        m_entries.insert(head, newCount - head - tail, Entry{});
+        for (qsizetype i = head; i < newCount - tail; ++i)
+            m_entries[i] = entries.at(i);
+        endInsertRows();
+    }
     m_entries = std::move(entries);
-    endResetModel();
+    if (head > 0)
+        emit dataChanged(index(0), index(int(head) - 1));
+    if (tail > 0)
+        emit dataChanged(index(int(newCount - tail)), index(int(newCount) - 1));
 }
 
 // --- AthanSoundListModel ---

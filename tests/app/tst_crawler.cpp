@@ -2,14 +2,20 @@
 // sound device and in Arabic without one, and follows into the pages and
 // sheets a tap opens (one level further). Each tap starts from a fresh copy
 // of the route: the root application is loaded anew and the route opened.
+// Below the window's edge too: each scroll view of the route's page is
+// scrolled to its end, step by step as a finger's flicks would move it, and
+// the controls each step brings into view are tapped (from a fresh copy
+// scrolled by the same steps).
 //
 // A row fails on a QML warning or error (the test main makes them fatal), on
 // a control that changes nothing a user or the system could notice (what is
 // drawn, the pages, the log, the data folder, the host channels, links,
 // sounds and haptics), and on a page that a tap opened and no control of it
 // closes, and on a control without an accessible name or role (what a
-// screen reader says of it). A crash ends the program. The rows are split over ctest entries by
-// SUMAVEL_CRAWL_SHARD ("index/count").
+// screen reader says of it), and on a control reached by scrolling whose tap
+// scrolls its view away from under the finger while no page opens (the next
+// tap would land on another control). A crash ends the program. The rows are
+// split over ctest entries by SUMAVEL_CRAWL_SHARD ("index/count").
 #include "fakes/test_main.h"
 #include "fakes/explore_routes.h"
 #include "fakes/explore_world.h"
@@ -39,9 +45,11 @@
 #include <QAccessible>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QQuickView>
 #include <QRegularExpression>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -60,6 +68,8 @@ const QList<Allowed> &allowedStill()
     static const QList<Allowed> list{
         {QRegularExpression(u"'edgeSwipe'"_s), "takes drags from the page's leading edge; a tap is no gesture"},
         {QRegularExpression(u"'zakatNisabGold'"_s), "gold is the selected nisab already; the silver segment beside it changes it"},
+        {QRegularExpression(u"'settingsRow_5_0_segmented_segment0'"_s),
+         "kilometres are the selected distance unit already; the miles segment beside it changes it"},
         {QRegularExpression(u"'calendarCell\\d+'"_s), "a tap on the day already selected (today) keeps it; other days change the page"},
         {QRegularExpression(u"'web(Back|Forward|Reload)_touch'"_s),
          "the test's web page records the call but navigates nowhere; the web view's own tests check the calls"},
@@ -156,6 +166,105 @@ QString roundText(qreal v)
     return QString::number(qRound(v * 2) / 2.0);
 }
 
+// The path with the places among siblings left out: what kind of control it
+// is (the rows of a list share it).
+QString kindOf(const QString &path)
+{
+    static const QRegularExpression index(u"#\\d+"_s);
+    return QString(path).replace(index, u"#"_s);
+}
+
+// The kind with the numbers in names left out too: the rows of a list that
+// names each row by its number ("quranRow_12") share it.
+QString rowKindOf(const QString &path)
+{
+    static const QRegularExpression number(u"\\d+"_s);
+    return kindOf(path).replace(number, u"#"_s);
+}
+
+// Controls reached by scrolling that may move their view by design, each
+// with its reason; matched against "route/path-of-the-control".
+const QList<Allowed> &allowedToScroll()
+{
+    static const QList<Allowed> list{};
+    return list;
+}
+
+bool matchesAny(const QList<Allowed> &list, const QString &where)
+{
+    for (const Allowed &a : list) {
+        if (a.pattern.match(where).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+// A scroll view of a page and the way a finger moves its content on: down
+// (or across) to its end, or, where the content starts at the far end (a
+// right-to-left row, a list that grows upwards), back to its beginning.
+struct ScrollWay
+{
+    bool across = false;
+    int sign = 1;
+};
+
+// The flicks of three quarters of a view each that scroll through it; after
+// them the rest of a long view at once.
+constexpr int kFlicks = 12;
+
+// One step of scrolling, of three quarters of the view (a finger's flick),
+// or, with `toEnd`, all the way. False at the end.
+bool scrollStep(QQuickItem *view, ScrollWay way, bool toEnd)
+{
+    const bool across = way.across;
+    const qreal extent = across ? view->width() : view->height();
+    const qreal origin = view->property(across ? "originX" : "originY").toReal();
+    const qreal content = view->property(across ? "contentWidth" : "contentHeight").toReal();
+    const qreal first = origin - view->property(across ? "leftMargin" : "topMargin").toReal();
+    const qreal last = std::max(first, origin + content + view->property(across ? "rightMargin" : "bottomMargin").toReal() - extent);
+    const char *position = across ? "contentX" : "contentY";
+    const qreal now = view->property(position).toReal();
+    qreal next = way.sign > 0 ? std::min(last, now + extent * 0.75) : std::max(first, now - extent * 0.75);
+    if (toEnd)
+        next = way.sign > 0 ? last : first;
+    if (std::abs(next - now) < 1)
+        return false;
+    view->setProperty(position, next);
+    return true;
+}
+
+// The scroll views of the page a finger can move: shown, on screen,
+// interactive, with more content than room in a direction they move in.
+// Wheels (tumblers) turn in place and are left out.
+QList<QPair<QQuickItem *, ScrollWay>> scrollViews(QQuickItem *page, QSizeF window)
+{
+    QList<QPair<QQuickItem *, ScrollWay>> out;
+    QList<QQuickItem *> shownItems;
+    collectShown(page, &shownItems);
+    for (QQuickItem *item : std::as_const(shownItems)) {
+        if (!item->inherits("QQuickFlickable") || !item->property("interactive").toBool())
+            continue;
+        bool wheel = false;
+        for (QQuickItem *it = item; it && !wheel; it = it->parentItem())
+            wheel = it->inherits("QQuickTumbler");
+        const QRectF onScreen = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        if (wheel || !onScreen.intersects(QRectF(QPointF(0, 0), window)))
+            continue;
+        const int direction = item->property("flickableDirection").toInt(); // 1 across, 2 down, 0 and 12 as needed
+        const bool automatic = direction == 0 || direction == 12;
+        for (const bool across : {false, true}) {
+            const bool moves = automatic ? (across ? item->property("contentWidth").toReal() > item->width() + 1
+                                                   : item->property("contentHeight").toReal() > item->height() + 1)
+                                         : (direction & (across ? 1 : 2)) != 0;
+            const bool atBeginning = item->property(across ? "atXBeginning" : "atYBeginning").toBool();
+            const bool atEnd = item->property(across ? "atXEnd" : "atYEnd").toBool();
+            if (moves && !(atBeginning && atEnd))
+                out.append({item, ScrollWay{across, atEnd ? -1 : 1}});
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 class TestCrawler : public QObject
@@ -170,21 +279,45 @@ private slots:
     void cleanupTestCase();
 
 private:
+    // A control to tap: one in the window as the route opens (only a path),
+    // or one that scrolling a view of the page brings into view.
+    struct Target
+    {
+        QString path;      // as found
+        QString view;      // the path of the scroll view; empty when none
+        ScrollWay way;
+        int steps = 0;     // scroll steps from the opening position
+        QString kind;      // kindOf(path)
+        QPointF at;        // its centre in the view's content
+    };
+
     void setUpWorld(const QString &language);
     bool openFresh(const ExploreRoute &route);
     QList<QQuickItem *> controls() const;
     QQuickItem *control(const QString &path) const;
     // The paths of the controls a finger reaches, inside `within` when given,
     // leaving out `known` ones and all but the first two of a list's rows of
-    // one kind. Counts the covered ones.
-    QStringList reachable(QQuickItem *within, const QSet<QString> &known, int *covered) const;
+    // one kind. Counts the covered ones; adds the kinds seen to `kinds`
+    // (rowKindOf).
+    QStringList reachable(QQuickItem *within, const QSet<QString> &known, int *covered,
+                          QSet<QString> *kinds = nullptr) const;
+    bool reachesCentre(QQuickItem *item) const;
+    // The controls each scroll view of the page brings into view, step by
+    // step to its end, of kinds not among `kinds` (two rows of a kind at
+    // most, rows numbered in their names counted as one kind).
+    QList<Target> scrolledInto(const ExploreRoute &route, const QSet<QString> &kinds);
+    bool scroll(QQuickItem *view, ScrollWay way, int steps);
+    QQuickItem *itemAt(const QString &path) const;
+    QQuickItem *locate(QQuickItem *view, const Target &target) const;
+    // The target's control in a fresh copy: scrolled into view first.
+    QQuickItem *bringUp(const Target &target);
     QQuickItem *routePage() const;
     QHash<QString, QString> snapshot() const;
     QString effects() const;
     QString pages() const;
     void settle();
     void tap(QQuickItem *item, qreal across = 0.5);
-    bool tapAndObserve(const QString &path);
+    bool tapAndObserve(const std::function<QQuickItem *()> &find);
 
     std::unique_ptr<ExploreWorld> m_world;
     std::unique_ptr<FakeHaptics> m_haptics;
@@ -197,6 +330,7 @@ private:
     int m_pages = 0;
     int m_covered = 0;
     int m_named = 0;
+    int m_scrolled = 0;
 };
 
 void TestCrawler::initTestCase()
@@ -298,9 +432,16 @@ QQuickItem *TestCrawler::control(const QString &path) const
     return nullptr;
 }
 
-QStringList TestCrawler::reachable(QQuickItem *within, const QSet<QString> &known, int *covered) const
+bool TestCrawler::reachesCentre(QQuickItem *item) const
 {
-    static const QRegularExpression index(u"#\\d+"_s);
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QQuickItem *hit = itemAtScenePoint(m_view->contentItem(), centre);
+    return hit == item || item->isAncestorOf(hit);
+}
+
+QStringList TestCrawler::reachable(QQuickItem *within, const QSet<QString> &known, int *covered,
+                                   QSet<QString> *seenKinds) const
+{
     QHash<QString, int> kinds;
     QStringList out;
     for (QQuickItem *item : controls()) {
@@ -309,18 +450,120 @@ QStringList TestCrawler::reachable(QQuickItem *within, const QSet<QString> &know
         const QString path = pathOf(item);
         if (known.contains(path))
             continue;
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QQuickItem *hit = itemAtScenePoint(m_view->contentItem(), centre);
-        if (hit != item && !item->isAncestorOf(hit)) {
+        if (!reachesCentre(item)) {
             if (covered)
                 ++*covered; // under another layer or control: no finger reaches it there
             continue;
         }
-        if (++kinds[QString(path).replace(index, u"#"_s)] > 2)
+        const QString kind = kindOf(path);
+        if (seenKinds)
+            seenKinds->insert(rowKindOf(path));
+        if (++kinds[kind] > 2)
             continue;
         out << path;
     }
     return out;
+}
+
+QQuickItem *TestCrawler::itemAt(const QString &path) const
+{
+    QList<QQuickItem *> shownItems;
+    collectShown(m_view->contentItem(), &shownItems);
+    for (QQuickItem *item : std::as_const(shownItems)) {
+        if (pathOf(item) == path)
+            return item;
+    }
+    return nullptr;
+}
+
+// Scrolls the view by the steps, each as a finger's flick leaves it (the
+// last of many goes to the end at once), and waits for the page to settle.
+bool TestCrawler::scroll(QQuickItem *view, ScrollWay way, int steps)
+{
+    for (int step = 1; step <= steps; ++step) {
+        if (!scrollStep(view, way, step > kFlicks))
+            return false;
+        settle();
+    }
+    return true;
+}
+
+QList<TestCrawler::Target> TestCrawler::scrolledInto(const ExploreRoute &route, const QSet<QString> &kinds)
+{
+    QList<Target> out;
+    QHash<QString, int> newKinds;
+    QList<QPair<QString, ScrollWay>> views;
+    for (const auto &[view, way] : scrollViews(routePage(), m_view->size()))
+        views.append({pathOf(view), way});
+    for (int i = 0; i < views.size(); ++i) {
+        // Each view from a fresh copy: scrolling one may move or drop another.
+        if (i > 0 && !openFresh(route))
+            break;
+        const auto &[viewPath, way] = views.at(i);
+        const QPointer<QQuickItem> view(itemAt(viewPath));
+        QSet<QString> seen; // kind and place in the content
+        for (int step = 0; view; ++step) {
+            if (step > 0) {
+                if (!scrollStep(view, way, step > kFlicks))
+                    break;
+                settle();
+            }
+            auto *content = view ? view->property("contentItem").value<QQuickItem *>() : nullptr;
+            if (view && qEnvironmentVariableIsSet("SUMAVEL_CRAWL_DEBUG"))
+                qInfo() << "scrolled" << shortName(view) << (way.across ? "across" : "down") << "step" << step << "to"
+                        << view->property(way.across ? "contentX" : "contentY").toReal();
+            for (QQuickItem *item : controls()) {
+                if (!view || !content || !view->isAncestorOf(item) || !reachesCentre(item))
+                    continue;
+                const QString path = pathOf(item);
+                const QString kind = kindOf(path);
+                const QPointF at = item->mapToItem(content, QPointF(item->width() / 2, item->height() / 2));
+                const QString key = kind + u'@' + roundText(at.x()) + u',' + roundText(at.y());
+                if (seen.contains(key))
+                    continue;
+                seen.insert(key);
+                const QString rowKind = rowKindOf(path);
+                if (step == 0 || kinds.contains(rowKind) || ++newKinds[rowKind] > 2)
+                    continue;
+                out.append(Target{path, viewPath, way, step, kind, at});
+            }
+            if (step > kFlicks)
+                break;
+        }
+    }
+    return out;
+}
+
+QQuickItem *TestCrawler::locate(QQuickItem *view, const Target &target) const
+{
+    auto *content = view ? view->property("contentItem").value<QQuickItem *>() : nullptr;
+    if (!content)
+        return nullptr;
+    // The control of the kind nearest to where it was found: an earlier tap
+    // of the row may have stored something that adds or drops rows above it.
+    QQuickItem *nearest = nullptr;
+    qreal distance = 0;
+    for (QQuickItem *item : controls()) {
+        if (!view->isAncestorOf(item) || kindOf(pathOf(item)) != target.kind || !reachesCentre(item))
+            continue;
+        const QPointF at = item->mapToItem(content, QPointF(item->width() / 2, item->height() / 2));
+        const qreal d = QLineF(at, target.at).length();
+        if (!nearest || d < distance) {
+            nearest = item;
+            distance = d;
+        }
+    }
+    return nearest;
+}
+
+QQuickItem *TestCrawler::bringUp(const Target &target)
+{
+    if (target.view.isEmpty())
+        return control(target.path);
+    QQuickItem *view = itemAt(target.view);
+    if (!view || !scroll(view, target.way, target.steps))
+        return nullptr;
+    return locate(itemAt(target.view), target);
 }
 
 // The route's page: the top page of the stack that took it.
@@ -400,11 +643,11 @@ void TestCrawler::tap(QQuickItem *item, qreal across)
 // Taps the control at its centre; a wide control that shows no change
 // there (a segmented control on its selected segment) is tapped again near
 // each end. True when something changed.
-bool TestCrawler::tapAndObserve(const QString &path)
+bool TestCrawler::tapAndObserve(const std::function<QQuickItem *()> &find)
 {
     const QString pagesBefore = pages();
     for (qreal across : {0.5, 0.15, 0.85}) {
-        QQuickItem *item = control(path);
+        QQuickItem *item = find();
         if (!item || (across != 0.5 && item->width() < 2 * item->height()))
             return false;
         const QHash<QString, QString> before = snapshot();
@@ -435,21 +678,23 @@ void TestCrawler::crawl()
     QQuickItem *page = routePage();
     QVERIFY2(page, qPrintable(name + u": no page on top"_s));
     int covered = 0;
-    const QStringList paths = reachable(index == 0 ? nullptr : page, {}, &covered);
+    QSet<QString> kinds;
+    const QStringList paths = reachable(index == 0 ? nullptr : page, {}, &covered, &kinds);
     m_covered += covered;
     QStringList unnamed;
     int named = 0;
-    auto checkNames = [&](const QStringList &found) {
+    auto checkName = [&](QQuickItem *item, const QString &path) {
         QAccessible::setActive(true); // as a screen reader would: the Controls made since name themselves
-        for (const QString &path : found) {
-            QQuickItem *item = control(path);
-            if (item && !accessiblyIgnored(item)) {
-                ++named;
-                const QString gap = accessibilityGap(item);
-                if (!gap.isEmpty())
-                    unnamed << name + u": "_s + describeControl(item) + u" ("_s + gap + u") "_s + path;
-            }
+        if (item && !accessiblyIgnored(item)) {
+            ++named;
+            const QString gap = accessibilityGap(item);
+            if (!gap.isEmpty())
+                unnamed << name + u": "_s + describeControl(item) + u" ("_s + gap + u") "_s + path;
         }
+    };
+    auto checkNames = [&](const QStringList &found) {
+        for (const QString &path : found)
+            checkName(control(path), path);
     };
     checkNames(paths);
     // SUMAVEL_CRAWL_NAMES_ONLY: the names and roles of the route's own
@@ -461,23 +706,55 @@ void TestCrawler::crawl()
         return;
     }
 
+    // Then what scrolling the page's views brings into view.
+    QList<Target> targets;
+    for (const QString &path : paths)
+        targets.append(Target{path, {}, {}, 0, kindOf(path), {}});
+    const QList<Target> scrolled = scrolledInto(route, kinds);
+    targets += scrolled;
+
     QStringList stillControls;
     QStringList stuckPages;
+    QStringList movedViews;
+    QStringList scrolledLabels;
     QSet<QString> explored;
     int tapped = 0, reached = 0;
-    for (const QString &path : std::as_const(paths)) {
+    for (const Target &target : std::as_const(targets)) {
+        const QString &path = target.path;
         QVERIFY(openFresh(route));
-        QQuickItem *item = control(path);
+        QQuickItem *item = bringUp(target);
         if (!item)
             continue; // this copy of the route does not show it (a time-dependent control)
         const QString label = name + u'/' + shortName(item) + u" ("_s + path + u')';
-        const bool changed = tapAndObserve(path);
+        QPointer<QQuickItem> view;
+        QSet<QString> inView; // what the scrolled page shows before the tap
+        qreal viewAt = 0;
+        const char *position = target.way.across ? "contentX" : "contentY";
+        if (!target.view.isEmpty()) {
+            checkName(item, path);
+            scrolledLabels << describeControl(item);
+            view = itemAt(target.view);
+            viewAt = view ? view->property(position).toReal() : 0;
+            for (QQuickItem *shownControl : controls())
+                inView.insert(pathOf(shownControl));
+        }
+        const QString pagesBefore = pages();
+        const bool changed = tapAndObserve([&] {
+            return target.view.isEmpty() ? control(path) : locate(view, target);
+        });
         ++tapped;
         if (QTest::currentTestFailed())
             QFAIL(qPrintable(u"after tapping "_s + label));
         const QString afterPages = pages();
         if (!changed && !allowedToDoNothing(name + u'/' + path)) {
             stillControls << label;
+        }
+        // A control reached by scrolling keeps its view where the finger
+        // left it, unless the tap took the user elsewhere.
+        if (view && afterPages == pagesBefore && std::abs(view->property(position).toReal() - viewAt) > 1
+            && !matchesAny(allowedToScroll(), name + u'/' + path)) {
+            movedViews << label + u": from "_s + roundText(viewAt) + u" to "_s
+                              + roundText(view->property(position).toReal());
         }
         if (layers(afterPages) <= layers(basePages) || explored.contains(afterPages))
             continue; // nothing opened (or back out of the route)
@@ -491,7 +768,8 @@ void TestCrawler::crawl()
                 continue;
         }
         // Only what the new page or layer brought: the rest was tapped above.
-        const QStringList childPaths = reachable(nullptr, QSet<QString>(paths.cbegin(), paths.cend()) + baseAll, nullptr);
+        const QStringList childPaths
+            = reachable(nullptr, QSet<QString>(paths.cbegin(), paths.cend()) + baseAll + inView, nullptr);
         checkNames(childPaths);
         bool left = false;
         const int openedDepth = layers(afterPages);
@@ -499,7 +777,7 @@ void TestCrawler::crawl()
             qInfo() << "reached" << afterPages << "with" << childPaths;
         for (const QString &childPath : std::as_const(childPaths)) {
             QVERIFY(openFresh(route));
-            QQuickItem *again = control(path);
+            QQuickItem *again = bringUp(target);
             if (!again)
                 continue;
             tap(again);
@@ -507,7 +785,7 @@ void TestCrawler::crawl()
             if (!child)
                 continue;
             const QString childLabel = label + u" > "_s + shortName(child) + u" ("_s + childPath + u')';
-            const bool childChanged = tapAndObserve(childPath);
+            const bool childChanged = tapAndObserve([&] { return control(childPath); });
             ++tapped;
             if (QTest::currentTestFailed())
                 QFAIL(qPrintable(u"after tapping "_s + childLabel));
@@ -524,18 +802,24 @@ void TestCrawler::crawl()
     m_tapped += tapped;
     m_pages += reached;
     m_named += named;
-    qInfo("crawled %s in %s: %d controls tapped, %d pages reached, %d covered, %d checked for a name and role",
-          qPrintable(name), qPrintable(language), tapped, reached, covered, named);
+    m_scrolled += int(scrolledLabels.size());
+    qInfo("crawled %s in %s: %d controls tapped (%d reached by scrolling), %d pages reached, %d covered, %d checked "
+          "for a name and role",
+          qPrintable(name), qPrintable(language), tapped, int(scrolledLabels.size()), reached, covered, named);
+    if (!scrolledLabels.isEmpty())
+        qInfo("reached by scrolling in %s: %s", qPrintable(name), qPrintable(scrolledLabels.join(u"; "_s)));
     QVERIFY2(unnamed.isEmpty(), qPrintable(u"controls without an accessible name or role:\n  "_s + unnamed.join(u"\n  "_s)));
     QVERIFY2(stillControls.isEmpty(), qPrintable(u"controls that change nothing:\n  "_s + stillControls.join(u"\n  "_s)));
     QVERIFY2(stuckPages.isEmpty(), qPrintable(u"pages that cannot be left:\n  "_s + stuckPages.join(u"\n  "_s)));
+    QVERIFY2(movedViews.isEmpty(),
+             qPrintable(u"controls whose tap scrolls their view away from the finger:\n  "_s + movedViews.join(u"\n  "_s)));
 }
 
 void TestCrawler::cleanupTestCase()
 {
-    qInfo("crawler: %d routes opened, %d controls tapped, %d pages reached, %d controls covered, %d checked for a name "
-          "and role",
-          m_routes, m_tapped, m_pages, m_covered, m_named);
+    qInfo("crawler: %d routes opened, %d controls tapped (%d reached by scrolling), %d pages reached, %d controls "
+          "covered, %d checked for a name and role",
+          m_routes, m_tapped, m_scrolled, m_pages, m_covered, m_named);
 }
 
 SUMAVEL_TEST_MAIN(TestCrawler)

@@ -52,7 +52,10 @@ struct Allowed
 
 const QList<Allowed> &allowedToElide()
 {
-    static const QList<Allowed> list{};
+    static const QList<Allowed> list{
+        {QRegularExpression(u"^duaDetail/.*/appBar/barMiddle/barTitle$"_s),
+         "the bar shows a page's title on one line cut with an ellipsis; a long supplication category's title is cut there"},
+    };
     return list;
 }
 
@@ -268,6 +271,16 @@ void TestLayout::theWalkFindsFaults_data()
         << QByteArray("Flickable { objectName: \"view\"; width: 200; height: 100; clip: true; contentHeight: 300\n"
                       "  Text { y: 290; text: \"a line\" } }")
         << u"cannot be scrolled into view in 'view'"_s;
+    QTest::newRow("taller than its view, beyond the content")
+        << QByteArray("Flickable { objectName: \"view\"; width: 200; height: 100; clip: true; contentHeight: 300\n"
+                      "  Text { y: 150; width: 190; wrapMode: Text.WordWrap; font.pixelSize: 20\n"
+                      "    text: \"a line\\nanother\\na third\\na fourth\\na fifth\\na sixth\\na seventh\" } }")
+        << u"cannot be scrolled into view in 'view'"_s;
+    QTest::newRow("taller than its view, read while scrolling is fine")
+        << QByteArray("Flickable { width: 200; height: 100; clip: true; contentHeight: 400\n"
+                      "  Text { y: 150; width: 190; wrapMode: Text.WordWrap; font.pixelSize: 20\n"
+                      "    text: \"a line\\nanother\\na third\\na fourth\\na fifth\\na sixth\\na seventh\" } }")
+        << QString();
     QTest::newRow("scrolled out of view is fine")
         << QByteArray("Flickable { width: 200; height: 100; clip: true; contentHeight: 300\n"
                       "  Text { y: 20; text: \"one\" }\n  Text { y: 150; text: \"two\" }\n"

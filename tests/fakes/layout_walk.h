@@ -102,10 +102,13 @@ inline QString namePath(QQuickItem *item)
 
 // Whether an interval [lo, hi] of a flickable's content can be scrolled into
 // the window [a, b] of its view (both in the view's coordinates), with the
-// view scrolled between min and max.
+// view scrolled between min and max. An interval longer than the window is
+// read as the view scrolls over it: both its ends must come into the window.
 inline bool reachable(qreal lo, qreal hi, qreal a, qreal b, qreal now, qreal min, qreal max)
 {
     // Content at `lo` (at scroll `now`) moves to lo - (s - now) at scroll s.
+    if (hi - lo > b - a)
+        return lo - a >= min - now - 1.5 && hi - b <= max - now + 1.5;
     const qreal from = std::max(hi - b, min - now);
     const qreal to = std::min(lo - a, max - now);
     return from <= to + 1.5;

@@ -82,6 +82,7 @@ private slots:
     void tappedWheelEntryIsSelected_data();
     void tappedWheelEntryIsSelected();
     void notificationRowsAndOverlays();
+    void verseSwitchKeepsTheListStill();
     void distanceSegments();
     void themeAppliedRebuildsOnTheShell();
     void themePopupShowsOnce();
@@ -603,6 +604,32 @@ void TestSettingsScreen::notificationRowsAndOverlays()
             QCOMPARE(calls.value(i - 1), u"stop"_s);
     }
     QVERIFY(calls.contains(u"play :/assets/sounds/azan/azan_fajr.wav"_s));
+}
+
+// The verse switch adds or removes the time row below it; the list stays
+// where the finger scrolled it, so a second tap at the same place reaches
+// the same switch.
+void TestSettingsScreen::verseSwitchKeepsTheListStill()
+{
+    openSettingsTab();
+    QQuickItem *list = find(u"settingsList"_s);
+    QVERIFY(list);
+    QVERIFY(reveal(u"settingsRow_4_1"_s)); // scrolled below the first screen
+    QQuickItem *quranSwitch = waitFor(u"settingsRow_4_1_switch"_s);
+    QVERIFY(quranSwitch);
+    const qreal scrolledTo = list->property("contentY").toReal();
+    QVERIFY2(scrolledTo > 0, "the row lies below the first screen");
+    const QPoint finger = quranSwitch->mapToScene(QPointF(quranSwitch->width() / 2, quranSwitch->height() / 2)).toPoint();
+    const QString quranKey = u"Notification_Status_Quran"_s;
+    for (const bool on : {false, true}) {
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, finger);
+        QVERIFY(waitUntil([&] { return Prefs::instance().getBool(quranKey) == std::optional(on); }));
+        QVERIFY(waitUntil([&] { return bool(find(u"settingsRow_4_2_time"_s)) == on; }));
+        QCOMPARE(list->property("contentY").toReal(), scrolledTo);
+        QQuickItem *under = itemAtScenePoint(m_view->contentItem(), finger);
+        QVERIFY2(under && (under == find(u"settingsRow_4_1_switch"_s) || find(u"settingsRow_4_1_switch"_s)->isAncestorOf(under)),
+                 qPrintable(describeItem(under)));
+    }
 }
 
 void TestSettingsScreen::distanceSegments()
