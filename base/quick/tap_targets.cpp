@@ -36,6 +36,13 @@ void collectShown(QQuickItem *item, QList<QQuickItem *> *out)
 
 namespace harness {
 
+QList<QQuickItem *> shownItems(QQuickItem *root)
+{
+    QList<QQuickItem *> out;
+    collectShown(root, &out);
+    return out;
+}
+
 bool reactsToTaps(QQuickItem *item)
 {
     if (item->inherits("QQuickFlickable") || item->inherits("QQuickPathView"))
@@ -63,8 +70,7 @@ bool reactsToTaps(QQuickItem *item)
 
 QList<QQuickItem *> tapTargets(QQuickWindow *window)
 {
-    QList<QQuickItem *> shown;
-    collectShown(window->contentItem(), &shown);
+    const QList<QQuickItem *> shown = shownItems(window->contentItem());
     const QRectF area(QPointF(0, 0), QSizeF(window->size()));
     QList<QQuickItem *> out;
     for (QQuickItem *item : std::as_const(shown)) {

@@ -9,6 +9,9 @@ class QQuickWindow;
 // tests see them.
 namespace harness {
 
+// The item and its shown descendants, parents before children.
+QList<QQuickItem *> shownItems(QQuickItem *root);
+
 // Whether a finger's tap on the item is meant to do something: buttons and
 // fields always; mouse areas and tap handlers only where something listens
 // (one that listens to nothing only keeps taps from the page beneath).

@@ -143,11 +143,7 @@ void collectAll(QQuickItem *item, QList<QQuickItem *> *out)
 
 void collectShown(QQuickItem *item, QList<QQuickItem *> *out)
 {
-    if (!item || !item->isVisible())
-        return;
-    out->append(item);
-    for (QQuickItem *child : item->childItems())
-        collectShown(child, out);
+    out->append(harness::shownItems(item));
 }
 
 // How many pages and layers a pages() text holds: the stacks' depths and
