@@ -32,6 +32,16 @@ bool DesktopExternalLinks::canOpenUrl(const QUrl &url)
 }
 
 namespace {
+// Tells that the launcher's state changed. QProcess's own signal carries a
+// private tag argument that an awaiting coroutine would copy from a null
+// reference, so the wait is on this notice instead.
+class StateNotice : public QObject
+{
+    Q_OBJECT
+signals:
+    void changed();
+};
+
 // Launchers that outlived their wait: kept until they end, never killed (a
 // mail program started in the foreground is the user's now).
 QSet<QProcess *> &runningLaunchers()
@@ -63,11 +73,13 @@ QCoro::Task<bool> DesktopExternalLinks::openUrl(QUrl url)
 
     using namespace std::chrono;
     const auto deadline = steady_clock::now() + m_launchWait;
+    StateNotice notice;
+    QObject::connect(process, &QProcess::stateChanged, &notice, [&notice] { emit notice.changed(); });
     while (process->state() != QProcess::NotRunning) {
         const auto left = duration_cast<milliseconds>(deadline - steady_clock::now());
         if (left.count() <= 0)
             break;
-        co_await qCoro(process, &QProcess::stateChanged, left);
+        co_await qCoro(&notice, &StateNotice::changed, left);
     }
     if (process->state() != QProcess::NotRunning) {
         qCInfo(lcPlatform).noquote() << "ExternalLinks: xdg-open still runs the application for" << shown;
@@ -118,3 +130,5 @@ bool DesktopShareSheet::share(const QString &text, const QStringList &filePaths,
     qCInfo(lcPlatform).noquote() << "ShareSheet: shared to" << dir;
     return true;
 }
+
+#include "external_links.moc"
