@@ -58,9 +58,14 @@ struct PictureCache
 
     PictureCache()
     {
-        QObject::connect(&PageMemory::instance(), &PageMemory::releasing, &PageMemory::instance(),
-                         [this] { dropUnshown(); });
+        // The notifier outlives this cache (it lives for the process): the
+        // connection goes with the cache, not with the notifier.
+        m_releasing = QObject::connect(&PageMemory::instance(), &PageMemory::releasing, &PageMemory::instance(),
+                                       [this] { dropUnshown(); });
     }
+    ~PictureCache() { QObject::disconnect(m_releasing); }
+    PictureCache(const PictureCache &) = delete;
+    PictureCache &operator=(const PictureCache &) = delete;
 
     // Pictures that only the cache holds (no item draws them) go: a page
     // left does not keep its pictures, one opened again decodes them anew.
@@ -117,6 +122,9 @@ struct PictureCache
         pictures.insert(key, new QImage(image), int(std::min<qsizetype>(image.sizeInBytes(), INT_MAX)));
         return image;
     }
+
+private:
+    QMetaObject::Connection m_releasing;
 };
 
 qreal pixelRatio(const QQuickItem *item)

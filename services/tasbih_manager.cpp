@@ -409,8 +409,10 @@ QCoro::Task<void> TasbihManager::startSync()
     rememberStored();
     if (!uid.isEmpty() && UserSession::checkIsUserLogin()) {
         adoptAccount(uid);
+        QPointer<TasbihManager> self(this);
         co_await mergeWithCloud(uid);
-        co_await startListener(uid);
+        if (self)
+            co_await startListener(uid);
         co_return;
     }
     stopListener();

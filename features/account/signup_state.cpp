@@ -19,6 +19,7 @@
 #include <QDebug>
 #include <QGuiApplication>
 #include <QInputMethod>
+#include <QPointer>
 
 using namespace AccountSupport;
 
@@ -86,7 +87,8 @@ QCoro::Task<void> SignupState::signupTapped()
     }
     setEnabled(false);
     Hud::show(m_screen);
-    CloudAuth *auth = Cloud::auth();
+    // The auth object may be replaced (a backend switch) while a call is out.
+    const QPointer<CloudAuth> auth = Cloud::auth();
     if (!auth) {
         co_await fail(QStringLiteral("Signup Failed: ") + QStringLiteral("app-not-initialized"));
         co_return;
@@ -144,7 +146,9 @@ QCoro::Task<void> SignupState::signupTapped()
         }
     }(anonymous, email, fullName, uid);
 
-    const QString sendError = co_await auth->sendEmailVerification();
+    QString sendError = QStringLiteral("app-not-initialized");
+    if (auth)
+        sendError = co_await auth->sendEmailVerification();
     if (!self)
         co_return;
     if (!sendError.isEmpty()) {

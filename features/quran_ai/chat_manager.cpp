@@ -7,6 +7,7 @@
 #include "services/sync_service.h"
 
 #include <QDebug>
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -151,7 +152,8 @@ QCoro::Task<ChatOutcome> ChatManager::updateLastAssistanceQuery(QString roomId, 
 {
     if (!currentUser())
         co_return ChatOutcome{};
-    CloudDocuments *documents = store();
+    // The store may be replaced (a backend switch) while a call is out.
+    const QPointer<CloudDocuments> documents = store();
     if (!documents)
         co_return ChatOutcome{kUnavailable};
     const QString path = roomPath(roomId);
@@ -160,6 +162,8 @@ QCoro::Task<ChatOutcome> ChatManager::updateLastAssistanceQuery(QString roomId, 
         co_return ChatOutcome{read.error};
     if (!read.document.exists)
         co_return ChatOutcome{kUserNotFound};
+    if (!documents)
+        co_return ChatOutcome{kUnavailable};
     const CloudTimestamp now{QDateTime::currentMSecsSinceEpoch() * 1000};
     const QVariantMap fields{{u"lasAssistantQuery"_s, query}, {u"lastSyncDate"_s, QVariant::fromValue(now)}};
     const QString error = co_await documents->update(path, fields);
@@ -194,13 +198,15 @@ QCoro::Task<ChatroomOutcome> ChatManager::getChatroom(QString roomId)
 
 QCoro::Task<ChatOutcome> ChatManager::deleteChatroom(QString roomId)
 {
-    CloudDocuments *documents = store();
+    const QPointer<CloudDocuments> documents = store();
     if (!documents)
         co_return ChatOutcome{kUnavailable};
     const CloudQuery ofRoom{_messagesOf(roomId), {}};
     const CloudQueryResult messages = co_await documents->query(ofRoom);
     if (!messages.ok())
         co_return ChatOutcome{messages.error};
+    if (!documents)
+        co_return ChatOutcome{kUnavailable};
     QList<CloudWrite> writes;
     for (const CloudDocumentSnapshot &message : messages.snapshot.documents)
         writes.append(CloudWrite{CloudWrite::Delete, message.path, {}});

@@ -17,6 +17,7 @@
 
 #include <QDebug>
 #include <QTimer>
+#include <QPointer>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -425,7 +426,8 @@ QCoro::Task<void> ChatRoomState::updateLastQuery()
 QCoro::Task<void> ChatRoomState::fetchRoom()
 {
     QPointer<ChatRoomState> self(this);
-    CloudDocuments *documents = Cloud::isReady() ? Cloud::documents() : nullptr;
+    // The store may be replaced (a backend switch) while a call is out.
+    const QPointer<CloudDocuments> documents = Cloud::isReady() ? Cloud::documents() : nullptr;
     if (!documents) {
         qCWarning(lcQuran).noquote() << u"Error getting documents: unavailable"_s;
         co_return;
@@ -443,6 +445,8 @@ QCoro::Task<void> ChatRoomState::fetchRoom()
         qCWarning(lcQuran).noquote() << "Chatroom document not found";
         co_return;
     }
+    if (!documents)
+        co_return;
     const CloudQuery ofRoom{ChatManager::_messagesOf(roomId), {}};
     const CloudQueryResult messages = co_await documents->query(ofRoom);
     if (!self)

@@ -15,6 +15,8 @@
 
 namespace {
 const QByteArray kJson = "application/json";
+// What an operation answers when its auth object went while it waited.
+const QString kAuthGone = QStringLiteral("cancelled");
 
 QJsonObject parseObject(const QByteArray &body)
 {
@@ -91,7 +93,10 @@ QCoro::Task<CloudAuthResult> RestCloudAuth::signedIn(Reply reply, QString operat
     }
     const QString lookupOperation = QStringLiteral("lookup");
     const QJsonObject lookupBody{{QStringLiteral("idToken"), idToken}};
+    const AliveToken::Watch alive = m_alive.watch();
     const Reply lookup = co_await call(lookupOperation, lookupBody);
+    if (!alive)
+        co_return CloudAuthResult{std::nullopt, kAuthGone};
     if (!lookup.error.isEmpty())
         co_return CloudAuthResult{std::nullopt, lookup.error};
     const QJsonObject info = lookup.body.value(QStringLiteral("users")).toArray().first().toObject();
@@ -123,7 +128,10 @@ CloudUser RestCloudAuth::userFrom(const QString &uid, const QJsonObject &info)
 
 QCoro::Task<RestCloudAuth::Reply> RestCloudAuth::callAsUser(QString operation, QJsonObject body)
 {
+    const AliveToken::Watch alive = m_alive.watch();
     const QString token = co_await idToken();
+    if (!alive)
+        co_return Reply{{}, kAuthGone};
     if (token.isEmpty())
         co_return Reply{{}, m_user ? QStringLiteral("user-token-expired") : QStringLiteral("no-current-user")};
     body.insert(QStringLiteral("idToken"), token);
@@ -136,7 +144,10 @@ QCoro::Task<CloudAuthResult> RestCloudAuth::signInAnonymously()
         co_return CloudAuthResult{m_user, {}};
     const QString operation = QStringLiteral("signUp");
     const QJsonObject body{{QStringLiteral("returnSecureToken"), true}};
+    const AliveToken::Watch alive = m_alive.watch();
     const Reply reply = co_await call(operation, body);
+    if (!alive)
+        co_return CloudAuthResult{std::nullopt, kAuthGone};
     co_return co_await signedIn(reply, operation);
 }
 
@@ -146,7 +157,10 @@ QCoro::Task<CloudAuthResult> RestCloudAuth::createUserWithEmail(QString email, Q
     const QJsonObject body{{QStringLiteral("email"), email.trimmed()},
                            {QStringLiteral("password"), password},
                            {QStringLiteral("returnSecureToken"), true}};
+    const AliveToken::Watch alive = m_alive.watch();
     const Reply reply = co_await call(operation, body);
+    if (!alive)
+        co_return CloudAuthResult{std::nullopt, kAuthGone};
     co_return co_await signedIn(reply, operation);
 }
 
@@ -156,7 +170,10 @@ QCoro::Task<CloudAuthResult> RestCloudAuth::signInWithEmail(QString email, QStri
     const QJsonObject body{{QStringLiteral("email"), email.trimmed()},
                            {QStringLiteral("password"), password},
                            {QStringLiteral("returnSecureToken"), true}};
+    const AliveToken::Watch alive = m_alive.watch();
     const Reply reply = co_await call(operation, body);
+    if (!alive)
+        co_return CloudAuthResult{std::nullopt, kAuthGone};
     co_return co_await signedIn(reply, operation);
 }
 
@@ -166,7 +183,10 @@ QCoro::Task<CloudAuthResult> RestCloudAuth::linkWithEmail(QString email, QString
         co_return CloudAuthResult{std::nullopt, QStringLiteral("no-current-user")};
     if (!m_user->anonymous)
         co_return CloudAuthResult{std::nullopt, QStringLiteral("provider-already-linked")};
+    const AliveToken::Watch alive = m_alive.watch();
     const QString token = co_await idToken();
+    if (!alive)
+        co_return CloudAuthResult{std::nullopt, kAuthGone};
     if (token.isEmpty())
         co_return CloudAuthResult{std::nullopt, QStringLiteral("user-token-expired")};
     const QString operation = QStringLiteral("update");
@@ -175,6 +195,8 @@ QCoro::Task<CloudAuthResult> RestCloudAuth::linkWithEmail(QString email, QString
                            {QStringLiteral("password"), password},
                            {QStringLiteral("returnSecureToken"), true}};
     const Reply reply = co_await call(operation, body);
+    if (!alive)
+        co_return CloudAuthResult{std::nullopt, kAuthGone};
     co_return co_await signedIn(reply, operation);
 }
 
@@ -196,12 +218,17 @@ QCoro::Task<QString> RestCloudAuth::deleteCurrentUser()
         && (!m_user->lastSignIn.isValid()
             || m_user->lastSignIn.secsTo(Clock::instance().now().toUTC()) > kRecentLoginSeconds))
         co_return QStringLiteral("requires-recent-login");
+    const AliveToken::Watch alive = m_alive.watch();
     const QString token = co_await idToken();
+    if (!alive)
+        co_return kAuthGone;
     if (token.isEmpty())
         co_return QStringLiteral("user-token-expired");
     const QString operation = QStringLiteral("delete");
     const QJsonObject body{{QStringLiteral("idToken"), token}};
     const Reply reply = co_await call(operation, body);
+    if (!alive)
+        co_return kAuthGone;
     if (!reply.error.isEmpty())
         co_return reply.error;
     clearSession();
@@ -214,8 +241,9 @@ QCoro::Task<QString> RestCloudAuth::idToken()
     if (!m_user)
         co_return QString();
     if (m_idToken.isEmpty() || QDateTime::currentDateTimeUtc().secsTo(m_expiry) < 60) {
+        const AliveToken::Watch alive = m_alive.watch();
         const bool refreshed = co_await refresh();
-        if (!refreshed)
+        if (!alive || !refreshed)
             co_return QString();
     }
     // A copy: g++ 12 moves a member named in co_return.
@@ -235,7 +263,10 @@ QCoro::Task<bool> RestCloudAuth::refresh()
     request.method = "POST";
     request.headers.append({QByteArray("Content-Type"), QByteArray("application/x-www-form-urlencoded")});
     request.body = "grant_type=refresh_token&refresh_token=" + QUrl::toPercentEncoding(m_refreshToken);
+    const AliveToken::Watch alive = m_alive.watch();
     const HttpResponse response = co_await HttpClient::instance().send(request);
+    if (!alive)
+        co_return false;
     const QJsonObject body = parseObject(response.body);
     if (!response.ok() || body.value(QStringLiteral("id_token")).toString().isEmpty()) {
         qCWarning(lcCloud).noquote() << "CloudAuth: token refresh failed, status" << response.status;
@@ -317,7 +348,10 @@ QCoro::Task<CloudAuthResult> RestCloudAuth::signInWithIdp(QString providerId, QS
                            {QStringLiteral("requestUri"), QStringLiteral("http://localhost")},
                            {QStringLiteral("returnIdpCredential"), true},
                            {QStringLiteral("returnSecureToken"), true}};
+    const AliveToken::Watch alive = m_alive.watch();
     const Reply reply = co_await call(operation, body);
+    if (!alive)
+        co_return CloudAuthResult{std::nullopt, kAuthGone};
     const bool isNew = reply.body.value(QStringLiteral("isNewUser")).toBool();
     CloudAuthResult result = co_await signedIn(reply, operation);
     result.isNewUser = isNew && result.ok();
@@ -346,7 +380,10 @@ QCoro::Task<QString> RestCloudAuth::reload()
 {
     if (!m_user)
         co_return QString();
+    const AliveToken::Watch alive = m_alive.watch();
     const Reply reply = co_await callAsUser(QStringLiteral("lookup"), {});
+    if (!alive)
+        co_return kAuthGone;
     if (!reply.error.isEmpty())
         co_return reply.error;
     const QJsonArray users = reply.body.value(QStringLiteral("users")).toArray();
@@ -377,7 +414,10 @@ QCoro::Task<QString> RestCloudAuth::updateProfile(std::optional<QString> display
     }
     if (!removed.isEmpty())
         body.insert(QStringLiteral("deleteAttribute"), removed);
+    const AliveToken::Watch alive = m_alive.watch();
     const Reply reply = co_await callAsUser(QStringLiteral("update"), body);
+    if (!alive)
+        co_return kAuthGone;
     if (!reply.error.isEmpty())
         co_return reply.error;
     if (m_user) {
@@ -395,7 +435,10 @@ QCoro::Task<QString> RestCloudAuth::unlink(QString providerId)
         co_return QStringLiteral("no-current-user");
     const QJsonObject body{{QStringLiteral("deleteProvider"), QJsonArray{providerId}},
                            {QStringLiteral("returnSecureToken"), true}};
+    const AliveToken::Watch alive = m_alive.watch();
     const Reply reply = co_await callAsUser(QStringLiteral("update"), body);
+    if (!alive)
+        co_return kAuthGone;
     if (!reply.error.isEmpty())
         co_return reply.error;
     if (m_user)

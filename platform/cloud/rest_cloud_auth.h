@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/alive_token.h"
 #include "cloud.h"
 
 #include <QDateTime>
@@ -59,4 +60,6 @@ private:
     QString m_idToken;
     QString m_refreshToken;
     QDateTime m_expiry;
+    // Last: it ends first. Every operation checks it after each await.
+    AliveToken m_alive;
 };

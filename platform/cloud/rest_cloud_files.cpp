@@ -11,6 +11,11 @@
 #include <QJsonObject>
 #include <QUrlQuery>
 
+namespace {
+// What an operation answers when its files object went while it waited.
+const QString kFilesGone = QStringLiteral("cancelled");
+} // namespace
+
 RestCloudFiles::RestCloudFiles(RestCloudConfig config, RestCloudAuth *auth, QObject *parent)
     : CloudFiles(parent), m_config(std::move(config)), m_auth(auth)
 {
@@ -43,8 +48,9 @@ QCoro::Task<QList<QPair<QByteArray, QByteArray>>> RestCloudFiles::headers()
     QList<QPair<QByteArray, QByteArray>> list;
     // No co_await inside ?: (g++ 12 destroys its temporaries twice).
     QString token;
-    if (m_auth)
-        token = co_await m_auth->idToken();
+    const QPointer<RestCloudAuth> auth = m_auth;
+    if (auth)
+        token = co_await auth->idToken();
     if (!token.isEmpty())
         list.append({"Authorization", "Firebase " + token.toUtf8()});
     co_return list;
@@ -57,11 +63,16 @@ QCoro::Task<QString> RestCloudFiles::upload(QString path, QByteArray data, QStri
     HttpRequest request;
     request.url = objectUrl({}, QStringLiteral("name=") + QString::fromLatin1(QUrl::toPercentEncoding(path)));
     request.method = "POST";
+    const AliveToken::Watch alive = m_alive.watch();
     request.headers = co_await headers();
+    if (!alive)
+        co_return kFilesGone;
     request.headers.append({"Content-Type", contentType.isEmpty() ? QByteArray("application/octet-stream") : contentType.toUtf8()});
     request.body = data;
     request.timeoutMs = 120000;
     const HttpResponse response = co_await HttpClient::instance().send(request);
+    if (!alive)
+        co_return kFilesGone;
     co_return response.ok() ? QString() : errorCode(response.status);
 }
 
@@ -71,9 +82,14 @@ QCoro::Task<QString> RestCloudFiles::download(QString path, QString destination)
         co_return QStringLiteral("invalid-argument");
     HttpRequest request;
     request.url = objectUrl(path, QStringLiteral("alt=media"));
+    const AliveToken::Watch alive = m_alive.watch();
     request.headers = co_await headers();
+    if (!alive)
+        co_return kFilesGone;
     request.timeoutMs = 120000;
     const HttpResponse response = co_await HttpClient::instance().send(request);
+    if (!alive)
+        co_return kFilesGone;
     if (!response.ok())
         co_return errorCode(response.status);
     if (!AtomicFile::write(destination, response.body))
@@ -88,8 +104,13 @@ QCoro::Task<QString> RestCloudFiles::remove(QString path)
     HttpRequest request;
     request.url = objectUrl(path);
     request.method = "DELETE";
+    const AliveToken::Watch alive = m_alive.watch();
     request.headers = co_await headers();
+    if (!alive)
+        co_return kFilesGone;
     const HttpResponse response = co_await HttpClient::instance().send(request);
+    if (!alive)
+        co_return kFilesGone;
     co_return response.ok() ? QString() : errorCode(response.status);
 }
 
@@ -99,8 +120,13 @@ QCoro::Task<CloudUrlResult> RestCloudFiles::downloadUrl(QString path)
         co_return CloudUrlResult{{}, QStringLiteral("invalid-argument")};
     HttpRequest request;
     request.url = objectUrl(path);
+    const AliveToken::Watch alive = m_alive.watch();
     request.headers = co_await headers();
+    if (!alive)
+        co_return CloudUrlResult{{}, kFilesGone};
     const HttpResponse response = co_await HttpClient::instance().send(request);
+    if (!alive)
+        co_return CloudUrlResult{{}, kFilesGone};
     if (!response.ok())
         co_return CloudUrlResult{{}, errorCode(response.status)};
     const QString tokens = QJsonDocument::fromJson(response.body).object().value(QStringLiteral("downloadTokens")).toString();

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "base/alive_token.h"
 #include "cloud.h"
+
+#include <QPointer>
 
 class RestCloudAuth;
 
@@ -25,5 +28,7 @@ private:
     QCoro::Task<QList<QPair<QByteArray, QByteArray>>> headers();
 
     RestCloudConfig m_config;
-    RestCloudAuth *m_auth;
+    QPointer<RestCloudAuth> m_auth;
+    // Last: it ends first. Every operation checks it after each await.
+    AliveToken m_alive;
 };

@@ -1,4 +1,5 @@
 #include "fake_cloud.h"
+#include "base/signal_wait.h"
 
 #include "platform/cloud/cloud_backend.h"
 #include "platform/cloud/embedded_cloud_documents.h"
@@ -15,18 +16,35 @@ FailingCloudDocuments::FailingCloudDocuments(CloudDocuments *inner) : m_inner(in
 
 FailingCloudDocuments::~FailingCloudDocuments() = default;
 
+namespace {
+// Waits for the gate, touching nothing of the store that asked.
+QCoro::Task<void> passGate(QPointer<CallGate> gate)
+{
+    if (!gate)
+        co_return;
+    SignalWait<> released(gate.data(), &CallGate::released, std::chrono::milliseconds(-1));
+    co_await released;
+}
+} // namespace
+
 QCoro::Task<CloudDocumentResult> FailingCloudDocuments::get(QString path)
 {
     if (!failGets.isEmpty())
         co_return CloudDocumentResult{{}, failGets};
-    co_return co_await m_inner->get(path);
+    const QPointer<CallGate> gate = holdReads;
+    CloudDocumentResult result = co_await m_inner->get(path);
+    co_await passGate(gate);
+    co_return result;
 }
 
 QCoro::Task<CloudQueryResult> FailingCloudDocuments::query(CloudQuery query)
 {
     if (!failQueries.isEmpty())
         co_return CloudQueryResult{{}, failQueries};
-    co_return co_await m_inner->query(query);
+    const QPointer<CallGate> gate = holdReads;
+    CloudQueryResult result = co_await m_inner->query(query);
+    co_await passGate(gate);
+    co_return result;
 }
 
 QCoro::Task<QString> FailingCloudDocuments::commit(QList<CloudWrite> writes)

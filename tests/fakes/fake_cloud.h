@@ -5,6 +5,17 @@
 
 #include <QPointer>
 
+// Holds the calls that wait on it until the test releases them; meanwhile
+// the test may delete what made the calls.
+class CallGate : public QObject
+{
+    Q_OBJECT
+public:
+    void release() { emit released(); }
+signals:
+    void released();
+};
+
 // Document store calls that fail on demand, passed on to a real store
 // otherwise.
 class FailingCloudDocuments : public CloudDocuments
@@ -22,6 +33,10 @@ public:
     QString failQueries;
     QString failWrites;
     QString failDeletes; // commits holding a delete
+    // While set, the answers of reads (gets and queries) wait for its
+    // release on their way back, as a network answer does; the store may
+    // go meanwhile.
+    QPointer<CallGate> holdReads;
     int commits = 0;
     int deletes = 0;
 

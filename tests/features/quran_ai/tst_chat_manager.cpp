@@ -10,12 +10,16 @@
 #include "platform/cloud/cloud_value.h"
 
 #include <QtTest>
+#include <functional>
 #include <qcoro/qcorotask.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 ChatManager &store() { return ChatManager::shared(); }
+
+// One operation of the chat store on a room; its error text.
+using Operation = std::function<QCoro::Task<QString>(QString roomId)>;
 
 QVariantMap read(const QString &path)
 {
@@ -29,6 +33,7 @@ QList<CloudDocumentSnapshot> messagesOf(const QString &roomId)
         .snapshot.documents;
 }
 } // namespace
+Q_DECLARE_METATYPE(Operation)
 
 class TestChatManager : public QObject
 {
@@ -178,6 +183,42 @@ private slots:
         QVERIFY(QCoro::waitFor(store().deleteChatroom(room.id)).ok());
         QVERIFY(messagesOf(room.id).isEmpty());
         QVERIFY(read(ChatManager::roomPath(room.id)).isEmpty());
+    }
+
+    // The store is replaced (a backend switch, a sign-out of the hosted
+    // backend) while a read's answer is on its way: the operation ends as
+    // "unavailable" and writes nothing through the store that went.
+    void storeGoneDuringARead_data()
+    {
+        QTest::addColumn<Operation>("operation");
+        QTest::newRow("delete a room") << Operation([](QString roomId) -> QCoro::Task<QString> {
+            co_return (co_await ChatManager::shared().deleteChatroom(roomId)).error;
+        });
+        QTest::newRow("last assistant query") << Operation([](QString roomId) -> QCoro::Task<QString> {
+            co_return (co_await ChatManager::shared().updateLastAssistanceQuery(roomId, u"again?"_s)).error;
+        });
+    }
+    void storeGoneDuringARead()
+    {
+        QFETCH(Operation, operation);
+        m_cloud->signInAnonymously();
+        const Chatroom room = QCoro::waitFor(store().createChatroom()).room;
+        QVERIFY(!room.id.isEmpty());
+
+        CallGate gate;
+        m_cloud->documents()->holdReads = &gate;
+        bool ended = false;
+        QString error = u"not ended"_s;
+        [](Operation operation, QString roomId, bool *ended, QString *error) -> QCoro::Task<void> {
+            *error = co_await operation(roomId);
+            *ended = true;
+        }(operation, room.id, &ended, &error);
+        QVERIFY(!ended); // the read's answer waits at the gate
+
+        Cloud::shutdown();
+        gate.release();
+        QTRY_VERIFY_WITH_TIMEOUT(ended, 10000);
+        QCOMPARE(error, u"unavailable"_s);
     }
 
     void authenticationIsEnsured()
