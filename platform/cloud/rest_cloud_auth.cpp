@@ -11,10 +11,15 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QUrlQuery>
 
 namespace {
 const QByteArray kJson = "application/json";
+
+// The answer of a call whose auth object was destroyed while it waited: the
+// same as when no answer came.
+QString unansweredAuthError() { return QStringLiteral("network-request-failed"); }
 
 QJsonObject parseObject(const QByteArray &body)
 {
@@ -91,7 +96,10 @@ QCoro::Task<CloudAuthResult> RestCloudAuth::signedIn(Reply reply, QString operat
     }
     const QString lookupOperation = QStringLiteral("lookup");
     const QJsonObject lookupBody{{QStringLiteral("idToken"), idToken}};
+    const QPointer<RestCloudAuth> self(this);
     const Reply lookup = co_await call(lookupOperation, lookupBody);
+    if (!self)
+        co_return CloudAuthResult{std::nullopt, unansweredAuthError()};
     if (!lookup.error.isEmpty())
         co_return CloudAuthResult{std::nullopt, lookup.error};
     const QJsonObject info = lookup.body.value(QStringLiteral("users")).toArray().first().toObject();
@@ -123,7 +131,10 @@ CloudUser RestCloudAuth::userFrom(const QString &uid, const QJsonObject &info)
 
 QCoro::Task<RestCloudAuth::Reply> RestCloudAuth::callAsUser(QString operation, QJsonObject body)
 {
+    const QPointer<RestCloudAuth> self(this);
     const QString token = co_await idToken();
+    if (!self)
+        co_return Reply{{}, unansweredAuthError()};
     if (token.isEmpty())
         co_return Reply{{}, m_user ? QStringLiteral("user-token-expired") : QStringLiteral("no-current-user")};
     body.insert(QStringLiteral("idToken"), token);
@@ -136,7 +147,10 @@ QCoro::Task<CloudAuthResult> RestCloudAuth::signInAnonymously()
         co_return CloudAuthResult{m_user, {}};
     const QString operation = QStringLiteral("signUp");
     const QJsonObject body{{QStringLiteral("returnSecureToken"), true}};
+    const QPointer<RestCloudAuth> self(this);
     const Reply reply = co_await call(operation, body);
+    if (!self)
+        co_return CloudAuthResult{std::nullopt, unansweredAuthError()};
     co_return co_await signedIn(reply, operation);
 }
 
@@ -146,7 +160,10 @@ QCoro::Task<CloudAuthResult> RestCloudAuth::createUserWithEmail(QString email, Q
     const QJsonObject body{{QStringLiteral("email"), email.trimmed()},
                            {QStringLiteral("password"), password},
                            {QStringLiteral("returnSecureToken"), true}};
+    const QPointer<RestCloudAuth> self(this);
     const Reply reply = co_await call(operation, body);
+    if (!self)
+        co_return CloudAuthResult{std::nullopt, unansweredAuthError()};
     co_return co_await signedIn(reply, operation);
 }
 
@@ -156,7 +173,10 @@ QCoro::Task<CloudAuthResult> RestCloudAuth::signInWithEmail(QString email, QStri
     const QJsonObject body{{QStringLiteral("email"), email.trimmed()},
                            {QStringLiteral("password"), password},
                            {QStringLiteral("returnSecureToken"), true}};
+    const QPointer<RestCloudAuth> self(this);
     const Reply reply = co_await call(operation, body);
+    if (!self)
+        co_return CloudAuthResult{std::nullopt, unansweredAuthError()};
     co_return co_await signedIn(reply, operation);
 }
 
@@ -166,7 +186,10 @@ QCoro::Task<CloudAuthResult> RestCloudAuth::linkWithEmail(QString email, QString
         co_return CloudAuthResult{std::nullopt, QStringLiteral("no-current-user")};
     if (!m_user->anonymous)
         co_return CloudAuthResult{std::nullopt, QStringLiteral("provider-already-linked")};
+    const QPointer<RestCloudAuth> self(this);
     const QString token = co_await idToken();
+    if (!self)
+        co_return CloudAuthResult{std::nullopt, unansweredAuthError()};
     if (token.isEmpty())
         co_return CloudAuthResult{std::nullopt, QStringLiteral("user-token-expired")};
     const QString operation = QStringLiteral("update");
@@ -175,6 +198,8 @@ QCoro::Task<CloudAuthResult> RestCloudAuth::linkWithEmail(QString email, QString
                            {QStringLiteral("password"), password},
                            {QStringLiteral("returnSecureToken"), true}};
     const Reply reply = co_await call(operation, body);
+    if (!self)
+        co_return CloudAuthResult{std::nullopt, unansweredAuthError()};
     co_return co_await signedIn(reply, operation);
 }
 
@@ -196,12 +221,17 @@ QCoro::Task<QString> RestCloudAuth::deleteCurrentUser()
         && (!m_user->lastSignIn.isValid()
             || m_user->lastSignIn.secsTo(Clock::instance().now().toUTC()) > kRecentLoginSeconds))
         co_return QStringLiteral("requires-recent-login");
+    const QPointer<RestCloudAuth> self(this);
     const QString token = co_await idToken();
+    if (!self)
+        co_return unansweredAuthError();
     if (token.isEmpty())
         co_return QStringLiteral("user-token-expired");
     const QString operation = QStringLiteral("delete");
     const QJsonObject body{{QStringLiteral("idToken"), token}};
     const Reply reply = co_await call(operation, body);
+    if (!self)
+        co_return unansweredAuthError();
     if (!reply.error.isEmpty())
         co_return reply.error;
     clearSession();
@@ -214,8 +244,9 @@ QCoro::Task<QString> RestCloudAuth::idToken()
     if (!m_user)
         co_return QString();
     if (m_idToken.isEmpty() || QDateTime::currentDateTimeUtc().secsTo(m_expiry) < 60) {
+        const QPointer<RestCloudAuth> self(this);
         const bool refreshed = co_await refresh();
-        if (!refreshed)
+        if (!self || !refreshed)
             co_return QString();
     }
     // A copy: g++ 12 moves a member named in co_return.
@@ -235,7 +266,10 @@ QCoro::Task<bool> RestCloudAuth::refresh()
     request.method = "POST";
     request.headers.append({QByteArray("Content-Type"), QByteArray("application/x-www-form-urlencoded")});
     request.body = "grant_type=refresh_token&refresh_token=" + QUrl::toPercentEncoding(m_refreshToken);
+    const QPointer<RestCloudAuth> self(this);
     const HttpResponse response = co_await HttpClient::instance().send(request);
+    if (!self)
+        co_return false;
     const QJsonObject body = parseObject(response.body);
     if (!response.ok() || body.value(QStringLiteral("id_token")).toString().isEmpty()) {
         qCWarning(lcCloud).noquote() << "CloudAuth: token refresh failed, status" << response.status;
@@ -317,7 +351,10 @@ QCoro::Task<CloudAuthResult> RestCloudAuth::signInWithIdp(QString providerId, QS
                            {QStringLiteral("requestUri"), QStringLiteral("http://localhost")},
                            {QStringLiteral("returnIdpCredential"), true},
                            {QStringLiteral("returnSecureToken"), true}};
+    const QPointer<RestCloudAuth> self(this);
     const Reply reply = co_await call(operation, body);
+    if (!self)
+        co_return CloudAuthResult{std::nullopt, unansweredAuthError()};
     const bool isNew = reply.body.value(QStringLiteral("isNewUser")).toBool();
     CloudAuthResult result = co_await signedIn(reply, operation);
     result.isNewUser = isNew && result.ok();
@@ -346,7 +383,10 @@ QCoro::Task<QString> RestCloudAuth::reload()
 {
     if (!m_user)
         co_return QString();
+    const QPointer<RestCloudAuth> self(this);
     const Reply reply = co_await callAsUser(QStringLiteral("lookup"), {});
+    if (!self)
+        co_return unansweredAuthError();
     if (!reply.error.isEmpty())
         co_return reply.error;
     const QJsonArray users = reply.body.value(QStringLiteral("users")).toArray();
@@ -377,7 +417,10 @@ QCoro::Task<QString> RestCloudAuth::updateProfile(std::optional<QString> display
     }
     if (!removed.isEmpty())
         body.insert(QStringLiteral("deleteAttribute"), removed);
+    const QPointer<RestCloudAuth> self(this);
     const Reply reply = co_await callAsUser(QStringLiteral("update"), body);
+    if (!self)
+        co_return unansweredAuthError();
     if (!reply.error.isEmpty())
         co_return reply.error;
     if (m_user) {
@@ -395,7 +438,10 @@ QCoro::Task<QString> RestCloudAuth::unlink(QString providerId)
         co_return QStringLiteral("no-current-user");
     const QJsonObject body{{QStringLiteral("deleteProvider"), QJsonArray{providerId}},
                            {QStringLiteral("returnSecureToken"), true}};
+    const QPointer<RestCloudAuth> self(this);
     const Reply reply = co_await callAsUser(QStringLiteral("update"), body);
+    if (!self)
+        co_return unansweredAuthError();
     if (!reply.error.isEmpty())
         co_return reply.error;
     if (m_user)

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QUrlQuery>
 
 RestCloudFiles::RestCloudFiles(RestCloudConfig config, RestCloudAuth *auth, QObject *parent)
@@ -99,8 +100,13 @@ QCoro::Task<CloudUrlResult> RestCloudFiles::downloadUrl(QString path)
         co_return CloudUrlResult{{}, QStringLiteral("invalid-argument")};
     HttpRequest request;
     request.url = objectUrl(path);
+    // The address is made from the settings after the answer: the object
+    // may be gone by then.
+    const QPointer<RestCloudFiles> self(this);
     request.headers = co_await headers();
     const HttpResponse response = co_await HttpClient::instance().send(request);
+    if (!self)
+        co_return CloudUrlResult{{}, errorCode(0)};
     if (!response.ok())
         co_return CloudUrlResult{{}, errorCode(response.status)};
     const QString tokens = QJsonDocument::fromJson(response.body).object().value(QStringLiteral("downloadTokens")).toString();

@@ -210,7 +210,7 @@ void TestDesktopPlatform::linksGoToXdgOpen()
     QCOMPARE(QCoro::waitFor(links.openUrl(url)), taken);
     QCOMPARE(launcher.links(), launched ? QStringList{QString::fromLatin1(url.toEncoded())} : QStringList());
     // A launcher that outlived the wait is left to end by itself.
-    QVERIFY(waitUntil([&] { return launcher.ended() == launched; }, 5000));
+    QVERIFY(waitUntil([&] { return launcher.ended() == launched; }));
 }
 
 void TestDesktopPlatform::launcherKeepsTheEventLoopRunning()
