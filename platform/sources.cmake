@@ -3,6 +3,7 @@ target_include_directories(App PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT
 target_sources(App PRIVATE
     platform/platform_slot.h
     platform/clock.h platform/clock.cpp
+    platform/timer_source.h platform/timer_source.cpp
     platform/host_channels.h platform/host_channels.cpp
     platform/desktop/desktop_host_channels.h platform/desktop/desktop_host_channels.cpp
     platform/location_provider.h platform/location_provider.cpp

@@ -45,17 +45,15 @@ void PlacePredictionModel::setItems(QList<PlacePrediction> items)
 // --- PlaceSearchState ---
 
 PlaceSearchState::PlaceSearchState(QObject *parent)
-    : QObject(parent)
+    : QObject(parent), m_debounce(TimerSource::instance().create(this))
 {
-    m_debounce.setSingleShot(true);
-    m_debounce.setInterval(kDebounceMs);
-    connect(&m_debounce, &QTimer::timeout, this, [this] { search(m_pendingText); });
+    connect(m_debounce, &PauseTimer::timeout, this, [this] { search(m_pendingText); });
 }
 
 PlaceSearchState::~PlaceSearchState()
 {
     *m_alive = false;
-    m_debounce.stop();
+    m_debounce->stop();
 }
 
 QString PlaceSearchState::sessionToken()
@@ -93,7 +91,7 @@ void PlaceSearchState::textChanged(const QString &text)
 {
     m_text = text;
     m_pendingText = text;
-    m_debounce.start();
+    m_debounce->start(kDebounceMs);
 }
 
 QCoro::Task<void> PlaceSearchState::search(QString text)

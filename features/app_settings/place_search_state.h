@@ -1,6 +1,7 @@
 #pragma once
 
 #include "place_search_client.h"
+#include "platform/timer_source.h"
 
 #include <QAbstractListModel>
 #include <QObject>
@@ -85,7 +86,7 @@ private:
     void initHeaders();
 
     PlacePredictionModel m_suggestions;
-    QTimer m_debounce;
+    PauseTimer *m_debounce; // from the last letter to the search
     QString m_text;
     QString m_pendingText;
     bool m_loading = false;

@@ -200,11 +200,9 @@ void AthanSoundListModel::setMarked(const std::optional<QString> &fileName)
 // --- SettingsScreenState ---
 
 SettingsScreenState::SettingsScreenState(QObject *parent)
-    : QObject(parent)
+    : QObject(parent), m_logTimer(TimerSource::instance().create(this))
 {
-    m_logTimer.setSingleShot(true);
-    m_logTimer.setInterval(kLogDelayMs);
-    connect(&m_logTimer, &QTimer::timeout, this, &SettingsScreenState::writeLog);
+    connect(m_logTimer, &PauseTimer::timeout, this, &SettingsScreenState::writeLog);
 }
 
 SettingsScreenState::~SettingsScreenState()
@@ -216,7 +214,7 @@ SettingsScreenState::~SettingsScreenState()
         return;
     // The page's end: the pending write happens now. The device part may
     // answer later; the text of the settings is taken at once.
-    m_logTimer.stop();
+    m_logTimer->stop();
     SettingsLog::write(m_address);
 }
 
@@ -518,7 +516,7 @@ void SettingsScreenState::store()
 void SettingsScreenState::reload()
 {
     refresh();
-    m_logTimer.start(); // restarts a pending one
+    m_logTimer->start(kLogDelayMs); // restarts a pending one
 }
 
 void SettingsScreenState::writeLog()

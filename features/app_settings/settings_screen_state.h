@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings_data.h"
+#include "platform/timer_source.h"
 
 #include <QAbstractListModel>
 #include <QObject>
@@ -152,7 +153,7 @@ public:
     bool verseTimePopupShown() const { return m_verseTimePopupShown; }
     int verseHour() const;
     int verseMinute() const;
-    bool logTimerActive() const { return m_logTimer.isActive(); }
+    bool logTimerActive() const { return m_logTimer->isActive(); }
 
     SettingsListModel *rows() { return &m_rows; }
     bool pickerShown() const { return m_pickerShown; }
@@ -249,7 +250,7 @@ private:
     AthanSoundListModel m_sounds;
     std::unique_ptr<AudioPlayer> m_player;
     bool m_verseTimePopupShown = false;
-    QTimer m_logTimer;
+    PauseTimer *m_logTimer; // the settings log's pending write
     // Cleared when the page ends: answers that arrive later are dropped.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -3,6 +3,7 @@
 #include "cloud_value.h"
 #include "platform/app_lifecycle.h"
 #include "platform/http_client.h"
+#include "platform/timer_source.h"
 #include "rest_cloud_auth.h"
 
 #include <QJsonArray>
@@ -61,6 +62,9 @@ QVariantMap withoutServerTimes(const QVariantMap &data)
     return out;
 }
 
+// The answer of a call whose documents object was destroyed while it waited.
+QString unansweredQueryError() { return QStringLiteral("unavailable"); }
+
 QJsonObject fieldFilter(const QString &field, const QVariant &value)
 {
     const QJsonObject fieldRef{{QStringLiteral("fieldPath"), fieldPathSegment(field)}};
@@ -81,13 +85,12 @@ class RestPoll : public QObject
 public:
     RestPoll(RestCloudDocuments *documents, QString key, CloudQuery query)
         : QObject(documents), m_documents(documents), m_key(std::move(key)), m_query(std::move(query)),
-          m_intervalMs(qMax(1, documents->m_config.pollIntervalMs))
+          m_intervalMs(qMax(1, documents->m_config.pollIntervalMs)), m_timer(TimerSource::instance().create(this))
     {
-        m_timer.setSingleShot(true);
-        connect(&m_timer, &QTimer::timeout, this, &RestPoll::askNow);
+        connect(m_timer, &PauseTimer::timeout, this, &RestPoll::askNow);
         connect(&AppBackground::instance(), &AppBackground::changed, this, [this](bool inBackground) {
             if (inBackground)
-                m_timer.stop();
+                m_timer->stop();
             else
                 askNow();
         });
@@ -108,7 +111,7 @@ private:
 
     void askNow()
     {
-        m_timer.stop();
+        m_timer->stop();
         if (m_running) {
             m_again = true;
             return;
@@ -130,7 +133,7 @@ private:
     bool m_again = false;
     bool m_ended = false;
     int m_intervalMs;
-    QTimer m_timer;
+    PauseTimer *m_timer; // the pause before the next question
 };
 
 // One listener of a shared poll: it reports its first result, then what
@@ -211,7 +214,7 @@ void RestPoll::end()
     if (m_ended)
         return;
     m_ended = true;
-    m_timer.stop();
+    m_timer->stop();
     for (RestPollListener *listener : std::as_const(m_listeners))
         listener->detach();
     m_listeners.clear();
@@ -249,7 +252,7 @@ QCoro::Task<void> RestPoll::run()
         m_again = false;
         askNow();
     } else if (!AppBackground::instance().isInBackground()) {
-        m_timer.start(m_intervalMs);
+        m_timer->start(m_intervalMs);
     }
 }
 
@@ -343,11 +346,20 @@ QCoro::Task<CloudDocumentResult> RestCloudDocuments::get(QString path)
         result.error = QStringLiteral("invalid-argument");
         co_return result;
     }
+    const QPointer<RestCloudDocuments> self(this);
     HttpRequest request;
     request.url = QUrl(m_config.firestoreUrl.toString() + QLatin1Char('/') + documentsRoot() + QLatin1Char('/')
                        + encodedPath(path));
     request.headers = co_await headers();
+    if (!self) {
+        result.error = unansweredQueryError();
+        co_return result;
+    }
     const HttpResponse response = co_await HttpClient::instance().send(request);
+    if (!self) {
+        result.error = unansweredQueryError();
+        co_return result;
+    }
     if (response.ok()) {
         result.document = snapshotOf(QJsonDocument::fromJson(response.body).object());
     } else if (response.status == 404) {
@@ -389,12 +401,21 @@ QCoro::Task<CloudQueryResult> RestCloudDocuments::query(CloudQuery request)
     const QString parent = request.collection.contains(QLatin1Char('/'))
                                ? QLatin1Char('/') + encodedPath(request.collection.section(QLatin1Char('/'), 0, -2))
                                : QString();
+    const QPointer<RestCloudDocuments> self(this);
     HttpRequest http;
     http.url = QUrl(m_config.firestoreUrl.toString() + QLatin1Char('/') + documentsRoot() + parent + QStringLiteral(":runQuery"));
     http.method = "POST";
     http.headers = co_await headers();
+    if (!self) {
+        result.error = unansweredQueryError();
+        co_return result;
+    }
     http.body = QJsonDocument(QJsonObject{{QStringLiteral("structuredQuery"), structured}}).toJson(QJsonDocument::Compact);
     const HttpResponse response = co_await HttpClient::instance().send(http);
+    if (!self) {
+        result.error = unansweredQueryError();
+        co_return result;
+    }
     if (!response.ok()) {
         result.error = errorCode(response.status, response.body);
         co_return result;
@@ -433,12 +454,14 @@ QCoro::Task<QString> RestCloudDocuments::commit(QList<CloudWrite> writes)
             entry.insert(QStringLiteral("currentDocument"), QJsonObject{{QStringLiteral("exists"), true}});
         list.append(entry);
     }
+    const QPointer<RestCloudDocuments> self(this);
     HttpRequest http;
     http.url = QUrl(m_config.firestoreUrl.toString() + QLatin1Char('/') + documentsRoot() + QStringLiteral(":commit"));
     http.method = "POST";
     http.headers = co_await headers();
+    if (!self)
+        co_return unansweredQueryError();
     http.body = QJsonDocument(QJsonObject{{QStringLiteral("writes"), list}}).toJson(QJsonDocument::Compact);
-    QPointer<RestCloudDocuments> self(this);
     const HttpResponse response = co_await HttpClient::instance().send(http);
     if (!response.ok()) {
         const QString error = errorCode(response.status, response.body);

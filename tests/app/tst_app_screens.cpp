@@ -96,7 +96,7 @@ private:
     void load();
     QQuickItem *find(const QString &name) const;
     QList<QQuickItem *> findAll(const QString &name) const;
-    QQuickItem *waitFor(const QString &name, int timeoutMs = 5000) const;
+    QQuickItem *waitFor(const QString &name, int timeoutMs = 30000) const;
     QQuickItem *top(const QString &stackName) const;
     int depth(const QString &stackName) const;
     void click(QQuickItem *item);
@@ -210,7 +210,7 @@ void TestAppScreens::swipe(QQuickItem *pager, int dx)
     for (int step = 1; step <= 10; ++step)
         QTest::mouseMove(m_view.get(), from + QPoint(dx * step / 10, 0), 10);
     QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, from + QPoint(dx, 0), 10);
-    QVERIFY(waitUntil([&] { return !pager->property("moving").toBool(); }, 3000));
+    QVERIFY(waitUntil([&] { return !pager->property("moving").toBool(); }));
 }
 
 void TestAppScreens::back(const QString &stackName)
@@ -348,7 +348,7 @@ void TestAppScreens::secondStartGoesFromSplashToHome()
     clock.start();
     load();
     QVERIFY(find(u"splashScreen"_s));
-    QVERIFY(waitFor(u"homeShell"_s, 4000));
+    QVERIFY(waitFor(u"homeShell"_s));
     QVERIFY(clock.elapsed() >= 2000);
     QVERIFY(!find(u"introScreen"_s));
     QVERIFY(!find(u"splashScreen"_s));
@@ -598,7 +598,7 @@ void TestAppScreens::tapDuringSplashWaitsForTheHomeShell()
     QTest::qWait(200);
     QVERIFY(NotificationTap::tapped().value()); // waits
     QCOMPARE(depth(u"rootNavigator"_s), 1);
-    QVERIFY(waitUntil([&] { return depth(u"rootNavigator"_s) == 2; }, 4000));
+    QVERIFY(waitUntil([&] { return depth(u"rootNavigator"_s) == 2; }));
     QVERIFY(find(u"homeShell"_s) == nullptr); // covered by the opened page
     QCOMPARE(top(u"rootNavigator"_s)->objectName(), u"duaScreen"_s);
     QVERIFY(!NotificationTap::tapped().value());
@@ -758,7 +758,7 @@ void TestAppScreens::firstRunThemeSheetOverALaunchRouteClosesAlone()
     QPointer<QQuickItem> login = top(u"rootNavigator"_s);
     QVERIFY(login);
     QCOMPARE(login->objectName(), u"loginScreen"_s);
-    QQuickItem *sheet = waitFor(u"themeColorScreen"_s, 5000);
+    QQuickItem *sheet = waitFor(u"themeColorScreen"_s);
     QVERIFY(sheet);
     QVERIFY(waitForStill(m_view->rootObject()));
     QQuickItem *button = waitFor(u"applyDefaultButton"_s);

@@ -189,8 +189,10 @@ bool TestLayout::openFresh(const Page &page)
         qWarning("layout: %s", qPrintable(error));
         return false;
     }
-    if (!route && !waitForShown(m_view->contentItem(), u"prayerRow4"_s)
-        && !waitForShown(m_view->contentItem(), u"ramadanMode"_s)) {
+    // The dashboard shows the prayer rows, or its Ramadan mode.
+    if (!route && !waitUntil([&] {
+            return findShown(m_view->contentItem(), u"prayerRow4"_s) || findShown(m_view->contentItem(), u"ramadanMode"_s);
+        })) {
         return false;
     }
     settle();
@@ -212,7 +214,7 @@ void TestLayout::settle()
     int still = 0;
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 4000 && still < 2) {
+    while (clock.elapsed() < 30000 && still < 2) {
         QTest::qWait(60);
         QString now = look();
         still = now == last && !anyStackBusy(m_view->contentItem()) ? still + 1 : 0;

@@ -141,7 +141,7 @@ void TestPagesGone::leftPageIsGone()
     const QList<QPointer<QObject>> made = madeBy(page);
     QVERIFY(leave());
     QVERIFY2(stack->property("depth").toInt() == 1, "back on the home shell");
-    QTRY_VERIFY2_WITH_TIMEOUT(alive(made).isEmpty(), qPrintable(alive(made).mid(0, 8).join(u", "_s)), 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(alive(made).isEmpty(), qPrintable(alive(made).mid(0, 8).join(u", "_s)), 30000);
 }
 
 // The check itself: an item pushed as an instance is popped but not
@@ -161,7 +161,8 @@ void TestPagesGone::aPageItsStackDoesNotOwnStays()
     const QList<QPointer<QObject>> made = madeBy(instance.get());
     QVERIFY(leave());
     QCOMPARE(Navigator::instance().rootStack()->property("depth").toInt(), 1);
-    QTest::qWait(200);
+    // The page's own objects go; the two the test owns stay.
+    QVERIFY(waitUntil([&] { return alive(made).size() <= 2; }));
     QCOMPARE(alive(made).size(), 2);
     QVERIFY(alive(made).first().contains(u"ownedByTheTest"_s));
 }

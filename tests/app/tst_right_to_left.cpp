@@ -116,10 +116,12 @@ void TestRightToLeft::homeTimetableAndSettings()
     QQuickItem *root = m_view->rootObject();
 
     QVERIFY(waitForShown(root, u"prayerRow4"_s));
-    QTest::qWait(300);
+    QVERIFY(waitForStill(root));
     const QList<layout::Drawn> walked = layout::gatherDrawn(root, window);
     QVERIFY2(walked.size() > 30, "the walk sees the dashboard's texts and pictures");
-    QStringList found = faults(root, window);
+    // A page that is still settling (slide, fade) is looked at again until it has settled.
+    QStringList found;
+    waitUntil([&] { found = faults(root, window); return found.isEmpty(); });
     QVERIFY2(found.isEmpty(), qPrintable(u"dashboard:\n"_s + found.join(u'\n')));
     // The cards start at the reading side: the calendar card's lines, and
     // the location pill with the assistant button beyond its end.
@@ -156,8 +158,8 @@ void TestRightToLeft::homeTimetableAndSettings()
 
     QVERIFY(openRoute(root, AppRoute::prayerTimings));
     QVERIFY(waitForShown(root, u"soundButton4"_s));
-    // A page that is still settling (slide, fade) is looked at again, for up to three seconds.
-    waitUntil([&] { found = faults(root, window); return found.isEmpty(); }, 3000);
+    // A page that is still settling (slide, fade) is looked at again until it has settled.
+    waitUntil([&] { found = faults(root, window); return found.isEmpty(); });
     QVERIFY2(found.isEmpty(), qPrintable(u"daily timetable:\n"_s + found.join(u'\n')));
 
     // The settings tab, from a fresh shell.
@@ -178,8 +180,8 @@ void TestRightToLeft::homeTimetableAndSettings()
     const QPointF c = settingsTab->mapToScene({settingsTab->width() / 2, settingsTab->height() / 2});
     QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, c.toPoint());
     QVERIFY(waitUntil([&] { return tabPage(3) && shown(tabPage(3)); }));
-    // A page that is still settling (slide, fade) is looked at again, for up to three seconds.
-    waitUntil([&] { found = faults(root, window); return found.isEmpty(); }, 3000);
+    // A page that is still settling (slide, fade) is looked at again until it has settled.
+    waitUntil([&] { found = faults(root, window); return found.isEmpty(); });
     QVERIFY2(found.isEmpty(), qPrintable(u"settings:\n"_s + found.join(u'\n')));
     // The location's value starts at the reading side, as the other values do.
     QQuickItem *location = waitForShown(root, u"settingsRow_3_0_value"_s);

@@ -369,7 +369,7 @@ void TestGlanceWidget::widgetHostStandIn()
     QTRY_VERIFY(host.appearances() >= 1);
     const int exposed = host.appearances();
     // The full minute of the device clock makes it appear again.
-    QTRY_COMPARE_WITH_TIMEOUT(host.appearances(), exposed + 1, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(host.appearances(), exposed + 1, 30000);
     host.touchAfterFirstFrame();
     view.update();
     QTRY_COMPARE(m_opener->opened.size(), 1);

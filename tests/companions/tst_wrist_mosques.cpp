@@ -191,7 +191,7 @@ void TestWristMosques::waitsForAPositionUntilDeactivated()
     QCOMPARE(list.indicator()->height(), 0); // not busy before a request goes out
     QVERIFY(f.delegate->receive(WristFixture::london()));
     QSignalSpy done(&list, &MosqueLists::requestFinished);
-    QVERIFY(done.wait(5000));
+    QVERIFY(done.wait(30000));
     QCOMPARE(server.requests.size(), 1);
     QCOMPARE(names(list), QStringList{"A"});
 

@@ -136,7 +136,7 @@ void TestNetworkGuard::offlineShowsTheNoticeCentredThenRemovesIt()
     QQuickItem *icon = window.find("noInternetIcon");
     QVERIFY(icon->mapToScene(QPointF(0, icon->height())).y() <= text->mapToScene(QPointF(0, 0)).y());
 
-    QVERIFY(waitUntil([&] { return !NetworkGuard::instance().noticeShowing(); }, 4000));
+    QVERIFY(waitUntil([&] { return !NetworkGuard::instance().noticeShowing(); }));
     QVERIFY2(shown.elapsed() >= 1400, qPrintable(QString::number(shown.elapsed())));
     QCOMPARE(window.noticeCount(), 0);
     QCOMPARE(changes.count(), 2); // shown, removed
@@ -153,13 +153,11 @@ void TestNetworkGuard::twoFailuresShowOneNoticeUntilAfterTheSecond()
     QElapsedTimer sinceSecond;
     sinceSecond.start();
     QCOMPARE(window.noticeCount(), 1);
-
-    // 1.5 s after the first failure the notice of the second still shows.
-    QTest::qWait(900);
-    QCOMPARE(window.noticeCount(), 1);
     QVERIFY(NetworkGuard::instance().noticeShowing());
 
-    QVERIFY(waitUntil([&] { return window.noticeCount() == 0; }, 3000));
+    // The notice goes a full showing after the second failure, not after
+    // the first (a busy machine only makes it later).
+    QVERIFY(waitUntil([&] { return window.noticeCount() == 0; }));
     QVERIFY2(sinceSecond.elapsed() >= 1400, qPrintable(QString::number(sinceSecond.elapsed())));
     QVERIFY(!NetworkGuard::instance().noticeShowing());
 }

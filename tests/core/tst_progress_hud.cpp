@@ -101,7 +101,7 @@ void TestProgressHud::errorBoxGoesAfterItsTime()
     QCOMPARE(text->property("text").toString(), u"Something went wrong"_s);
     QVERIFY(ProgressHud::errorTimerActive());
     QVERIFY(ProgressHud::isShowing());
-    QVERIFY(waitUntil([] { return !ProgressHud::isShowing(); }, 5000));
+    QVERIFY(waitUntil([] { return !ProgressHud::isShowing(); }));
     QVERIFY(boxes().isEmpty());
 }
 

@@ -94,7 +94,7 @@ void TestUiState::tapReportsAfterTheMove()
     s->tapAt(199);
     QVERIFY(s->animating());
     QCOMPARE(changed.count(), 0); // not before the move has run
-    QVERIFY(waitUntil([&] { return changed.count() == 1; }, 1000));
+    QVERIFY(waitUntil([&] { return changed.count() == 1; }));
     QCOMPARE(changed.at(0).at(0).toInt(), 1);
     QCOMPARE(s->settled(), 1);
     QCOMPARE(s->position(), 1.0);
@@ -106,7 +106,7 @@ void TestUiState::tapOnSettledSegmentReportsNothing()
     QCOMPARE(s->position(), 2.0);
     QSignalSpy changed(s.get(), &FluidSegmentedState::changed);
     s->tapAt(250);
-    QVERIFY(waitUntil([&] { return !s->animating(); }, 1000));
+    QVERIFY(waitUntil([&] { return !s->animating(); }));
     QCOMPARE(changed.count(), 0);
 }
 
@@ -132,7 +132,7 @@ void TestUiState::dragEndRoundsHalvesUp()
     QCOMPARE(s->position(), dx / 100);
     QVERIFY(!s->animating()); // the selector follows the finger
     s->dragEnd();
-    QVERIFY(waitUntil([&] { return !s->animating(); }, 1000));
+    QVERIFY(waitUntil([&] { return !s->animating(); }));
     QCOMPARE(s->settled(), settled);
     QCOMPARE(changed.count(), reports);
 }
@@ -157,14 +157,14 @@ void TestUiState::interruptedMoveReportsNothing()
     QVERIFY(s->animating());
     s->dragBy(10); // a drag takes over
     s->tapAt(250); // then a tap to 2
-    QVERIFY(waitUntil([&] { return !s->animating(); }, 1000));
+    QVERIFY(waitUntil([&] { return !s->animating(); }));
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.at(0).at(0).toInt(), 2);
 
     s->tapAt(50); // towards 0, replaced by a move to 2 (the settled one)
     QVERIFY(s->animating());
     s->tapAt(250);
-    QVERIFY(waitUntil([&] { return !s->animating(); }, 1000));
+    QVERIFY(waitUntil([&] { return !s->animating(); }));
     QCOMPARE(changed.count(), 1);
     QCOMPARE(s->settled(), 2);
 }
@@ -178,7 +178,7 @@ void TestUiState::ownerIndexChange()
     QVERIFY(s->animating());
     s->setInitialIndex(1); // ignored while the animation runs
     QCOMPARE(s->settled(), 2);
-    QVERIFY(waitUntil([&] { return !s->animating(); }, 1000));
+    QVERIFY(waitUntil([&] { return !s->animating(); }));
     QCOMPARE(s->position(), 2.0);
     QCOMPARE(changed.count(), 0);
 }

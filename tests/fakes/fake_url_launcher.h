@@ -8,12 +8,15 @@
 #include <optional>
 
 // A stand-in for xdg-open, first on the PATH while it lives: a script that
-// notes each link it is given (one a line), waits `pauseMs`, notes that it
-// ended and exits with `exitCode` (3 is xdg-open's "no application for it").
-// Without an exit code the PATH holds no xdg-open at all.
+// notes each link it is given (one a line), waits `pauseMs` (or, with
+// kUntilReleased, until release() is called), notes that it ended and exits
+// with `exitCode` (3 is xdg-open's "no application for it"). Without an exit
+// code the PATH holds no xdg-open at all.
 class FakeUrlLauncher
 {
 public:
+    static constexpr int kUntilReleased = -1;
+
     explicit FakeUrlLauncher(std::optional<int> exitCode, int pauseMs = 0)
         : m_oldPath(qgetenv("PATH"))
     {
@@ -27,7 +30,9 @@ public:
         if (script.open(QIODevice::WriteOnly)) {
             const QByteArray dir = QFile::encodeName(m_dir.path());
             script.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + dir + "/links'\n");
-            if (pauseMs > 0)
+            if (pauseMs == kUntilReleased)
+                script.write("while [ ! -e '" + dir + "/released' ]; do sleep 0.02; done\n");
+            else if (pauseMs > 0)
                 script.write("sleep " + QByteArray::number(pauseMs / 1000.0, 'f', 3) + "\n");
             script.write(": > '" + dir + "/ended'\nexit " + QByteArray::number(*exitCode) + "\n");
             script.close();
@@ -49,6 +54,8 @@ public:
     }
     // Whether a run of the launcher came to its end.
     bool ended() const { return QFile::exists(m_dir.filePath(QStringLiteral("ended"))); }
+    // Lets a launcher waiting for it end.
+    void release() { QFile(m_dir.filePath(QStringLiteral("released"))).open(QIODevice::WriteOnly); }
 
 private:
     QTemporaryDir m_dir;

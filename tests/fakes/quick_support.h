@@ -16,6 +16,7 @@ inline QQuickItem *findItem(QQuickItem *root, const QString &name)
     return nullptr;
 }
 
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QTest>
@@ -85,7 +86,7 @@ inline QQuickItem *findShown(QQuickItem *root, const QString &name)
 }
 
 // Waits until a shown item with the name exists below root.
-inline QQuickItem *waitForShown(QQuickItem *root, const QString &name, int timeoutMs = 5000)
+inline QQuickItem *waitForShown(QQuickItem *root, const QString &name, int timeoutMs = 30000)
 {
     QQuickItem *item = nullptr;
     waitUntil([&] { return (item = findShown(root, name)) != nullptr; }, timeoutMs);
@@ -109,7 +110,7 @@ inline bool anyStackBusy(QQuickItem *root)
 }
 
 // Waits until no page transition runs below root.
-inline bool waitForStill(QQuickItem *root, int timeoutMs = 10000)
+inline bool waitForStill(QQuickItem *root, int timeoutMs = 30000)
 {
     return waitUntil([&] { return !anyStackBusy(root); }, timeoutMs);
 }
@@ -138,6 +139,41 @@ inline QQuickItem *itemAtScenePoint(QQuickItem *item, QPointF scenePoint)
     if ((item->acceptedMouseButtons() != Qt::NoButton || item->acceptTouchEvents()) && item->contains(local))
         return item;
     return nullptr;
+}
+
+// Waits until a finger at the item's centre would reach it (or the control
+// it is part of) and it is at rest: no page transition runs and its place
+// stayed the same over two drawn frames. Pages and sheets take no touches
+// while they slide, and a busy machine draws their frames late.
+inline bool waitForTappable(QQuickItem *target, int timeoutMs = 30000)
+{
+    const QPointer<QQuickItem> item(target);
+    QQuickWindow *window = item ? item->window() : nullptr;
+    if (!window)
+        return false;
+    int frames = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [&frames] { ++frames; });
+    int seen = -1;
+    int still = 0;
+    QPointF last;
+    const bool ready = waitUntil([&] {
+        if (!item)
+            return false;
+        window->update(); // a frame even when nothing moves
+        if (frames == seen)
+            return false;
+        seen = frames;
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        still = centre == last ? still + 1 : 0;
+        last = centre;
+        if (still < 2 || anyStackBusy(window->contentItem()))
+            return false;
+        QQuickItem *hit = itemAtScenePoint(window->contentItem(), centre);
+        return hit && (hit == item || item->isAncestorOf(hit) || hit->isAncestorOf(item));
+    }, timeoutMs);
+    QObject::disconnect(counting);
+    return ready;
 }
 
 // "Type 'objectName'" of an item and of its named ancestors, for failure messages.

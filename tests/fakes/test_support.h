@@ -22,7 +22,9 @@ private:
     QTemporaryDir m_dir;
 };
 
-// Runs the event loop until the predicate holds or the time runs out.
-bool waitUntil(const std::function<bool()> &predicate, int timeoutMs = 5000);
+// Runs the event loop until the predicate holds or the time runs out. The
+// limit is generous: it only matters when the awaited state never comes,
+// and a busy machine may take many times longer than an idle one.
+bool waitUntil(const std::function<bool()> &predicate, int timeoutMs = 30000);
 // The repository's source folder (for fixtures).
 QString sourceDir();

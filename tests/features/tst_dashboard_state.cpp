@@ -104,7 +104,7 @@ void TestDashboardState::nextPrayerAndCountdown()
     // The real timer ticks too.
     f.clock.set(at(5, QTime(13, 58, 50)));
     state.comparePrayer();
-    QTRY_COMPARE_WITH_TIMEOUT(state.countdownText(), u"01:10:10"_s, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(state.countdownText(), u"01:10:10"_s, 30000);
 }
 
 void TestDashboardState::nowMomentAndHandOver()

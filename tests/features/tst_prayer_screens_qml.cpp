@@ -103,15 +103,15 @@ void TestPrayerScreensQml::dashboardIsTheFirstTab()
     QVERIFY(waitFor(u"dashboardScreen"_s));
     QCOMPARE(text(u"nextPrayerLabel"_s), u"Asr"_s);
     QCOMPARE(text(u"nextPrayerTime"_s), u"15:09"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(text(u"countdownText"_s), u"00:00:30"_s, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(text(u"countdownText"_s), u"00:00:30"_s, 30000);
     QCOMPARE(text(u"prayerRowTime3"_s), u"17:48"_s);
     QCOMPARE(text(u"dateText"_s), u"05/03/2026"_s);
     QTRY_COMPARE(text(u"locationLabel"_s), u"London,United Kingdom"_s);
 
     // One second later, past Asr's minute: Maghrib.
     m_clock->set(QDateTime(QDate(2026, 3, 5), QTime(15, 10, 1), QTimeZone("Europe/London")));
-    QTRY_COMPARE_WITH_TIMEOUT(text(u"nextPrayerTime"_s), u"17:48"_s, 3000);
-    QTRY_COMPARE_WITH_TIMEOUT(text(u"countdownText"_s), u"02:37:59"_s, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(text(u"nextPrayerTime"_s), u"17:48"_s, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(text(u"countdownText"_s), u"02:37:59"_s, 30000);
 }
 
 void TestPrayerScreensQml::prayerCardOpensTheDailyScreen()

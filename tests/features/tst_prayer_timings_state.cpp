@@ -44,7 +44,7 @@ void TestPrayerTimingsState::showsTodayWithTheNextPrayer()
     QCOMPARE(state.nextTime(), u"15:09"_s);
     QVERIFY(state.shownDayIsToday());
     QCOMPARE(state.header(), u"Thursday March 05, 2026\n16 Ramadan 1447"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(state.countdown(), u"00:00:30"_s, 3000); // the running timer
+    QTRY_COMPARE_WITH_TIMEOUT(state.countdown(), u"00:00:30"_s, 30000); // the running timer
 }
 
 void TestPrayerTimingsState::countdownNowAndHandOver()

@@ -76,11 +76,11 @@ QQuickItem *TestTimetableScreensQml::open(const QString &route, const QString &s
         const QString error = showRootApp(*m_view);
         if (!error.isEmpty())
             qWarning() << error;
-        if (!waitForShown(m_view->rootObject(), u"dashboardScreen"_s, 8000))
+        if (!waitForShown(m_view->rootObject(), u"dashboardScreen"_s))
             return nullptr;
     }
     AppRoutes::instance().open(m_view->rootObject(), route, false);
-    return waitForShown(m_view->rootObject(), screen, 8000);
+    return waitForShown(m_view->rootObject(), screen);
 }
 
 void TestTimetableScreensQml::tap(QQuickItem *target)
@@ -106,7 +106,7 @@ void TestTimetableScreensQml::monthlyShowsTodaysMonth()
     const QColor theme = Prefs::instance().themeColor();
     QCOMPARE(findItem(today, u"monthlyCard"_s)->property("color").value<QColor>(), theme);
     QCOMPARE(findItem(item(u"monthlyRow13"_s), u"monthlyCard"_s)->property("color").value<QColor>().alpha(), 13);
-    QTRY_COMPARE_WITH_TIMEOUT(qRound(today->mapToItem(list, QPointF(0, today->height())).y()), qRound(list->height()), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(qRound(today->mapToItem(list, QPointF(0, today->height())).y()), qRound(list->height()), 30000);
 
     tap(item(u"previousMonth"_s));
     tap(item(u"previousMonth"_s));
@@ -167,7 +167,7 @@ void TestTimetableScreensQml::countdownTicksOnScreen()
     QVERIFY(open(u"ramadanCountdown"_s, u"ramadanCountdownScreen"_s));
     QVERIFY(item(u"countdownCircles"_s));
     QVERIFY(!item(u"ramadanArt"_s));
-    QTRY_COMPARE_WITH_TIMEOUT(text(u"countdownValue0"_s), u"01"_s, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(text(u"countdownValue0"_s), u"01"_s, 30000);
     QCOMPARE((QStringList{text(u"countdownValue1"_s), text(u"countdownValue2"_s), text(u"countdownValue3"_s)}),
              (QStringList{u"01"_s, u"29"_s, u"45"_s}));
 }
@@ -197,7 +197,7 @@ void TestTimetableScreensQml::calendarTapsAndInfo()
     QCOMPARE(findItem(row, u"holidayHijri"_s)->property("text").toString(), u"1 Muharram 1447"_s);
     QCOMPARE(findItem(row, u"holidayGregorian"_s)->property("text").toString(), u"27 Jun 2025"_s);
     tap(findItem(row, u"holidayInfo"_s));
-    QQuickItem *web = waitForShown(m_view->rootObject(), u"webViewScreen"_s, 5000);
+    QQuickItem *web = waitForShown(m_view->rootObject(), u"webViewScreen"_s);
     QVERIFY(web);
     // The holiday's article, its name encoded.
     QVERIFY(waitUntil([&] { return !m_web->pages.isEmpty() && m_web->pages.last() && !m_web->pages.last()->loaded.isEmpty(); }));

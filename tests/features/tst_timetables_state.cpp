@@ -494,7 +494,7 @@ void TestTimetablesState::countdownTicks()
     QVERIFY(state.counting());
     // The timer ticks once a second on its own.
     f->clock.advance(1);
-    QTRY_COMPARE_WITH_TIMEOUT(state.seconds(), u"44"_s, 2500);
+    QTRY_COMPARE_WITH_TIMEOUT(state.seconds(), u"44"_s, 30000);
 }
 
 void TestTimetablesState::countdownReachesTheStart()

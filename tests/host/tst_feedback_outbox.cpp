@@ -113,8 +113,9 @@ void TestFeedbackOutbox::feedbackIsSentOrKept()
     QFETCH(int, launcherExit);
     QFETCH(bool, outboxWritable);
     QFETCH(QString, outcome);
-    // xdg-open takes a moment to answer, long enough for a second tap.
-    FakeUrlLauncher launcher(launcherExit < 0 ? std::nullopt : std::optional<int>(launcherExit), 300);
+    // xdg-open answers only when the test lets it, after a second tap.
+    FakeUrlLauncher launcher(launcherExit < 0 ? std::nullopt : std::optional<int>(launcherExit),
+                             FakeUrlLauncher::kUntilReleased);
     if (!outboxWritable) {
         QFile blocker(m_data->root() + u"/outbox"_s); // a file where the folder should be
         QVERIFY(blocker.open(QIODevice::WriteOnly));
@@ -144,6 +145,7 @@ void TestFeedbackOutbox::feedbackIsSentOrKept()
     // Submit, and again at once while xdg-open is still answering.
     tap(find(u"rateSubmit"_s));
     tap(find(u"rateSubmit"_s));
+    launcher.release();
 
     if (outcome == u"sent"_s) {
         QVERIFY(waitUntil([&] { return !find(u"rateAppScreen"_s); }));

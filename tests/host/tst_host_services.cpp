@@ -378,7 +378,7 @@ void TestHostServices::compassStreamsTheGivenHeading()
     ChannelEventStream *stream = m_channels->eventStream("sumavel/compass");
     QSignalSpy events(stream, &ChannelEventStream::event);
     stream->listen();
-    QVERIFY(events.wait(3000));
+    QVERIFY(events.wait(30000));
     const QVariantMap event = events.first().first().toMap();
     QCOMPARE(event.value("magneticHeading").toDouble(), 123.0);
     QCOMPARE(event.value("trueHeading").toDouble(), 123.0);

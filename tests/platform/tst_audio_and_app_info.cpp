@@ -234,7 +234,7 @@ void TestAudioAndAppInfo::factoryMakesTheInstalledKind()
         QSignalSpy finished(player.get(), &AudioPlayer::finished);
         fakes.shared->finishAfterMs = 10;
         QVERIFY(player->play(u"x.wav"_s));
-        QVERIFY(finished.wait(2000));
+        QVERIFY(finished.wait(30000));
         QCOMPARE(fakes.calls(), QStringList{u"play x.wav"_s});
     }
     auto desktop = AudioPlayer::create();

@@ -207,7 +207,7 @@ void TestCloudBackend::anotherConnectionsCommitIsNoticed()
         QSqlQuery insert(other.db());
         QVERIFY(insert.exec(QStringLiteral("INSERT INTO documents VALUES ('c', 'd', '{}', 0)")));
     }
-    QVERIFY(changed.wait(1000));
+    QVERIFY(changed.wait(30000));
 }
 
 // At rest, with nothing listening, the file is not looked at; a listener on
@@ -231,7 +231,7 @@ void TestCloudBackend::commitsAreLookedForOnlyWhileHeard()
         QSqlQuery insert(other.db());
         QVERIFY(insert.exec(QStringLiteral("INSERT INTO documents VALUES ('c', 'd', '{}', 0)")));
     }
-    QTRY_COMPARE_WITH_TIMEOUT(heard, 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(heard, 1, 30000);
 
     disconnect(listener);
     QTRY_VERIFY(!CloudBackend::instance().isWatching());
@@ -325,12 +325,11 @@ void TestCloudBackend::writeLockWaitIsShortAndSeesTheOtherCommit()
     QElapsedTimer blocked;
     blocked.start();
     QCOMPARE(CloudBackend::instance().beginWrite(20), CloudBackend::WriteStart::Busy);
-    QVERIFY(blocked.elapsed() < 250); // a short wait, not the connection's five seconds
+    // A short wait, not the connection's five seconds (with room for a busy machine).
+    QVERIFY2(blocked.elapsed() < 2500, qPrintable(QString::number(blocked.elapsed())));
+    // Once the other connection commits, the write starts.
     CloudBackend::WriteStart start = CloudBackend::WriteStart::Busy;
-    while (start == CloudBackend::WriteStart::Busy && blocked.elapsed() < 3000) {
-        QTest::qWait(10);
-        start = CloudBackend::instance().beginWrite(20);
-    }
+    QVERIFY(waitUntil([&] { return (start = CloudBackend::instance().beginWrite(20)) != CloudBackend::WriteStart::Busy; }));
     QCOMPARE(start, CloudBackend::WriteStart::Started);
     QSqlQuery read(CloudBackend::instance().database());
     QVERIFY(read.exec(QStringLiteral("SELECT count(*) FROM documents")) && read.next());

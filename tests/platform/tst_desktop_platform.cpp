@@ -210,21 +210,20 @@ void TestDesktopPlatform::linksGoToXdgOpen()
     QCOMPARE(QCoro::waitFor(links.openUrl(url)), taken);
     QCOMPARE(launcher.links(), launched ? QStringList{QString::fromLatin1(url.toEncoded())} : QStringList());
     // A launcher that outlived the wait is left to end by itself.
-    QVERIFY(waitUntil([&] { return launcher.ended() == launched; }, 5000));
+    QVERIFY(waitUntil([&] { return launcher.ended() == launched; }));
 }
 
 void TestDesktopPlatform::launcherKeepsTheEventLoopRunning()
 {
-    FakeUrlLauncher launcher(3, 600);
+    // The launcher runs until the event loop lets it go: a wait that blocked
+    // the loop would reach its limit with the launcher still running.
+    FakeUrlLauncher launcher(3, FakeUrlLauncher::kUntilReleased);
     DesktopExternalLinks links;
-    int ticks = 0;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
-    timer.start(20);
+    QTimer::singleShot(0, [&launcher] { launcher.release(); });
     auto opening = links.openUrl(QUrl(QStringLiteral("mailto:support@example.org")));
     QVERIFY(!opening.isReady());
-    QVERIFY(!QCoro::waitFor(std::move(opening)));
-    QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+    QVERIFY(!QCoro::waitFor(std::move(opening))); // exit code 3: nothing opened it
+    QVERIFY(launcher.ended());
 }
 
 void TestDesktopPlatform::shareSheetWritesToTheOutbox()

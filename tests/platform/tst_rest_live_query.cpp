@@ -4,6 +4,7 @@
 // app is in the background.
 #include "fakes/test_main.h"
 #include "fakes/cloud_rest_fixture.h"
+#include "fakes/manual_timers.h"
 #include "fakes/test_support.h"
 #include "platform/app_lifecycle.h"
 #include "platform/cloud/cloud.h"
@@ -16,8 +17,10 @@
 #include <memory>
 #include <qcoro/qcorotask.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
-constexpr int kBaseMs = 40;
+constexpr int kBaseMs = 1000;
 }
 
 class TestRestLiveQuery : public QObject
@@ -31,8 +34,11 @@ private slots:
     void listenersOfOneQueryShareOnePoll_data();
     void listenersOfOneQueryShareOnePoll();
     void idlePollsSlowDownAndALocalWriteSpeedsThemUp();
-    void changesFromElsewhereArriveWithinTheLongestPause();
+    void changesFromElsewhereArriveWhenTheLongestPauseEnds();
+    void noPollingInTheBackground_data();
     void noPollingInTheBackground();
+    void aCallWaitingWhenTheServicesGoEndsUnanswered_data();
+    void aCallWaitingWhenTheServicesGoEndsUnanswered();
 
 private:
     CloudQuery tasbihs() const { return {QStringLiteral("tasbih_data"), {{QStringLiteral("userID"), m_uid}}}; }
@@ -43,9 +49,20 @@ private:
                                                          {QStringLiteral("currentCount"), count}}));
     }
     RestCloudDocuments *docs() const { return m_docs; }
+    // Waits until the poll has its answer and pauses; the pause, or -1.
+    int nextPause() const
+    {
+        if (!waitUntil([&] { return m_timers->active().size() == 1; }, 30000))
+            return -1;
+        return m_timers->active().first()->pauseMs();
+    }
+    // Lets the running pause run out: the poll asks again.
+    void endPause() const { m_timers->advance(m_timers->active().first()->dueMs() - m_timers->nowMs()); }
 
     std::unique_ptr<TestDataDir> m_dir;
     std::unique_ptr<CloudRestFixture> m_fixture;
+    std::unique_ptr<ManualTimers> m_timers;
+    RestCloudAuth *m_auth = nullptr;
     RestCloudDocuments *m_docs = nullptr;
     QString m_uid;
 };
@@ -54,6 +71,7 @@ void TestRestLiveQuery::init()
 {
     m_dir = std::make_unique<TestDataDir>();
     m_fixture = std::make_unique<CloudRestFixture>(QStringLiteral("demo-sumavel"));
+    m_timers = std::make_unique<ManualTimers>();
     RestCloudConfig config;
     config.project = QStringLiteral("demo-sumavel");
     config.apiKey = QStringLiteral("fake-api-key");
@@ -62,11 +80,11 @@ void TestRestLiveQuery::init()
     config.firestoreUrl = QUrl(m_fixture->baseUrl() + QStringLiteral("/v1"));
     config.storageUrl = QUrl(m_fixture->storageUrl());
     config.pollIntervalMs = kBaseMs;
-    auto *auth = new RestCloudAuth(config);
-    m_docs = new RestCloudDocuments(config, auth);
-    Cloud::install(auth, m_docs, new RestCloudFiles(config, auth));
+    m_auth = new RestCloudAuth(config);
+    m_docs = new RestCloudDocuments(config, m_auth);
+    Cloud::install(m_auth, m_docs, new RestCloudFiles(config, m_auth));
     const CloudAuthResult signedUp =
-        QCoro::waitFor(auth->createUserWithEmail(QStringLiteral("live@example.com"), QStringLiteral("secret-pass-1")));
+        QCoro::waitFor(m_auth->createUserWithEmail(QStringLiteral("live@example.com"), QStringLiteral("secret-pass-1")));
     QVERIFY(signedUp.user);
     m_uid = signedUp.user->uid;
     putCounter(QStringLiteral("a"), 1);
@@ -76,6 +94,9 @@ void TestRestLiveQuery::cleanup()
 {
     AppBackground::instance().setInBackground(false);
     Cloud::shutdown();
+    m_auth = nullptr;
+    m_docs = nullptr;
+    m_timers.reset();
     m_fixture.reset();
     m_dir.reset();
 }
@@ -99,6 +120,7 @@ void TestRestLiveQuery::listenersOfOneQueryShareOnePoll()
     QVERIFY(waitUntil([&] { return std::all_of(results.cbegin(), results.cend(), [](const auto &r) { return r.size() == 1; }); }));
     for (const auto &r : std::as_const(results))
         QCOMPARE(r.first().snapshot.documents.size(), 1);
+    QCOMPARE(nextPause(), kBaseMs);
 
     // Each answer of the shared poll reaches every listener once.
     QCOMPARE(QCoro::waitFor(docs()->set(QStringLiteral("tasbih_data/b"), {{QStringLiteral("userID"), m_uid}})), QString());
@@ -107,10 +129,14 @@ void TestRestLiveQuery::listenersOfOneQueryShareOnePoll()
         QCOMPARE(r.last().snapshot.changes.size(), 1);
         QCOMPARE(r.last().snapshot.changes.first().type, CloudDocumentChange::Added);
     }
+    // One question per pause, whatever the number of listeners.
     const int queries = m_fixture->queries;
-    QTest::qWait(kBaseMs * 6);
-    // One poll's worth of questions, whatever the number of listeners.
-    QVERIFY2(m_fixture->queries - queries <= 4, qPrintable(QString::number(m_fixture->queries - queries)));
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(nextPause() > 0);
+        endPause();
+    }
+    QVERIFY(nextPause() > 0);
+    QCOMPARE(m_fixture->queries - queries, 3);
 
     // A listener that comes later gets the poll's answer without a read.
     const int before = m_fixture->queries;
@@ -118,14 +144,16 @@ void TestRestLiveQuery::listenersOfOneQueryShareOnePoll()
     auto lateHandle = docs()->listen(tasbihs(), [&](const CloudQueryResult &r) { late.append(r); });
     QVERIFY(waitUntil([&] { return late.size() == 1; }));
     QCOMPARE(late.first().snapshot.documents.size(), 2);
-    QVERIFY(m_fixture->queries - before <= 1);
+    QCOMPARE(m_fixture->queries, before);
 
+    // Without listeners the poll ends and asks nothing more.
     handles.clear();
     lateHandle.reset();
-    QTRY_COMPARE(docs()->pollCount(), 0);
-    const int after = m_fixture->queries;
-    QTest::qWait(kBaseMs * 4);
-    QCOMPARE(m_fixture->queries, after);
+    QCOMPARE(docs()->pollCount(), 0);
+    QVERIFY(m_timers->active().isEmpty());
+    m_timers->advance(kBaseMs * 100);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_fixture->queries, before);
 }
 
 void TestRestLiveQuery::idlePollsSlowDownAndALocalWriteSpeedsThemUp()
@@ -133,49 +161,122 @@ void TestRestLiveQuery::idlePollsSlowDownAndALocalWriteSpeedsThemUp()
     QList<CloudQueryResult> results;
     auto handle = docs()->listen(tasbihs(), [&](const CloudQueryResult &r) { results.append(r); });
     QVERIFY(waitUntil([&] { return results.size() == 1; }));
-    // Idle for 60 base intervals: pauses of 1, 2, 4, 8, 16 and 30 intervals
-    // give 6 or 7 questions, where a fixed interval would ask 60 times.
+    // Each answer that changes nothing doubles the pause, up to 30 intervals;
+    // each pause ends in one question.
     const int start = m_fixture->queries;
-    QTest::qWait(kBaseMs * 60);
-    const int idle = m_fixture->queries - start;
-    QVERIFY2(idle >= 4 && idle <= 8, qPrintable(QString::number(idle)));
+    QList<int> pauses{nextPause()};
+    while (pauses.size() < 8) {
+        endPause();
+        pauses.append(nextPause());
+    }
+    const QList<int> doubling{kBaseMs,      2 * kBaseMs,  4 * kBaseMs,  8 * kBaseMs,
+                              16 * kBaseMs, 30 * kBaseMs, 30 * kBaseMs, 30 * kBaseMs};
+    QCOMPARE(pauses, doubling);
+    QCOMPARE(m_fixture->queries - start, 7);
+    QCOMPARE(results.size(), 1);
 
     // A write of this process is seen at once, and the pauses start short again.
     QCOMPARE(QCoro::waitFor(docs()->merge(QStringLiteral("tasbih_data/a"), {{QStringLiteral("currentCount"), 2}})), QString());
-    QVERIFY(waitUntil([&] { return results.size() == 2; }, kBaseMs * 3));
-    const int afterWrite = m_fixture->queries;
-    QTest::qWait(kBaseMs * 5);
-    QVERIFY2(m_fixture->queries - afterWrite >= 2, qPrintable(QString::number(m_fixture->queries - afterWrite)));
+    QVERIFY(waitUntil([&] { return results.size() == 2; }));
+    QCOMPARE(results.last().snapshot.documents.first().data.value(QStringLiteral("currentCount")).toInt(), 2);
+    QCOMPARE(nextPause(), kBaseMs);
+    endPause();
+    QCOMPARE(nextPause(), kBaseMs * 2);
 }
 
-void TestRestLiveQuery::changesFromElsewhereArriveWithinTheLongestPause()
+void TestRestLiveQuery::changesFromElsewhereArriveWhenTheLongestPauseEnds()
 {
     QList<CloudQueryResult> results;
     auto handle = docs()->listen(tasbihs(), [&](const CloudQueryResult &r) { results.append(r); });
     QVERIFY(waitUntil([&] { return results.size() == 1; }));
-    QTest::qWait(kBaseMs * 40); // the pause is at its longest
+    for (int i = 0; i < 10 && nextPause() < kBaseMs * RestCloudConfig::kPollBackOffFactor; ++i)
+        endPause();
+    QCOMPARE(nextPause(), kBaseMs * RestCloudConfig::kPollBackOffFactor);
     putCounter(QStringLiteral("a"), 7); // another device's write
-    QVERIFY(waitUntil([&] { return results.size() == 2; }, kBaseMs * RestCloudConfig::kPollBackOffFactor + 2000));
+    const int queries = m_fixture->queries;
+    m_timers->advance(kBaseMs * RestCloudConfig::kPollBackOffFactor - 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_fixture->queries, queries);
+    m_timers->advance(1);
+    QVERIFY(waitUntil([&] { return results.size() == 2; }));
     QCOMPARE(results.last().snapshot.changes.first().type, CloudDocumentChange::Modified);
     QCOMPARE(results.last().snapshot.documents.first().data.value(QStringLiteral("currentCount")).toInt(), 7);
 }
 
+void TestRestLiveQuery::noPollingInTheBackground_data()
+{
+    QTest::addColumn<bool>("askingWhenHidden");
+    QTest::newRow("pausing when hidden") << false;
+    QTest::newRow("asking when hidden") << true;
+}
+
 void TestRestLiveQuery::noPollingInTheBackground()
 {
+    QFETCH(bool, askingWhenHidden);
     QList<CloudQueryResult> results;
     auto handle = docs()->listen(tasbihs(), [&](const CloudQueryResult &r) { results.append(r); });
     QVERIFY(waitUntil([&] { return results.size() == 1; }));
-    AppBackground::instance().setInBackground(true);
-    QTest::qWait(kBaseMs * 2); // an answer under way may still come
-    const int paused = m_fixture->queries;
+    QCOMPARE(nextPause(), kBaseMs);
     putCounter(QStringLiteral("a"), 9);
-    QTest::qWait(kBaseMs * 40);
+    if (askingWhenHidden)
+        endPause();
+    AppBackground::instance().setInBackground(true);
+    // The answer under way still comes, and no pause follows it.
+    const qsizetype heard = askingWhenHidden ? 2 : 1;
+    QVERIFY(waitUntil([&] { return results.size() == heard; }));
+    QVERIFY(m_timers->active().isEmpty());
+    const int paused = m_fixture->queries;
+    m_timers->advance(kBaseMs * 100);
+    QCoreApplication::processEvents();
     QCOMPARE(m_fixture->queries, paused);
-    QCOMPARE(results.size(), 1);
+    QCOMPARE(results.size(), heard);
+
     // Back in the foreground, it asks at once.
+    putCounter(QStringLiteral("a"), 11);
     AppBackground::instance().setInBackground(false);
-    QVERIFY(waitUntil([&] { return results.size() == 2; }, kBaseMs * 3));
-    QCOMPARE(results.last().snapshot.documents.first().data.value(QStringLiteral("currentCount")).toInt(), 9);
+    QVERIFY(waitUntil([&] { return results.size() == heard + 1; }));
+    QCOMPARE(results.last().snapshot.documents.first().data.value(QStringLiteral("currentCount")).toInt(), 11);
+    QCOMPARE(nextPause(), kBaseMs);
+}
+
+void TestRestLiveQuery::aCallWaitingWhenTheServicesGoEndsUnanswered_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("document") << u"get"_s << u"unavailable"_s;
+    QTest::newRow("query") << u"query"_s << u"unavailable"_s;
+    QTest::newRow("account") << u"reload"_s << u"network-request-failed"_s;
+}
+
+void TestRestLiveQuery::aCallWaitingWhenTheServicesGoEndsUnanswered()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, error);
+    // The services are destroyed while the call waits for the server; the
+    // call then ends with the error of an unanswered request.
+    const int requests = m_fixture->requests;
+    QString answer;
+    if (call == u"get") {
+        auto task = docs()->get(QStringLiteral("tasbih_data/a"));
+        Cloud::shutdown();
+        const CloudDocumentResult result = QCoro::waitFor(std::move(task));
+        QVERIFY(!result.document.exists);
+        answer = result.error;
+    } else if (call == u"query") {
+        auto task = docs()->query(tasbihs());
+        Cloud::shutdown();
+        const CloudQueryResult result = QCoro::waitFor(std::move(task));
+        QVERIFY(result.snapshot.documents.isEmpty());
+        answer = result.error;
+    } else {
+        auto task = m_auth->reload();
+        Cloud::shutdown();
+        answer = QCoro::waitFor(std::move(task));
+    }
+    m_auth = nullptr;
+    m_docs = nullptr;
+    QCOMPARE(answer, error);
+    QCOMPARE(m_fixture->requests, requests + 1); // the request had gone out
 }
 
 SUMAVEL_TEST_GUILESS_MAIN(TestRestLiveQuery)

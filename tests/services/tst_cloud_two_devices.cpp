@@ -40,7 +40,7 @@ int runSecondDevice(const QString &file)
     QuranFavoritesManager::shared().toggleFavorite(QStringLiteral("2"), 255);
     const QString favourite = QStringLiteral("quran_favorites/")
                               + QuranFavoritesManager::documentId(cloud.auth()->currentUser()->uid, QStringLiteral("2-255"));
-    if (!waitUntil([&] { return QCoro::waitFor(cloud.documents()->get(favourite)).document.exists; }, 5000))
+    if (!waitUntil([&] { return QCoro::waitFor(cloud.documents()->get(favourite)).document.exists; }))
         return 4;
     return 0;
 }
@@ -79,7 +79,7 @@ void TestCloudTwoDevices::whatOneDeviceAddsReachesTheOther()
     QCOMPARE(device.exitCode(), 0);
     QElapsedTimer sinceWrite;
     sinceWrite.start();
-    QVERIFY(waitUntil([] { return hasTitle(QStringLiteral("From B")); }, 2000));
+    QVERIFY(waitUntil([] { return hasTitle(QStringLiteral("From B")); }));
     qInfo() << "counter arrived" << sinceWrite.elapsed() << "ms after the other device finished";
 
     // The verse marked there is marked here after this device's next sync.

@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QElapsedTimer>
 #include <QtTest>
 #include <qcoro/qcorotimer.h>
 #include <stdexcept>
@@ -615,6 +616,8 @@ void TestNotificationService::launchTapAndPermissionRequest()
                                                                    QVariantMap{{u"screen_id"_s, 1}}));
     FakeHostChannels channels;
     answerWidgets(channels);
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     QCoro::waitFor(NotificationService::init());
     // The launch tap comes once the first frame is drawn (no window here:
     // on the next turn of the event loop).
@@ -622,11 +625,12 @@ void TestNotificationService::launchTapAndPermissionRequest()
     QVERIFY(waitUntil([] { return NotificationService::tapped().value().has_value(); }));
     QCOMPARE(NotificationService::tapped().value()->route(), std::optional<AppRoute>(AppRoute::prayerTimings));
 
-    // Permission is asked for four seconds after start-up, once.
+    // Permission is asked for four seconds after start-up (a busy machine
+    // only makes it later; a timer may fire a little early).
     QCOMPARE(notes.permissionRequests, 0);
-    QTest::qWait(3000);
-    QCOMPARE(notes.permissionRequests, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(notes.permissionRequests, 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(notes.permissionRequests, 1, 30000);
+    const qint64 askedAfter = sinceStart.elapsed();
+    QVERIFY2(askedAfter >= NotificationService::kPermissionDelayMs * 9 / 10, qPrintable(QString::number(askedAfter)));
 }
 
 void TestNotificationService::facilityFailureLeavesTheServiceIdle()

@@ -90,10 +90,10 @@ void TestQuranFavorites::marksAreMirroredInAnAccount()
 {
     const QString uid = signIn(QStringLiteral("reader@example.com"));
     store().toggleFavorite(QStringLiteral("2"), 255);
-    QVERIFY(waitUntil([&] { return QCoro::waitFor(m_cloud->documents()->get(docPath(uid, QStringLiteral("2-255")))).document.exists; }, 2000));
+    QVERIFY(waitUntil([&] { return QCoro::waitFor(m_cloud->documents()->get(docPath(uid, QStringLiteral("2-255")))).document.exists; }));
     store().toggleFavorite(QStringLiteral("2"), 255);
     QVERIFY(!store().isFavorite(QStringLiteral("2"), 255));
-    QVERIFY(waitUntil([&] { return !QCoro::waitFor(m_cloud->documents()->get(docPath(uid, QStringLiteral("2-255")))).document.exists; }, 2000));
+    QVERIFY(waitUntil([&] { return !QCoro::waitFor(m_cloud->documents()->get(docPath(uid, QStringLiteral("2-255")))).document.exists; }));
 }
 
 void TestQuranFavorites::favouriteDocumentFields()
@@ -135,7 +135,7 @@ void TestQuranFavorites::syncUploadsWhatTheCloudLacks()
     store().reload();
     const QString uid = signIn(QStringLiteral("upload@example.com"));
     QCoro::waitFor(store().sync());
-    QVERIFY(waitUntil([&] { return QCoro::waitFor(m_cloud->documents()->get(docPath(uid, QStringLiteral("1-1")))).document.exists; }, 2000));
+    QVERIFY(waitUntil([&] { return QCoro::waitFor(m_cloud->documents()->get(docPath(uid, QStringLiteral("1-1")))).document.exists; }));
     const CloudQueryResult all = QCoro::waitFor(m_cloud->documents()->query(
         CloudQuery{QStringLiteral("quran_favorites"), {{QStringLiteral("userID"), uid}}}));
     QCOMPARE(all.snapshot.documents.size(), 1);
@@ -147,7 +147,7 @@ void TestQuranFavorites::accountsKeepTheirOwnMarks()
 {
     const QString first = signIn(QStringLiteral("first@example.com"));
     store().toggleFavorite(QStringLiteral("2"), 255);
-    QVERIFY(waitUntil([&] { return QCoro::waitFor(m_cloud->documents()->get(docPath(first, QStringLiteral("2-255")))).document.exists; }, 2000));
+    QVERIFY(waitUntil([&] { return QCoro::waitFor(m_cloud->documents()->get(docPath(first, QStringLiteral("2-255")))).document.exists; }));
     QCoro::waitFor(m_cloud->auth()->signOut());
     // Signed out, the first account's marks are kept away under it.
     QVERIFY(store().getAllFavorites().isEmpty());
@@ -178,7 +178,7 @@ void TestQuranFavorites::aFailedUnmarkIsRetriedAndNotBroughtBack()
 {
     const QString uid = signIn(QStringLiteral("retry@example.com"));
     store().toggleFavorite(QStringLiteral("2"), 255);
-    QVERIFY(waitUntil([&] { return QCoro::waitFor(m_cloud->documents()->get(docPath(uid, QStringLiteral("2-255")))).document.exists; }, 2000));
+    QVERIFY(waitUntil([&] { return QCoro::waitFor(m_cloud->documents()->get(docPath(uid, QStringLiteral("2-255")))).document.exists; }));
     m_cloud->documents()->failDeletes = QStringLiteral("unavailable");
     LogCapture log;
     QVERIFY(!QCoro::waitFor(store().toggle(QStringLiteral("2"), 255)));

@@ -118,7 +118,7 @@ void TestSyncService::anonymousUserGetsItsDocumentOnce()
     const std::optional<CloudUser> user = m_cloud->auth()->currentUser();
     QVERIFY(user && user->anonymous);
     const QString path = QStringLiteral("users/") + user->uid;
-    QVERIFY(waitUntil([&] { return QCoro::waitFor(m_cloud->documents()->get(path)).document.exists; }, 2000));
+    QVERIFY(waitUntil([&] { return QCoro::waitFor(m_cloud->documents()->get(path)).document.exists; }));
     const QVariantMap doc = QCoro::waitFor(m_cloud->documents()->get(path)).document.data;
     QCOMPARE(doc.size(), 12);
     QCOMPARE(doc.value(QStringLiteral("doc_id")).toString(), user->uid);
@@ -150,14 +150,14 @@ void TestSyncService::checkSignsInAnonymouslyWhenNobodyIs()
 {
     m_cloud = std::make_unique<TestCloud>();
     SyncService::checkAndEnsureAuthentication();
-    QVERIFY(waitUntil([&] { return m_cloud->auth()->currentUser().has_value(); }, 2000));
+    QVERIFY(waitUntil([&] { return m_cloud->auth()->currentUser().has_value(); }));
     const QString path = QStringLiteral("users/") + m_cloud->auth()->currentUser()->uid;
-    QVERIFY(waitUntil([&] { return QCoro::waitFor(m_cloud->documents()->get(path)).document.exists; }, 2000));
+    QVERIFY(waitUntil([&] { return QCoro::waitFor(m_cloud->documents()->get(path)).document.exists; }));
 
     // A missing document of an anonymous user is written by the next check.
     QCOMPARE(QCoro::waitFor(m_cloud->documents()->remove(path)), QString());
     SyncService::checkAndEnsureAuthentication();
-    QVERIFY(waitUntil([&] { return QCoro::waitFor(m_cloud->documents()->get(path)).document.exists; }, 2000));
+    QVERIFY(waitUntil([&] { return QCoro::waitFor(m_cloud->documents()->get(path)).document.exists; }));
 }
 
 void TestSyncService::checkRestoresAnAccountSession()
@@ -169,7 +169,7 @@ void TestSyncService::checkRestoresAnAccountSession()
                                                        {QStringLiteral("user_email"), QStringLiteral("account@example.com")}})),
              QString());
     SyncService::checkAndEnsureAuthentication();
-    QVERIFY(waitUntil([] { return UserSession::checkIsUserLogin(); }, 2000));
+    QVERIFY(waitUntil([] { return UserSession::checkIsUserLogin(); }));
     QCOMPARE(UserSession::email(), QStringLiteral("account@example.com"));
 }
 

@@ -416,7 +416,7 @@ void TestTasbihManager::listenerFollowsTheCloud()
                                                       QStringLiteral("OTHER-DEVICE"));
     QCOMPARE(QCoro::waitFor(m_cloud->documents()->set(QStringLiteral("tasbih_data/OTHER-DEVICE"), cloudFields(elsewhere))),
              QString());
-    QVERIFY(waitUntil([] { return titles().contains(QStringLiteral("Alhamdulillah")); }, 2000));
+    QVERIFY(waitUntil([] { return titles().contains(QStringLiteral("Alhamdulillah")); }));
     QVERIFY(store().dataUpdated.value() > before);
     QVERIFY(storedList().size() >= 1);
 
@@ -548,7 +548,7 @@ void TestTasbihManager::eachDeviceWritesOnlyItsOwnTally()
                 return model.progress();
         return qint64(-1);
     };
-    QVERIFY(waitUntil([&] { return counted() == 15; }, 3000));
+    QVERIFY(waitUntil([&] { return counted() == 15; }));
 
     TasbihModel model = store().tasbihs().last();
     QCOMPARE(model.id, QStringLiteral("TALLY"));

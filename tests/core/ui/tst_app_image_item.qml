@@ -53,7 +53,7 @@ Item {
         }
 
         function test_tintIsSourceIn() {
-            tryVerify(() => fixture.ready, 2000)
+            tryVerify(() => fixture.ready, 30000)
             waitForRendering(fixture)
             const shot = grabImage(root)
             verify(Qt.colorEqual(shot.pixel(40, 120), "#0000ff"), "tinted " + shot.pixel(40, 120))
@@ -61,7 +61,7 @@ Item {
         }
 
         function test_tintedTemplateTakesOnlyTheTint() {
-            tryVerify(() => tintedBack.ready, 2000)
+            tryVerify(() => tintedBack.ready, 30000)
             waitForRendering(tintedBack)
             // grabImage() takes an item's parent-relative box: grab the root.
             const shot = grabImage(root)
@@ -80,7 +80,7 @@ Item {
         }
 
         function test_previousPictureStaysWhileTheNextLoads() {
-            tryVerify(() => quran.ready, 2000)
+            tryVerify(() => quran.ready, 30000)
             quran.name = "tasbih"
             verify(quran.ready, "no blank frame between two pictures")
             tryVerify(() => quran.source.toString().indexOf("tasbih") >= 0)

@@ -177,10 +177,10 @@ Item {
             verify(!page.collapsed)
             flick.contentY = 40
             verify(page.collapsed)
-            tryCompare(middle, "opacity", 1, 1000)
+            tryCompare(middle, "opacity", 1, 30000)
             flick.contentY = 12
             verify(!page.collapsed)
-            tryCompare(middle, "opacity", 0, 1000)
+            tryCompare(middle, "opacity", 0, 30000)
         }
 
         function test_largeTitleRidesOnAListBody() {

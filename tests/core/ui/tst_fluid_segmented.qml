@@ -31,9 +31,9 @@ Item {
 
         function init() {
             control.selection.moveTo(0)
-            tryCompare(control.selection, "animating", false, 1000)
+            tryCompare(control.selection, "animating", false, 30000)
             control.selection.moveTo(0)
-            tryCompare(control.selection, "animating", false, 1000)
+            tryCompare(control.selection, "animating", false, 30000)
             changedSpy.clear()
             root.reports = []
         }
@@ -51,11 +51,11 @@ Item {
         function test_tapSelectsAfterTheMove() {
             mouseClick(control, 199, 20)
             compare(changedSpy.count, 0, "nothing during the move")
-            tryCompare(changedSpy, "count", 1, 1000)
+            tryCompare(changedSpy, "count", 1, 30000)
             compare(changedSpy.signalArguments[0][0], 1)
             compare(root.reports, [1])
             mouseClick(control, 200, 20)
-            tryCompare(changedSpy, "count", 2, 1000)
+            tryCompare(changedSpy, "count", 2, 30000)
             compare(changedSpy.signalArguments[1][0], 2)
             mouseClick(control, 299, 20) // the selected one: animates, reports nothing
             wait(400)
@@ -64,7 +64,7 @@ Item {
 
         function test_selectorColoursTheSegment() {
             control.selection.moveTo(1)
-            tryCompare(control.selection, "position", 1, 1000)
+            tryCompare(control.selection, "position", 1, 30000)
             waitForRendering(control)
             // Inside the selector, off the label: the selected colour; the
             // first segment's background: white.
@@ -81,14 +81,14 @@ Item {
             verify(!control.selection.animating)
             compare(changedSpy.count, 0, "never during a drag")
             mouseRelease(control, 200, 20)
-            tryCompare(changedSpy, "count", 1, 1000)
+            tryCompare(changedSpy, "count", 1, 30000)
             compare(changedSpy.signalArguments[0][0], 2, "1.5 rounds to 2")
         }
 
         function test_segmentsRunFromTheLeftInRightToLeft() {
             control.LayoutMirroring.enabled = true
             mouseClick(control, 250, 20)
-            tryCompare(changedSpy, "count", 1, 1000)
+            tryCompare(changedSpy, "count", 1, 30000)
             compare(changedSpy.signalArguments[0][0], 2, "the rightmost box is the last segment")
             waitForRendering(control)
             verify(Qt.colorEqual(pixel(250, 4), "#ff0000"))
@@ -98,7 +98,7 @@ Item {
         function test_ownerChangesTheIndex() {
             control.initialIndex = 2
             compare(control.selection.settled, 2)
-            tryCompare(control.selection, "position", 2, 1000)
+            tryCompare(control.selection, "position", 2, 30000)
             wait(50)
             compare(changedSpy.count, 0)
             control.initialIndex = 0

@@ -126,26 +126,26 @@ Item {
             Navigator.pushOnRoot(galleryPage)
             const sheet = Sheets.showActionSheet(stack, [["Hanafi", () => {}], ["Shafi, Maliki, Hanbali", () => {}]],
                                                  { title: "Juristic method" })
-            tryCompare(findChild(root, "actionSheet"), "progress", 1, 2000)
+            tryCompare(findChild(root, "actionSheet"), "progress", 1, 30000)
             waitForRendering(stack)
             grabImage(root).save(uikitOutputDir + "/uikit_action_sheet.png")
             mouseClick(findChild(root, "sheetCancel"))
-            tryCompare(sheet, "done", true, 2000)
+            tryCompare(sheet, "done", true, 30000)
 
             const alert = Sheets.showSimpleAlert(stack, "Ok", "Mail Account Setup Error", "No Mail Accounts")
-            tryCompare(findChild(root, "simpleAlert"), "progress", 1, 2000)
+            tryCompare(findChild(root, "simpleAlert"), "progress", 1, 30000)
             waitForRendering(stack)
             grabImage(root).save(uikitOutputDir + "/uikit_alert.png")
             mouseClick(findChild(root, "alertButton"))
-            tryCompare(alert, "done", true, 2000)
+            tryCompare(alert, "done", true, 30000)
 
             ScreenInsets.top = 20
             const sheetPage = Sheets.presentPageSheet(stack, galleryPage)
-            tryCompare(findChild(root, "presentedScreen"), "progress", 1, 2000)
+            tryCompare(findChild(root, "presentedScreen"), "progress", 1, 30000)
             waitForRendering(stack)
             grabImage(root).save(uikitOutputDir + "/uikit_page_sheet.png")
             Navigator.closeScreen(findChild(root, "presentedScreen").page)
-            tryCompare(sheetPage, "done", true, 2000)
+            tryCompare(sheetPage, "done", true, 30000)
             ScreenInsets.top = 0
         }
     }

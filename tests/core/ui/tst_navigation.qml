@@ -53,25 +53,25 @@ Item {
             Navigator.closeScreen(findChild(stack.currentItem, "barTitle"), 42)
             verify(!stack.busy)
             compare(stack.depth, 1)
-            tryCompare(result, "done", true, 1000)
+            tryCompare(result, "done", true, 30000)
             compare(result.value, 42)
         }
 
         function test_animatedPushSlides() {
             Navigator.pushScreen(stack.currentItem, page, true, { label: "Slide" })
             verify(stack.busy)
-            tryCompare(stack, "busy", false, 2000)
+            tryCompare(stack, "busy", false, 30000)
             compare(stack.currentItem.title, "Slide")
             Navigator.closeScreen(stack.currentItem)
             verify(stack.busy, "an animated page closes with its transition")
-            tryCompare(stack, "depth", 1, 2000)
+            tryCompare(stack, "depth", 1, 30000)
         }
 
         function test_resultCallbackRunsWithTheValue() {
             let got = "none"
             Navigator.pushScreen(stack.currentItem, page, false, { label: "Pick" }).then(v => got = v)
             Navigator.closeScreen(stack.currentItem, "Lahore")
-            tryVerify(() => got === "Lahore", 1000)
+            tryVerify(() => got === "Lahore", 30000)
         }
 
         function test_presentSlidesUpAndKeepsPagesBelow() {
@@ -81,7 +81,7 @@ Item {
             verify(presented !== null)
             const frame = findChild(presented, "presentationFrame")
             verify(frame.y > 0, "starts below")
-            tryCompare(frame, "y", 0, 2000)
+            tryCompare(frame, "y", 0, 30000)
             verify(home.visible, "the page below stays drawn")
             const shown = presented.page
             compare(shown.title, "Presented")
@@ -96,8 +96,8 @@ Item {
 
             Navigator.closeScreen(shown, "done")
             verify(frame.y < 1, "closing slides down")
-            tryVerify(() => frame.y > 100, 1000)
-            tryCompare(result, "done", true, 2000)
+            tryVerify(() => frame.y > 100, 30000)
+            tryCompare(result, "done", true, 30000)
             compare(result.value, "done")
             compare(findChild(root, "presentedScreen"), null)
         }
@@ -106,7 +106,7 @@ Item {
             Navigator.pushScreen(stack.currentItem, page, false, { label: "Instant" })
             const instant = stack.currentItem
             Navigator.pushScreen(instant, page, true, { label: "Slid" })
-            tryCompare(stack, "busy", false, 2000)
+            tryCompare(stack, "busy", false, 30000)
             const slid = stack.currentItem
             const edge = findChild(slid, "edgeSwipe")
             verify(edge.enabled)
@@ -115,8 +115,8 @@ Item {
             mousePress(edge, 5, 100)
             mouseMove(slid, 100, 150)
             mouseRelease(slid, 200, 150)
-            tryCompare(stack, "depth", 2, 2000)
-            tryCompare(stack, "busy", false, 2000)
+            tryCompare(stack, "depth", 2, 30000)
+            tryCompare(stack, "busy", false, 30000)
             compare(stack.currentItem, instant)
             // A page shown without a transition is not swiped away.
             const edge2 = findChild(instant, "edgeSwipe")
@@ -133,11 +133,11 @@ Item {
             compare(home.taps, 1)
             const result = Navigator.presentScreen(home, clearPage)
             const presented = findChild(root, "presentedScreen")
-            tryCompare(presented, "progress", 1, 2000)
+            tryCompare(presented, "progress", 1, 30000)
             mouseClick(root, 200, 300) // through the see-through page
             compare(home.taps, 1)
             Navigator.closeScreen(presented.page)
-            tryCompare(result, "done", true, 2000)
+            tryCompare(result, "done", true, 30000)
         }
 
         function test_stackOf() {

@@ -36,7 +36,7 @@ Item {
         }
 
         function cleanup() {
-            tryCompare(root, "openOverlays", 0, 2000)
+            tryCompare(root, "openOverlays", 0, 30000)
         }
 
         function test_simpleAlertTakesButtonMessageTitle() {
@@ -46,20 +46,20 @@ Item {
             compare(findChild(alert, "alertTitle").text, "No Mail Accounts")
             compare(findChild(alert, "alertMessage").text, "Mail Account Setup Error")
             compare(findChild(alert, "alertButtonLabel").text, "Ok")
-            tryCompare(alert, "progress", 1, 1000)
+            tryCompare(alert, "progress", 1, 30000)
             mouseClick(root, 20, 20) // outside: stays
             verify(findChild(root, "simpleAlert") !== null)
             compare(root.log, [])
             mouseClick(findChild(alert, "alertButton"))
             compare(root.log, ["tapped"])
             verify(alert.closing)
-            tryCompare(result, "done", true, 2000)
+            tryCompare(result, "done", true, 30000)
         }
 
         function test_alertWithoutAction() {
             const result = Sheets.showSimpleAlert(stack, "Ok", "Message", "Title")
             mouseClick(findChild(findChild(root, "simpleAlert"), "alertButton"))
-            tryCompare(result, "done", true, 2000)
+            tryCompare(result, "done", true, 30000)
         }
 
         function test_actionSheetRunsTheActionAfterClosing() {
@@ -79,11 +79,11 @@ Item {
             compare(cancel.text, L10n.tr("cancel"))
             verify(cancel.font.weight > 500, "cancel is the default action, drawn bold")
             compare(findChild(findChild(sheet, "sheetAction0"), "sheetActionLabel").font.pixelSize, 20)
-            tryCompare(sheet, "progress", 1, 1000)
+            tryCompare(sheet, "progress", 1, 30000)
             mouseClick(findChild(sheet, "sheetAction1"))
             compare(root.log, ["shafi"])
             verify(closingWhenRun, "the sheet was told to close before the action ran")
-            tryCompare(result, "done", true, 2000)
+            tryCompare(result, "done", true, 30000)
         }
 
         function test_emptyActionSheetAndCancelLabel() {
@@ -93,18 +93,18 @@ Item {
             verify(!findChild(sheet, "actionSheetMessage").visible)
             compare(findChild(sheet, "sheetAction0"), null)
             compare(findChild(findChild(sheet, "sheetCancel"), "sheetActionLabel").text, "Close")
-            tryCompare(sheet, "progress", 1, 1000)
+            tryCompare(sheet, "progress", 1, 30000)
             mouseClick(findChild(sheet, "sheetCancel"))
-            tryCompare(result, "done", true, 2000)
+            tryCompare(result, "done", true, 30000)
             compare(root.log, [])
         }
 
         function test_tapOutsideClosesWithoutAction() {
             const result = Sheets.showActionSheet(stack, [["One", () => root.log.push("one")]])
             const sheet = findChild(root, "actionSheet")
-            tryCompare(sheet, "progress", 1, 1000)
+            tryCompare(sheet, "progress", 1, 30000)
             mouseClick(root, 100, 50)
-            tryCompare(result, "done", true, 2000)
+            tryCompare(result, "done", true, 30000)
             compare(root.log, [])
         }
 
@@ -116,7 +116,7 @@ Item {
             verify(presented.transitioning, "closing takes its transition")
             verify(!result.done)
             tryVerify(() => result.done || findChild(presented, "presentationFrame").y > 0, 2000, "slides down")
-            tryCompare(result, "done", true, 2000)
+            tryCompare(result, "done", true, 30000)
             compare(result.value, "picked")
         }
 
@@ -130,7 +130,7 @@ Item {
             verify(presented.transitioning)
             tryVerify(() => frame.opacity < 1, 2000, "fades out")
             compare(frame.y, 0, "without moving")
-            tryCompare(result, "done", true, 2000)
+            tryCompare(result, "done", true, 30000)
         }
 
         function test_pageSheetSitsBelowTheTopInset() {
@@ -141,13 +141,13 @@ Item {
             const barrier = findChild(presented, "sheetBarrier")
             verify(barrier.visible)
             verify(Qt.colorEqual(barrier.color, "#66000000"))
-            tryCompare(frame, "y", 30, 2000)
+            tryCompare(frame, "y", 30, 30000)
             compare(frame.topRadius, 10)
             const bar = findChild(presented.page, "appBar")
             tryVerify(() => bar.mapToItem(root, 0, 0).y === 30, 1000, "the page lays out without the top inset")
             compare(barrier.opacity, 1)
             Navigator.closeScreen(presented.page, 5)
-            tryCompare(result, "done", true, 2000)
+            tryCompare(result, "done", true, 30000)
             compare(result.value, 5)
             ScreenInsets.top = 0
         }
@@ -157,14 +157,14 @@ Item {
             const result = Sheets.presentPageSheet(stack, sheetPage, { transparent: true })
             const presented = findChild(root, "presentedScreen")
             const frame = findChild(presented, "presentationFrame")
-            tryCompare(frame, "y", 30, 2000)
+            tryCompare(frame, "y", 30, 30000)
             compare(frame.topRadius, 0)
             verify(!frame.clip)
             compare(presented.stackView.y, -30, "the page keeps the top inset in its layout")
             const bar = findChild(presented.page, "appBar")
             tryVerify(() => bar.mapToItem(root, 0, 0).y === 20, 1000, "below the inset, on the screen")
             Navigator.closeScreen(presented.page)
-            tryCompare(result, "done", true, 2000)
+            tryCompare(result, "done", true, 30000)
             ScreenInsets.top = 0
         }
 

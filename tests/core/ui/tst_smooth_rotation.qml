@@ -38,7 +38,7 @@ Item {
             r.angle = deg(10)
             fuzzyCompare(r.target, deg(370), 1e-9)
             compare(r.shownDegrees, 350, "animated, not jumped")
-            tryVerify(() => Math.abs(r.shownDegrees - 370) < 1e-6, 1000)
+            tryVerify(() => Math.abs(r.shownDegrees - 370) < 1e-6, 30000)
         }
 
         function test_sequenceEndsUnreduced() {
@@ -46,7 +46,7 @@ Item {
             r.angle = deg(200)
             r.angle = deg(30)
             fuzzyCompare(r.target, deg(-330), 1e-9)
-            tryVerify(() => Math.abs(r.shownDegrees + 330) < 1e-6, 1000)
+            tryVerify(() => Math.abs(r.shownDegrees + 330) < 1e-6, 30000)
         }
 
         function test_hiddenStopsTurningAndResumesOnReturn_data() {
@@ -68,7 +68,7 @@ Item {
             fuzzyCompare(r.target, deg(10), 1e-9)
             data.show(r)
             fuzzyCompare(r.target, deg(90), 1e-9)
-            tryVerify(() => Math.abs(r.shownDegrees - 90) < 1e-6, 1000)
+            tryVerify(() => Math.abs(r.shownDegrees - 90) < 1e-6, 30000)
         }
 
         function test_asLargeAsItsContent() {

@@ -72,7 +72,7 @@ private slots:
 private:
     void openRoute(AppRoute route, const QString &screenName, const QVariant &args = {});
     QQuickItem *find(const QString &name) const { return findShown(m_view->contentItem(), name); }
-    QQuickItem *waitFor(const QString &name, int ms = 5000) const
+    QQuickItem *waitFor(const QString &name, int ms = 30000) const
     {
         return waitForShown(m_view->contentItem(), name, ms);
     }

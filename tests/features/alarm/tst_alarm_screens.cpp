@@ -514,7 +514,7 @@ void TestAlarmScreens::dragAndFling()
     // The content moves toward the start edge.
     QVERIFY(rtl ? swipe.offset() >= 0 : swipe.offset() <= 0);
     swipe.dragEnd(velocity);
-    QVERIFY(waitUntil([&] { return !swipe.animating(); }, 2000));
+    QVERIFY(waitUntil([&] { return !swipe.animating(); }));
     QCOMPARE(swipe.fraction(), opens ? 1.0 : 0.0);
     QCOMPARE(list.openRow(), opens ? 2 : -1);
 }
@@ -531,14 +531,14 @@ void TestAlarmScreens::oneRowOpenAtATime()
     QElapsedTimer timer;
     timer.start();
     first.open();
-    QVERIFY(waitUntil([&] { return first.fraction() == 1.0; }, 2000));
+    QVERIFY(waitUntil([&] { return first.fraction() == 1.0; }));
     QVERIFY(timer.elapsed() >= 200); // the full range takes 250 ms
     second.open();
     QCOMPARE(list.openRow(), 1);
-    QVERIFY(waitUntil([&] { return first.fraction() == 0.0 && second.fraction() == 1.0; }, 2000));
+    QVERIFY(waitUntil([&] { return first.fraction() == 0.0 && second.fraction() == 1.0; }));
     // Adding (or editing, or deleting) closes the open row.
     list.add();
-    QVERIFY(waitUntil([&] { return second.fraction() == 0.0; }, 2000));
+    QVERIFY(waitUntil([&] { return second.fraction() == 0.0; }));
     QCOMPARE(list.openRow(), -1);
 }
 

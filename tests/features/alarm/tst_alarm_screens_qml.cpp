@@ -75,18 +75,17 @@ QQuickItem *TestAlarmScreensQml::open(const QString &route, const QString &scree
         const QString error = showRootApp(*m_view);
         if (!error.isEmpty())
             qWarning() << error;
-        if (!waitForShown(m_view->rootObject(), u"dashboardScreen"_s, 8000))
+        if (!waitForShown(m_view->rootObject(), u"dashboardScreen"_s))
             return nullptr;
     }
     AppRoutes::instance().open(m_view->rootObject(), route, false, args);
-    return waitForShown(m_view->rootObject(), screen, 8000);
+    return waitForShown(m_view->rootObject(), screen);
 }
 
 void TestAlarmScreensQml::tap(QQuickItem *target)
 {
     QVERIFY(target);
-    // Pages take no touches while they slide in or out.
-    QTest::qWait(700);
+    QVERIFY2(waitForTappable(target), qPrintable(describeItem(target)));
     const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
     QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
 }

@@ -5,6 +5,7 @@
 #include "fakes/test_main.h"
 #include "fakes/fake_app_info.h"
 #include "fakes/fake_clock.h"
+#include "fakes/manual_timers.h"
 #include "fakes/fixture_server.h"
 #include "fakes/log_capture.h"
 #include "fakes/test_support.h"
@@ -47,8 +48,10 @@ public:
         timer.setSingleShot(true);
         timer.start(m_delayMs);
         co_await timer;
+        ++answered;
         co_return response;
     }
+    int answered = 0; // answers handed back
 
 private:
     DesktopHttpClient m_inner;
@@ -63,19 +66,19 @@ QStringList mainTexts(PlaceSearchState &state)
     return texts;
 }
 
-// Types the text one letter at a time, gapMs apart.
-void type(PlaceSearchState &state, const QString &text, int gapMs = 40)
+// Types the text one letter at a time, gapMs apart on the timers' clock.
+void type(PlaceSearchState &state, const QString &text, ManualTimers &timers, int gapMs = 40)
 {
     for (qsizetype n = 1; n <= text.size(); ++n) {
         state.textChanged(text.left(n));
         if (n < text.size())
-            QTest::qWait(gapMs);
+            timers.advance(gapMs);
     }
 }
 
 bool settled(PlaceSearchState &state)
 {
-    return waitUntil([&] { return !state.loading(); }, 5000);
+    return waitUntil([&] { return !state.loading(); });
 }
 } // namespace
 
@@ -149,11 +152,15 @@ void TestPlaceSearch::sessionToken()
 void TestPlaceSearch::threeLettersSendOneRequest()
 {
     m_server->set(PlacesServer::AutocompleteNew, 200, u"autocomplete_new.json"_s);
+    ManualTimers timers;
     PlaceSearchState state;
     state.start();
-    type(state, u"Lon"_s, 60);
-    QTest::qWait(100); // still within 250 ms of the last letter
-    QCOMPARE(m_server->hits.size(), 0);
+    type(state, u"Lon"_s, timers, 60);
+    // The search starts 250 ms after the last letter.
+    timers.advance(PlaceSearchState::kDebounceMs - 1);
+    QVERIFY(!state.loading());
+    timers.advance(1);
+    QVERIFY(state.loading());
     QVERIFY(waitUntil([&] { return state.suggestions()->count() > 0; }));
     QCOMPARE(m_server->count(PlacesServer::AutocompleteNew), 1);
     QCOMPARE(m_server->count(PlacesServer::AutocompleteClassic), 0);
@@ -227,18 +234,21 @@ void TestPlaceSearch::emptyQueryClearsWithoutRequest()
 {
     m_server->set(PlacesServer::AutocompleteNew, 403, u"error_403.json"_s);
     m_server->set(PlacesServer::AutocompleteClassic, 200, u"autocomplete_classic_denied.json"_s);
+    ManualTimers timers;
     PlaceSearchState state;
     state.start();
     state.textChanged(u"Lah"_s);
+    timers.advance(PlaceSearchState::kDebounceMs);
     QVERIFY(waitUntil([&] { return !state.errorMessage().isEmpty(); }));
     const qsizetype sent = m_server->hits.size();
     state.textChanged(u"   "_s);
-    QTest::qWait(100);
+    timers.advance(PlaceSearchState::kDebounceMs - 1);
     QVERIFY(!state.errorMessage().isEmpty()); // only after 250 ms
-    QVERIFY(waitUntil([&] { return state.errorMessage().isEmpty(); }, 1000));
+    timers.advance(1);
+    QVERIFY(state.errorMessage().isEmpty());
     QCOMPARE(state.suggestions()->count(), 0);
     QVERIFY(state.showsList());
-    QTest::qWait(100);
+    QVERIFY(!state.loading());
     QCOMPARE(m_server->hits.size(), sent);
 }
 
@@ -251,14 +261,14 @@ void TestPlaceSearch::lateAnswerIsDropped()
     PlaceSearchState state;
     state.start();
     state.textChanged(u"Lon"_s);
-    QVERIFY(waitUntil([&] { return state.loading(); }, 1000)); // the first request is on its way
+    QVERIFY(waitUntil([&] { return state.loading(); })); // the first request is on its way
     state.textChanged(u"Lond"_s);
     // The first answer arrives while the user typed on: dropped, the
     // progress stays on until the next search ends.
-    QVERIFY(waitUntil([&] { return m_server->hits.size() == 2; }, 5000));
+    QVERIFY(waitUntil([&] { return m_server->hits.size() == 2; }));
     QVERIFY(state.loading());
     QCOMPARE(state.suggestions()->count(), 0);
-    QVERIFY(waitUntil([&] { return !state.loading(); }, 8000));
+    QVERIFY(waitUntil([&] { return !state.loading(); }));
     QCOMPARE(state.suggestions()->count(), 2);
     QCOMPARE(QJsonDocument::fromJson(m_server->hits.last().body)["input"].toString(), u"Lond"_s);
 }
@@ -270,11 +280,13 @@ void TestPlaceSearch::emptyQueryEndsTheProgress()
     PlaceSearchState state;
     state.start();
     state.textChanged(u"Lon"_s);
-    QVERIFY(waitUntil([&] { return state.loading(); }, 1000));
+    QVERIFY(waitUntil([&] { return state.loading(); }));
     state.textChanged(QString());
-    QVERIFY(waitUntil([&] { return !state.loading(); }, 1000));
-    QVERIFY(waitUntil([&] { return m_server->hits.size() == 1; }, 3000));
-    QTest::qWait(50);
+    QVERIFY(waitUntil([&] { return !state.loading(); }));
+    // The answer of the search given up comes, and changes nothing.
+    QVERIFY(waitUntil([&] { return slow.answered == 1; }));
+    QCoreApplication::processEvents();
+    QCOMPARE(m_server->hits.size(), 1);
     QVERIFY(!state.loading());
     QCOMPARE(state.suggestions()->count(), 0);
 }
@@ -328,7 +340,7 @@ void TestPlaceSearch::details()
     QSignalSpy closed(&state, &PlaceSearchState::closeRequested);
     state.select(0);
     QVERIFY(state.loading());
-    QVERIFY(closed.wait(5000));
+    QVERIFY(closed.wait(30000));
     QVERIFY(!state.loading());
     const QVariant result = closed.first().first();
     QCOMPARE(result.isValid(), found);
@@ -431,15 +443,17 @@ void TestPlaceSearch::offlineGazetteer()
     m_server.reset();
     QVERIFY(PlaceSearchClient::isOffline());
     FakeClock clock(QDateTime(QDate(2026, 3, 5), QTime(12, 0)), QTimeZone("Europe/London"));
+    ManualTimers timers;
     PlaceSearchState state;
     state.start();
-    type(state, query);
+    type(state, query, timers);
+    timers.advance(PlaceSearchState::kDebounceMs);
     QVERIFY(waitUntil([&] { return state.suggestions()->count() > 0; }));
     QCOMPARE(mainTexts(state).first(), first);
     QCOMPARE(state.errorMessage(), QString());
     QSignalSpy closed(&state, &PlaceSearchState::closeRequested);
     state.select(0);
-    QVERIFY(closed.count() == 1 || closed.wait(5000));
+    QVERIFY(closed.count() == 1 || closed.wait(30000));
     const auto place = closed.first().first().value<PickedPlace>();
     QCOMPARE(place.formattedAddress, address);
     QCOMPARE(place.latitude, latitude);
@@ -497,7 +511,7 @@ void TestPlaceSearch::recordedAnswersThroughAddressSettings()
              QStringList({u"Lahore|Punjab, Pakistan"_s, u"Lahore Cantonment|Lahore, Punjab, Pakistan"_s}));
     QSignalSpy closed(&state, &PlaceSearchState::closeRequested);
     state.select(0);
-    QVERIFY(closed.wait(5000));
+    QVERIFY(closed.wait(30000));
     const auto place = closed.first().first().value<PickedPlace>();
     QCOMPARE(place.formattedAddress, u"Lahore, Punjab, Pakistan"_s);
     QCOMPARE(place.latitude, 31.5203696);

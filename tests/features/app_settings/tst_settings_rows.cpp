@@ -10,6 +10,7 @@
 #include "fakes/fake_location_provider.h"
 #include "fakes/fake_platform.h"
 #include "fakes/log_capture.h"
+#include "fakes/manual_timers.h"
 #include "fakes/test_support.h"
 #include "settings_fakes.h"
 
@@ -21,7 +22,6 @@
 #include "features/app_settings/settings_log.h"
 #include "features/app_settings/settings_screen_state.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
@@ -56,11 +56,6 @@ bool marked(SettingsScreenState &state, int row)
 {
     auto *model = state.sounds();
     return model->data(model->index(row), AthanSoundListModel::MarkedRole).toBool();
-}
-
-void wait(int ms)
-{
-    QTest::qWait(ms);
 }
 } // namespace
 
@@ -160,34 +155,35 @@ void TestSettingsRows::startsWhenFirstShown()
 
 void TestSettingsRows::changesWithinASecondGiveOneWrite()
 {
+    ManualTimers timers;
     SettingsScreenState state;
     state.start();
-    QElapsedTimer clock;
-    clock.start();
     state.choose(SettingsScreenState::SheetCalculationMethod, 1);
-    wait(200);
+    timers.advance(200);
     state.choose(SettingsScreenState::SheetJuristicMethod, 1);
-    wait(200);
+    timers.advance(200);
     state.choose(SettingsScreenState::SheetCalculationMethod, 4);
-    const qint64 last = clock.elapsed();
     QVERIFY(state.logTimerActive());
-    QVERIFY(last < 500);
 
-    wait(700);
+    // A second after the last change, not before.
+    timers.advance(SettingsScreenState::kLogDelayMs - 1);
+    QCoreApplication::processEvents();
     QVERIFY(!QFile::exists(SettingsLog::path()));
-    QVERIFY(waitUntil([] { return QFile::exists(SettingsLog::path()); }, 1000));
-    const qint64 written = clock.elapsed() - last;
-    QVERIFY2(written >= 950 && written < 1600, qPrintable(QString::number(written)));
+    timers.advance(1);
+    QVERIFY(!state.logTimerActive());
+    QVERIFY(waitUntil([] { return QFile::exists(SettingsLog::path()); }));
     const QString text = readLog();
     QVERIFY(text.contains(u"\ncalculationMethod = umm_al_qura_makkah\nJuristicMethods = hanafi\n"_s));
     // One write only.
     QFile::remove(SettingsLog::path());
-    wait(1300);
+    timers.advance(SettingsScreenState::kLogDelayMs * 10);
+    QCoreApplication::processEvents();
     QVERIFY(!QFile::exists(SettingsLog::path()));
 }
 
 void TestSettingsRows::pageEndWritesAtOnce()
 {
+    ManualTimers timers;
     // A page never shown writes nothing when it goes.
     { SettingsScreenState state; }
     QVERIFY(!QFile::exists(SettingsLog::path()));
@@ -198,6 +194,7 @@ void TestSettingsRows::pageEndWritesAtOnce()
         SettingsScreenState state;
         state.start();
         state.choose(SettingsScreenState::SheetCalculationMethod, 3); // a pending timer, cancelled by the end
+        QVERIFY(state.logTimerActive());
     }
     QVERIFY(QFile::exists(SettingsLog::path()));
     QCOMPARE(readLog(), u"App Language = English\n"
@@ -215,7 +212,9 @@ void TestSettingsRows::pageEndWritesAtOnce()
                         u" Device calendar = gregorian (en_GB)"_s);
     // The cancelled timer does not write again later.
     QFile::remove(SettingsLog::path());
-    wait(1300);
+    QVERIFY(timers.active().isEmpty());
+    timers.advance(SettingsScreenState::kLogDelayMs * 10);
+    QCoreApplication::processEvents();
     QVERIFY(!QFile::exists(SettingsLog::path()));
 }
 

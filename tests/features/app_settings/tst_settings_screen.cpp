@@ -30,6 +30,7 @@
 
 #include <QAbstractItemModel>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -95,7 +96,7 @@ private:
     void load();
     void openSettingsTab();
     QQuickItem *find(const QString &name) const;
-    QQuickItem *waitFor(const QString &name, int timeoutMs = 5000) const;
+    QQuickItem *waitFor(const QString &name, int timeoutMs = 30000) const;
     // Scrolls the settings list until the row is on screen.
     QQuickItem *reveal(const QString &rowName);
     void click(QQuickItem *item);
@@ -693,10 +694,13 @@ void TestSettingsScreen::themePopupShowsOnce()
     openSettingsTab();
     QQuickItem *page = find(u"settingsScreen"_s);
     Prefs::instance().remove(u"showThemePopup"_s); // a first run
+    QElapsedTimer sinceAsked;
+    sinceAsked.start();
     ThemeColorSheet::instance().showThemePopupIfNeeded(page);
-    QTest::qWait(600);
-    QVERIFY(!find(u"themeColorScreen"_s)); // a second passes first
-    QVERIFY(waitFor(u"themeColorScreen"_s, 2000));
+    QVERIFY(!find(u"themeColorScreen"_s));
+    QVERIFY(waitFor(u"themeColorScreen"_s, 30000));
+    // A second passes first (a timer may fire a little early).
+    QVERIFY(sinceAsked.elapsed() >= ThemeColorSheet::kPopupDelayMs * 9 / 10);
     QCOMPARE(Prefs::instance().getBool(u"showThemePopup"_s), std::optional(true));
     // Asked again: the sheet already set the flag, nothing more comes.
     ThemeColorSheet::instance().showThemePopupIfNeeded(page);

@@ -229,7 +229,7 @@ void TestBookScreen::answers()
     QVERIFY(m_state->overlayShown());
     QVERIFY(!m_state->listEnabled());
     QSignalSpy ended(m_state, &BookScreenState::fetchEnded);
-    QVERIFY(ended.wait(5000));
+    QVERIFY(ended.wait(30000));
     QCOMPARE(m_host->requests.size(), 1);
     QVERIFY(m_host->requests.first().startsWith(u"/u/0/uc?id=e0&export=download"_s));
     const QString file = target(u"Answer_to_an_Enemy_of_Islam"_s);
@@ -257,7 +257,7 @@ void TestBookScreen::answers()
     }
     QCOMPARE(m_state->overlayMessage(), message);
     QCOMPARE(m_f->textOf(m_f->find(u"bookOverlay"_s), u"bookOverlayMessage"_s), message);
-    QVERIFY(waitUntil([&] { return !m_state->overlayShown(); }, 2000));
+    QVERIFY(waitUntil([&] { return !m_state->overlayShown(); }));
     QVERIFY(!m_f->find(u"bookOverlay"_s));
 }
 
@@ -277,7 +277,7 @@ void TestBookScreen::downloadShowsHowFarItIs()
     QCOMPARE(m_f->textOf(m_f->find(u"bookOverlay"_s), u"bookOverlayProgress"_s), quarter);
     QSignalSpy ended(m_state, &BookScreenState::fetchEnded);
     m_host->finish();
-    QVERIFY(ended.wait(5000));
+    QVERIFY(ended.wait(30000));
     QVERIFY(!m_state->cardHidden());
     QVERIFY(!m_state->overlayShown());
 }

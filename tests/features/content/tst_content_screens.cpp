@@ -246,7 +246,7 @@ void TestContentScreens::namesPlayInSequenceAndScrollToTheNext()
     m_audio->shared->players.last()->finish();
     QCOMPARE(names->playingIndex(), -1);
     QCOMPARE(names->sequenceIndex(), last + 1);
-    QVERIFY(waitUntil([&] { return names->playingIndex() == last + 1; }, 3000));
+    QVERIFY(waitUntil([&] { return names->playingIndex() == last + 1; }));
     QVERIFY(clock.elapsed() >= 450);
     QVERIFY(m_audio->calls().mid(calls).contains(u"play "_s + m_f->assetPath(u"sounds/%1.mp3"_s.arg(last + 2))));
     QQuickItem *list = m_f->find(u"namesList"_s);

@@ -253,7 +253,7 @@ void TestFinderScreens::arrowsFollowTheHeading()
     // The first row's arrow turns to offset + bearing, over 500 ms.
     const double bearing = finder()->rows()->data(finder()->rows()->index(0), PlacesListModel::BearingRole).toDouble();
     QQuickItem *arrow = waitFor(u"finderRowCompass"_s);
-    QVERIFY(waitUntil([&] { return qAbs(arrow->rotation() - (90.0 + bearing * 180 / M_PI)) < 1e-6; }, 2000));
+    QVERIFY(waitUntil([&] { return qAbs(arrow->rotation() - (90.0 + bearing * 180 / M_PI)) < 1e-6; }));
     emit compass->event(QVariantMap{{u"magneticHeading"_s, 90.0}});
     QVERIFY(waitUntil([&] { return finder()->headingOffset() == -90.0; }));
 }

@@ -34,6 +34,7 @@
 #include <QRegularExpression>
 #include <QtEndian>
 #include <QSqlQuery>
+#include <QElapsedTimer>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -387,10 +388,12 @@ void TestQuranScreens::favouritesAreListedAndTheLastRemovalCloses()
     QCOMPARE(reader()->_suraAndVerse(0), std::make_pair(u"2"_s, 3));
     for (int i = 0; i < 3; ++i)
         reader()->_btnFavoriteClicked(0);
+    QElapsedTimer sinceLast;
+    sinceLast.start();
     QVERIFY(reader());
-    QTest::qWait(150);
-    QVERIFY(reader()); // still open within the 300 ms
     QVERIFY(waitUntil([&] { return !reader(); }));
+    // Not before the 300 ms (a timer may fire a little early).
+    QVERIFY2(sinceLast.elapsed() >= 270, qPrintable(QString::number(sinceLast.elapsed())));
     QCOMPARE(QuranFavoritesManager::shared().getAllFavorites(), (QStringList{u"2-0"_s, u"2-999"_s, u"abc"_s, u"1-2-3"_s}));
 }
 
@@ -439,7 +442,7 @@ void TestQuranScreens::recitationSignsInDownloadsDecodesAndAdvances()
     // At its end verse 256 is scrolled to and played.
     QCOMPARE(m_audio->shared->players.size(), 1);
     m_audio->shared->players.first()->finish();
-    QVERIFY(waitUntil([&] { return state->isPlayingRow(255); }, 8000));
+    QVERIFY(waitUntil([&] { return state->isPlayingRow(255); }));
     QCOMPARE(state->current(), 256);
     QCOMPARE(m_audio->calls().filter(u"play "_s).last(),
              u"play "_s + AppDirectories::instance().cacheDir() + u"/recitations/quran_decoded_S002A256.wav"_s);
@@ -489,7 +492,7 @@ void TestQuranScreens::downloadThatNeverEndsLeavesNoFile()
     reader()->_btnPlayQranClicked(1);
     QVERIFY(reader()->loadingRows().contains(0));
     const QDir folder(AppDirectories::instance().documentsDir() + u"/Quran/S1"_s);
-    QVERIFY(waitUntil([&] { return NetworkGuard::instance().noticeShowing(); }, 3000));
+    QVERIFY(waitUntil([&] { return NetworkGuard::instance().noticeShowing(); }));
     QVERIFY(reader()->loadingRows().isEmpty() && reader()->activeRows().isEmpty());
     QCOMPARE(folder.entryList(QDir::Files), QStringList());
     QVERIFY(m_audio->calls().isEmpty());
@@ -539,7 +542,7 @@ void TestQuranScreens::recitationWithoutOutputLeavesTheCardIdle()
         } else {
             m_audio->shared->noOutput = true;
             m_audio->shared->players.first()->finish();
-            QVERIFY(waitUntil([&] { return plays() == 2; }, 8000));
+            QVERIFY(waitUntil([&] { return plays() == 2; }));
         }
     }
     const qsizetype tried = plays();

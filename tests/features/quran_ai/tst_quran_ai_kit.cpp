@@ -84,7 +84,7 @@ private slots:
         QuranAIHud::dismiss();
         QVERIFY(!QuranAIHud::hud());
         QVERIFY(QuranAIHud::toastBox()); // dismiss leaves the toast
-        QVERIFY(waitUntil([] { return !QuranAIHud::toastBox(); }, 4000));
+        QVERIFY(waitUntil([] { return !QuranAIHud::toastBox(); }));
 
         // Touches pass through both.
         QuranAIHud::show(context);
@@ -133,7 +133,7 @@ private slots:
             QCOMPARE(bubble.shownText(), QString());
             QVERIFY(waitUntil([&] { return room.typing(); }));
             connect(&bubble, &TypewriterState::shownTextChanged, this, [&] { shown << bubble.shownText(); });
-            QVERIFY(waitUntil([&] { return !bubble.running(); }, 3000));
+            QVERIFY(waitUntil([&] { return !bubble.running(); }));
             QCOMPARE(bubble.ticks(), 31);
             QCOMPARE(bubble.shownText(), text);
             QVERIFY(!room.typing());

@@ -242,7 +242,7 @@ private slots:
         open(AppRoute::quranAIChat, QVariant::fromValue(args));
         ChatRoomState *chat = chatRoom();
         QVERIFY(waitUntil([&] { return m_server->bodies().size() == 1; }));
-        QVERIFY(waitUntil([&] { return !chat->waiting(); }, 5000));
+        QVERIFY(waitUntil([&] { return !chat->waiting(); }));
         if (error.isEmpty()) {
             QVERIFY(waitForShown(m_view->contentItem(), u"noInternetNotice"_s));
         } else {

@@ -134,7 +134,7 @@ void TestToolsKit::infoGoesByItselfUnlessReplaced()
     ToolsHud::showInfo(screen(), u"No Internet Connection"_s);
     QVERIFY(findItem(m_view->contentItem(), u"toolsHudInfoIcon"_s));
     QVERIFY(ToolsHud::timerActive());
-    QVERIFY(waitUntil([] { return !ToolsHud::isShowing(); }, 3000));
+    QVERIFY(waitUntil([] { return !ToolsHud::isShowing(); }));
 
     ToolsHud::showInfo(screen(), u"first"_s);
     ToolsHud::show(screen(), u"Syncing..."_s);
@@ -251,7 +251,7 @@ void TestToolsKit::releaseOpensOrCloses()
     QCOMPARE(state.fraction(), fraction);
     QCOMPARE(state.opensOnRelease(velocity), opens);
     state.release(velocity);
-    QVERIFY(waitUntil([&] { return state.fraction() == (opens ? 1.0 : 0.0); }, 2000));
+    QVERIFY(waitUntil([&] { return state.fraction() == (opens ? 1.0 : 0.0); }));
 }
 
 void TestToolsKit::deleteWaitsThenCloses()
@@ -292,7 +292,7 @@ void TestToolsKit::rowUncoversTheRedButton()
         QTest::mouseMove(m_view.get(), at, 16);
     }
     QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, at, 16);
-    QVERIFY(waitUntil([&] { return state->fraction() == 1.0; }, 2000));
+    QVERIFY(waitUntil([&] { return state->fraction() == 1.0; }));
     QQuickItem *button = findShown(row, u"swipeDeleteButton"_s);
     QVERIFY(button);
     QCOMPARE(button->width(), state->actionWidth());
