@@ -245,7 +245,7 @@ void TestRestLiveQuery::aCallWaitingWhenTheServicesGoEndsUnanswered_data()
     QTest::addColumn<QString>("error");
     QTest::newRow("document") << u"get"_s << u"unavailable"_s;
     QTest::newRow("query") << u"query"_s << u"unavailable"_s;
-    QTest::newRow("account") << u"reload"_s << u"network-request-failed"_s;
+    QTest::newRow("account") << u"reload"_s << u"cancelled"_s;
 }
 
 void TestRestLiveQuery::aCallWaitingWhenTheServicesGoEndsUnanswered()
