@@ -66,19 +66,6 @@ Place placeOf(QQuickWindow *window)
     return place;
 }
 
-QString describe(QQuickItem *control)
-{
-    QString name;
-    for (QQuickItem *it = control; it && name.isEmpty(); it = it->parentItem())
-        name = it->objectName();
-    QString text;
-    QQuickItem *it = control;
-    for (int level = 0; it && text.isEmpty() && level < 2; ++level, it = it->parentItem())
-        text = it->property("text").toString();
-    const QString type = QString::fromLatin1(control->metaObject()->className()).section(QStringLiteral("_QML"), 0, 0);
-    return type + QLatin1Char(' ') + name + (text.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(text.left(40)));
-}
-
 void say(const QString &line)
 {
     std::printf("host: tap walk %s\n", qPrintable(line));
@@ -194,7 +181,7 @@ void tapNext(const std::shared_ptr<Walk> &walk)
         return;
     }
     QQuickItem *control = targets.at(walk->next++);
-    walk->control = describe(control);
+    walk->control = harness::describeControl(control);
     say(QStringLiteral("taps ") + walk->control);
     harness::tap(control);
     ++walk->tapped;

@@ -84,6 +84,21 @@ QList<QQuickItem *> tapTargets(QQuickWindow *window)
     return out;
 }
 
+QString describeControl(QQuickItem *control)
+{
+    QString name;
+    for (QQuickItem *it = control; it && name.isEmpty(); it = it->parentItem())
+        name = it->objectName();
+    const QString type =
+        QString::fromLatin1(control->metaObject()->className()).section(QStringLiteral("_QML"), 0, 0);
+    QString text;
+    QQuickItem *it = control;
+    for (int level = 0; it && text.isEmpty() && level < 2; ++level, it = it->parentItem())
+        text = it->property("text").toString();
+    return type + QLatin1Char(' ') + name
+           + (text.isEmpty() ? QString() : QStringLiteral(" \"") + text.left(40) + QLatin1Char('"'));
+}
+
 void tap(QQuickItem *item)
 {
     QQuickWindow *window = item ? item->window() : nullptr;

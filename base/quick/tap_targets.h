@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 
 class QQuickItem;
 class QQuickWindow;
@@ -19,6 +20,10 @@ bool reactsToTaps(QQuickItem *item);
 
 // The shown, enabled controls of the window whose centre lies inside it.
 QList<QQuickItem *> tapTargets(QQuickWindow *window);
+
+// A short description of a control for logs and failure lists: its type,
+// the nearest object name and the text it shows.
+QString describeControl(QQuickItem *control);
 
 // A finger's tap at the centre of the item: a press and a release at one
 // point of the window, sent as the window system would.

@@ -46,16 +46,3 @@ QString accessibilityGap(QQuickItem *control)
     }
     return QStringLiteral("no role");
 }
-
-QString describeControl(QQuickItem *control)
-{
-    QString name;
-    for (QQuickItem *it = control; it && name.isEmpty(); it = it->parentItem())
-        name = it->objectName();
-    QString type = QString::fromLatin1(control->metaObject()->className()).section(QStringLiteral("_QML"), 0, 0);
-    QString text;
-    QQuickItem *it = control;
-    for (int level = 0; it && text.isEmpty() && level < 2; ++level, it = it->parentItem())
-        text = it->property("text").toString();
-    return type + QLatin1Char(' ') + name + (text.isEmpty() ? QString() : QStringLiteral(" \"") + text.left(40) + QLatin1Char('"'));
-}

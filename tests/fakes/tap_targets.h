@@ -12,6 +12,7 @@ class QQuickWindow;
 // (reactsToTaps, tapTargets), and what a screen reader says of them.
 using harness::reactsToTaps;
 using harness::tapTargets;
+using harness::describeControl;
 
 // What a screen reader misses on a control: "" when the control, or the
 // item that draws it (its parent or grandparent, as a link's text around
@@ -25,6 +26,3 @@ QString accessibilityGap(QQuickItem *control);
 // (Accessible.ignored: a tap beside the fields that ends the editing).
 bool accessiblyIgnored(QQuickItem *control);
 
-// A short description of a control for failure lists: its type, the
-// nearest object name and the text it shows.
-QString describeControl(QQuickItem *control);
