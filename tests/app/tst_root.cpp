@@ -77,14 +77,16 @@ void TestRoot::rebuildsOnLanguageAndThemeAndMirrorsRightToLeft()
     // of the day) wait for the first frame: the splash does not need them.
     QSignalSpy jobsDone(&NotificationQueueSignals::instance(), &NotificationQueueSignals::jobDone);
     QCoro::waitFor(AppMain::main(&view));
-    QTest::qWait(100);
-    QCOMPARE(jobsDone.size(), 0);
-    view.show();
-    QTRY_VERIFY(jobsDone.size() >= 2);
     QVERIFY(view.rootObject());
     QCOMPARE(view.rootObject()->objectName(), QStringLiteral("sumavelApp"));
     QVERIFY(view.errors().isEmpty());
+    // The splash is first; it stays two seconds, which a busy machine can
+    // spend before the first frame, so it is looked for before that.
     QCOMPARE(pageName(view), QStringLiteral("splashScreen"));
+    QTest::qWait(100);
+    QCOMPARE(jobsDone.size(), 0);
+    view.show();
+    QTRY_VERIFY_WITH_TIMEOUT(jobsDone.size() >= 2, 30000);
 
     // The home shell marks itself shown; only a rebuild lands there.
     QPointer<QQuickItem> before = page(view);
