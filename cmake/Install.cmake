@@ -25,7 +25,6 @@ foreach(link IN ITEMS "sumavel:host" "sumavel-glance:glance" "sumavel-wrist:wris
     string(REPLACE ":" ";" parts "${link}")
     list(GET parts 0 name)
     list(GET parts 1 program)
-    file(RELATIVE_PATH target "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_LIBDIR}/sumavel/bin/${program}")
     install(CODE "
         set(dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
         file(MAKE_DIRECTORY \"\${dir}\")
@@ -36,14 +35,15 @@ endforeach()
 
 # The desktop entry names the installed program by its full path, so it
 # works without bin/ on PATH; the prefix is the one given at configure time
-# or, for cmake --install --prefix, rewritten at install time.
+# or, for cmake --install --prefix, the one given then. It is made at
+# install time straight into its place: nothing is written to the build tree.
 install(CODE "
-    set(host \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/sumavel\")
-    set(SUMAVEL_INSTALLED_HOST \"\${host}\")
-    configure_file(\"${CMAKE_SOURCE_DIR}/assets/desktop/sumavel.desktop.in\"
-        \"${CMAKE_BINARY_DIR}/install/sumavel.desktop\" @ONLY)
-    file(INSTALL \"${CMAKE_BINARY_DIR}/install/sumavel.desktop\"
-        DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\")")
+    set(SUMAVEL_INSTALLED_HOST \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/sumavel\")
+    file(READ \"${CMAKE_SOURCE_DIR}/assets/desktop/sumavel.desktop.in\" entry)
+    set(dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\")
+    file(MAKE_DIRECTORY \"\${dir}\")
+    file(CONFIGURE OUTPUT \"\${dir}/sumavel.desktop\" CONTENT \"\${entry}\" @ONLY)
+    message(STATUS \"Installing: \${dir}/sumavel.desktop\")")
 
 # Icons: the app's mark as drawn, and rendered at the theme's usual sizes.
 install(FILES "${CMAKE_SOURCE_DIR}/assets/svg/splash_logo.svg"

@@ -4,6 +4,7 @@
 #include "constant_time.h"
 
 #include "base/atomic_file.h"
+#include "base/worker.h"
 
 #include "cloud_backend.h"
 #include "build_settings.h"
@@ -20,12 +21,14 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QPasswordDigestor>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrlQuery>
 #include <atomic>
+#include <qcoro/qcorofuture.h>
 
 namespace {
 const QString kAlgorithm = QStringLiteral("pbkdf2-sha256");
@@ -52,6 +55,13 @@ QByteArray hashPassword(const QString &password, const QByteArray &salt, int ite
 {
     ++s_passwordHashes;
     return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations, 32);
+}
+
+// The same on a worker: a hash takes a quarter of a second, which the
+// screen spends drawing its spinner instead of standing still.
+QFuture<QByteArray> hashPasswordAside(const QString &password, const QByteArray &salt, int iterations)
+{
+    return Worker::run([password, salt, iterations] { return hashPassword(password, salt, iterations); });
 }
 
 // The salt an unknown address is hashed with, so that it costs what a
@@ -293,6 +303,12 @@ QCoro::Task<CloudAuthResult> EmbeddedCloudAuth::createUserWithEmail(QString emai
         co_return CloudAuthResult{std::nullopt, QStringLiteral("weak-password")};
     const QByteArray salt = randomBytes(16);
     const QString uid = newUid();
+    QPointer<EmbeddedCloudAuth> self(this);
+    const QByteArray hash = co_await hashPasswordAside(password, salt, kPbkdf2Iterations);
+    if (!self)
+        co_return CloudAuthResult{std::nullopt, QStringLiteral("cancelled")};
+    if (!CloudBackend::instance().isReady())
+        co_return CloudAuthResult{std::nullopt, QStringLiteral("app-not-initialized")};
     QSqlQuery query(db());
     query.prepare(QStringLiteral(
         "INSERT INTO users (uid, email, password_salt, password_hash, hash_algorithm, password_iterations,"
@@ -300,7 +316,7 @@ QCoro::Task<CloudAuthResult> EmbeddedCloudAuth::createUserWithEmail(QString emai
     query.addBindValue(uid);
     query.addBindValue(email);
     query.addBindValue(salt);
-    query.addBindValue(hashPassword(password, salt, kPbkdf2Iterations));
+    query.addBindValue(hash);
     query.addBindValue(kAlgorithm);
     query.addBindValue(kPbkdf2Iterations);
     query.addBindValue(nowMs());
@@ -322,9 +338,11 @@ QCoro::Task<CloudAuthResult> EmbeddedCloudAuth::signInWithEmail(QString email, Q
     // An unknown address and a wrong password answer alike, and take the
     // same work: an unknown address is hashed against a stand-in.
     const CloudAuthResult refused{std::nullopt, QStringLiteral("invalid-credential")};
+    const CloudAuthResult gone{std::nullopt, QStringLiteral("cancelled")};
+    QPointer<EmbeddedCloudAuth> self(this);
     if (!query.exec() || !query.next()) {
-        hashPassword(password, dummySalt(), kPbkdf2Iterations);
-        co_return refused;
+        co_await hashPasswordAside(password, dummySalt(), kPbkdf2Iterations);
+        co_return self ? refused : gone;
     }
     const QString uid = query.value(0).toString();
     const int iterations = query.value(3).toInt();
@@ -332,9 +350,23 @@ QCoro::Task<CloudAuthResult> EmbeddedCloudAuth::signInWithEmail(QString email, Q
     const QByteArray stored = query.value(2).toByteArray();
     // An open read would hold an old view of the file into the writes below.
     query.finish();
-    const QByteArray hash = hashPassword(password, salt, iterations < 1 ? kPbkdf2Iterations : iterations);
+    const int rounds = iterations < 1 ? kPbkdf2Iterations : iterations;
+    const QByteArray hash = co_await hashPasswordAside(password, salt, rounds);
+    if (!self)
+        co_return gone;
     if (iterations < 1 || !constantTimeEquals(hash, stored))
         co_return refused;
+    // The password may have changed (or the account gone) while it was
+    // hashed: the session is started only for the hash still stored.
+    if (!CloudBackend::instance().isReady())
+        co_return CloudAuthResult{std::nullopt, QStringLiteral("app-not-initialized")};
+    QSqlQuery again(db());
+    again.prepare(QStringLiteral("SELECT password_hash FROM users WHERE uid = ? AND hash_algorithm = ?"));
+    again.addBindValue(uid);
+    again.addBindValue(kAlgorithm);
+    if (!again.exec() || !again.next() || !constantTimeEquals(again.value(0).toByteArray(), stored))
+        co_return refused;
+    again.finish();
     co_return startSession(uid);
 }
 
@@ -350,13 +382,21 @@ QCoro::Task<CloudAuthResult> EmbeddedCloudAuth::linkWithEmail(QString email, QSt
     if (password.size() < kMinimumPasswordLength)
         co_return CloudAuthResult{std::nullopt, QStringLiteral("weak-password")};
     const QByteArray salt = randomBytes(16);
+    const QString uid = m_user->uid;
+    QPointer<EmbeddedCloudAuth> self(this);
+    const QByteArray hash = co_await hashPasswordAside(password, salt, kPbkdf2Iterations);
+    if (!self)
+        co_return CloudAuthResult{std::nullopt, QStringLiteral("cancelled")};
+    // Signed out or switched while the password was hashed.
+    if (!m_user || m_user->uid != uid || !m_user->anonymous)
+        co_return CloudAuthResult{std::nullopt, QStringLiteral("no-current-user")};
     QSqlQuery query(db());
     query.prepare(QStringLiteral(
         "UPDATE users SET email = ?, password_salt = ?, password_hash = ?, hash_algorithm = ?,"
         " password_iterations = ?, is_anonymous = 0, providers = '[\"password\"]', updated_at = ? WHERE uid = ?"));
     query.addBindValue(email);
     query.addBindValue(salt);
-    query.addBindValue(hashPassword(password, salt, kPbkdf2Iterations));
+    query.addBindValue(hash);
     query.addBindValue(kAlgorithm);
     query.addBindValue(kPbkdf2Iterations);
     query.addBindValue(nowMs());
@@ -462,7 +502,9 @@ QString EmbeddedCloudAuth::mailLink(const QString &uid, const QString &email, co
     eml += "From: noreply@sumavel.app\r\n";
     eml += "To: " + email.toUtf8() + "\r\n";
     eml += "Subject: " + subject + "\r\n";
-    eml += "Date: " + QLocale::c().toString(Clock::instance().now(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss t")).toUtf8() + "\r\n";
+    // The mail date form: the offset from UTC in digits ("+0500"), never a
+    // zone's abbreviation.
+    eml += "Date: " + Clock::instance().now().toString(Qt::RFC2822Date).toUtf8() + "\r\n";
     eml += "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n";
     eml += body + link.toEncoded() + "\r\n\r\nIf you didn't ask for this, you can ignore this email.\r\n";
     const QString path = outboxPath() + QStringLiteral("/auth-") + QString::fromLatin1(kind.toLatin1()) + QLatin1Char('-')

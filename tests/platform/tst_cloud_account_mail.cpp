@@ -56,6 +56,7 @@ private slots:
     void mailedLinksExpire();
     void newPasswordEndsSessionsAndVoidsOlderLinks();
     void unknownAddressCostsAHash();
+    void mailDateHasANumericOffset();
 
 private:
     bool rest() const;
@@ -445,6 +446,24 @@ void TestCloudAccountMail::unknownAddressCostsAHash()
         QCOMPARE(QCoro::waitFor(auth()->signInWithEmail(address, u"wrong-password"_s)).error, u"invalid-credential"_s);
         QCOMPARE(EmbeddedCloudAuth::passwordHashCount(), before + 1);
     }
+}
+
+// The Date header in the form of RFC 5322: the zone as its offset in
+// digits, whatever the clock's zone calls itself ("PKT").
+void TestCloudAccountMail::mailDateHasANumericOffset()
+{
+    if (rest())
+        QSKIP("the hosted service sends its own mails");
+    m_clock->set(QDateTime(QDate(2026, 3, 5), QTime(15, 8, 30), QTimeZone("Asia/Karachi")));
+    const QString email = uniqueEmail(u"date"_s);
+    QVERIFY(QCoro::waitFor(auth()->createUserWithEmail(email, kPassword)).ok());
+    QCOMPARE(QCoro::waitFor(auth()->sendEmailVerification()), QString());
+    const QStringList mails = QDir(EmbeddedCloudAuth::outboxPath()).entryList({u"auth-verifyEmail-*.eml"_s}, QDir::Files);
+    QCOMPARE(mails.size(), 1);
+    QFile file(QDir(EmbeddedCloudAuth::outboxPath()).filePath(mails.first()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray mail = file.readAll();
+    QVERIFY2(mail.contains("\r\nDate: Thu, 05 Mar 2026 15:08:30 +0500\r\n"), mail.constData());
 }
 
 SUMAVEL_TEST_MAIN(TestCloudAccountMail)
