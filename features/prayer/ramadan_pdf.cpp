@@ -256,7 +256,8 @@ QCoro::Task<QString> RamadanPdf::exportPdf(QList<QStringList> rows, QString disc
                                       Qt::QueuedConnection);
     };
     const QString dir = AppDirectories::instance().documentsDir();
-    co_return co_await Worker::run([rows = std::move(rows), disclaimer = std::move(disclaimer),
+    // Made before it is awaited: no temporary of the work in the await.
+    QFuture<QString> written = Worker::run([rows = std::move(rows), disclaimer = std::move(disclaimer),
                                     title = std::move(title), width, report, dir] {
         const QByteArray link = storeLink();
         Pages pages(title, disclaimer, width, link);
@@ -278,4 +279,6 @@ QCoro::Task<QString> RamadanPdf::exportPdf(QList<QStringList> rows, QString disc
         }
         return writeFileTo(dir, writer.finish());
     });
+    const QString path = co_await written;
+    co_return path;
 }

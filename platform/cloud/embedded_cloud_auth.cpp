@@ -28,6 +28,8 @@
 #include <QSqlQuery>
 #include <QUrlQuery>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <qcoro/qcorofuture.h>
 
 namespace {
@@ -83,6 +85,17 @@ bool validEmail(const QString &email)
     return pattern.match(email).hasMatch();
 }
 
+
+// A mail's date (RFC 5322): English day and month names, and the offset
+// from UTC in digits ("+0500"), never a zone's abbreviation.
+QByteArray mailDate(const QDateTime &moment)
+{
+    const int offsetMinutes = moment.offsetFromUtc() / 60;
+    const int away = std::abs(offsetMinutes);
+    char offset[8];
+    std::snprintf(offset, sizeof offset, "%c%02d%02d", offsetMinutes < 0 ? '-' : '+', away / 60, away % 60);
+    return QLocale::c().toString(moment, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss ")).toUtf8() + offset;
+}
 
 qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 // Moments the rules depend on (sign-in age, mail limit) follow the app's clock.
@@ -304,7 +317,8 @@ QCoro::Task<CloudAuthResult> EmbeddedCloudAuth::createUserWithEmail(QString emai
     const QByteArray salt = randomBytes(16);
     const QString uid = newUid();
     QPointer<EmbeddedCloudAuth> self(this);
-    const QByteArray hash = co_await hashPasswordAside(password, salt, kPbkdf2Iterations);
+    QFuture<QByteArray> hashing = hashPasswordAside(password, salt, kPbkdf2Iterations);
+    const QByteArray hash = co_await hashing;
     if (!self)
         co_return CloudAuthResult{std::nullopt, QStringLiteral("cancelled")};
     if (!CloudBackend::instance().isReady())
@@ -341,7 +355,8 @@ QCoro::Task<CloudAuthResult> EmbeddedCloudAuth::signInWithEmail(QString email, Q
     const CloudAuthResult gone{std::nullopt, QStringLiteral("cancelled")};
     QPointer<EmbeddedCloudAuth> self(this);
     if (!query.exec() || !query.next()) {
-        co_await hashPasswordAside(password, dummySalt(), kPbkdf2Iterations);
+        QFuture<QByteArray> hashing = hashPasswordAside(password, dummySalt(), kPbkdf2Iterations);
+        co_await hashing;
         co_return self ? refused : gone;
     }
     const QString uid = query.value(0).toString();
@@ -351,7 +366,8 @@ QCoro::Task<CloudAuthResult> EmbeddedCloudAuth::signInWithEmail(QString email, Q
     // An open read would hold an old view of the file into the writes below.
     query.finish();
     const int rounds = iterations < 1 ? kPbkdf2Iterations : iterations;
-    const QByteArray hash = co_await hashPasswordAside(password, salt, rounds);
+    QFuture<QByteArray> hashing = hashPasswordAside(password, salt, rounds);
+    const QByteArray hash = co_await hashing;
     if (!self)
         co_return gone;
     if (iterations < 1 || !constantTimeEquals(hash, stored))
@@ -384,7 +400,8 @@ QCoro::Task<CloudAuthResult> EmbeddedCloudAuth::linkWithEmail(QString email, QSt
     const QByteArray salt = randomBytes(16);
     const QString uid = m_user->uid;
     QPointer<EmbeddedCloudAuth> self(this);
-    const QByteArray hash = co_await hashPasswordAside(password, salt, kPbkdf2Iterations);
+    QFuture<QByteArray> hashing = hashPasswordAside(password, salt, kPbkdf2Iterations);
+    const QByteArray hash = co_await hashing;
     if (!self)
         co_return CloudAuthResult{std::nullopt, QStringLiteral("cancelled")};
     // Signed out or switched while the password was hashed.
@@ -502,9 +519,7 @@ QString EmbeddedCloudAuth::mailLink(const QString &uid, const QString &email, co
     eml += "From: noreply@sumavel.app\r\n";
     eml += "To: " + email.toUtf8() + "\r\n";
     eml += "Subject: " + subject + "\r\n";
-    // The mail date form: the offset from UTC in digits ("+0500"), never a
-    // zone's abbreviation.
-    eml += "Date: " + Clock::instance().now().toString(Qt::RFC2822Date).toUtf8() + "\r\n";
+    eml += "Date: " + mailDate(Clock::instance().now()) + "\r\n";
     eml += "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n";
     eml += body + link.toEncoded() + "\r\n\r\nIf you didn't ask for this, you can ignore this email.\r\n";
     const QString path = outboxPath() + QStringLiteral("/auth-") + QString::fromLatin1(kind.toLatin1()) + QLatin1Char('-')

@@ -454,7 +454,9 @@ void TestCloudAccountMail::mailDateHasANumericOffset()
 {
     if (rest())
         QSKIP("the hosted service sends its own mails");
-    m_clock->set(QDateTime(QDate(2026, 3, 5), QTime(15, 8, 30), QTimeZone("Asia/Karachi")));
+    const QTimeZone karachi("Asia/Karachi");
+    m_clock.reset();
+    m_clock = std::make_unique<FakeClock>(QDateTime(QDate(2026, 3, 5), QTime(15, 8, 30), karachi), karachi);
     const QString email = uniqueEmail(u"date"_s);
     QVERIFY(QCoro::waitFor(auth()->createUserWithEmail(email, kPassword)).ok());
     QCOMPARE(QCoro::waitFor(auth()->sendEmailVerification()), QString());
