@@ -1,13 +1,13 @@
 # Install layout (cmake --install build --prefix STAGE):
-#   lib/sumavel/bin/{host,glance,wrist}   the programs, beside their own libraries
+#   lib/sumavel/bin/{sumavel,sumavel-glance,sumavel-wrist}   the programs, beside their own libraries
 #   lib/sumavel/bin/sumavel-webpage       the process of each web page, beside the host
 #   lib/sumavel/lib/                      App and its modules (media, PDF, recitations' decoder)
 #   bin/sumavel, bin/sumavel-glance, bin/sumavel-wrist   links to the programs
 #   share/applications/sumavel.desktop    menu entry, handler of the widget's link
 #   share/icons/hicolor/<size>/apps/sumavel.{png,svg}
-# The programs keep their build-tree names and their ../lib neighbour, so the
-# modules are found beside App the same way in both trees; the links in bin/
-# carry the project's name, since "host" is already a common command.
+# The programs keep their ../lib neighbour, so the modules are found beside
+# App the same way in both trees; installed they carry the product's name
+# ("host" is already a common command), and so do the links in bin/.
 include(GNUInstallDirs)
 
 set(SUMAVEL_PRIVATE_DIR "${CMAKE_INSTALL_LIBDIR}/sumavel")
@@ -21,14 +21,19 @@ install(TARGETS App LIBRARY DESTINATION "${SUMAVEL_PRIVATE_DIR}/lib" NAMELINK_SK
 # App's modules, loaded on first use from App's own folder.
 install(TARGETS SumavelAmrCodec SumavelMedia SumavelPdf LIBRARY DESTINATION "${SUMAVEL_PRIVATE_DIR}/lib")
 
+# Installed, the programs carry the product's name (and say it in their
+# usage and version lines): lib/sumavel/bin/{sumavel,sumavel-glance,sumavel-wrist}.
 foreach(link IN ITEMS "sumavel:host" "sumavel-glance:glance" "sumavel-wrist:wrist")
     string(REPLACE ":" ";" parts "${link}")
     list(GET parts 0 name)
     list(GET parts 1 program)
     install(CODE "
+        set(private \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${SUMAVEL_PRIVATE_DIR}/bin\")
+        file(RENAME \"\${private}/${program}\" \"\${private}/${name}\")
+        message(STATUS \"Installing: \${private}/${name}\")
         set(dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
         file(MAKE_DIRECTORY \"\${dir}\")
-        file(RELATIVE_PATH rel \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\" \"\${CMAKE_INSTALL_PREFIX}/${SUMAVEL_PRIVATE_DIR}/bin/${program}\")
+        file(RELATIVE_PATH rel \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\" \"\${CMAKE_INSTALL_PREFIX}/${SUMAVEL_PRIVATE_DIR}/bin/${name}\")
         file(CREATE_LINK \"\${rel}\" \"\${dir}/${name}\" SYMBOLIC)
         message(STATUS \"Installing: \${dir}/${name} -> \${rel}\")")
 endforeach()

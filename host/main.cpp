@@ -508,7 +508,7 @@ int main(int argc, char *argv[])
             QTimer::singleShot(options.afterMs, &view, [&] { finishScreenshot(&view, options); });
         else if (offscreen)
             std::printf("host: running offscreen (no display). Take a screenshot with:\n"
-                        "  build/bin/host --screenshot shot.png [--after MS] [--route NAME]\n");
+                        "  build/bin/host --data-dir DIR --screenshot shot.png [--after MS] [--route NAME]\n");
     });
     return app.exec();
 }

@@ -481,7 +481,7 @@ void TestHostRun::helpListsEveryFlagOfTheReadme()
     QFile readme(sourceDir() + "/README.md");
     QVERIFY(readme.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(readme.readAll());
-    const qsizetype start = text.indexOf("### Host flags");
+    const qsizetype start = text.indexOf("## Host flags");
     QVERIFY(start >= 0);
     const QString table = text.mid(start, text.indexOf("\n\n", text.indexOf("|---|", start)) - start);
     QStringList flags;
