@@ -58,6 +58,12 @@ Stall measure(const std::function<void()> &work)
     clock.start();
     work();
     tick.stop();
+    // The stretch from the last turn to the end counts too; work that never
+    // let the loop turn stalled it for its whole length.
+    const double restMs = double(clock.nsecsElapsed() - last) / 1e6;
+    if (stall.firstTurnMs < 0)
+        stall.firstTurnMs = restMs;
+    stall.longestMs = std::max(stall.longestMs, restMs);
     return stall;
 }
 
