@@ -11,14 +11,24 @@
 //    each, with the ratios. The three are started in turn, round after
 //    round, so that a load on the machine weighs on all of them alike; the
 //    quartiles show how steady the figures were.
+//  - while animating: the host with a web page loading (its spinner turns)
+//    and with pages pushed over the dashboard and popped, each for
+//    SUMAVEL_ANIMATING_SECONDS (10); frames a second (on average and the
+//    most in a quarter of a second: at most the screen's refresh rate) and
+//    processor seconds a second.
 // Plain output, one line per figure. Runs as: build/bin/bench_idle
-// (SUMAVEL_BENCH_ONLY=idle or =launch runs one of the two parts).
+// (SUMAVEL_BENCH_ONLY=idle, =animating or =launch runs one of the parts).
 #include "host_runs.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -34,16 +44,18 @@ namespace {
 struct Idle
 {
     double frames = 0, wakeups = 0, cpuMs = 0, rssKb = 0; // per minute (rss as is)
+    double peakFps = 0;
 };
 
 using HostRuns::baseEnv;
 using HostRuns::envInt;
 
-std::optional<Idle> idleRun(const QString &program, const QStringList &args, int seconds, const char *label)
+// The probe's figures of one run, per minute; nothing when it printed none.
+std::optional<Idle> probeRun(const QString &program, const QStringList &args, int seconds, const char *label,
+                             QProcessEnvironment env, int settleMs = 3000)
 {
     QProcess p;
-    QProcessEnvironment env = baseEnv();
-    env.insert(QStringLiteral("SUMAVEL_IDLE_PROBE"), QStringLiteral("3000,%1").arg(seconds * 1000));
+    env.insert(QStringLiteral("SUMAVEL_IDLE_PROBE"), QStringLiteral("%1,%2").arg(settleMs).arg(seconds * 1000));
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program, args);
@@ -53,19 +65,38 @@ std::optional<Idle> idleRun(const QString &program, const QStringList &args, int
     }
     const QString out = QString::fromLocal8Bit(p.readAll());
     static const QRegularExpression line(
-        QStringLiteral("idle frames (\\d+) wakeups (\\d+) cpu-ms ([0-9.]+) rss-kb (-?\\d+)"));
+        QStringLiteral("idle frames (\\d+) wakeups (\\d+) cpu-ms ([0-9.]+) rss-kb (-?\\d+) peak-fps (\\d+)"));
     const QRegularExpressionMatch m = line.match(out);
     if (!m.hasMatch()) {
         std::printf("%-34s no figures: %s\n", label, qPrintable(out.right(400)));
         return std::nullopt;
     }
     const double perMinute = 60.0 / seconds;
-    Idle idle{m.captured(1).toDouble() * perMinute, m.captured(2).toDouble() * perMinute,
-              m.captured(3).toDouble() * perMinute, m.captured(4).toDouble()};
+    return Idle{m.captured(1).toDouble() * perMinute, m.captured(2).toDouble() * perMinute,
+                m.captured(3).toDouble() * perMinute, m.captured(4).toDouble(), m.captured(5).toDouble()};
+}
+
+std::optional<Idle> idleRun(const QString &program, const QStringList &args, int seconds, const char *label)
+{
+    const std::optional<Idle> measured = probeRun(program, args, seconds, label, baseEnv());
+    if (!measured)
+        return std::nullopt;
+    const Idle idle = *measured;
     std::printf("%-34s frames/min %7.0f  wake-ups/min %7.0f (%5.1f/s)  cpu-s/min %6.2f  rss %6.1f MB\n", label,
                 idle.frames, idle.wakeups, idle.wakeups / 60.0, idle.cpuMs / 1000.0, idle.rssKb / 1024.0);
     std::fflush(stdout);
     return idle;
+}
+
+// While something animates: frames a second (on average and the most in
+// any quarter of a second) and processor seconds a second.
+void animatingRun(const QString &program, const QStringList &args, int seconds, const char *label,
+                  const QProcessEnvironment &env)
+{
+    if (const std::optional<Idle> run = probeRun(program, args, seconds, label, env, 1000))
+        std::printf("%-34s frames/s %7.0f  peak frames/s %6.0f  cpu-s/s %5.2f\n", label, run->frames / 60.0,
+                    run->peakFps, run->cpuMs / 60000.0);
+    std::fflush(stdout);
 }
 
 qint64 steadyNs()
@@ -127,7 +158,7 @@ int main(int argc, char *argv[])
         dirs.push_back(std::make_unique<QTemporaryDir>());
         return HostRuns::seedReturningUser(dirs.back()->path());
     };
-    if (only != "launch") {
+    if (only != "launch" && only != "animating") {
         std::printf("at rest, %d s each, figures per minute\n", seconds);
         idleRun(minimal, {}, seconds, "minimal window");
         idleRun(host, QStringList{"--data-dir", fresh(), "--heading", "90"} + place, seconds, "host dashboard, heading still");
@@ -150,7 +181,33 @@ int main(int argc, char *argv[])
         }
         idleRun(wrist, {"--data-dir", fresh()}, seconds, "watch never connected");
     }
-    if (only == "idle")
+    if (only != "launch" && only != "idle") {
+        const int animating = envInt("SUMAVEL_ANIMATING_SECONDS", 10);
+        std::printf("while animating, %d s each\n", animating);
+        {
+            // A page that never finishes loading (the server takes the
+            // request and never answers): the page's spinner turns.
+            QTcpServer silent;
+            silent.listen(QHostAddress::LocalHost);
+            const QString args = QStringLiteral(R"({"title": "Privacy", "url": "http://127.0.0.1:%1/"})")
+                                     .arg(silent.serverPort());
+            animatingRun(host, QStringList{"--data-dir", fresh(), "--route", "webView", "--route-args", args} + place,
+                         animating, "host, a web page loading", baseEnv());
+        }
+        {
+            // Pages pushed over the dashboard and popped, one after another.
+            QJsonArray walk;
+            for (int i = 0; i < 40; ++i)
+                walk.append(QJsonObject{{QStringLiteral("route"), i % 2 ? QStringLiteral("settings") : QStringLiteral("info")}});
+            QProcessEnvironment env = baseEnv();
+            env.insert(QStringLiteral("SUMAVEL_ROUTE_WALK"),
+                       QString::fromUtf8(QJsonDocument(walk).toJson(QJsonDocument::Compact)));
+            env.insert(QStringLiteral("SUMAVEL_ROUTE_WALK_START_MS"), QStringLiteral("1000"));
+            animatingRun(host, QStringList{"--data-dir", fresh(), "--heading", "90"} + place, animating,
+                         "host, pages pushed and popped", env);
+        }
+    }
+    if (only == "idle" || only == "animating")
         return 0;
 
     std::printf("launch to the first frame, median of %d (quartiles), the three in turn\n", runs);

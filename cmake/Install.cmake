@@ -1,13 +1,13 @@
 # Install layout (cmake --install build --prefix STAGE):
-#   lib/sumavel/bin/{host,glance,wrist}   the programs, beside their own libraries
+#   lib/sumavel/bin/{sumavel,sumavel-glance,sumavel-wrist}   the programs, beside their own libraries
 #   lib/sumavel/bin/sumavel-webpage       the process of each web page, beside the host
 #   lib/sumavel/lib/                      App and its modules (media, PDF, recitations' decoder)
 #   bin/sumavel, bin/sumavel-glance, bin/sumavel-wrist   links to the programs
 #   share/applications/sumavel.desktop    menu entry, handler of the widget's link
 #   share/icons/hicolor/<size>/apps/sumavel.{png,svg}
-# The programs keep their build-tree names and their ../lib neighbour, so the
-# modules are found beside App the same way in both trees; the links in bin/
-# carry the project's name, since "host" is already a common command.
+# The programs keep their ../lib neighbour, so the modules are found beside
+# App the same way in both trees; installed they carry the product's name
+# ("host" is already a common command), and so do the links in bin/.
 include(GNUInstallDirs)
 
 set(SUMAVEL_PRIVATE_DIR "${CMAKE_INSTALL_LIBDIR}/sumavel")
@@ -21,29 +21,34 @@ install(TARGETS App LIBRARY DESTINATION "${SUMAVEL_PRIVATE_DIR}/lib" NAMELINK_SK
 # App's modules, loaded on first use from App's own folder.
 install(TARGETS SumavelAmrCodec SumavelMedia SumavelPdf LIBRARY DESTINATION "${SUMAVEL_PRIVATE_DIR}/lib")
 
+# Installed, the programs carry the product's name (and say it in their
+# usage and version lines): lib/sumavel/bin/{sumavel,sumavel-glance,sumavel-wrist}.
 foreach(link IN ITEMS "sumavel:host" "sumavel-glance:glance" "sumavel-wrist:wrist")
     string(REPLACE ":" ";" parts "${link}")
     list(GET parts 0 name)
     list(GET parts 1 program)
-    file(RELATIVE_PATH target "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_LIBDIR}/sumavel/bin/${program}")
     install(CODE "
+        set(private \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${SUMAVEL_PRIVATE_DIR}/bin\")
+        file(RENAME \"\${private}/${program}\" \"\${private}/${name}\")
+        message(STATUS \"Installing: \${private}/${name}\")
         set(dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
         file(MAKE_DIRECTORY \"\${dir}\")
-        file(RELATIVE_PATH rel \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\" \"\${CMAKE_INSTALL_PREFIX}/${SUMAVEL_PRIVATE_DIR}/bin/${program}\")
+        file(RELATIVE_PATH rel \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\" \"\${CMAKE_INSTALL_PREFIX}/${SUMAVEL_PRIVATE_DIR}/bin/${name}\")
         file(CREATE_LINK \"\${rel}\" \"\${dir}/${name}\" SYMBOLIC)
         message(STATUS \"Installing: \${dir}/${name} -> \${rel}\")")
 endforeach()
 
 # The desktop entry names the installed program by its full path, so it
 # works without bin/ on PATH; the prefix is the one given at configure time
-# or, for cmake --install --prefix, rewritten at install time.
+# or, for cmake --install --prefix, the one given then. It is made at
+# install time straight into its place: nothing is written to the build tree.
 install(CODE "
-    set(host \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/sumavel\")
-    set(SUMAVEL_INSTALLED_HOST \"\${host}\")
-    configure_file(\"${CMAKE_SOURCE_DIR}/assets/desktop/sumavel.desktop.in\"
-        \"${CMAKE_BINARY_DIR}/install/sumavel.desktop\" @ONLY)
-    file(INSTALL \"${CMAKE_BINARY_DIR}/install/sumavel.desktop\"
-        DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\")")
+    set(SUMAVEL_INSTALLED_HOST \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/sumavel\")
+    file(READ \"${CMAKE_SOURCE_DIR}/assets/desktop/sumavel.desktop.in\" entry)
+    set(dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\")
+    file(MAKE_DIRECTORY \"\${dir}\")
+    file(CONFIGURE OUTPUT \"\${dir}/sumavel.desktop\" CONTENT \"\${entry}\" @ONLY)
+    message(STATUS \"Installing: \${dir}/sumavel.desktop\")")
 
 # Icons: the app's mark as drawn, and rendered at the theme's usual sizes.
 install(FILES "${CMAKE_SOURCE_DIR}/assets/svg/splash_logo.svg"

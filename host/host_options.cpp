@@ -1,5 +1,8 @@
 #include "host_options.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+
 #include "base/command_line.h"
 #include "build_settings.h"
 #include "platform/address_settings.h"
@@ -47,11 +50,20 @@ const cmdline::FlagSet &flags()
     }();
     return set;
 }
+// The name the program goes by: "sumavel" once installed under the
+// product's name, "host" in the build tree.
+QString programName()
+{
+    const QString file = QCoreApplication::instance()
+        ? QFileInfo(QCoreApplication::applicationFilePath()).fileName()
+        : QString();
+    return file == QLatin1String("sumavel") ? file : QStringLiteral("host");
+}
 } // namespace
 
 QString HostOptions::usage()
 {
-    return flags().synopsis(QStringLiteral("host"), kLink);
+    return flags().synopsis(programName(), kLink);
 }
 
 QString HostOptions::helpText()
@@ -65,7 +77,7 @@ QString HostOptions::helpText()
 
 QString HostOptions::versionText()
 {
-    return QStringLiteral("host (Sumavel) ") + QString::fromUtf8(BuildSettings::appVersion);
+    return programName() + QStringLiteral(" (Sumavel) ") + QString::fromUtf8(BuildSettings::appVersion);
 }
 
 bool HostOptions::wantsOffscreen(int argc, char **argv)

@@ -10,6 +10,7 @@
 #include "map_view_host.h"
 #include "route_walk.h"
 #include "tap_walk.h"
+#include "termination.h"
 #include "base/quick/snapshot.h"
 #include "watch_server.h"
 
@@ -40,12 +41,14 @@
 #include <QLocale>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QScreen>
 #include <QThread>
 #include <QUuid>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -272,6 +275,22 @@ QIcon bundledIcon()
     }
     return QIcon(QPixmap::fromImage(image));
 }
+
+// At most one frame per refresh of the screen while anything animates. A
+// window asked to redraw waits QT_QPA_UPDATE_IDLE_TIME ms before it is
+// drawn; where nothing else paces the frames (the software renderer, the
+// offscreen platform) that pause alone bounds them, and Qt's 5 ms let the
+// software renderer draw 200 frames a second. Set before the first window
+// asks to redraw (Qt reads it then), from the primary screen's refresh
+// rate; a value given by the user is kept.
+void paceFramesToTheScreen()
+{
+    if (qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME"))
+        return;
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const double hertz = screen && screen->refreshRate() >= 1 ? screen->refreshRate() : 60.0;
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", QByteArray::number(int(std::ceil(1000.0 / hertz))));
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -286,17 +305,11 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
-    // A window asked to redraw is drawn in the same pass of the event loop,
-    // not 5 ms later (Qt's default pause to gather more changes): a
-    // countdown's new second and its frame then cost one wake-up, not two.
-    // Animations keep their own pace.
-    if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME"))
-        qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
-
     // The web pages are drawn by processes of their own (sumavel-webpage),
     // which set up the web engine for themselves: nothing here loads it.
     QGuiApplication app(argc, argv);
     keepLogLinesPlain();
+    paceFramesToTheScreen();
     QGuiApplication::setApplicationName(QStringLiteral("Sumavel"));
     QGuiApplication::setOrganizationName(QStringLiteral("Sumavel"));
     QGuiApplication::setApplicationVersion(QString::fromUtf8(BuildSettings::appVersion));
@@ -325,8 +338,11 @@ int main(int argc, char *argv[])
         return 0;
     }
     if (!options.route.isEmpty() && !appRouteFromName(options.route)) {
-        std::fprintf(stderr, "host: unknown route '%s'\n%s\n", qPrintable(options.route),
-                     qPrintable(HostOptions::usage()));
+        QStringList names;
+        for (const AppRoute route : allAppRoutes())
+            names << appRouteName(route);
+        std::fprintf(stderr, "host: unknown route '%s'; the routes are: %s\n%s\n", qPrintable(options.route),
+                     qPrintable(names.join(QStringLiteral(", "))), qPrintable(HostOptions::usage()));
         return 2;
     }
     // Awaited, if need be, before the application object goes.
@@ -351,6 +367,10 @@ int main(int argc, char *argv[])
         return 1;
     }
     secureDataFolder(dirs.root(), !options.dataDir.isEmpty(), existed);
+    // A run on a folder of its own keeps to it: QML's compiled cache too
+    // (by default in the user's cache folder), read when the engine starts.
+    if (!options.dataDir.isEmpty() && !qEnvironmentVariableIsSet("QML_DISK_CACHE_PATH"))
+        qputenv("QML_DISK_CACHE_PATH", QFile::encodeName(dirs.cacheRoot() + QStringLiteral("/qmlcache")));
     // The cloud store is shared by design (several hosts on one file): a
     // link is followed beside a running host.
     if (!options.applyLink.isEmpty())
@@ -360,6 +380,8 @@ int main(int argc, char *argv[])
     InstanceGuard guard(dirs.root());
     if (const std::optional<int> handedOver = settleInstance(guard, options, dirs.root()))
         return *handedOver;
+    // From here on there is something to save at the end.
+    Termination::install();
     if (!options.idpAccount.isEmpty())
         DesktopIdentityProvider::setAccount(options.idpAccount);
     else
@@ -486,7 +508,7 @@ int main(int argc, char *argv[])
             QTimer::singleShot(options.afterMs, &view, [&] { finishScreenshot(&view, options); });
         else if (offscreen)
             std::printf("host: running offscreen (no display). Take a screenshot with:\n"
-                        "  build/bin/host --screenshot shot.png [--after MS] [--route NAME]\n");
+                        "  build/bin/host --data-dir DIR --screenshot shot.png [--after MS] [--route NAME]\n");
     });
     return app.exec();
 }

@@ -1,11 +1,14 @@
 #include "idle_probe.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <sys/resource.h>
 
@@ -58,16 +61,36 @@ void IdleProbe::install(QQuickWindow *window, const char *name)
     const int measureMs = timing[1].toInt();
     if (settleMs < 0 || measureMs <= 0)
         return;
-    auto frames = std::make_shared<long>(0);
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [frames] { ++*frames; });
+    // The frames, and the moments of the last ones: the most frames drawn
+    // within any quarter of a second is the peak rate while animating.
+    struct Frames
+    {
+        long count = 0;
+        long peak = 0;
+        std::deque<qint64> recent;
+        QElapsedTimer clock;
+    };
+    auto frames = std::make_shared<Frames>();
+    frames->clock.start();
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [frames] {
+        ++frames->count;
+        const qint64 now = frames->clock.elapsed();
+        frames->recent.push_back(now);
+        while (frames->recent.front() <= now - 250)
+            frames->recent.pop_front();
+        frames->peak = std::max(frames->peak, long(frames->recent.size()));
+    });
     const QByteArray label(name);
     QTimer::singleShot(settleMs, window, [window, frames, measureMs, label] {
-        *frames = 0;
+        frames->count = 0;
+        frames->peak = 0;
+        frames->recent.clear();
         const Usage start = usageNow();
         QTimer::singleShot(measureMs, window, [frames, start, label] {
             const Usage end = usageNow();
-            std::printf("%s: idle frames %ld wakeups %ld cpu-ms %.1f rss-kb %ld\n", label.constData(), *frames,
-                        end.wakeups - start.wakeups, end.cpuMs - start.cpuMs, residentKb());
+            std::printf("%s: idle frames %ld wakeups %ld cpu-ms %.1f rss-kb %ld peak-fps %ld\n", label.constData(),
+                        frames->count, end.wakeups - start.wakeups, end.cpuMs - start.cpuMs, residentKb(),
+                        frames->peak * 4);
             std::fflush(stdout);
             QCoreApplication::exit(0);
         });

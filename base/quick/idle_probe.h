@@ -7,7 +7,8 @@ class QQuickWindow;
 // its frames, the process's wake-ups (voluntary context switches of all its
 // threads)
 // and processor time are counted for MEASURE_MS and printed as one line
-//   "<name>: idle frames F wakeups W cpu-ms C rss-kb R"
+//   "<name>: idle frames F wakeups W cpu-ms C rss-kb R peak-fps P"
+// (P: the most frames drawn within any quarter of a second, times four)
 // after which the application quits. Without the variable nothing happens.
 namespace IdleProbe {
 void install(QQuickWindow *window, const char *name);

@@ -1,11 +1,20 @@
 #include "harness_options.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+
 #include "base/command_line.h"
 #include "build_settings.h"
 
 #include <QStandardPaths>
 
-HarnessParser::HarnessParser(const QString &program, const QString &about) : m_program(program), m_about(about) {}
+// Installed, a companion goes by the product's name ("sumavel-glance").
+HarnessParser::HarnessParser(const QString &program, const QString &about) : m_program(program), m_about(about)
+{
+    const QString installed = QStringLiteral("sumavel-") + program;
+    if (QCoreApplication::instance() && QFileInfo(QCoreApplication::applicationFilePath()).fileName() == installed)
+        m_program = installed;
+}
 
 void HarnessParser::addValueFlag(const QString &flag, const QString &valueName, const Check &check,
                                  const QString &description)

@@ -2,17 +2,19 @@
 #include "base/log_categories.h"
 
 #include "base/atomic_file.h"
+#include "base/worker.h"
 
 #include "build_settings.h"
 #include "core/app_fonts.h"
 #include "platform/app_directories.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QTextOption>
 #include <chrono>
 #include <cmath>
-#include <qcoro/qcorotimer.h>
+#include <qcoro/qcorofuture.h>
 
 namespace {
 constexpr double kMargin = 16;
@@ -217,7 +219,11 @@ QByteArray RamadanPdf::render(const QList<QStringList> &rows, const QString &dis
 
 QString RamadanPdf::writeFile(const QByteArray &bytes)
 {
-    const QString dir = AppDirectories::instance().documentsDir();
+    return writeFileTo(AppDirectories::instance().documentsDir(), bytes);
+}
+
+QString RamadanPdf::writeFileTo(const QString &dir, const QByteArray &bytes)
+{
     if (dir.isEmpty() || !QDir(dir).exists()) {
         qCWarning(lcPrayer).noquote() << "RamadanPdf: no documents directory";
         return {};
@@ -239,35 +245,40 @@ QByteArray RamadanPdf::storeLink()
 QCoro::Task<QString> RamadanPdf::exportPdf(QList<QStringList> rows, QString disclaimer, QString title, double width,
                                            std::function<void(int percent)> progress)
 {
-    // Drawing takes the first half, compressing the pages the second; the
-    // screen draws a frame between steps.
-    constexpr int kRowsPerStep = 6;
-    auto report = [&progress](int percent) {
+    // Drawing takes the first half, compressing the pages the second. Both
+    // run on a worker (a month of rows takes a quarter of a second), which
+    // posts its progress to this thread; the screen draws meanwhile.
+    if (progress)
+        progress(0);
+    auto report = [progress](int percent) {
         if (progress)
-            progress(percent);
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [progress, percent] { progress(percent); },
+                                      Qt::QueuedConnection);
     };
-    report(0);
-    const QByteArray link = storeLink();
-    Pages pages(title, disclaimer, width, link);
-    pages.addNewPage();
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        pages.addRow(rows.at(i));
-        if ((i + 1) % kRowsPerStep == 0) {
+    const QString dir = AppDirectories::instance().documentsDir();
+    // Made before it is awaited: no temporary of the work in the await.
+    QFuture<QString> written = Worker::run([rows = std::move(rows), disclaimer = std::move(disclaimer),
+                                    title = std::move(title), width, report, dir] {
+        const QByteArray link = storeLink();
+        Pages pages(title, disclaimer, width, link);
+        pages.addNewPage();
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            pages.addRow(rows.at(i));
             report(int(50 * (i + 1) / rows.size()));
-            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         }
-    }
-    pages.drawDisclaimerAndFooter();
-    pages.finishPage();
-    report(50);
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    const QList<PdfPage> drawn = pages.takePages();
-    PdfWriter writer(width, link);
-    writer.begin(int(drawn.size()));
-    for (qsizetype i = 0; i < drawn.size(); ++i) {
-        writer.addPage(drawn.at(i));
-        report(50 + int(50 * (i + 1) / drawn.size()));
-        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    }
-    co_return writeFile(writer.finish());
+        pages.drawDisclaimerAndFooter();
+        pages.finishPage();
+        report(50);
+        QList<PdfPage> drawn = pages.takePages();
+        PdfWriter writer(width, link);
+        writer.begin(int(drawn.size()));
+        for (qsizetype i = 0; i < drawn.size(); ++i) {
+            writer.addPage(drawn.at(i));
+            drawn[i] = PdfPage(); // its raster is compressed: let it go
+            report(50 + int(50 * (i + 1) / drawn.size()));
+        }
+        return writeFileTo(dir, writer.finish());
+    });
+    const QString path = co_await written;
+    co_return path;
 }

@@ -51,8 +51,8 @@ public:
     // result is the file's path, or an empty text when the directory is
     // missing or the file could not be written (an earlier file then stays
     // whole). Errors while drawing or compressing are thrown to the caller.
-    // The work is done in steps with the event loop running between them,
-    // so the screen keeps drawing; `progress` hears how far it is (0-100).
+    // The work is done on a worker, so the screen keeps drawing; `progress`
+    // hears how far it is (0-100), on the caller's thread.
     static QCoro::Task<QString> exportPdf(QList<QStringList> rows, QString disclaimer, QString title, double width,
                                           std::function<void(int percent)> progress = {});
 
@@ -65,6 +65,8 @@ public:
     // Writes the bytes to the documents directory through a temporary file
     // renamed when complete; the path, or empty on failure.
     static QString writeFile(const QByteArray &bytes);
+    // The same into the folder given (any thread).
+    static QString writeFileTo(const QString &dir, const QByteArray &bytes);
     // The store link of the footer (the build setting).
     static QByteArray storeLink();
 };

@@ -4,6 +4,7 @@
 #include "constant_time.h"
 
 #include "base/atomic_file.h"
+#include "base/worker.h"
 
 #include "cloud_backend.h"
 #include "build_settings.h"
@@ -20,12 +21,16 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QPasswordDigestor>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrlQuery>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <qcoro/qcorofuture.h>
 
 namespace {
 const QString kAlgorithm = QStringLiteral("pbkdf2-sha256");
@@ -54,6 +59,13 @@ QByteArray hashPassword(const QString &password, const QByteArray &salt, int ite
     return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations, 32);
 }
 
+// The same on a worker: a hash takes a quarter of a second, which the
+// screen spends drawing its spinner instead of standing still.
+QFuture<QByteArray> hashPasswordAside(const QString &password, const QByteArray &salt, int iterations)
+{
+    return Worker::run([password, salt, iterations] { return hashPassword(password, salt, iterations); });
+}
+
 // The salt an unknown address is hashed with, so that it costs what a
 // known one costs.
 const QByteArray &dummySalt()
@@ -73,6 +85,17 @@ bool validEmail(const QString &email)
     return pattern.match(email).hasMatch();
 }
 
+
+// A mail's date (RFC 5322): English day and month names, and the offset
+// from UTC in digits ("+0500"), never a zone's abbreviation.
+QByteArray mailDate(const QDateTime &moment)
+{
+    const int offsetMinutes = moment.offsetFromUtc() / 60;
+    const int away = std::abs(offsetMinutes);
+    char offset[8];
+    std::snprintf(offset, sizeof offset, "%c%02d%02d", offsetMinutes < 0 ? '-' : '+', away / 60, away % 60);
+    return QLocale::c().toString(moment, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss ")).toUtf8() + offset;
+}
 
 qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 // Moments the rules depend on (sign-in age, mail limit) follow the app's clock.
@@ -293,6 +316,13 @@ QCoro::Task<CloudAuthResult> EmbeddedCloudAuth::createUserWithEmail(QString emai
         co_return CloudAuthResult{std::nullopt, QStringLiteral("weak-password")};
     const QByteArray salt = randomBytes(16);
     const QString uid = newUid();
+    QPointer<EmbeddedCloudAuth> self(this);
+    QFuture<QByteArray> hashing = hashPasswordAside(password, salt, kPbkdf2Iterations);
+    const QByteArray hash = co_await hashing;
+    if (!self)
+        co_return CloudAuthResult{std::nullopt, QStringLiteral("cancelled")};
+    if (!CloudBackend::instance().isReady())
+        co_return CloudAuthResult{std::nullopt, QStringLiteral("app-not-initialized")};
     QSqlQuery query(db());
     query.prepare(QStringLiteral(
         "INSERT INTO users (uid, email, password_salt, password_hash, hash_algorithm, password_iterations,"
@@ -300,7 +330,7 @@ QCoro::Task<CloudAuthResult> EmbeddedCloudAuth::createUserWithEmail(QString emai
     query.addBindValue(uid);
     query.addBindValue(email);
     query.addBindValue(salt);
-    query.addBindValue(hashPassword(password, salt, kPbkdf2Iterations));
+    query.addBindValue(hash);
     query.addBindValue(kAlgorithm);
     query.addBindValue(kPbkdf2Iterations);
     query.addBindValue(nowMs());
@@ -322,9 +352,12 @@ QCoro::Task<CloudAuthResult> EmbeddedCloudAuth::signInWithEmail(QString email, Q
     // An unknown address and a wrong password answer alike, and take the
     // same work: an unknown address is hashed against a stand-in.
     const CloudAuthResult refused{std::nullopt, QStringLiteral("invalid-credential")};
+    const CloudAuthResult gone{std::nullopt, QStringLiteral("cancelled")};
+    QPointer<EmbeddedCloudAuth> self(this);
     if (!query.exec() || !query.next()) {
-        hashPassword(password, dummySalt(), kPbkdf2Iterations);
-        co_return refused;
+        QFuture<QByteArray> hashing = hashPasswordAside(password, dummySalt(), kPbkdf2Iterations);
+        co_await hashing;
+        co_return self ? refused : gone;
     }
     const QString uid = query.value(0).toString();
     const int iterations = query.value(3).toInt();
@@ -332,9 +365,24 @@ QCoro::Task<CloudAuthResult> EmbeddedCloudAuth::signInWithEmail(QString email, Q
     const QByteArray stored = query.value(2).toByteArray();
     // An open read would hold an old view of the file into the writes below.
     query.finish();
-    const QByteArray hash = hashPassword(password, salt, iterations < 1 ? kPbkdf2Iterations : iterations);
+    const int rounds = iterations < 1 ? kPbkdf2Iterations : iterations;
+    QFuture<QByteArray> hashing = hashPasswordAside(password, salt, rounds);
+    const QByteArray hash = co_await hashing;
+    if (!self)
+        co_return gone;
     if (iterations < 1 || !constantTimeEquals(hash, stored))
         co_return refused;
+    // The password may have changed (or the account gone) while it was
+    // hashed: the session is started only for the hash still stored.
+    if (!CloudBackend::instance().isReady())
+        co_return CloudAuthResult{std::nullopt, QStringLiteral("app-not-initialized")};
+    QSqlQuery again(db());
+    again.prepare(QStringLiteral("SELECT password_hash FROM users WHERE uid = ? AND hash_algorithm = ?"));
+    again.addBindValue(uid);
+    again.addBindValue(kAlgorithm);
+    if (!again.exec() || !again.next() || !constantTimeEquals(again.value(0).toByteArray(), stored))
+        co_return refused;
+    again.finish();
     co_return startSession(uid);
 }
 
@@ -350,13 +398,22 @@ QCoro::Task<CloudAuthResult> EmbeddedCloudAuth::linkWithEmail(QString email, QSt
     if (password.size() < kMinimumPasswordLength)
         co_return CloudAuthResult{std::nullopt, QStringLiteral("weak-password")};
     const QByteArray salt = randomBytes(16);
+    const QString uid = m_user->uid;
+    QPointer<EmbeddedCloudAuth> self(this);
+    QFuture<QByteArray> hashing = hashPasswordAside(password, salt, kPbkdf2Iterations);
+    const QByteArray hash = co_await hashing;
+    if (!self)
+        co_return CloudAuthResult{std::nullopt, QStringLiteral("cancelled")};
+    // Signed out or switched while the password was hashed.
+    if (!m_user || m_user->uid != uid || !m_user->anonymous)
+        co_return CloudAuthResult{std::nullopt, QStringLiteral("no-current-user")};
     QSqlQuery query(db());
     query.prepare(QStringLiteral(
         "UPDATE users SET email = ?, password_salt = ?, password_hash = ?, hash_algorithm = ?,"
         " password_iterations = ?, is_anonymous = 0, providers = '[\"password\"]', updated_at = ? WHERE uid = ?"));
     query.addBindValue(email);
     query.addBindValue(salt);
-    query.addBindValue(hashPassword(password, salt, kPbkdf2Iterations));
+    query.addBindValue(hash);
     query.addBindValue(kAlgorithm);
     query.addBindValue(kPbkdf2Iterations);
     query.addBindValue(nowMs());
@@ -462,7 +519,7 @@ QString EmbeddedCloudAuth::mailLink(const QString &uid, const QString &email, co
     eml += "From: noreply@sumavel.app\r\n";
     eml += "To: " + email.toUtf8() + "\r\n";
     eml += "Subject: " + subject + "\r\n";
-    eml += "Date: " + QLocale::c().toString(Clock::instance().now(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss t")).toUtf8() + "\r\n";
+    eml += "Date: " + mailDate(Clock::instance().now()) + "\r\n";
     eml += "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n";
     eml += body + link.toEncoded() + "\r\n\r\nIf you didn't ask for this, you can ignore this email.\r\n";
     const QString path = outboxPath() + QStringLiteral("/auth-") + QString::fromLatin1(kind.toLatin1()) + QLatin1Char('-')

@@ -3,6 +3,7 @@
 #include "fakes/test_support.h"
 
 #include <QCryptographicHash>
+#include <QDirIterator>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -166,6 +167,7 @@ class TestHostRun : public QObject
     Q_OBJECT
 private slots:
     void screenshotOfRunningApp();
+    void unknownFlagIsAnErrorWithUsage_data();
     void unknownFlagIsAnErrorWithUsage();
     void finderAgainstTheFixtureServer();
     void malformedRouteArgsIsAUsageError();
@@ -184,6 +186,7 @@ private slots:
     void stoppedHostServesEachLaunchOnce();
     void screenshotOnABusyFolderIsRefused();
     void killedHostLeavesNoLock();
+    void terminationEndsCleanly();
     void dataFolderIsTheUsersOnly_data();
     void dataFolderIsTheUsersOnly();
     void cloudStoreRefusesWhatIsNoDatabase_data();
@@ -194,6 +197,11 @@ void TestHostRun::screenshotOfRunningApp()
 {
     QTemporaryDir dir;
     QProcess host;
+    // A run with a data folder of its own writes nothing into the user's
+    // cache folder (QML's compiled cache included).
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CACHE_HOME", dir.filePath("user-cache"));
+    host.setProcessEnvironment(env);
     host.start(QStringLiteral(HOST_BINARY),
                {"--data-dir", dir.filePath("data"), "--screenshot", dir.filePath("shot.png"), "--after", after(3500),
                 "--dump-texts", dir.filePath("texts.txt"), "--now", "2026-03-05T15:08:30"});
@@ -212,16 +220,31 @@ void TestHostRun::screenshotOfRunningApp()
     QVERIFY(QString::fromUtf8(texts.readAll()).split('\n').contains(QStringLiteral("Prayer Timing")));
     // The first launch wrote its preferences.
     QVERIFY(QFile::exists(dir.filePath("data/Library/preferences.json")));
+    QVERIFY2(!QFileInfo::exists(dir.filePath("user-cache")),
+             qPrintable(QDir(dir.filePath("user-cache")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ')));
+}
+
+void TestHostRun::unknownFlagIsAnErrorWithUsage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("flag") << QStringList{"--frobnicate"} << u"unknown option '--frobnicate'"_s;
+    // An unknown route names the routes there are.
+    QTest::newRow("route") << QStringList{"--route", "nosuch"}
+                           << u"unknown route 'nosuch'; the routes are: prayerTimings, monthlyPrayerTimings,"_s;
+    QTest::newRow("route, last") << QStringList{"--route", "nosuch"} << u", profile, editProfile\n"_s;
 }
 
 void TestHostRun::unknownFlagIsAnErrorWithUsage()
 {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, said);
     QProcess host;
-    host.start(QStringLiteral(HOST_BINARY), {"--frobnicate"});
+    host.start(QStringLiteral(HOST_BINARY), arguments);
     QVERIFY(host.waitForFinished(30000));
     QCOMPARE(host.exitCode(), 2);
     const QString err = QString::fromUtf8(host.readAllStandardError());
-    QVERIFY(err.contains(QStringLiteral("unknown option '--frobnicate'")));
+    QVERIFY2(err.contains(said), qPrintable(err));
     QVERIFY(err.contains(QStringLiteral("usage: host")));
 }
 
@@ -458,7 +481,7 @@ void TestHostRun::helpListsEveryFlagOfTheReadme()
     QFile readme(sourceDir() + "/README.md");
     QVERIFY(readme.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(readme.readAll());
-    const qsizetype start = text.indexOf("### Host flags");
+    const qsizetype start = text.indexOf("## Host flags");
     QVERIFY(start >= 0);
     const QString table = text.mid(start, text.indexOf("\n\n", text.indexOf("|---|", start)) - start);
     QStringList flags;
@@ -659,6 +682,46 @@ void TestHostRun::screenshotOnABusyFolderIsRefused()
 
 // kill -9 leaves no lock: the next launch runs as the folder's host, and
 // the watch's socket is its.
+// SIGTERM (a session's log-out, a service manager) is a normal quit: what
+// quitting saves is written, exit code 0, and the sockets the host listened
+// on go with it (none is left in the temporary or runtime folder).
+void TestHostRun::terminationEndsCleanly()
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath("data");
+    const QStringList folders{dir.filePath("tmp"), dir.filePath("run")};
+    for (const QString &folder : folders) {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", folders[0]);
+    env.insert("XDG_RUNTIME_DIR", folders[1]);
+    QProcess host;
+    host.setProcessEnvironment(env);
+    host.setProcessChannelMode(QProcess::MergedChannels);
+    host.start(QStringLiteral(HOST_BINARY), {"--data-dir", data});
+    QVERIFY(waitUntil([&] { return host.state() == QProcess::NotRunning || openCount(data) == 1; }, 60000));
+    QCOMPARE(host.state(), QProcess::Running);
+    QCOMPARE(::kill(pid_t(host.processId()), SIGTERM), 0);
+    QVERIFY(host.waitForFinished(30000));
+    const QString out = QString::fromUtf8(host.readAll());
+    QCOMPARE(host.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(host.exitCode(), 0);
+    QVERIFY2(out.contains("host: ended by SIGTERM"), qPrintable(out));
+    QCOMPARE(openCount(data), 1);
+    for (const QString &folder : folders) {
+        QDirIterator it(folder, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            struct stat info {};
+            QVERIFY(::lstat(QFile::encodeName(path).constData(), &info) == 0);
+            QVERIFY2(!S_ISSOCK(info.st_mode), qPrintable(path + " was left behind"));
+        }
+    }
+}
+
 void TestHostRun::killedHostLeavesNoLock()
 {
     QTemporaryDir dir;

@@ -11,14 +11,27 @@ trap 'rm -rf "$stage"' EXIT
 failed=0
 fail() { echo "FAIL $*"; failed=1; }
 
+# Installing writes nothing into the build tree.
+touch "$stage/before-install"
 if ! cmake --install "$build" --prefix "$stage/usr" >"$stage/install.log" 2>&1; then
   cat "$stage/install.log"
   echo "FAIL cmake --install"
   exit 1
 fi
 
+# (CMake's own list of what it installed, install_manifest.txt, aside; other
+# tests may write below the tree meanwhile, so only what install code writes
+# is looked at: the top of the tree and the folder an install step would use.)
+written=$(find "$build" -maxdepth 1 -newer "$stage/before-install" -not -type d -not -name install_manifest.txt
+  find "$build/install" -newer "$stage/before-install" 2>/dev/null)
+written=$(echo "$written" | sed '/^$/d' | head -5)
+[ -z "$written" ] || fail "cmake --install wrote into the build tree: $written"
 for link in sumavel sumavel-glance sumavel-wrist; do
   [ -L "$stage/usr/bin/$link" ] && [ -x "$stage/usr/bin/$link" ] || fail "bin/$link is not a link to a program"
+  # The program itself carries the product's name, and says it.
+  [ "$(basename "$(readlink -f "$stage/usr/bin/$link")")" = "$link" ] || fail "bin/$link names $(readlink -f "$stage/usr/bin/$link")"
+  version=$("$stage/usr/bin/$link" --version 2>/dev/null)
+  case "$version" in "$link (Sumavel) "*) ;; *) fail "$link --version says: $version" ;; esac
 done
 entry="$stage/usr/share/applications/sumavel.desktop"
 if [ ! -f "$entry" ]; then

@@ -56,6 +56,9 @@ private slots:
     void mailedLinksExpire();
     void newPasswordEndsSessionsAndVoidsOlderLinks();
     void unknownAddressCostsAHash();
+    void mailDateHasANumericOffset();
+    void passwordsAreHashedAside_data();
+    void passwordsAreHashedAside();
 
 private:
     bool rest() const;
@@ -445,6 +448,59 @@ void TestCloudAccountMail::unknownAddressCostsAHash()
         QCOMPARE(QCoro::waitFor(auth()->signInWithEmail(address, u"wrong-password"_s)).error, u"invalid-credential"_s);
         QCOMPARE(EmbeddedCloudAuth::passwordHashCount(), before + 1);
     }
+}
+
+// The Date header in the form of RFC 5322: the zone as its offset in
+// digits, whatever the clock's zone calls itself ("PKT").
+void TestCloudAccountMail::mailDateHasANumericOffset()
+{
+    if (rest())
+        QSKIP("the hosted service sends its own mails");
+    const QTimeZone karachi("Asia/Karachi");
+    m_clock.reset();
+    m_clock = std::make_unique<FakeClock>(QDateTime(QDate(2026, 3, 5), QTime(15, 8, 30), karachi), karachi);
+    const QString email = uniqueEmail(u"date"_s);
+    QVERIFY(QCoro::waitFor(auth()->createUserWithEmail(email, kPassword)).ok());
+    QCOMPARE(QCoro::waitFor(auth()->sendEmailVerification()), QString());
+    const QStringList mails = QDir(EmbeddedCloudAuth::outboxPath()).entryList({u"auth-verifyEmail-*.eml"_s}, QDir::Files);
+    QCOMPARE(mails.size(), 1);
+    QFile file(QDir(EmbeddedCloudAuth::outboxPath()).filePath(mails.first()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray mail = file.readAll();
+    QVERIFY2(mail.contains("\r\nDate: Thu, 05 Mar 2026 15:08:30 +0500\r\n"), mail.constData());
+}
+
+// A password is stretched on a worker: the call returns to the event loop
+// at once (the screen draws its spinner meanwhile) and finishes later.
+void TestCloudAccountMail::passwordsAreHashedAside_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::newRow("sign-up") << u"signUp"_s;
+    QTest::newRow("sign-in") << u"signIn"_s;
+    QTest::newRow("sign-in, unknown address") << u"unknown"_s;
+    QTest::newRow("anonymous account linked") << u"link"_s;
+}
+
+void TestCloudAccountMail::passwordsAreHashedAside()
+{
+    QFETCH(QString, call);
+    if (rest())
+        QSKIP("the hosted service hashes on its side");
+    const QString email = uniqueEmail(u"aside"_s);
+    if (call == u"signIn"_s) {
+        QVERIFY(QCoro::waitFor(auth()->createUserWithEmail(email, kPassword)).ok());
+        QCoro::waitFor(auth()->signOut());
+    } else if (call == u"link"_s) {
+        QVERIFY(QCoro::waitFor(auth()->signInAnonymously()).ok());
+    }
+    const quint64 before = EmbeddedCloudAuth::passwordHashCount();
+    QCoro::Task<CloudAuthResult> task = call == u"signUp"_s ? auth()->createUserWithEmail(email, kPassword)
+        : call == u"link"_s                                ? auth()->linkWithEmail(email, kPassword)
+                                                            : auth()->signInWithEmail(email, kPassword);
+    QVERIFY(!task.isReady());
+    const CloudAuthResult result = QCoro::waitFor(std::move(task));
+    QCOMPARE(EmbeddedCloudAuth::passwordHashCount(), before + 1);
+    QCOMPARE(result.ok(), call != u"unknown"_s);
 }
 
 SUMAVEL_TEST_MAIN(TestCloudAccountMail)
