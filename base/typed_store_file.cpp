@@ -2,6 +2,7 @@
 
 #include "atomic_file.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -79,6 +80,15 @@ QVariant decode(const QJsonValue &entry)
     }
     return {};
 }
+// The check sum of one entry as it is written: the first 16 hex digits of
+// the SHA-256 of {key: entry} in compact JSON. A value parsed from the file
+// gives back the same JSON (numbers are written in their shortest exact
+// form), so any change of its key, type or value changes its sum.
+QString entrySum(const QString &key, const QJsonValue &entry)
+{
+    const QByteArray compact = QJsonDocument(QJsonObject{{key, entry}}).toJson(QJsonDocument::Compact);
+    return QString::fromLatin1(QCryptographicHash::hash(compact, QCryptographicHash::Sha256).toHex().left(16));
+}
 } // namespace
 
 QVariant TypedStoreFile::normalise(const QVariant &value)
@@ -131,15 +141,19 @@ bool TypedStoreFile::isStorable(const QVariant &value)
 QByteArray TypedStoreFile::serialize(const QVariantHash &values)
 {
     QJsonObject entries;
+    QJsonObject sums;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         const QJsonValue v = encode(it.value());
-        if (!v.isUndefined())
-            entries.insert(it.key(), v);
+        if (v.isUndefined())
+            continue;
+        entries.insert(it.key(), v);
+        sums.insert(it.key(), entrySum(it.key(), v));
     }
     QJsonObject root;
     root.insert(QStringLiteral("format"), QString::fromLatin1(kFormat));
     root.insert(QStringLiteral("version"), kVersion);
     root.insert(QStringLiteral("values"), entries);
+    root.insert(QStringLiteral("sums"), sums);
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
@@ -166,12 +180,21 @@ TypedStoreFile::LoadResult TypedStoreFile::parse(const QByteArray &bytes)
         return result;
     }
     const QJsonObject entries = root.value(QStringLiteral("values")).toObject();
+    // Files of earlier versions have no sums: their entries are taken as
+    // they read.
+    const QJsonValue sumsValue = root.value(QStringLiteral("sums"));
+    const bool checked = sumsValue.isObject();
+    const QJsonObject sums = sumsValue.toObject();
     for (auto it = entries.begin(); it != entries.end(); ++it) {
         const QVariant v = decode(it.value());
-        if (v.isValid())
+        if (v.isValid() && (!checked || sums.value(it.key()).toString() == entrySum(it.key(), it.value())))
             result.values.insert(it.key(), v);
         else
             result.skippedKeys << it.key();
+    }
+    for (auto it = sums.begin(); it != sums.end(); ++it) {
+        if (!entries.contains(it.key()))
+            result.missingKeys << it.key();
     }
     result.status = Status::Ok;
     return result;
@@ -224,7 +247,22 @@ qint64 TypedStoreFile::entrySize(const QString &key, const QVariant &value)
 
 bool TypedStoreFile::save(const QString &path, const QVariantHash &values, QString *error)
 {
-    return AtomicFile::write(path, serialize(values), error, AtomicFile::Access::Private);
+    return AtomicFile::write(path, serialize(values), error, AtomicFile::Access::Private) && verify(path, values, error);
+}
+
+bool TypedStoreFile::verify(const QString &path, const QVariantHash &values, QString *error)
+{
+    const LoadResult back = load(path);
+    QString why;
+    if (back.status != Status::Ok)
+        why = back.status == Status::Missing ? QStringLiteral("it is gone") : back.error;
+    else if (!back.skippedKeys.isEmpty() || !back.missingKeys.isEmpty() || back.values != values)
+        why = QStringLiteral("its values differ from those written");
+    if (why.isEmpty())
+        return true;
+    if (error)
+        *error = path + QStringLiteral(" does not read back: ") + why;
+    return false;
 }
 
 std::optional<qint64> TypedStoreFile::toInteger(const QVariant &value)

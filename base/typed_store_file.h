@@ -11,10 +11,14 @@
 // not in the file, so absent differs from false.
 //
 // On disk it is a JSON object {"format": "sumavel-store", "version": 1,
-// "values": {key: {type: value}}}, where type is one of "int", "bool",
-// "real", "text", "list". Saving writes a temporary file beside the target
-// and renames it into place, so a crash never leaves a half-written store;
-// every write is checked, so a full disk never replaces it with a short one.
+// "values": {key: {type: value}}, "sums": {key: sum}}, where type is one of
+// "int", "bool", "real", "text", "list" and each sum is a check sum of its
+// key and entry: a changed bit anywhere in an entry (its key included)
+// shows when the file is read. Files without "sums" (earlier versions) read
+// as before. Saving writes a temporary file beside the target and renames
+// it into place, so a crash never leaves a half-written store; every write
+// is checked, and the file read back, so a full disk never replaces it with
+// a short one and a save that does not read back is reported.
 // The file is readable by its owner only (the stores hold keys and tokens).
 //
 // Sizes are bounded: a file larger than kMaxFileBytes is not read at all
@@ -33,7 +37,8 @@ public:
         Status status = Status::Missing;
         QVariantHash values;
         QString error;          // why the file is corrupt
-        QStringList skippedKeys; // entries that could not be read
+        QStringList skippedKeys; // entries that could not be read or do not match their sum
+        QStringList missingKeys; // keys with a sum but no entry (the entry's key was damaged)
     };
 
     // Reads and parses the file; `bytes`, when given, receives what was
@@ -46,9 +51,13 @@ public:
     // its character count, already over the limit, is returned.
     static qint64 entrySize(const QString &key, const QVariant &value);
 
-    // Writes atomically. Returns false and fills error when it fails; the
-    // previous file is then left as it was.
+    // Writes atomically, then reads the file back. Returns false and fills
+    // error when the write fails (the previous file is then left as it was)
+    // or when what was written does not read back as `values`.
     static bool save(const QString &path, const QVariantHash &values, QString *error = nullptr);
+    // Whether the file reads back as exactly `values`, every sum matching;
+    // false with the reason in error.
+    static bool verify(const QString &path, const QVariantHash &values, QString *error = nullptr);
 
     // Typed reads of a stored value; nothing when it is absent or cannot be
     // read as that type. A number stored as a real reads as an integer when

@@ -7,6 +7,7 @@
 // with an id of its own, one after the other is shown.
 // Runs as: build/bin/bench_handover
 #include "host_runs.h"
+#include "base/watch_socket.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -37,7 +38,7 @@ constexpr int kSettleMs = 3000;
 QString socketName(const QString &dataDir)
 {
     const QByteArray hash = QCryptographicHash::hash(QDir(dataDir).absolutePath().toUtf8(), QCryptographicHash::Sha1);
-    return QStringLiteral("sumavel-host-") + QString::fromLatin1(hash.toHex().left(12));
+    return privateSocketPath(QStringLiteral("sumavel-host-") + QString::fromLatin1(hash.toHex().left(12)));
 }
 
 long residentKb(qint64 pid)

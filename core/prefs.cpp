@@ -55,6 +55,7 @@ void Prefs::init(const QString &path)
     m_values.clear();
     m_onDisk.clear();
     TypedStoreFile::LoadResult loaded = TypedStoreFile::load(m_path, &m_onDisk);
+    bool restored = false; // the values come from the last good version
     if (loaded.status == TypedStoreFile::Status::Corrupt) {
         const QString aside = TypedStoreFile::moveAside(m_path);
         const QString where = aside.isEmpty() ? QStringLiteral("could not be moved aside") : QStringLiteral("moved to ") + aside;
@@ -65,6 +66,7 @@ void Prefs::init(const QString &path)
             qCWarning(lcData).noquote() << "Prefs: unreadable store" << m_path << "(" + loaded.error + ")" << where
                                  << "- restored the last good version" << previous;
             loaded = kept;
+            restored = true;
             m_dirty = true; // the store file is written again from it
             break;
         case TypedStoreFile::Status::Missing:
@@ -84,14 +86,46 @@ void Prefs::init(const QString &path)
     }
     if (loaded.status == TypedStoreFile::Status::Ok) {
         m_values = loaded.values;
-        for (const QString &key : loaded.skippedKeys)
-            qCWarning(lcData).noquote() << "Prefs: unreadable value dropped:" << key;
+        if (restored) {
+            for (const QString &key : loaded.skippedKeys + loaded.missingKeys)
+                qCWarning(lcData).noquote() << "Prefs: damaged value" << key << "in the last good version, dropped";
+        } else if (!loaded.skippedKeys.isEmpty() || !loaded.missingKeys.isEmpty()) {
+            repairValues(loaded);
+        }
     } else {
         m_onDisk.clear();
     }
     m_size = TypedStoreFile::serialize(m_values).size();
     if (m_dirty)
         scheduleSave();
+}
+
+void Prefs::repairValues(const TypedStoreFile::LoadResult &loaded)
+{
+    // Each damaged value comes from the last good version when it holds a
+    // sound one; the damaged file is kept aside, and the last good version
+    // stays as it is until a repaired store has been saved over it.
+    const QString previous = previousPath(m_path);
+    const TypedStoreFile::LoadResult kept = TypedStoreFile::load(previous);
+    const QString aside = TypedStoreFile::moveAside(m_path);
+    const QString where = aside.isEmpty() ? QStringLiteral("could not be moved aside") : QStringLiteral("kept as ") + aside;
+    QStringList damaged = loaded.skippedKeys;
+    for (const QString &key : loaded.missingKeys)
+        if (!damaged.contains(key))
+            damaged << key;
+    for (const QString &key : std::as_const(damaged)) {
+        const bool sound = kept.status == TypedStoreFile::Status::Ok && kept.values.contains(key);
+        if (sound) {
+            m_values.insert(key, kept.values.value(key));
+            qCWarning(lcData).noquote() << "Prefs: damaged value" << key << "restored from the last good version"
+                                        << previous << "- the damaged store" << where;
+        } else {
+            qCWarning(lcData).noquote() << "Prefs: damaged value" << key << "dropped, the last good version"
+                                        << previous << "holds none - the damaged store" << where;
+        }
+    }
+    m_onDisk.clear();
+    m_dirty = true;
 }
 
 std::optional<int> Prefs::getInt(const QString &key) const
@@ -192,7 +226,16 @@ bool Prefs::flush()
     QString error;
     if (bytes.size() > TypedStoreFile::kMaxFileBytes)
         error = QStringLiteral("%1 bytes, over the limit of %2").arg(bytes.size()).arg(TypedStoreFile::kMaxFileBytes);
-    if (!error.isEmpty() || !AtomicFile::write(m_path, bytes, &error, AtomicFile::Access::Private)) {
+    bool written = error.isEmpty() && AtomicFile::write(m_path, bytes, &error, AtomicFile::Access::Private);
+    // A save that does not read back replaces nothing: the content it
+    // replaced is written again and the last good version stays.
+    if (written && !TypedStoreFile::verify(m_path, m_values, &error)) {
+        written = false;
+        QString restoreError;
+        if (!m_onDisk.isEmpty() && !AtomicFile::write(m_path, m_onDisk, &restoreError, AtomicFile::Access::Private))
+            error += QStringLiteral("; the previous content could not be written back: ") + restoreError;
+    }
+    if (!written) {
         // The file on disk keeps its last good content; the values stay
         // pending and are tried again with the next write. The same
         // failure is logged once, not at every write.

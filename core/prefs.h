@@ -2,6 +2,8 @@
 
 #include "counter_notifier.h"
 
+#include "base/typed_store_file.h"
+
 #include <QColor>
 #include <QObject>
 #include <QStringList>
@@ -22,10 +24,14 @@ class QJSEngine;
 // replaced atomically, so a crash never leaves a half-written store, and
 // is readable by the user only.
 //
-// After each successful save the content it replaced is kept as the last
-// good version beside it ("preferences.json.1", also written atomically).
-// A store file that cannot be read is moved aside and replaced by that
-// version; only when both are unreadable does the store start empty.
+// Each save is read back before it counts; after a save that reads back,
+// the content it replaced is kept as the last good version beside it
+// ("preferences.json.1", also written atomically). A store file that cannot
+// be read is moved aside and replaced by that version; only when both are
+// unreadable does the store start empty. A file that reads but has damaged
+// entries (one whose key, type or value no longer matches its check sum)
+// is moved aside too, and each damaged value is taken from that version,
+// or dropped with a log line when it holds none.
 //
 // Sizes are bounded (TypedStoreFile::kMaxValueBytes per value,
 // kMaxFileBytes for the whole file): a write over either limit is logged
@@ -66,13 +72,15 @@ public:
     std::optional<QString> getString(const QString &key) const;
     std::optional<QStringList> getStringList(const QString &key) const;
 
-    void setInt(const QString &key, int value) { setValue(key, value); }
-    void setBool(const QString &key, bool value) { setValue(key, value); }
-    void setDouble(const QString &key, double value) { setValue(key, value); }
-    void setString(const QString &key, const QString &value) { setValue(key, value); }
-    void setStringList(const QString &key, const QStringList &value) { setValue(key, value); }
+    // Each false when the store refused the value (see setValue).
+    bool setInt(const QString &key, int value) { return setValue(key, value); }
+    bool setBool(const QString &key, bool value) { return setValue(key, value); }
+    bool setDouble(const QString &key, double value) { return setValue(key, value); }
+    bool setString(const QString &key, const QString &value) { return setValue(key, value); }
+    bool setStringList(const QString &key, const QStringList &value) { return setValue(key, value); }
     // Any storable value (int, bool, real, text, text list) within the size
-    // limits; false otherwise (the previous value is kept).
+    // limits; false otherwise (the previous value is kept, the refusal
+    // logged): a caller that keeps the user's data tells the user.
     bool setValue(const QString &key, const QVariant &value);
     void remove(const QString &key);
     void clear();
@@ -112,6 +120,9 @@ private:
     ~Prefs() override;
     void scheduleSave();
     void flushPending();
+    // Takes the values of a store file whose entries did not all read (or
+    // match their sums) from the last good version.
+    void repairValues(const TypedStoreFile::LoadResult &loaded);
 
     QString m_path;
     QVariantHash m_values;

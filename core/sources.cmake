@@ -64,6 +64,7 @@ qt_target_qml_sources(App QML_FILES
     core/ui/ProgressHud.qml
     core/ui/HudBox.qml
     core/ui/AppWebView.qml
+    core/ui/RetryPanel.qml
     core/ui/FluidSegmentedControl.qml
     core/ui/SmoothRotation.qml
     core/ui/WhiteSheetAction.qml

@@ -1,5 +1,6 @@
 #include "instance_guard.h"
 #include "base/log_categories.h"
+#include "base/watch_socket.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -17,21 +18,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace {
-// Whether the process at the other end of a local socket runs as this
-// user: the socket's permissions keep other users out, and this keeps a
-// socket file another user put in the shared temporary folder from
-// receiving our requests.
-bool peerIsThisUser(const QLocalSocket &socket)
-{
-    ucred peer{};
-    socklen_t size = sizeof peer;
-    const auto fd = int(socket.socketDescriptor());
-    if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0)
-        return false;
-    return peer.uid == ::geteuid();
-}
-} // namespace
 
 InstanceGuard::InstanceGuard(const QString &dataDir, QObject *parent)
     : QObject(parent), m_dataDir(QDir(dataDir).absolutePath())
@@ -54,10 +40,10 @@ QString InstanceGuard::lockPath(const QString &dataDir)
     return QDir(dataDir).absoluteFilePath(QStringLiteral("host.lock"));
 }
 
-QString InstanceGuard::socketName(const QString &dataDir)
+QString InstanceGuard::socketName(const QString &dataDir, QString *error)
 {
     const QByteArray hash = QCryptographicHash::hash(QDir(dataDir).absolutePath().toUtf8(), QCryptographicHash::Sha1);
-    return QStringLiteral("sumavel-host-") + QString::fromLatin1(hash.toHex().left(12));
+    return privateSocketPath(QStringLiteral("sumavel-host-") + QString::fromLatin1(hash.toHex().left(12)), error);
 }
 
 InstanceGuard::Lock InstanceGuard::tryLock(QString *error)
@@ -87,7 +73,9 @@ InstanceGuard::Lock InstanceGuard::tryLock(QString *error)
 
 bool InstanceGuard::listen(QString *error)
 {
-    const QString name = socketName(m_dataDir);
+    const QString name = socketName(m_dataDir, error);
+    if (name.isEmpty())
+        return false;
     // Holding the lock, this host is the folder's only one: a socket file
     // left there is a killed host's.
     QLocalServer::removeServer(name);
@@ -109,7 +97,7 @@ void InstanceGuard::reply(QLocalSocket *socket, const QByteArray &line)
 void InstanceGuard::serve(QLocalSocket *socket)
 {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    if (!peerIsThisUser(*socket)) {
+    if (!socketPeerIsThisUser(socket->socketDescriptor())) {
         qCWarning(lcHost, "InstanceGuard: a connection from another user, closed");
         socket->abort();
         socket->deleteLater();
@@ -176,11 +164,15 @@ std::optional<QJsonObject> InstanceGuard::handOver(const QString &dataDir, const
         return std::optional<QJsonObject>();
     };
     const QDeadlineTimer deadline(timeoutMs);
+    QString where;
+    const QString name = socketName(dataDir, &where);
+    if (name.isEmpty())
+        return fail(where);
     QLocalSocket socket;
-    socket.connectToServer(socketName(dataDir));
+    socket.connectToServer(name);
     if (!socket.waitForConnected(int(deadline.remainingTime())))
         return fail(socket.errorString());
-    if (!peerIsThisUser(socket))
+    if (!socketPeerIsThisUser(socket.socketDescriptor()))
         return fail(QStringLiteral("the socket %1 belongs to another user").arg(socket.fullServerName()));
     socket.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
     if (!socket.waitForBytesWritten(int(deadline.remainingTime())))

@@ -17,8 +17,9 @@ class QLocalSocket;
 // socket and ends.
 //
 // The socket's name follows the data folder ("sumavel-host-" and twelve hex
-// digits of the SHA-1 of its absolute path); only this user can open it,
-// and each side checks that the other runs as this user. A request is one
+// digits of the SHA-1 of its absolute path); it lives in this user's private
+// socket folder (base/watch_socket.h), and each side checks that the other
+// runs as this user. A request is one
 // compact JSON object on one line of at most 64 KiB; the host answers
 // {"ok":true} or {"error":"..."} on one line and closes.
 //
@@ -51,7 +52,8 @@ public:
                                                QString *error = nullptr);
 
     static QString lockPath(const QString &dataDir);
-    static QString socketName(const QString &dataDir);
+    // Empty (error set) when the private socket folder cannot be used.
+    static QString socketName(const QString &dataDir, QString *error = nullptr);
 
     // The longest request line, newline excluded.
     static constexpr qint64 kLineLimit = 64 * 1024;

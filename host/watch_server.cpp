@@ -15,6 +15,12 @@ WatchServer::WatchServer(HostServices *services, QObject *parent) : QObject(pare
     connect(m_services, &HostServices::watchSettingsChanged, this, &WatchServer::push);
     connect(&m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *socket = m_server.nextPendingConnection()) {
+            if (!socketPeerIsThisUser(socket->socketDescriptor())) {
+                qCWarning(lcHost, "WatchServer: a connection from another user, closed");
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
             m_watches.append(socket);
             connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
                 m_watches.removeAll(socket);
@@ -92,19 +98,26 @@ void WatchServer::push()
 
 QString WatchServer::socketName(const QString &dataDir)
 {
-    return watchSocketName(dataDir);
+    QString error;
+    const QString name = watchSocketName(dataDir, &error);
+    if (name.isEmpty())
+        qCWarning(lcHost).noquote() << "WatchServer: no private folder for the watch socket:" << error;
+    return name;
 }
 
 bool WatchServer::listen(const QString &name)
 {
+    if (name.isEmpty())
+        return false; // socketName() said why
     // A socket file nobody answers on is what a killed host left; one that
-    // answers belongs to a running host and is left alone.
+    // answers belongs to a running host of this user and is left alone.
     QLocalSocket probe;
     probe.connectToServer(name);
-    if (probe.waitForConnected(1000)) {
+    if (probe.waitForConnected(1000) && socketPeerIsThisUser(probe.socketDescriptor())) {
         qCWarning(lcHost).noquote() << "WatchServer: another host answers the watch on" << name << "already";
         return false;
     }
+    probe.abort();
     QLocalServer::removeServer(name);
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server.listen(name)) {

@@ -7,8 +7,9 @@
 class HostServices;
 class QLocalSocket;
 
-// Answers the watch companion over a local socket that only this user can
-// open. Each message is one compact JSON object on one line of at most
+// Answers the watch companion over a local socket in this user's private
+// socket folder (base/watch_socket.h); a connection from a process of
+// another user is closed at once. Each message is one compact JSON object on one line of at most
 // 64 KiB. The watch asks {"action": "getData"} and gets the last settings
 // dictionary App sent for the watch, keys in App's order, or
 // {"error": "no settings yet"} before the first one; every new dictionary
@@ -26,7 +27,8 @@ public:
     // Listens on the name; false (logged) when it cannot, or when another
     // host answers on it already: a running host keeps its watches.
     bool listen(const QString &name);
-    // The socket name for a data directory, shared with the watch.
+    // The socket path for a data directory, shared with the watch; empty
+    // (logged) when the private socket folder cannot be used.
     static QString socketName(const QString &dataDir);
     // The watches connected now.
     qsizetype connectedWatches() const { return m_watches.size(); }

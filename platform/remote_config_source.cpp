@@ -52,8 +52,15 @@ RemoteConfigSource::FetchError DesktopRemoteConfig::read(const QString &path, QH
         return QStringLiteral("%1 not found").arg(QLatin1String(kFileName));
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("%1 cannot be read: %2").arg(QLatin1String(kFileName), file.errorString());
+    // Refused by its size before anything is read, and read at most to the
+    // limit should it grow meanwhile.
+    if (file.size() > kMaxFileBytes)
+        return QStringLiteral("%1 is %2 bytes, over the limit of %3").arg(QLatin1String(kFileName)).arg(file.size()).arg(kMaxFileBytes);
+    const QByteArray bytes = file.read(kMaxFileBytes + 1);
+    if (bytes.size() > kMaxFileBytes)
+        return QStringLiteral("%1 is over the limit of %2 bytes").arg(QLatin1String(kFileName)).arg(kMaxFileBytes);
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError)
         return QStringLiteral("%1 is not valid JSON (%2 at offset %3)")
             .arg(QLatin1String(kFileName), parseError.errorString())

@@ -35,12 +35,15 @@ public:
 // Desktop: the values live in a JSON file in the data directory,
 // remote_config.json, one object from key to value. Texts are taken as
 // they are; numbers and booleans become their JSON text; objects and arrays
-// their compact JSON; null counts as not configured. A missing or malformed
-// file fails the fetch and keeps the values active before it.
+// their compact JSON; null counts as not configured. A missing, malformed or
+// oversized (over kMaxFileBytes) file fails the fetch and keeps the values
+// active before it.
 class DesktopRemoteConfig : public RemoteConfigSource
 {
 public:
     static constexpr auto kFileName = "remote_config.json";
+    // A larger file is refused without being read.
+    static constexpr qint64 kMaxFileBytes = qint64(1) << 20; // 1 MiB
 
     void setSettings(const Settings &settings) override { m_settings = settings; }
     QCoro::Task<FetchError> fetchAndActivate() override;

@@ -29,6 +29,22 @@ void WebViewSurface::setUrl(const QUrl &url)
         return;
     m_url = url;
     emit urlChanged();
+    setFailed(false);
+    if (m_page && !m_url.isEmpty())
+        m_page->load(m_url);
+}
+
+void WebViewSurface::setFailed(bool failed)
+{
+    if (failed == m_failed)
+        return;
+    m_failed = failed;
+    emit failedChanged();
+}
+
+void WebViewSurface::retry()
+{
+    setFailed(false);
     if (m_page && !m_url.isEmpty())
         m_page->load(m_url);
 }
@@ -53,9 +69,15 @@ void WebViewSurface::componentComplete()
         view->setPosition({0, 0});
         view->setSize(size());
     }
-    connect(m_page, &WebPage::pageStarted, this, &WebViewSurface::pageStarted);
+    connect(m_page, &WebPage::pageStarted, this, [this](const QUrl &url) {
+        setFailed(false);
+        emit pageStarted(url);
+    });
     connect(m_page, &WebPage::pageFinished, this, &WebViewSurface::pageFinished);
-    connect(m_page, &WebPage::resourceFailed, this, &WebViewSurface::resourceFailed);
+    connect(m_page, &WebPage::resourceFailed, this, [this](const QUrl &url, const QString &error) {
+        setFailed(true);
+        emit resourceFailed(url, error);
+    });
     m_page->setJavaScriptEnabled(m_javaScript);
     emit availableChanged();
     if (!m_url.isEmpty())

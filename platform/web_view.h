@@ -57,7 +57,8 @@ public:
 //   WebViewSurface { url: ...; javaScriptEnabled: true
 //                    onPageStarted: ...; onPageFinished: ...; onResourceFailed: ... }
 // The page is made once, when the item is complete; each new url is loaded.
-// An empty url loads nothing.
+// An empty url loads nothing. After a failed load `failed` holds until a
+// page starts loading again (retry(), a new url).
 class WebViewSurface : public QQuickItem
 {
     Q_OBJECT
@@ -65,6 +66,7 @@ class WebViewSurface : public QQuickItem
     Q_PROPERTY(QUrl url READ url WRITE setUrl NOTIFY urlChanged)
     Q_PROPERTY(bool javaScriptEnabled READ javaScriptEnabled WRITE setJavaScriptEnabled NOTIFY javaScriptEnabledChanged)
     Q_PROPERTY(bool available READ available NOTIFY availableChanged)
+    Q_PROPERTY(bool failed READ failed NOTIFY failedChanged)
 
 public:
     explicit WebViewSurface(QQuickItem *parent = nullptr);
@@ -74,6 +76,9 @@ public:
     bool javaScriptEnabled() const { return m_javaScript; }
     void setJavaScriptEnabled(bool enabled);
     bool available() const { return !m_page.isNull(); }
+    // The page's last load failed (no network, a page process that could
+    // not start) and nothing has started loading since.
+    bool failed() const { return m_failed; }
     WebPage *page() const { return m_page; }
 
     bool canGoBack() const { return m_page && m_page->canGoBack(); }
@@ -81,12 +86,15 @@ public:
     Q_INVOKABLE void goBack();
     Q_INVOKABLE void goForward();
     Q_INVOKABLE void reload();
+    // Loads the address again after a failure.
+    Q_INVOKABLE void retry();
 
 signals:
     void pageStarted(const QUrl &url);
     void urlChanged();
     void javaScriptEnabledChanged();
     void availableChanged();
+    void failedChanged();
     void pageFinished(const QUrl &url);
     void resourceFailed(const QUrl &url, const QString &error);
 
@@ -97,5 +105,8 @@ protected:
 private:
     QUrl m_url;
     bool m_javaScript = true;
+    void setFailed(bool failed);
+
     QPointer<WebPage> m_page;
+    bool m_failed = false;
 };

@@ -16,6 +16,13 @@ WatchSession::WatchSession(const QString &socketName, QObject *parent) : QObject
     });
     connect(&m_replyLimit, &QTimer::timeout, this, [this] { fail(QStringLiteral("no reply in time")); });
     connect(&m_socket, &QLocalSocket::connected, this, [this] {
+        // Only a host of this user is talked to.
+        if (!socketPeerIsThisUser(m_socket.socketDescriptor())) {
+            qCWarning(lcWatch).noquote() << "WatchSession: the process on" << m_name << "runs as another user, left";
+            m_socket.abort();
+            m_retry.start();
+            return;
+        }
         m_retry.stop();
         m_buffer.clear();
         m_skipping = false;

@@ -10,6 +10,8 @@ import Sumavel
 //       onResourceFailed: (url, error) => ...
 //   }
 // Without a web view on the platform it stays empty (`available` false).
+// With `retryOnFailure`, a page that failed to load is covered by its
+// reason and a "Try Again" button that loads it again.
 Item {
     id: web
     objectName: "appWebView"
@@ -17,6 +19,8 @@ Item {
     property alias url: surface.url
     property alias javaScriptEnabled: surface.javaScriptEnabled
     readonly property alias available: surface.available
+    readonly property alias failed: surface.failed
+    property bool retryOnFailure: false
     // The page itself, for a screen's state class (history, reload).
     readonly property alias surface: surface
 
@@ -31,5 +35,13 @@ Item {
         onPageStarted: (address) => web.pageStarted(address)
         onPageFinished: (address) => web.pageFinished(address)
         onResourceFailed: (address, error) => web.resourceFailed(address, error)
+    }
+
+    RetryPanel {
+        objectName: "webRetry"
+        anchors.fill: parent
+        visible: web.retryOnFailure && surface.failed
+        message: L10n.tr("The page could not be loaded. Check your connection and try again.")
+        onRetry: surface.retry()
     }
 }

@@ -29,6 +29,7 @@ AppScaffold {
         index: page.routeArgs
         onSoundListRequested: tone => AlarmSheets.showSoundList(page, tone).then(chosen => editor && editor.toneChosen(chosen))
         onCloseRequested: record => Navigator.closeScreen(page, record)
+        onAlertRequested: (title, message, button) => Sheets.showSimpleAlert(page, button, message, title)
     }
 
     component RowLabel: Text {

@@ -267,7 +267,16 @@ void AlarmAddScreenState::save()
         record = AlarmRecord::created(values, stamp);
         m_alarms.append(record);
     }
-    AlarmStore::save(m_alarms);
+    if (!AlarmStore::save(m_alarms)) {
+        // Nothing was stored: the list is read again, nothing is scheduled
+        // and the page stays open with what the user chose.
+        m_alarms = AlarmStore::load();
+        const L10n &l10n = L10n::instance();
+        emit alertRequested(l10n.tr(u"Velquor"_s),
+                            l10n.tr(u"This change could not be saved because the app's storage is full."_s),
+                            l10n.tr(u"Ok"_s));
+        return;
+    }
     if (anyDay)
         NotificationService::scheduleAlarm(m_time, record);
     emit closeRequested(QString::fromUtf8(record.toJson()));

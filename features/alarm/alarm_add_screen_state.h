@@ -117,6 +117,9 @@ signals:
     void soundListRequested(const QString &tone);
     // Close the editor with the saved record (JSON text).
     void closeRequested(const QString &record);
+    // The alarm could not be stored: the view shows a one-button alert and
+    // the page stays open.
+    void alertRequested(const QString &title, const QString &message, const QString &button);
 
 private:
     void setTitle(const QString &title);

@@ -38,10 +38,10 @@ QList<OrderedJsonObject> AlarmStore::load()
     return alarms;
 }
 
-void AlarmStore::save(const QList<OrderedJsonObject> &alarms)
+bool AlarmStore::save(const QList<OrderedJsonObject> &alarms)
 {
     QVariantList list;
     for (const OrderedJsonObject &alarm : alarms)
         list << QVariant::fromValue(alarm);
-    Prefs::instance().setString(QLatin1String(kKey), QString::fromUtf8(OrderedJson::write(list)));
+    return Prefs::instance().setString(QLatin1String(kKey), QString::fromUtf8(OrderedJson::write(list)));
 }

@@ -17,5 +17,7 @@ public:
     // are skipped. The stored text is never changed here.
     static QList<OrderedJsonObject> load();
     // Writes the whole list as the text value of MyAlarms.
-    static void save(const QList<OrderedJsonObject> &alarms);
+    // False when the preference store refused the list (it would grow over
+    // its size limit): the stored alarms stay as they were.
+    static bool save(const QList<OrderedJsonObject> &alarms);
 };

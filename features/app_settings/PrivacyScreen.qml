@@ -60,6 +60,7 @@ Rectangle {
             objectName: "privacyWebView"
             anchors.fill: parent
             javaScriptEnabled: true
+            retryOnFailure: true
             url: privacy.pageUrl
             onPageFinished: privacy.hideHud()
             onResourceFailed: privacy.hideHud()

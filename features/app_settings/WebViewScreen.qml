@@ -37,6 +37,7 @@ AppScaffold {
             anchors.top: parent.top
             anchors.bottom: toolbar.top
             javaScriptEnabled: true
+            retryOnFailure: true
             url: browser.pageUrl
         }
         Rectangle {

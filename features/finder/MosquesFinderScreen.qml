@@ -180,5 +180,13 @@ AppScaffold {
         }
     }
 
+    RetryPanel {
+        objectName: "finderRetry"
+        anchors.fill: parent
+        visible: finder.failure !== ""
+        message: finder.failure
+        onRetry: finder.retry()
+    }
+
     Component.onCompleted: finder.start()
 }

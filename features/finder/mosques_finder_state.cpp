@@ -92,6 +92,7 @@ void MosquesFinderState::start()
 
 void MosquesFinderState::search()
 {
+    m_lastWasNext = false;
     fetchPage(PlacesStore::searchUrl());
 }
 
@@ -99,12 +100,30 @@ void MosquesFinderState::loadMore()
 {
     if (m_loading || !m_morePages)
         return; // one request per token
+    m_lastWasNext = true;
     fetchPage(PlacesStore::nextPageUrl(m_token));
+}
+
+void MosquesFinderState::retry()
+{
+    if (m_loading || !m_unreachable)
+        return;
+    // Asked anew: the position or the addresses may have changed meanwhile.
+    if (m_lastWasNext)
+        fetchPage(PlacesStore::nextPageUrl(m_token));
+    else
+        search();
+}
+
+QString MosquesFinderState::failure() const
+{
+    return m_unreachable ? L10n::instance().tr(QStringLiteral("No Internet Connection")) : QString();
 }
 
 QCoro::Task<void> MosquesFinderState::fetchPage(QUrl url)
 {
     QPointer<MosquesFinderState> self(this);
+    m_unreachable = false;
     m_loading = true;
     emit changed();
     ProgressHud::show(m_screen);
@@ -120,6 +139,7 @@ void MosquesFinderState::handleResponse(const PlacesStore::Fetched &fetched)
     if (fetched.outcome == PlacesStore::Outcome::TransportFailure) {
         ProgressHud::dismiss();
         NetworkGuard::showNoInternet(m_screen);
+        m_unreachable = true; // the page stays with the reason and a retry
         redraw();
         return;
     }

@@ -55,6 +55,7 @@ class MosquesFinderState : public QObject
     Q_PROPERTY(bool footerShown READ footerShown NOTIFY changed)
     Q_PROPERTY(double headingOffset READ headingOffset NOTIFY headingOffsetChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(QString failure READ failure NOTIFY changed)
 
 public:
     explicit MosquesFinderState(QObject *parent = nullptr);
@@ -67,6 +68,9 @@ public:
     bool footerShown() const { return m_footer; }
     double headingOffset() const { return m_headingOffset; }
     bool loading() const { return m_loading; }
+    // Why the last page could not be had (no network), shown with a retry;
+    // empty otherwise.
+    QString failure() const;
 
     // 360 − m for a magnetic heading m above 180, else −m.
     static double offsetFor(double magneticHeading);
@@ -78,6 +82,8 @@ public:
     Q_INVOKABLE void search();
     // The next page; ignored while a page is being fetched.
     Q_INVOKABLE void loadMore();
+    // The retry of the page that could not be had.
+    Q_INVOKABLE void retry();
     // A tap on the row: the view shows the directions sheet.
     Q_INVOKABLE void selectRow(int row);
     // The directions sheet chose a map application (0: Apple's, 1: Google's).
@@ -108,5 +114,7 @@ private:
     bool m_footer = false;
     double m_headingOffset = 0;
     bool m_loading = false;
+    bool m_lastWasNext = false; // the page asked for last was a next page
+    bool m_unreachable = false;
     CompassSubscription *m_compass = nullptr;
 };

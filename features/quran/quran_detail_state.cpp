@@ -436,14 +436,18 @@ QCoro::Task<void> QuranDetailState::_playQuran(int n)
         co_return;
     }
 
-    const bool online = co_await NetworkGuard::ensureOnline(m_screen);
-    if (alive.expired())
-        co_return;
-    if (!online) {
-        m_loadingRows.remove(r);
-        m_activeRows.remove(r);
-        redraw();
-        co_return;
+    // Only a hosted store is fetched over the network: a recitation held in
+    // the embedded store on this machine plays offline.
+    if (Cloud::needsNetwork()) {
+        const bool online = co_await NetworkGuard::ensureOnline(m_screen);
+        if (alive.expired())
+            co_return;
+        if (!online) {
+            m_loadingRows.remove(r);
+            m_activeRows.remove(r);
+            redraw();
+            co_return;
+        }
     }
     QString error;
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))

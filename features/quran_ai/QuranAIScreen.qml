@@ -144,6 +144,18 @@ Rectangle {
         }
     }
 
+    // What kept the question from being sent, over the suggestions.
+    RetryPanel {
+        objectName: "quranAIRetry"
+        anchors.top: bar.bottom
+        anchors.bottom: box.top
+        width: parent.width
+        visible: aiState.failure !== ""
+        color: QColors.quranAIBG
+        message: aiState.failure
+        onRetry: aiState.retry()
+    }
+
     Rectangle {
         id: box
         anchors.bottom: filler.top

@@ -2,6 +2,7 @@
 #include "base/log_categories.h"
 
 #include "chat_manager.h"
+#include "gemini_manager.h"
 #include "core/l10n.h"
 #include "core/navigation/app_routes.h"
 #include "core/navigation/navigator.h"
@@ -197,6 +198,28 @@ void QuranAIScreenState::sendClicked()
     _askQuestion();
 }
 
+QString QuranAIScreenState::failure() const
+{
+    switch (m_failure) {
+    case Failure::Offline:
+        return L10n::instance().tr(u"No Internet Connection"_s);
+    case Failure::NotSetUp:
+        return L10n::instance().tr(u"The assistant is not set up in this version of the app."_s);
+    case Failure::None:
+        break;
+    }
+    return {};
+}
+
+void QuranAIScreenState::retry()
+{
+    if (m_failure == Failure::None || m_sending)
+        return;
+    m_failure = Failure::None;
+    emit changed();
+    _askQuestion();
+}
+
 QCoro::Task<void> QuranAIScreenState::_askQuestion()
 {
     QPointer<QuranAIScreenState> self(this);
@@ -209,9 +232,22 @@ QCoro::Task<void> QuranAIScreenState::_askQuestion()
         showQuranAIAlert(m_screen, L10n::instance().tr(u"Please Ask Something"_s));
         co_return;
     }
-    const bool online = co_await NetworkGuard::ensureOnline(m_screen);
-    if (!self || !shown() || !online)
+    // Without an assistant address (a build that sets none) nothing can
+    // answer: said at once, before any room is made.
+    if (GeminiManager::endpoint().isEmpty()) {
+        qCWarning(lcQuran).noquote() << u"QuranAIScreen: no assistant address is set, the question is not sent"_s;
+        m_failure = Failure::NotSetUp;
+        emit changed();
         co_return;
+    }
+    const bool online = co_await NetworkGuard::ensureOnline(m_screen);
+    if (!self || !shown())
+        co_return;
+    if (!online) {
+        m_failure = Failure::Offline;
+        emit changed();
+        co_return;
+    }
     m_asked = question;
     FirAnalytics::logEvent(u"quran_ai_ask_question"_s);
     m_ready = false;

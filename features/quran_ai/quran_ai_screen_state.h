@@ -57,6 +57,7 @@ class QuranAIScreenState : public QObject
     Q_PROPERTY(bool sending READ sending NOTIFY changed)
     Q_PROPERTY(bool editing READ editing NOTIFY changed)
     Q_PROPERTY(bool rightAligned READ rightAligned NOTIFY changed)
+    Q_PROPERTY(QString failure READ failure NOTIFY changed)
 
 public:
     static constexpr auto kTemplateKey = "questionstemplate";
@@ -76,6 +77,9 @@ public:
     bool editing() const { return m_editing; }
     bool rightAligned();
     std::optional<QString> roomId() const { return m_roomId; }
+    // Why the last question could not be sent (no network, no assistant in
+    // this build), shown with a retry; empty otherwise.
+    QString failure() const;
 
     // Where the suggestions file is read from (tests use their own).
     static void setAssetPath(const QString &path);
@@ -84,6 +88,8 @@ public:
     Q_INVOKABLE void focusChanged(bool focused);
     Q_INVOKABLE void didSelect(const QString &suggestion);
     Q_INVOKABLE void sendClicked();
+    // Sends the question that could not be sent again.
+    Q_INVOKABLE void retry();
     Q_INVOKABLE void openHistory();
     Q_INVOKABLE void back();
 
@@ -111,5 +117,7 @@ private:
     bool m_ready = true;
     bool m_sending = false;
     bool m_editing = false;
+    enum class Failure { None, Offline, NotSetUp };
+    Failure m_failure = Failure::None;
     std::optional<QString> m_strLang;
 };

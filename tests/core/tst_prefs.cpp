@@ -10,6 +10,8 @@
 
 #include <QFile>
 #include <QDir>
+#include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -38,6 +40,9 @@ private slots:
     void damagedStoreIsReplacedByTheLastGoodVersion_data();
     void damagedStoreIsReplacedByTheLastGoodVersion();
     void bothVersionsDamagedStartsEmptyAndKeepsThemAside();
+    void singleBitFlipsLoseNoList_data();
+    void singleBitFlipsLoseNoList();
+    void damagedValueWithoutGoodCopyIsLoggedAndKeptAside();
     void valuesOverTheSizeLimitsAreRefused_data();
     void valuesOverTheSizeLimitsAreRefused();
     void themeDefaults();
@@ -411,6 +416,124 @@ void TestPrefs::bothVersionsDamagedStartsEmptyAndKeepsThemAside()
     const QDir folder(QFileInfo(path).path());
     QCOMPARE(folder.entryList({QStringLiteral("preferences.json.corrupt-*")}).size(), 1);
     QCOMPARE(folder.entryList({QStringLiteral("preferences.json.1.corrupt-*")}).size(), 1);
+}
+
+void TestPrefs::singleBitFlipsLoseNoList_data()
+{
+    QTest::addColumn<QString>("list"); // the key whose entry and sum are hit; empty: anywhere in the file
+    QTest::newRow("alarms") << QStringLiteral("MyAlarms");
+    QTest::newRow("tasbih counters") << QStringLiteral("Tasbihs_Local_Encoded");
+    QTest::newRow("favourites") << QStringLiteral("QuranFavorites_Local_Keys");
+    QTest::newRow("anywhere") << QString();
+}
+
+// A seeded sweep of single-bit flips of the store file (in one list's entry
+// and its sum, or anywhere): every start after one has all three lists as
+// the user left them, and the save that follows leaves the last good
+// version good.
+void TestPrefs::singleBitFlipsLoseNoList()
+{
+    QFETCH(QString, list);
+    TestDataDir dir;
+    Prefs &p = Prefs::instance();
+    storeUserValues(p);
+    const QString path = p.path();
+    const QString previous = Prefs::previousPath(path);
+    const QByteArray good = readAll(path);
+    const QByteArray goodPrevious = readAll(previous);
+    QVERIFY(!goodPrevious.isEmpty());
+    QList<qsizetype> positions;
+    qsizetype start = 0;
+    for (const QByteArray &line : good.split('\n')) {
+        if (list.isEmpty() || line.contains('"' + list.toUtf8() + '"'))
+            for (qsizetype i = 0; i < line.size(); ++i)
+                positions << start + i;
+        start += line.size() + 1;
+    }
+    QVERIFY(positions.size() > 20);
+
+    // The lines of each start are checked, not shown: 300 starts say much.
+    static QStringList *lines = nullptr;
+    QStringList logged;
+    lines = &logged;
+    const QtMessageHandler previousHandler = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+        if (lines)
+            lines->append(m);
+    });
+    auto restoreHandler = qScopeGuard([&] {
+        qInstallMessageHandler(previousHandler);
+        lines = nullptr;
+    });
+
+    QRandomGenerator random(4700u + quint32(qHash(list)));
+    constexpr int kFlips = 300;
+    int parsed = 0;
+    int repaired = 0;
+    QDir folder(QFileInfo(path).path());
+    for (int i = 0; i < kFlips; ++i) {
+        const qsizetype at = positions.at(random.bounded(int(positions.size())));
+        const int bit = random.bounded(8);
+        QByteArray bytes = good;
+        bytes[at] = char(bytes.at(at) ^ (1 << bit));
+        for (const QString &aside : folder.entryList({QStringLiteral("preferences.json*.corrupt-*")}))
+            QVERIFY(folder.remove(aside));
+        QVERIFY(writeAll(path, bytes));
+        QVERIFY(writeAll(previous, goodPrevious));
+        if (QJsonDocument::fromJson(bytes).isObject())
+            ++parsed;
+        logged.clear();
+        p.init(path);
+        const QString flip = QStringLiteral("bit %1 of byte %2 ('%3')").arg(bit).arg(at).arg(QLatin1Char(good.at(at)));
+        const auto same = [&](const char *key) {
+            return p.value(QLatin1String(key)) == TypedStoreFile::parse(good).values.value(QLatin1String(key));
+        };
+        QVERIFY2(same("MyAlarms") && same("QuranFavorites_Local_Keys") && same("Tasbihs_Local_Encoded"),
+                 qPrintable(flip + QStringLiteral(" lost a list; logged: ") + logged.join(QStringLiteral(" | "))));
+        if (!logged.isEmpty())
+            ++repaired;
+        // The damaged content is never kept as the last good version.
+        p.setInt(QStringLiteral("App_Open_Count"), 3);
+        QVERIFY(p.flush());
+        const TypedStoreFile::LoadResult kept = TypedStoreFile::load(previous);
+        QVERIFY2(kept.status == TypedStoreFile::Status::Ok && kept.skippedKeys.isEmpty() && kept.missingKeys.isEmpty()
+                     && kept.values.value(QStringLiteral("MyAlarms")) == p.value(QStringLiteral("MyAlarms")),
+                 qPrintable(flip + QStringLiteral(": the last good version was overwritten")));
+    }
+    restoreHandler.dismiss();
+    qInstallMessageHandler(previousHandler);
+    lines = nullptr;
+    qInfo().noquote() << QStringLiteral("%1 flips, %2 left the file parsing, %3 starts repaired the store, no list lost")
+                             .arg(kFlips)
+                             .arg(parsed)
+                             .arg(repaired);
+    QVERIFY(parsed > 0);
+}
+
+// A damaged value the last good version does not hold (it was written in
+// the last save) is dropped with a log line, and the damaged file is kept.
+void TestPrefs::damagedValueWithoutGoodCopyIsLoggedAndKeptAside()
+{
+    TestDataDir dir;
+    Prefs &p = Prefs::instance();
+    storeUserValues(p);
+    p.setStringList(QStringLiteral("Fresh_List"), {QStringLiteral("a"), QStringLiteral("b")});
+    QVERIFY(p.flush());
+    const QString path = p.path();
+    QByteArray bytes = readAll(path);
+    const qsizetype at = bytes.indexOf("\"Fresh_List\"");
+    QVERIFY(at > 0);
+    bytes[at + 1] = 'f'; // the key no longer matches its sum
+    QVERIFY(writeAll(path, bytes));
+    LogCapture log;
+    p.init(path);
+    QVERIFY(!p.contains(QStringLiteral("Fresh_List")) && !p.contains(QStringLiteral("fresh_List")));
+    checkUserValues(p);
+    QCOMPARE(log.lines().filter(QRegularExpression(
+                 QStringLiteral("^Prefs: damaged value (Fresh_List|fresh_List) dropped, the last good version .* holds none "
+                                "- the damaged store kept as .*corrupt-"))).size(), 2);
+    const QStringList aside = QDir(QFileInfo(path).path()).entryList({QStringLiteral("preferences.json.corrupt-*")});
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(readAll(QFileInfo(path).path() + QLatin1Char('/') + aside.first()), bytes);
 }
 
 void TestPrefs::valuesOverTheSizeLimitsAreRefused_data()

@@ -64,7 +64,8 @@ void TestPrefsCrash::killedWriterLeavesCompleteStore()
 
         const auto loaded = TypedStoreFile::load(path);
         QCOMPARE(loaded.status, TypedStoreFile::Status::Ok);
-        QVERIFY(loaded.skippedKeys.isEmpty());
+        // Every entry matches its check sum, and none lost its entry.
+        QVERIFY(loaded.skippedKeys.isEmpty() && loaded.missingKeys.isEmpty());
         for (auto it = initial.cbegin(); it != initial.cend(); ++it)
             QCOMPARE(loaded.values.value(it.key()), it.value());
         const int counter = loaded.values.value(QStringLiteral("counter")).toInt();
@@ -79,7 +80,7 @@ void TestPrefsCrash::killedWriterLeavesCompleteStore()
         if (QFile::exists(previous)) {
             const auto kept = TypedStoreFile::load(previous);
             QCOMPARE(kept.status, TypedStoreFile::Status::Ok);
-            QVERIFY(kept.skippedKeys.isEmpty());
+            QVERIFY(kept.skippedKeys.isEmpty() && kept.missingKeys.isEmpty());
             for (auto it = initial.cbegin(); it != initial.cend(); ++it)
                 QCOMPARE(kept.values.value(it.key()), it.value());
             const int keptCounter = kept.values.value(QStringLiteral("counter")).toInt();

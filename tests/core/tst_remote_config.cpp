@@ -307,6 +307,9 @@ void TestRemoteConfig::desktopFileMissingOrMalformedKeepsStoredValues_data()
     QTest::newRow("array") << QByteArray(R"(["Ramadan_Start_Date"])")
                            << "Config not fetched: remote_config.json is not a JSON object";
     QTest::newRow("text") << QByteArray(R"("18-2-2026")") << "Config not fetched: remote_config.json is not ";
+    // A file 200 MB long (sparse on disk): refused by its size, never read.
+    QTest::newRow("200 MB") << QByteArray("oversize")
+                            << "Config not fetched: remote_config.json is 209715200 bytes, over the limit of 1048576";
 }
 
 void TestRemoteConfig::desktopFileMissingOrMalformedKeepsStoredValues()
@@ -317,8 +320,13 @@ void TestRemoteConfig::desktopFileMissingOrMalformedKeepsStoredValues()
     TestDataDir dir;
     FakeClock clock;
     startBackend();
-    if (!content.isNull())
+    if (content == "oversize") {
+        writeFile(remoteFile(), R"({"Ramadan_Start_Date": "18-2-2026"})");
+        QFile file(remoteFile());
+        QVERIFY(file.resize(200 << 20));
+    } else if (!content.isNull()) {
         writeFile(remoteFile(), content);
+    }
     Prefs::instance().setString(key("Ramadan_Start_Date"), QStringLiteral("1-3-2025"));
     Prefs::instance().setInt(key("token_limit_gemini"), 700);
     Prefs::instance().setString(key("HomeScreenType"), QStringLiteral("0"));

@@ -1,6 +1,7 @@
 #include "fakes/test_main.h"
 #include "fakes/fixture_server.h"
 #include "fakes/test_support.h"
+#include "base/watch_socket.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -48,7 +49,7 @@ QStringList linesOf(const QString &path)
 QString socketName(const QString &dataDir)
 {
     const QByteArray hash = QCryptographicHash::hash(QDir(dataDir).absolutePath().toUtf8(), QCryptographicHash::Sha1);
-    return "sumavel-host-" + QString::fromLatin1(hash.toHex().left(12));
+    return privateSocketPath("sumavel-host-" + QString::fromLatin1(hash.toHex().left(12)));
 }
 
 // Waits until a host answers on the data folder's socket; false when the

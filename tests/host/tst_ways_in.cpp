@@ -13,6 +13,7 @@
 // within an entry the hosts run side by side, each on a data folder of its own.
 #include "fakes/test_main.h"
 #include "fakes/test_support.h"
+#include "base/watch_socket.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -174,7 +175,7 @@ bool finishIntro(const QString &dataDir)
 QString socketName(const QString &dataDir)
 {
     const QByteArray hash = QCryptographicHash::hash(QDir(dataDir).absolutePath().toUtf8(), QCryptographicHash::Sha1);
-    return u"sumavel-host-"_s + QString::fromLatin1(hash.toHex().left(12));
+    return privateSocketPath(u"sumavel-host-"_s + QString::fromLatin1(hash.toHex().left(12)));
 }
 
 bool answers(const QString &dataDir)

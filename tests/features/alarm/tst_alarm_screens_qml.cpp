@@ -10,6 +10,10 @@
 #include "fakes/quick_support.h"
 #include "features/alarm/alarm_record.h"
 #include "features/alarm/alarm_store.h"
+#include "core/prefs.h"
+#include "base/typed_store_file.h"
+
+#include <QFileInfo>
 
 #include <QQuickItem>
 #include <QQuickView>
@@ -26,6 +30,7 @@ private slots:
     void cleanup();
     void addEditAndToneSheet();
     void limitAlertAtTen();
+    void fullStoreRefusesTheAlarmAndSaysSo();
     void swipeAndDelete();
     void rightToLeft();
 
@@ -101,6 +106,35 @@ void TestAlarmScreensQml::storeAlarms(int count)
         alarms << AlarmRecord::created({titles[i % 5], true, days, at(5, QTime(5 + i, 7)), u"Alarm1"_s}, 1772700000 + i);
     }
     AlarmStore::save(alarms);
+}
+
+// The preference store is near its size limit: "Save" stores nothing,
+// schedules nothing and says why; the page stays open.
+void TestAlarmScreensQml::fullStoreRefusesTheAlarmAndSaysSo()
+{
+    Prefs &prefs = Prefs::instance();
+    const QString chunk(TypedStoreFile::kMaxValueBytes - 200, QLatin1Char('x'));
+    int filled = 0;
+    while (prefs.setString(u"filler%1"_s.arg(filled), chunk))
+        ++filled;
+    QVERIFY(filled >= 15);
+    QVERIFY(prefs.flush());
+    // Room left for less than one alarm.
+    const qint64 left = TypedStoreFile::kMaxFileBytes - QFileInfo(prefs.path()).size();
+    if (left > 300)
+        QVERIFY(prefs.setString(u"fillerLast"_s, QString(left - 150, QLatin1Char('x'))));
+    QVERIFY(prefs.flush());
+
+    QVERIFY(open(u"alarm"_s, u"alarmScreen"_s));
+    tap(item(u"alarmAddButton"_s));
+    QVERIFY(waitForShown(m_view->rootObject(), u"alarmAddScreen"_s));
+    tap(item(u"alarmSaveButton"_s));
+    QQuickItem *message = waitForShown(m_view->rootObject(), u"alertMessage"_s);
+    QVERIFY(message);
+    QCOMPARE(message->property("text").toString(),
+             L10n::instance().tr(u"This change could not be saved because the app's storage is full."_s));
+    QVERIFY(item(u"alarmAddScreen"_s));
+    QVERIFY(AlarmStore::load().isEmpty());
 }
 
 void TestAlarmScreensQml::addEditAndToneSheet()

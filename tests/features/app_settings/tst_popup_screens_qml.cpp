@@ -34,6 +34,8 @@ private slots:
     void privacyHeadingInEveryLanguage();
     void webPageWithoutAddressShowsNoOverlay();
     void webPageEncodesItsAddress();
+    void failedPageShowsTheReasonAndARetry_data();
+    void failedPageShowsTheReasonAndARetry();
     void contactUs_data();
     void contactUs();
     void forcedUpdateCannotBeLeft();
@@ -128,6 +130,50 @@ void TestPopupScreens::webPageWithoutAddressShowsNoOverlay()
     QVERIFY(m_web->pages.first()->loaded.isEmpty());
     QCOMPARE(find(u"webBack"_s)->opacity(), 0.35);
     QCOMPARE(find(u"webForward"_s)->opacity(), 0.35);
+}
+
+void TestPopupScreens::failedPageShowsTheReasonAndARetry_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QVariant>("args");
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("language");
+    const QVariant page = QVariantMap{{u"title"_s, u"Hijri"_s}, {u"url"_s, u"https://en.wikipedia.org/wiki/Hijri_year"_s}};
+    QTest::newRow("privacy") << u"privacy"_s << QVariant() << u"privacyScreen"_s << u"en"_s;
+    QTest::newRow("web page") << u"webView"_s << page << u"webViewScreen"_s << u"en"_s;
+    QTest::newRow("web page in Urdu") << u"webView"_s << page << u"webViewScreen"_s << u"ur"_s;
+}
+
+// Offline, the page's load fails: in place of a blank page the reason and a
+// "Try Again" button, which loads the page again and goes when it starts.
+void TestPopupScreens::failedPageShowsTheReasonAndARetry()
+{
+    QFETCH(QString, route);
+    QFETCH(QVariant, args);
+    QFETCH(QString, screen);
+    QFETCH(QString, language);
+    L10n::instance().setLanguage(language);
+    QVERIFY(open(route, args, screen));
+    QTRY_COMPARE(m_web->pages.size(), 1);
+    FakeWebPage *page = m_web->pages.first();
+    QTRY_COMPARE(page->loaded.size(), 1);
+    QVERIFY(!find(u"webRetry"_s));
+    page->fail(u"net::ERR_INTERNET_DISCONNECTED"_s);
+    QQuickItem *panel = waitFor(u"webRetry"_s);
+    QVERIFY(panel);
+    const QString message = findShown(panel, u"retryMessage"_s)->property("text").toString();
+    QCOMPARE(message, L10n::instance().tr(u"The page could not be loaded. Check your connection and try again."_s));
+    QCOMPARE(language == u"en"_s, message.startsWith(u"The page"_s));
+    QQuickItem *retry = findShown(panel, u"retryButton"_s);
+    QVERIFY(retry);
+    QVERIFY2(waitForTappable(retry), qPrintable(describeItem(retry)));
+    click(retry);
+    QTRY_COMPARE(page->loaded.size(), 2);
+    QCOMPARE(page->loaded.last(), page->loaded.first());
+    QVERIFY(!find(u"webRetry"_s));
+    page->start();
+    page->finish();
+    QVERIFY(!find(u"webRetry"_s));
 }
 
 void TestPopupScreens::webPageEncodesItsAddress()

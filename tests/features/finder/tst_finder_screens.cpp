@@ -45,6 +45,7 @@ private slots:
     void emptyFirstPageShowsTheAlert();
     void refusedNextPageKeepsTheRows();
     void failuresAreShownAndRowsStay();
+    void offlineShowsTheReasonAndARetry();
     void arrowsFollowTheHeading();
     void rowOffersDirections();
     void mapShowsEveryPlaceAndItsCallouts();
@@ -60,6 +61,7 @@ private:
     QQuickItem *find(const QString &name) const { return findShown(m_view->contentItem(), name); }
     QQuickItem *waitFor(const QString &name) const { return waitForShown(m_view->contentItem(), name); }
     void click(QQuickItem *item);
+    void placesAtAnAddressNobodyAnswers();
     void chooseInSheet(int position);
     QString url(const QString &query) const { return u"/maps/api/place/search/json?"_s + query; }
 
@@ -213,14 +215,45 @@ void TestFinderScreens::refusedNextPageKeepsTheRows()
     QVERIFY(finder()->footerShown());
 }
 
-void TestFinderScreens::failuresAreShownAndRowsStay()
+// The places are asked for where nobody listens, as with no network.
+void TestFinderScreens::placesAtAnAddressNobodyAnswers()
 {
-    // Nobody listens: "No Internet Connection", no box left, nothing logged with the key.
     QTcpServer probe;
     QVERIFY(probe.listen(QHostAddress::LocalHost));
     const quint16 port = probe.serverPort();
     probe.close();
     AddressSettings::setOverride(QString::fromLatin1(AddressSettings::kPlacesBaseUrl), u"http://127.0.0.1:%1"_s.arg(port));
+}
+
+// No network when the finder opens: the page says so and offers a retry
+// (not a blank page); once the network is back, a tap on it shows the list.
+void TestFinderScreens::offlineShowsTheReasonAndARetry()
+{
+    placesAtAnAddressNobodyAnswers();
+    openFinder();
+    QQuickItem *panel = waitFor(u"finderRetry"_s);
+    QVERIFY(panel);
+    QCOMPARE(findShown(panel, u"retryMessage"_s)->property("text").toString(),
+             L10n::instance().tr(u"No Internet Connection"_s));
+    QQuickItem *retry = findShown(panel, u"retryButton"_s);
+    QVERIFY(retry);
+    QCOMPARE(finder()->rows()->rowCount(), 0);
+    // The short notice goes; the reason and the retry stay.
+    QVERIFY(waitUntil([&] { return !find(u"noInternetNotice"_s); }));
+    QVERIFY(find(u"finderRetry"_s));
+
+    AddressSettings::setOverride(QString::fromLatin1(AddressSettings::kPlacesBaseUrl), m_server.baseUrl());
+    QVERIFY2(waitForTappable(retry), qPrintable(describeItem(retry)));
+    click(retry);
+    QVERIFY(waitUntil([&] { return finder()->rows()->rowCount() == 20; }));
+    QVERIFY(waitUntil([&] { return !find(u"finderRetry"_s); }));
+    QVERIFY(waitFor(u"finderRowName"_s));
+}
+
+void TestFinderScreens::failuresAreShownAndRowsStay()
+{
+    // Nobody listens: "No Internet Connection", no box left, nothing logged with the key.
+    placesAtAnAddressNobodyAnswers();
     openFinder();
     QVERIFY(waitFor(u"noInternetNotice"_s));
     QVERIFY(!ProgressHud::isShowing());

@@ -85,6 +85,7 @@ private slots:
     void recitationSignsInDownloadsDecodesAndAdvances();
     void hostAnswerOtherThanTruePlaysTheDownload();
     void downloadThatNeverEndsLeavesNoFile();
+    void embeddedRecitationPlaysWithoutNetwork();
     void recitationWithoutOutputLeavesTheCardIdle_data();
     void recitationWithoutOutputLeavesTheCardIdle();
 
@@ -476,6 +477,40 @@ void TestQuranScreens::hostAnswerOtherThanTruePlaysTheDownload()
     QVERIFY(waitUntil([&] { return !reader()->isPlayingRow(0) && reader()->activeRows().isEmpty(); }));
     QTest::qWait(500);
     QCOMPARE(m_audio->calls().filter(u"play "_s).size(), 1);
+}
+
+// No network at all: a verse held in the embedded store on this machine is
+// fetched from it and played at a tap on its card's "play"; the network
+// probe is not even asked.
+void TestQuranScreens::embeddedRecitationPlaysWithoutNetwork()
+{
+    int probes = 0;
+    NetworkGuard::setCheck([&probes]() -> QCoro::Task<bool> {
+        ++probes;
+        co_return false;
+    });
+    m_cloud = std::make_unique<TestCloud>();
+    QVERIFY(m_cloud->ok());
+    m_cloud->signInAnonymously();
+    putRecitation(u"S001A001.amr"_s);
+    openRoute(AppRoute::quranDetail, QVariant(1), u"quranDetailScreen"_s);
+    QVERIFY(waitUntil([&] { return reader() && reader()->loaded(); }));
+    QQuickItem *play = nullptr;
+    QVERIFY(waitUntil([&] {
+        play = findItem(findItem(find(u"quranVerseList"_s), u"quranVerse_0"_s), u"quranVersePlay"_s);
+        return play != nullptr;
+    }));
+    QVERIFY2(waitForTappable(play), qPrintable(describeItem(play)));
+    const QPointF centre = play->mapToScene(QPointF(play->width() / 2, play->height() / 2));
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
+    QVERIFY(waitUntil([&] { return reader()->isPlayingRow(0); }));
+    QCOMPARE(m_audio->calls().filter(u"play "_s).size(), 1);
+    QVERIFY(!NetworkGuard::instance().noticeShowing());
+    QCOMPARE(probes, 0);
+    QVERIFY(waitUntil([&] {
+        QQuickItem *image = findItem(findItem(find(u"quranVerseList"_s), u"quranVerse_0"_s), u"quranVersePlayImage"_s);
+        return image && image->property("name").toString() == u"stop"_s;
+    }));
 }
 
 void TestQuranScreens::downloadThatNeverEndsLeavesNoFile()

@@ -14,6 +14,7 @@
 #include "features/app_settings/settings_fakes.h"
 
 #include "app/app_root.h"
+#include "core/l10n.h"
 #include "core/navigation/app_routes.h"
 #include "core/navigation/navigator.h"
 #include "core/network_guard.h"
@@ -133,6 +134,48 @@ private slots:
         QCOMPARE(alertText(), u"Please Ask Something"_s);
         QCOMPARE(page->placeholder(), u"What would you like to ask?"_s);
         QVERIFY(m_server->bodies().isEmpty());
+    }
+
+    void questionThatCannotBeSentSaysWhyWithARetry_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no network") << u"offline"_s << u"No Internet Connection"_s;
+        QTest::newRow("no assistant address") << u"no address"_s
+                                              << u"The assistant is not set up in this version of the app."_s;
+    }
+
+    // Send cannot reach the assistant: the page says why, over the
+    // suggestions, with "Try Again"; once the cause is gone, a tap on it
+    // sends the question as typed.
+    void questionThatCannotBeSentSaysWhyWithARetry()
+    {
+        QFETCH(QString, cause);
+        QFETCH(QString, message);
+        bool online = cause != u"offline"_s;
+        NetworkGuard::setCheck([&online]() -> QCoro::Task<bool> { co_return online; });
+        if (cause == u"no address"_s)
+            AddressSettings::setOverride(QString::fromLatin1(AddressSettings::kAssistantUrl), QString());
+        open(AppRoute::quranAI, {});
+        QuranAIScreenState *page = startPage();
+        QVERIFY(page);
+        const QString question = page->groups()->groups().first().items.first();
+        tap(u"quranAIQuestionText"_s);
+        tap(u"quranAISendButton"_s);
+        QVERIFY(waitForShown(m_view->contentItem(), u"quranAIRetry"_s));
+        QCOMPARE(textOf(u"retryMessage"_s), L10n::instance().tr(message));
+        QVERIFY(!chatRoom());
+        QVERIFY(m_server->bodies().isEmpty());
+        QCOMPARE(page->question(), question);
+
+        online = true;
+        AddressSettings::setOverride(QString::fromLatin1(AddressSettings::kAssistantUrl), m_server->baseUrl());
+        NetworkGuard::dismiss();
+        tap(u"retryButton"_s);
+        QVERIFY(waitUntil([&] { return chatRoom() != nullptr; }));
+        QVERIFY(waitUntil([&] { return m_server->bodies().size() == 1; }));
+        QCOMPARE(promptOf(m_server->bodies().first()), u"user: "_s + question);
+        QVERIFY(page->failure().isEmpty());
     }
 
     void suggestionOpensARoomThatAsksAndTypes()
