@@ -453,8 +453,11 @@ void TestAccountScreens::deletionSignedOutElsewhereAsksForLoginAgain()
 
     // The other device: a reset link followed with a new password.
     QCOMPARE(QCoro::waitFor(Cloud::auth()->sendPasswordResetEmail(u"amina@example.com"_s)), QString());
-    const QString link = linkIn(outbox().last());
-    QVERIFY(link.contains(u"mode=resetPassword"_s));
+    QString link;
+    for (const QString &mail : outbox())
+        if (linkIn(mail).contains(u"mode=resetPassword"_s))
+            link = linkIn(mail);
+    QVERIFY(!link.isEmpty());
     QCOMPARE(EmbeddedCloudAuth::applyActionLink(QUrl(link), u"new-secret-2"_s), QString());
 
     click(find(u"profileDelete"_s));
@@ -463,8 +466,16 @@ void TestAccountScreens::deletionSignedOutElsewhereAsksForLoginAgain()
     QCOMPARE(check.first, u"Security Check"_s);
     QCOMPARE(check.second, u"This operation requires recent authentication. Please log in again to proceed."_s);
     QVERIFY(waitFor(u"loginScreen"_s));
-    QVERIFY(document(u"users/"_s + uid).exists);
-    QVERIFY(document(u"tasbih_data/"_s + uid + u"-1"_s).exists);
+    // Nothing is gone before the new sign-in (read from the store: this
+    // device is signed out of the account).
+    const auto stored = [](const QString &path) {
+        QSqlQuery query(CloudBackend::instance().database());
+        query.prepare(u"SELECT COUNT(*) FROM documents WHERE collection || '/' || id = ?"_s);
+        query.addBindValue(path);
+        return query.exec() && query.next() && query.value(0).toInt() == 1;
+    };
+    QVERIFY(stored(u"users/"_s + uid));
+    QVERIFY(stored(u"tasbih_data/"_s + uid + u"-1"_s));
 
     LoginState *login = state<LoginState>(u"loginScreen"_s);
     QVERIFY(login);
@@ -475,7 +486,8 @@ void TestAccountScreens::deletionSignedOutElsewhereAsksForLoginAgain()
         const std::optional<CloudUser> user = Cloud::auth()->currentUser();
         return user && user->anonymous && user->uid != uid;
     }, 15000));
-    QVERIFY(!document(u"tasbih_data/"_s + uid + u"-1"_s).exists);
+    QVERIFY(!stored(u"users/"_s + uid));
+    QVERIFY(!stored(u"tasbih_data/"_s + uid + u"-1"_s));
     QCOMPARE(QCoro::waitFor(Cloud::auth()->signInWithEmail(u"amina@example.com"_s, u"new-secret-2"_s)).error,
              u"invalid-credential"_s);
 }
