@@ -8,8 +8,9 @@
 // scrolled by the same steps).
 //
 // A row also fails on a silent failure: a tap after which our code logs a
-// failure (a line of one of our categories with "failed", "error" or an SQL
-// error) while the screen shows nothing new to tell the user.
+// failure (a line of one of our categories with "failed", "error", an SQL
+// error, or a sound or download that did not happen) while the screen shows
+// nothing new to tell the user.
 //
 // A row fails on a QML warning or error (the test main makes them fatal), on
 // a control that changes nothing a user or the system could notice (what is
@@ -85,7 +86,7 @@ const QList<Allowed> &allowedStill()
 bool isFailureLine(const QString &category, const QString &line)
 {
     static const QRegularExpression failure(
-        u"failed|error|no such (table|column)|has no column|constraint|database is locked|SQL"_s,
+        u"failed|error|not downloaded|not playing|no such (table|column)|has no column|constraint|database is locked|SQL"_s,
         QRegularExpression::CaseInsensitiveOption);
     return category.startsWith(u"sumavel."_s) && failure.match(line).hasMatch();
 }
