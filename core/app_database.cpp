@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QDateTime>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -30,8 +31,8 @@ AppDatabase *s_instance = nullptr;
 AppDatabase *s_user = nullptr;
 const QString kNoticeKey = QStringLiteral("UserData_Unreadable_Notice");
 
-// The zakat table as it first shipped; the columns added later are added
-// by the zakat store itself when missing.
+// The zakat table as it first shipped; the columns added later
+// (AppDatabase::zakatLaterColumns) are added at every opening when missing.
 const QString kZakatSchema = QStringLiteral(
     "CREATE TABLE IF NOT EXISTS zakat (zakat_id INTEGER PRIMARY KEY AUTOINCREMENT, zakat_amount TEXT, "
     "total_assets TEXT, cash_in_hands TEXT, cash_in_bank_accounts TEXT, cash_in_business_accounts TEXT, "
@@ -524,6 +525,47 @@ void migrateUserTables(const QString &userPath, const QString &contentPath)
     qCInfo(lcData).noquote() << "AppDatabase: user records moved to" << userPath << "(" << result.rows << "rows )";
 }
 
+// The zakat columns the file lacks (all of them when it has no table).
+QStringList missingZakatColumns(const QSqlDatabase &db)
+{
+    QSet<QString> columns;
+    QSqlQuery info = run(db, QStringLiteral("PRAGMA table_info(zakat)"), {});
+    while (info.next())
+        columns.insert(info.value(QStringLiteral("name")).toString());
+    QStringList missing;
+    if (columns.isEmpty())
+        missing << QStringLiteral("zakat");
+    for (const auto &later : AppDatabase::zakatLaterColumns())
+        if (!columns.contains(later.first))
+            missing << later.first;
+    return missing;
+}
+
+// Brings the user database to the current schema. An up-to-date file is
+// only read; otherwise the work runs under the write lock and looks again
+// there, so that two processes opening an old file at once add each column
+// once. The rows stay as they are; new columns take their defaults.
+void upgradeUserSchema(const QSqlDatabase &db)
+{
+    if (missingZakatColumns(db).isEmpty())
+        return;
+    run(db, QStringLiteral("BEGIN IMMEDIATE"), {});
+    try {
+        run(db, kZakatSchema, {});
+        const QStringList missing = missingZakatColumns(db);
+        for (const auto &[column, statement] : AppDatabase::zakatLaterColumns())
+            if (missing.contains(column))
+                run(db, statement, {});
+        run(db, QStringLiteral("COMMIT"), {});
+        qCInfo(lcData).noquote() << "AppDatabase: user database brought to the current schema, added:"
+                                 << missing.join(QStringLiteral(", "));
+    } catch (...) {
+        QSqlQuery rollback(db);
+        rollback.exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
 QString userPathFor(const QString &contentPath)
 {
     return QFileInfo(contentPath).absolutePath() + QLatin1Char('/') + AppDatabase::userFileName();
@@ -613,8 +655,28 @@ QCoro::Task<AppDatabase *> AppDatabase::userData()
         if (openChecked(path, db, problem, kUserConnection) == OpenResult::Damaged)
             fail(QStringLiteral("the repaired user database %1 is unreadable: %2").arg(path, problem));
     }
+    try {
+        upgradeUserSchema(db);
+    } catch (...) {
+        db = QSqlDatabase();
+        closeConnection(kUserConnection);
+        throw;
+    }
     s_user = new AppDatabase(path, db);
     co_return s_user;
+}
+
+const QList<QPair<QString, QString>> &AppDatabase::zakatLaterColumns()
+{
+    static const QList<QPair<QString, QString>> columns = {
+        {QStringLiteral("nisab_type"), QStringLiteral("ALTER TABLE zakat ADD COLUMN nisab_type INTEGER DEFAULT 0")},
+        {QStringLiteral("price_per_gram"), QStringLiteral("ALTER TABLE zakat ADD COLUMN price_per_gram INTEGER DEFAULT 0")},
+        {QStringLiteral("total_zakat_payable"),
+         QStringLiteral("ALTER TABLE zakat ADD COLUMN total_zakat_payable TEXT DEFAULT '0'")},
+        {QStringLiteral("zakat_threshold"), QStringLiteral("ALTER TABLE zakat ADD COLUMN zakat_threshold TEXT DEFAULT '0'")},
+        {QStringLiteral("custom_rows_json"), QStringLiteral("ALTER TABLE zakat ADD COLUMN custom_rows_json TEXT DEFAULT ''")},
+    };
+    return columns;
 }
 
 bool AppDatabase::takeUnreadableNotice()

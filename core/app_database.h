@@ -63,15 +63,20 @@ public:
     static QString userFileName() { return QStringLiteral("user_data.sqlite3"); }
     // The tables of the content copy that hold the user's records.
     static QStringList userTables() { return {QStringLiteral("zakat")}; }
+    // The columns the zakat table gained after it first shipped, in order,
+    // each with the statement that adds it. userData() adds the missing
+    // ones before anyone reads or writes, whichever screen or process opens
+    // the file first.
+    static const QList<QPair<QString, QString>> &zakatLaterColumns();
 
     // The opened database; copies the asset first when there is no copy.
     // The work is done without suspending, so callers that ask at the same
     // time share one opening and the file is copied only once. A failure
     // throws DatabaseError and caches nothing: the next call tries again.
     static QCoro::Task<AppDatabase *> instance();
-    // The opened user database, built or repaired first when needed. The
-    // same rules: no suspension, failures throw DatabaseError, nothing is
-    // cached on failure.
+    // The opened user database, built or repaired first when needed and
+    // brought to the current schema. The same rules: no suspension,
+    // failures throw DatabaseError, nothing is cached on failure.
     static QCoro::Task<AppDatabase *> userData();
     // Closes the process's handles; the next instance() or userData() opens
     // the file again (used at exit and by tests that simulate a new start).

@@ -76,6 +76,22 @@ void finishScreenshot(QQuickView *view, const HostOptions &options)
     QCoreApplication::exit(0);
 }
 
+// Why a link was not applied, in words (the backend's code for anything
+// unforeseen).
+QString linkRefusal(const QString &code)
+{
+    if (code == QLatin1String("invalid-action-code"))
+        return QStringLiteral("this link is unknown or was already used; ask the app for a new mail");
+    if (code == QLatin1String("expired-action-code"))
+        return QStringLiteral("this link has expired; ask the app for a new mail");
+    if (code == QLatin1String("weak-password"))
+        return QStringLiteral("the new password is too short; it needs at least %1 characters")
+            .arg(CloudAuth::kMinimumPasswordLength);
+    if (code == QLatin1String("missing-password"))
+        return QStringLiteral("no new password was given; type it after \"New password:\"");
+    return QStringLiteral("the cloud store refused it (%1)").arg(code);
+}
+
 // Follows a link of a mail the embedded cloud backend wrote to outbox/, as
 // a click in a mail program would: the address is verified, or (for a
 // reset link) the new password read from the standard input is set.
@@ -102,7 +118,7 @@ int applyLink(const QString &text)
     const QString result = EmbeddedCloudAuth::applyActionLink(link, password);
     CloudBackend::instance().close();
     if (!result.isEmpty()) {
-        std::fprintf(stderr, "host: the link was not applied: %s\n", qPrintable(result));
+        std::fprintf(stderr, "host: the link was not applied: %s\n", qPrintable(linkRefusal(result)));
         return 1;
     }
     std::printf("host: %s\n", mode == QLatin1String("resetPassword") ? "the password was changed" : "the address is verified");

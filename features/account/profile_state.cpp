@@ -146,9 +146,20 @@ QCoro::Task<void> ProfileState::performAccountDeletion()
 {
     QPointer<ProfileState> self(this);
     CloudAuth *auth = Cloud::auth();
-    const std::optional<CloudUser> user = auth ? auth->currentUser() : std::nullopt;
-    if (!user) {
+    if (!auth) {
         co_await AccountAlerts::showOkAlert(m_screen, QStringLiteral("No user found"), L10n::instance().tr(QStringLiteral("Error")));
+        co_return;
+    }
+    // The account as the store knows it now: a session ended elsewhere (a
+    // password changed on another device) signs this device out here.
+    co_await auth->reload();
+    if (!self || !m_screen)
+        co_return;
+    CloudAuth *reloaded = Cloud::auth();
+    const std::optional<CloudUser> user = reloaded ? reloaded->currentUser() : std::nullopt;
+    if (!user || (user->anonymous && UserSession::checkIsUserLogin())) {
+        // The account shown is not signed in on this device any more.
+        handleRecentLoginRequired();
         co_return;
     }
     // Nothing is deleted before a fresh enough sign-in.
@@ -185,7 +196,9 @@ QCoro::Task<void> ProfileState::performAccountDeletion()
         }
         if (!self)
             co_return;
-        if (error == QLatin1String("requires-recent-login")) {
+        // Signed out meanwhile is the same request to sign in again.
+        if (error == QLatin1String("requires-recent-login") || error == QLatin1String("user-token-expired")
+            || error == QLatin1String("no-current-user")) {
             Hud::dismiss();
             handleRecentLoginRequired();
             co_return;
@@ -238,9 +251,11 @@ QCoro::Task<void> ProfileState::handleRecentLoginRequired()
     Hud::dismiss();
     CloudAuth *auth = Cloud::auth();
     const std::optional<CloudUser> user = auth ? auth->currentUser() : std::nullopt;
-    if (!user || !m_screen)
+    if (!m_screen)
         co_return;
-    if (user->providerIds.contains(QStringLiteral("apple.com"))) {
+    // Signed out meanwhile (the session ended elsewhere): the same request
+    // to sign in again, which then deletes the account signed in.
+    if (user && user->providerIds.contains(QStringLiteral("apple.com"))) {
         co_await AccountAlerts::showOkAlert(
             m_screen,
             L10n::instance().tr(QStringLiteral("To delete your Apple Sign-In account, please:\n\n1. Go to Settings > [Your Name] > Password & Security\n2. Select 'Apps Using Apple ID'\n3. Select this app and choose 'Stop Using Apple ID'\n\nThen try deleting your account again.")),

@@ -45,6 +45,7 @@ AppScaffold {
     SoundListScreenState {
         id: sounds
         routeArgs: page.routeArgs
+        screen: page
         onCloseRequested: tone => Navigator.closeScreen(page, tone)
     }
 

@@ -3,6 +3,7 @@
 
 #include "alarm_record.h"
 #include "alarm_routes.h"
+#include "core/l10n.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/route_map.h"
 #include "core/prefs.h"
@@ -98,16 +99,29 @@ void SoundListScreenState::tap(int row)
             qCWarning(lcPrayer).noquote() << u"SoundList play: no audio player"_s;
             return;
         }
-        connect(m_player.get(), &AudioPlayer::failed, this,
-                [](const QString &error) { AudioPlayer::logFailure(u"SoundList play: "_s, error); });
+        connect(m_player.get(), &AudioPlayer::failed, this, [this](const QString &error) {
+            AudioPlayer::logFailure(u"SoundList play: "_s, error);
+            tellNoOutput(error);
+        });
     }
     QString error;
     if (!m_player->stop(&error)) {
         qCWarning(lcPrayer).noquote() << u"SoundList play: "_s + error;
         return;
     }
-    if (!m_player->play(toneSource(names[row]), &error))
+    if (!m_player->play(toneSource(names[row]), &error)) {
         AudioPlayer::logFailure(u"SoundList play: "_s, error);
+        tellNoOutput(error);
+    }
+}
+
+void SoundListScreenState::tellNoOutput(const QString &error)
+{
+    if (error != AudioPlayer::noOutputError() || !m_screen)
+        return;
+    const L10n &l10n = L10n::instance();
+    Navigator::instance().showSimpleAlert(m_screen, QJSValue(l10n.tr(u"Ok"_s)), QJSValue(l10n.tr(u"sound_no_audio_output"_s)),
+                                          QJSValue(QString()), QJSValue());
 }
 
 void SoundListScreenState::stopPreview()

@@ -5,6 +5,7 @@
 #include <QJSValue>
 #include <QObject>
 #include <QQmlParserStatus>
+#include <QPointer>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
@@ -47,6 +48,8 @@ class SoundListScreenState : public QObject, public QQmlParserStatus
     Q_PROPERTY(SoundListModel *tones READ tones CONSTANT)
     Q_PROPERTY(QString selected READ selectedText NOTIFY selectedChanged)
     Q_PROPERTY(QColor theme READ theme CONSTANT)
+    // The page, over which a preview that cannot play says why.
+    Q_PROPERTY(QQuickItem *screen MEMBER m_screen NOTIFY screenChanged)
 
 public:
     explicit SoundListScreenState(QObject *parent = nullptr);
@@ -73,11 +76,15 @@ public:
 
 signals:
     void selectedChanged();
+    void screenChanged();
     // Close the page: the chosen tone name, or nothing.
     void closeRequested(const QVariant &tone);
 
 private:
     void stopPreview();
+    // Tells the user that the preview cannot play for want of a sound output.
+    void tellNoOutput(const QString &error);
+    QPointer<QQuickItem> m_screen;
     void releasePlayer();
 
     QVariant m_routeArgs;

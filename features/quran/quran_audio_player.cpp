@@ -29,6 +29,7 @@ AudioPlayer *QuranAudioPlayer::player()
         connect(m_player.get(), &AudioPlayer::failed, this, [this](const QString &error) {
             AudioPlayer::logFailure(QStringLiteral("QuranAudioPlayer: "), error);
             m_playing = false;
+            m_lastError = error;
             if (onFailed)
                 onFailed();
         });
@@ -65,6 +66,8 @@ QCoro::Task<bool> QuranAudioPlayer::play(QString path)
     const QString playable = co_await _playablePath(path);
     if (!self || m_disposed) {
         qCWarning(lcQuran).noquote() << QStringLiteral("QuranAudioPlayer: player released");
+        if (self)
+            m_lastError = QStringLiteral("the player was released");
         co_return false;
     }
     AudioPlayer *audio = player();
@@ -74,8 +77,10 @@ QCoro::Task<bool> QuranAudioPlayer::play(QString path)
     if (!audio->play(playable, &error)) {
         AudioPlayer::logFailure(QStringLiteral("QuranAudioPlayer: "), error);
         m_playing = false;
+        m_lastError = error;
         co_return false;
     }
+    m_lastError.clear();
     m_playing = true;
     co_return true;
 }

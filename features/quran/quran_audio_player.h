@@ -22,6 +22,9 @@ public:
     ~QuranAudioPlayer() override;
 
     bool isPlaying() const { return m_playing; }
+    // Why the last play could not start or stopped early; empty after a
+    // play that started.
+    QString lastError() const { return m_lastError; }
     // Called when a verse has played to its end.
     std::function<void()> onComplete;
     // Called when playing failed after it had started (the device, decoding).
@@ -40,6 +43,7 @@ private:
     AudioPlayer *player();
 
     std::unique_ptr<AudioPlayer> m_player;
+    QString m_lastError;
     bool m_playing = false;
     bool m_disposed = false;
 };

@@ -9,6 +9,7 @@
 #include "core/navigation/navigator.h"
 #include "core/network_guard.h"
 #include "platform/app_directories.h"
+#include "platform/audio_player.h"
 #include "platform/cloud/cloud.h"
 #include "services/fir_analytics.h"
 #include "services/quran_favorites_manager.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJSValue>
 #include <QPropertyAnimation>
 #include <QQuickWindow>
 #include <algorithm>
@@ -120,6 +122,7 @@ QuranDetailState::QuranDetailState(QObject *parent) : QObject(parent), m_rows(th
         m_activeRows.clear();
         m_loadingRows.remove(m_current - 1);
         redraw();
+        tellNotPlayed(m_player.lastError());
     };
 }
 
@@ -433,6 +436,8 @@ QCoro::Task<void> QuranDetailState::_playQuran(int n)
             m_activeRows.remove(r);
         }
         redraw();
+        if (!played)
+            tellNotPlayed(m_player.lastError());
         co_return;
     }
 
@@ -469,7 +474,28 @@ QCoro::Task<void> QuranDetailState::_playQuran(int n)
     m_loadingRows.remove(r);
     m_activeRows.remove(r);
     redraw();
-    NetworkGuard::showNoInternet(m_screen);
+    tellNotPlayed(error);
+}
+
+void QuranDetailState::tellNotPlayed(const QString &error)
+{
+    if (!m_screen || m_closed)
+        return;
+    // Only a fetch that got no answer is the network's doing.
+    if (error == QLatin1String("retry-limit-exceeded") || error.startsWith(QLatin1String("no answer within"))) {
+        NetworkGuard::showNoInternet(m_screen);
+        return;
+    }
+    QString key = QStringLiteral("recitation_play_failed");
+    if (error == AudioPlayer::noOutputError())
+        key = QStringLiteral("recitation_no_audio_output");
+    else if (error == QLatin1String("object-not-found"))
+        key = QStringLiteral("recitation_not_available");
+    else if (error.startsWith(QLatin1String("cannot ")))
+        key = QStringLiteral("recitation_not_saved");
+    const L10n &l10n = L10n::instance();
+    Navigator::instance().showSimpleAlert(m_screen, QJSValue(l10n.tr(QStringLiteral("Ok"))), QJSValue(l10n.tr(key)),
+                                          QJSValue(QString()), QJSValue());
 }
 
 void QuranDetailState::_audioPlayerDidFinishPlaying()

@@ -134,6 +134,9 @@ private:
     QCoro::Task<void> loadVerses();
     QCoro::Task<void> _anonymousLogin();
     void redraw();
+    // Tells the user why a verse did not play: the reason of the player's
+    // or the download's error, in words.
+    void tellNotPlayed(const QString &error);
     void setTitle(const QString &title);
     bool alive() const { return !m_closed; }
     QCoro::Task<void> animateTo(double offset);

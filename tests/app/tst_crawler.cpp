@@ -7,6 +7,11 @@
 // the controls each step brings into view are tapped (from a fresh copy
 // scrolled by the same steps).
 //
+// A row also fails on a silent failure: a tap after which our code logs a
+// failure (a line of one of our categories with "failed", "error", an SQL
+// error, or a sound or download that did not happen) while the screen shows
+// nothing new to tell the user.
+//
 // A row fails on a QML warning or error (the test main makes them fatal), on
 // a control that changes nothing a user or the system could notice (what is
 // drawn, the pages, the log, the data folder, the host channels, links,
@@ -74,6 +79,22 @@ const QList<Allowed> &allowedStill()
         {QRegularExpression(u"'web(Back|Forward|Reload)_touch'"_s),
          "the test's web page records the call but navigates nowhere; the web view's own tests check the calls"},
     };
+    return list;
+}
+
+// A logged failure: a line of our categories that says something failed.
+bool isFailureLine(const QString &category, const QString &line)
+{
+    static const QRegularExpression failure(
+        u"failed|error|not downloaded|not playing|no such (table|column)|has no column|constraint|database is locked|SQL"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    return category.startsWith(u"sumavel."_s) && failure.match(line).hasMatch();
+}
+
+// Failure lines that are no failure of the user's action, each with its reason.
+const QList<Allowed> &allowedFailureLines()
+{
+    static const QList<Allowed> list{};
     return list;
 }
 
@@ -314,6 +335,11 @@ private:
     void settle();
     void tap(QQuickItem *item, qreal across = 0.5);
     bool tapAndObserve(const std::function<QQuickItem *()> &find);
+    // The texts shown now (every visible text item's text).
+    QSet<QString> shownTexts() const;
+    // After a tap: the failure lines logged since the line `from` when no
+    // new text or layer tells the user, else empty.
+    QStringList silentFailures(qsizetype from, const QSet<QString> &textsBefore, const QString &pagesBefore) const;
 
     std::unique_ptr<ExploreWorld> m_world;
     std::unique_ptr<FakeHaptics> m_haptics;
@@ -629,6 +655,36 @@ QString TestCrawler::pages() const
     return parts.join(u' ');
 }
 
+QSet<QString> TestCrawler::shownTexts() const
+{
+    QSet<QString> texts;
+    QList<QQuickItem *> shownItems;
+    collectShown(m_view->contentItem(), &shownItems);
+    for (QQuickItem *item : std::as_const(shownItems)) {
+        const QVariant text = item->property("text");
+        if (text.typeId() == QMetaType::QString && !text.toString().trimmed().isEmpty() && item->opacity() > 0)
+            texts.insert(text.toString());
+    }
+    return texts;
+}
+
+QStringList TestCrawler::silentFailures(qsizetype from, const QSet<QString> &textsBefore, const QString &pagesBefore) const
+{
+    QStringList failures;
+    const QStringList &lines = m_log->lines();
+    const QStringList &categories = m_log->categories();
+    for (qsizetype i = from; i < lines.size(); ++i) {
+        if (isFailureLine(categories.value(i), lines[i]) && !matchesAny(allowedFailureLines(), lines[i]))
+            failures << lines[i];
+    }
+    if (failures.isEmpty())
+        return {};
+    // Told: a layer opened (an alert, a sheet) or a text appeared.
+    if (layers(pages()) > layers(pagesBefore) || !(shownTexts() - textsBefore).isEmpty())
+        return {};
+    return failures;
+}
+
 void TestCrawler::tap(QQuickItem *item, qreal across)
 {
     const QPointF point = item->mapToScene(QPointF(item->width() * across, item->height() / 2));
@@ -710,6 +766,7 @@ void TestCrawler::crawl()
     targets += scrolled;
 
     QStringList stillControls;
+    QStringList silent; // taps whose failure the user is not told of
     QStringList stuckPages;
     QStringList movedViews;
     QStringList scrolledLabels;
@@ -735,10 +792,14 @@ void TestCrawler::crawl()
                 inView.insert(pathOf(shownControl));
         }
         const QString pagesBefore = pages();
+        const qsizetype logBefore = m_log->lines().size();
+        const QSet<QString> textsBefore = shownTexts();
         const bool changed = tapAndObserve([&] {
             return target.view.isEmpty() ? control(path) : locate(view, target);
         });
         ++tapped;
+        for (const QString &line : silentFailures(logBefore, textsBefore, pagesBefore))
+            silent << label + u": "_s + line;
         if (QTest::currentTestFailed())
             QFAIL(qPrintable(u"after tapping "_s + label));
         const QString afterPages = pages();
@@ -781,8 +842,13 @@ void TestCrawler::crawl()
             if (!child)
                 continue;
             const QString childLabel = label + u" > "_s + shortName(child) + u" ("_s + childPath + u')';
+            const QString childPagesBefore = pages();
+            const qsizetype childLogBefore = m_log->lines().size();
+            const QSet<QString> childTextsBefore = shownTexts();
             const bool childChanged = tapAndObserve([&] { return control(childPath); });
             ++tapped;
+            for (const QString &line : silentFailures(childLogBefore, childTextsBefore, childPagesBefore))
+                silent << childLabel + u": "_s + line;
             if (QTest::currentTestFailed())
                 QFAIL(qPrintable(u"after tapping "_s + childLabel));
             // A closing page may still be sliding away when the screen looks
@@ -806,6 +872,7 @@ void TestCrawler::crawl()
         qInfo("reached by scrolling in %s: %s", qPrintable(name), qPrintable(scrolledLabels.join(u"; "_s)));
     QVERIFY2(unnamed.isEmpty(), qPrintable(u"controls without an accessible name or role:\n  "_s + unnamed.join(u"\n  "_s)));
     QVERIFY2(stillControls.isEmpty(), qPrintable(u"controls that change nothing:\n  "_s + stillControls.join(u"\n  "_s)));
+    QVERIFY2(silent.isEmpty(), qPrintable(u"taps that fail without telling the user:\n  "_s + silent.join(u"\n  "_s)));
     QVERIFY2(stuckPages.isEmpty(), qPrintable(u"pages that cannot be left:\n  "_s + stuckPages.join(u"\n  "_s)));
     QVERIFY2(movedViews.isEmpty(),
              qPrintable(u"controls whose tap scrolls their view away from the finger:\n  "_s + movedViews.join(u"\n  "_s)));

@@ -15,12 +15,15 @@ public:
         s_current = nullptr;
     }
     const QStringList &lines() const { return m_lines; }
+    // The logging category of each line, in the same order.
+    const QStringList &categories() const { return m_categories; }
 
 private:
     static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
     {
         if (s_current) {
             s_current->m_lines.append(message);
+            s_current->m_categories.append(QString::fromLatin1(context.category ? context.category : ""));
             if (s_current->m_previous)
                 s_current->m_previous(type, context, message);
         }
@@ -28,5 +31,6 @@ private:
 
     QtMessageHandler m_previous;
     QStringList m_lines;
+    QStringList m_categories;
     static inline LogCapture *s_current = nullptr;
 };

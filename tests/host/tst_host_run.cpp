@@ -170,6 +170,8 @@ private slots:
     void screenshotOfRunningApp();
     void unknownFlagIsAnErrorWithUsage_data();
     void unknownFlagIsAnErrorWithUsage();
+    void refusedLinkSaysWhyInWords_data();
+    void refusedLinkSaysWhyInWords();
     void finderAgainstTheFixtureServer();
     void malformedRouteArgsIsAUsageError();
     void loggingRulesChooseOurLines_data();
@@ -247,6 +249,37 @@ void TestHostRun::unknownFlagIsAnErrorWithUsage()
     const QString err = QString::fromUtf8(host.readAllStandardError());
     QVERIFY2(err.contains(said), qPrintable(err));
     QVERIFY(err.contains(QStringLiteral("usage: host")));
+}
+
+void TestHostRun::refusedLinkSaysWhyInWords_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("unknown verification link") << "sumavel-auth://action?mode=verifyEmail&oobCode=abc123" << ""
+                                               << "this link is unknown or was already used";
+    QTest::newRow("short new password") << "sumavel-auth://action?mode=resetPassword&oobCode=abc123" << "abc\n"
+                                        << "the new password is too short; it needs at least 6 characters";
+}
+
+// A link that cannot be applied is refused with a sentence a person
+// understands, not the backend's code.
+void TestHostRun::refusedLinkSaysWhyInWords()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, password);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QProcess host;
+    host.start(QStringLiteral(HOST_BINARY), {"--data-dir", dir.filePath("data"), "--apply-link", link});
+    host.write(password.toUtf8());
+    host.closeWriteChannel();
+    QVERIFY(host.waitForFinished(60000));
+    QCOMPARE(host.exitCode(), 1);
+    const QString err = QString::fromUtf8(host.readAllStandardError());
+    QVERIFY2(err.contains("host: the link was not applied: " + reason), qPrintable(err));
+    static const QRegularExpression code(QStringLiteral("[a-z]+-[a-z]+-code|weak-password"));
+    QVERIFY2(!code.match(err).hasMatch(), qPrintable(err));
 }
 
 // --setting points the places search at a local server: the fixture's

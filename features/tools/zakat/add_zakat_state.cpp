@@ -441,6 +441,7 @@ QCoro::Task<void> AddZakatState::save()
     }
     m_saving = true;
     const QDateTime now = Clock::instance().now();
+    bool saved = true;
     try {
         if (m_args.edit) {
             co_await ZakatDb::update(_customRowsJson(), m_nisabType, currentPrice(), formatWeekYearDate(now, u"/"_s),
@@ -453,12 +454,18 @@ QCoro::Task<void> AddZakatState::save()
         }
     } catch (const std::exception &error) {
         qCWarning(lcTools).noquote() << "AddZakatState: save failed:" << error.what();
-        if (self)
-            self->m_saving = false;
-        co_return;
+        saved = false;
     }
     if (!self)
         co_return;
+    if (!saved) {
+        // The page stays open with what was typed, and says why.
+        m_saving = false;
+        const QString title = L10n::instance().tr(u"zakat_calculator"_s);
+        const QString message = L10n::instance().tr(u"zakat_save_failed"_s);
+        co_await presentAlert(m_screen, title, message);
+        co_return;
+    }
     m_saving = false;
     if (m_screen)
         Navigator::instance().closeScreen(m_screen);

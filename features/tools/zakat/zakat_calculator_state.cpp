@@ -166,14 +166,23 @@ QCoro::Task<void> ZakatCalculatorState::_deleteZakatRecord(QVariant zakatId)
     qint64 id = zakatId.toString().toLongLong(&ok);
     if (!ok)
         id = 0;
+    bool removed = true;
     try {
         co_await ZakatDb::remove(id);
     } catch (const std::exception &error) {
         qCInfo(lcTools).noquote() << "Zakat delete: " + QString::fromUtf8(error.what());
-        co_return;
+        removed = false;
     }
     if (!self)
         co_return;
+    if (!removed) {
+        // The row stays in the list, and the user learns why.
+        co_await _selectZakats();
+        if (self && self->m_screen)
+            co_await presentAlert(self->m_screen, L10n::instance().tr(u"zakat_calculator"_s),
+                                  L10n::instance().tr(u"zakat_delete_failed"_s));
+        co_return;
+    }
     co_await _selectZakats();
     FirAnalytics::logEvent(u"zakat_delete_click"_s);
 }

@@ -126,15 +126,11 @@ QCoro::Task<void> ZakatDb::checkAndMigrateDatabase()
     QSet<QString> columns;
     for (const auto &row : db->query(QStringLiteral("PRAGMA table_info(zakat)")))
         columns.insert(row.value(QStringLiteral("name")).toString());
-    static const std::pair<const char *, const char *> kLater[] = {
-        {"nisab_type", "ALTER TABLE zakat ADD COLUMN nisab_type INTEGER DEFAULT 0"},
-        {"price_per_gram", "ALTER TABLE zakat ADD COLUMN price_per_gram INTEGER DEFAULT 0"},
-        {"total_zakat_payable", "ALTER TABLE zakat ADD COLUMN total_zakat_payable TEXT DEFAULT '0'"},
-        {"zakat_threshold", "ALTER TABLE zakat ADD COLUMN zakat_threshold TEXT DEFAULT '0'"},
-        {"custom_rows_json", "ALTER TABLE zakat ADD COLUMN custom_rows_json TEXT DEFAULT ''"},
-    };
-    for (const auto &[column, statement] : kLater) {
-        if (!columns.contains(QLatin1String(column)))
-            db->execute(QString::fromLatin1(statement));
+    // The set is read once: each missing column is added by its own
+    // statement, in order. The user database adds them when it opens, so
+    // this finds none missing unless the table was altered meanwhile.
+    for (const auto &[column, statement] : AppDatabase::zakatLaterColumns()) {
+        if (!columns.contains(column))
+            db->execute(statement);
     }
 }

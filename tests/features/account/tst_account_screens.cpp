@@ -65,6 +65,8 @@ private slots:
     void googleChooserClosedShowsTheError();
     void appleNewUserWithoutNameIsUser();
     void deletionAfterAnOldSignInAsksForLoginFirst();
+    void deletionSignedOutElsewhereAsksForLoginAgain();
+    void verifiedElsewhereIsReadAtTheFirstTap();
     void cancelledConfirmationsTouchNothing();
     void editorRefusesABlankNameAndForeignPhotos();
     void photoChosenFromTheLibraryIsPicked();
@@ -436,6 +438,84 @@ void TestAccountScreens::deletionAfterAnOldSignInAsksForLoginFirst()
     QCOMPARE(QCoro::waitFor(Cloud::auth()->signInWithEmail(u"amina@example.com"_s, kPassword)).error,
              u"invalid-credential"_s);
     QVERIFY(!UserSession::checkIsUserLogin());
+}
+
+// The password was changed on another device, which ended this device's
+// session: a deletion asks to sign in again (the "Security Check") instead
+// of ending without a word, deletes nothing before, and goes through with
+// the new password.
+void TestAccountScreens::deletionSignedOutElsewhereAsksForLoginAgain()
+{
+    const QString uid = verifiedAccount(u"amina@example.com"_s);
+    QVERIFY(!uid.isEmpty());
+    QCOMPARE(QCoro::waitFor(Cloud::documents()->set(u"tasbih_data/"_s + uid + u"-1"_s, {{u"userID"_s, uid}})), QString());
+    openRoute(AppRoute::profile, u"profileScreen"_s);
+
+    // The other device: a reset link followed with a new password.
+    QCOMPARE(QCoro::waitFor(Cloud::auth()->sendPasswordResetEmail(u"amina@example.com"_s)), QString());
+    QString link;
+    for (const QString &mail : outbox())
+        if (linkIn(mail).contains(u"mode=resetPassword"_s))
+            link = linkIn(mail);
+    QVERIFY(!link.isEmpty());
+    QCOMPARE(EmbeddedCloudAuth::applyActionLink(QUrl(link), u"new-secret-2"_s), QString());
+
+    click(find(u"profileDelete"_s));
+    QVERIFY(answerAlert().second.startsWith(u"Are you sure you want to delete your account?"_s));
+    const auto check = answerAlert();
+    QCOMPARE(check.first, u"Security Check"_s);
+    QCOMPARE(check.second, u"This operation requires recent authentication. Please log in again to proceed."_s);
+    QVERIFY(waitFor(u"loginScreen"_s));
+    // Nothing is gone before the new sign-in (read from the store: this
+    // device is signed out of the account).
+    const auto stored = [](const QString &path) {
+        QSqlQuery query(CloudBackend::instance().database());
+        query.prepare(u"SELECT COUNT(*) FROM documents WHERE collection || '/' || id = ?"_s);
+        query.addBindValue(path);
+        return query.exec() && query.next() && query.value(0).toInt() == 1;
+    };
+    QVERIFY(stored(u"users/"_s + uid));
+    QVERIFY(stored(u"tasbih_data/"_s + uid + u"-1"_s));
+
+    LoginState *login = state<LoginState>(u"loginScreen"_s);
+    QVERIFY(login);
+    login->setProperty("email", u"amina@example.com"_s);
+    login->setProperty("password", u"new-secret-2"_s);
+    click(find(u"loginButton"_s));
+    QVERIFY(waitUntil([&] {
+        const std::optional<CloudUser> user = Cloud::auth()->currentUser();
+        return user && user->anonymous && user->uid != uid;
+    }, 15000));
+    QVERIFY(!stored(u"users/"_s + uid));
+    QVERIFY(!stored(u"tasbih_data/"_s + uid + u"-1"_s));
+    QCOMPARE(QCoro::waitFor(Cloud::auth()->signInWithEmail(u"amina@example.com"_s, u"new-secret-2"_s)).error,
+             u"invalid-credential"_s);
+}
+
+// The address is verified by another process (the link followed with
+// `host --apply-link`, here a second connection to the store): the first
+// tap on "I Have Verified My Email" reads that from the store.
+void TestAccountScreens::verifiedElsewhereIsReadAtTheFirstTap()
+{
+    const QString uid = m_cloud->signUp(u"amina@example.com"_s, kPassword);
+    QVERIFY(!uid.isEmpty());
+    Prefs::instance().setBool(u"User_Is_login"_s, true);
+    openRoute(AppRoute::profile, u"emailVerificationScreen"_s);
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"other_process"_s);
+        other.setDatabaseName(CloudBackend::defaultPath());
+        QVERIFY(other.open());
+        QSqlQuery verify(other);
+        verify.prepare(u"UPDATE users SET email_verified = 1 WHERE uid = ?"_s);
+        verify.addBindValue(uid);
+        QVERIFY(verify.exec() && verify.numRowsAffected() == 1);
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(u"other_process"_s);
+    click(find(u"verificationCheck"_s));
+    QVERIFY(waitFor(u"profileScreen"_s, 10000));
+    QVERIFY(!find(u"accountAlert"_s));
+    QVERIFY(UserSession::checkIsUserLogin());
 }
 
 void TestAccountScreens::cancelledConfirmationsTouchNothing()

@@ -14,6 +14,7 @@
 #include "amr_decoder.h"
 #include "app/app_root.h"
 #include "core/app_database.h"
+#include "core/l10n.h"
 #include "core/navigation/app_routes.h"
 #include "core/navigation/navigator.h"
 #include "core/network_guard.h"
@@ -88,6 +89,7 @@ private slots:
     void embeddedRecitationPlaysWithoutNetwork();
     void recitationWithoutOutputLeavesTheCardIdle_data();
     void recitationWithoutOutputLeavesTheCardIdle();
+    void verseMissingFromTheStoreSaysSo();
 
 private:
     void openRoute(AppRoute route, const QVariant &args, const QString &screenName);
@@ -98,6 +100,8 @@ private:
     QStringList rowTexts(const QString &rowName) const;
     void putRecitation(const QString &name);
     bool fullyVisible(QQuickItem *item, QQuickItem *listView) const;
+    // The message of the alert shown over the reader, empty when none comes.
+    QString alertMessage() const;
 
     std::unique_ptr<TestDataDir> m_data;
     std::unique_ptr<FakeHostChannels> m_host;
@@ -220,6 +224,12 @@ void TestQuranScreens::putRecitation(const QString &name)
     query.addBindValue(u"HolyQuran/S"_s + QString::number(name.mid(1, 3).toInt()) + u"/"_s + name);
     query.addBindValue(file.readAll());
     QVERIFY(query.exec());
+}
+
+QString TestQuranScreens::alertMessage() const
+{
+    QQuickItem *alert = waitForShown(m_view->contentItem(), u"simpleAlert"_s);
+    return alert ? alert->property("message").toString() : QString();
 }
 
 void TestQuranScreens::listShowsChaptersAndSearchesWithoutAccents()
@@ -591,10 +601,38 @@ void TestQuranScreens::recitationWithoutOutputLeavesTheCardIdle()
         return image && image->isVisible() && image->property("name").toString() == u"play"_s
             && !card->property("active").toBool() && !card->property("loading").toBool();
     }));
+    // The user is told why, not that the internet is missing.
+    QCOMPARE(alertMessage(), L10n::instance().tr(u"recitation_no_audio_output"_s));
+    QVERIFY(!NetworkGuard::instance().noticeShowing());
     // Nothing follows: no next verse is tried.
     QTest::qWait(int(QuranDetailState::kAdvanceDelay.count()) + 200);
     QCOMPARE(plays(), tried);
     QVERIFY(state->activeRows().isEmpty());
+}
+
+// A verse whose recitation the store does not hold: the tap on its play
+// control says so (not "No Internet Connection") and the card is idle.
+void TestQuranScreens::verseMissingFromTheStoreSaysSo()
+{
+    m_cloud = std::make_unique<TestCloud>();
+    QVERIFY(m_cloud->ok());
+    m_cloud->signInAnonymously();
+    openRoute(AppRoute::quranDetail, QVariant(1), u"quranDetailScreen"_s);
+    QVERIFY(waitUntil([&] { return reader() && reader()->loaded(); }));
+    QQuickItem *play = nullptr;
+    QVERIFY(waitUntil([&] {
+        QQuickItem *card = findItem(find(u"quranVerseList"_s), u"quranVerse_0"_s);
+        play = card ? findShown(card, u"quranVersePlay"_s) : nullptr;
+        return play != nullptr;
+    }));
+    QVERIFY(waitForStill(m_view->contentItem()));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^QuranDetailScreen: recitation .* not downloaded: object-not-found"_s));
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {},
+                      play->mapToScene(QPointF(play->width() / 2, play->height() / 2)).toPoint());
+    QCOMPARE(alertMessage(), L10n::instance().tr(u"recitation_not_available"_s));
+    QVERIFY(!NetworkGuard::instance().noticeShowing());
+    QVERIFY(reader()->loadingRows().isEmpty() && reader()->activeRows().isEmpty());
+    QVERIFY(m_audio->calls().filter(u"play "_s).isEmpty());
 }
 
 SUMAVEL_TEST_MAIN(TestQuranScreens)

@@ -37,11 +37,13 @@ const char *const kShippedColumns =
     "other_investments TEXT, loan_to_family_friends TEXT, pension_income TEXT, other_assets TEXT, car_payment TEXT, "
     "loan_payment TEXT, home_payment TEXT, credit_card_payment TEXT, debt_to_family_others TEXT, time_stamp TEXT";
 
-// Writes a content database holding only a zakat table with these columns
-// (and one old record) where the app keeps its copy.
-void writeFixture(const QString &columns)
+// Writes a database holding only a zakat table with these columns (and
+// one old record) as the file of that name where the app keeps its copy:
+// the content copy of an earlier version, or a user database of one.
+void writeFixture(const QString &columns, const QString &fileName = AppDatabase::fileName(),
+                  const QStringList &more = {})
 {
-    const QString path = QDir(AppDirectories::instance().documentsDir()).filePath(AppDatabase::fileName());
+    const QString path = QDir(AppDirectories::instance().documentsDir()).filePath(fileName);
     QDir().mkpath(QFileInfo(path).path());
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"fixture"_s);
@@ -50,6 +52,8 @@ void writeFixture(const QString &columns)
         QSqlQuery q(db);
         QVERIFY(q.exec(u"CREATE TABLE zakat (%1)"_s.arg(columns)));
         QVERIFY(q.exec(u"INSERT INTO zakat (zakat_amount, total_assets, time_stamp) VALUES ('1.00', '40', '03-05-2026')"_s));
+        for (const QString &statement : more)
+            QVERIFY2(q.exec(statement), qPrintable(statement));
         db.close();
     }
     QSqlDatabase::removeDatabase(u"fixture"_s);
@@ -90,9 +94,21 @@ private slots:
     void emptyFormSavesNothing();
     void listShowsDatesAndDeletes();
     void pagesInAWindow();
+    void formOpenedFirstOnAnOldFileSaves_data();
+    void formOpenedFirstOnAnOldFileSaves();
+    void failedWritesSaySo();
     void unreadableRecordsAreToldOnce();
 
 private:
+    // The root application in the view, launched with a known place (so no
+    // location request covers the pages), with route first when given.
+    void showApp(QQuickView &view, const QString &route = {});
+    void tap(QQuickView &view, QQuickItem *item);
+    // The text of the tools alert shown, after tapping its first button.
+    QString answerAlert(QQuickView &view);
+    std::unique_ptr<FakeHostChannels> m_host;
+    std::unique_ptr<FakeLocationProvider> m_location;
+
     std::unique_ptr<TestDataDir> m_data;
     std::unique_ptr<FakeClock> m_clock;
 };
@@ -108,6 +124,8 @@ void TestZakatRecords::init()
 
 void TestZakatRecords::cleanup()
 {
+    m_location.reset();
+    m_host.reset();
     AppDatabase::closeInstance();
     m_clock.reset();
     m_data.reset();
@@ -116,33 +134,38 @@ void TestZakatRecords::cleanup()
 void TestZakatRecords::migrationAddsTheLaterColumns_data()
 {
     QTest::addColumn<QString>("columns");
-    QTest::addColumn<int>("added");
-    QTest::newRow("22 columns (the shipped table)") << QString::fromLatin1(kShippedColumns) << 5;
-    QTest::newRow("24 columns (nisab and price present)")
-        << QString::fromLatin1(kShippedColumns) + u", nisab_type INTEGER DEFAULT 0, price_per_gram INTEGER DEFAULT 0"_s << 3;
-    QTest::newRow("asset database") << QString() << 5;
+    QTest::addColumn<QString>("file");
+    const QString shipped = QString::fromLatin1(kShippedColumns);
+    QTest::newRow("22 columns in an earlier content copy") << shipped << AppDatabase::fileName();
+    QTest::newRow("24 columns in an earlier content copy (nisab and price present)")
+        << shipped + u", nisab_type INTEGER DEFAULT 0, price_per_gram INTEGER DEFAULT 0"_s << AppDatabase::fileName();
+    QTest::newRow("22 columns in the user database") << shipped << AppDatabase::userFileName();
+    QTest::newRow("asset database") << QString() << QString();
 }
 
+// Opening the user database brings the table to the current schema,
+// whoever opens it first; the list's migration then finds nothing to do,
+// and the old record holds the defaults of the new columns.
 void TestZakatRecords::migrationAddsTheLaterColumns()
 {
     QFETCH(QString, columns);
-    QFETCH(int, added);
+    QFETCH(QString, file);
     if (!columns.isEmpty())
-        writeFixture(columns);
-    const QStringList before = columnNames();
+        writeFixture(columns, file);
+    const QStringList opened = columnNames();
+    QCOMPARE(opened.size(), 27);
+    QCOMPARE(opened.mid(opened.size() - 5), kLaterColumns);
     const int version = schemaVersion();
     QCoro::waitFor(ZakatDb::checkAndMigrateDatabase());
-    const QStringList after = columnNames();
-    QCOMPARE(after.size(), before.size() + added);
-    QCOMPARE(after.mid(after.size() - 5), kLaterColumns);
-    QCOMPARE(schemaVersion(), version + added);
-    // A second run on the up-to-date table executes nothing.
-    QCoro::waitFor(ZakatDb::checkAndMigrateDatabase());
-    QCOMPARE(schemaVersion(), version + added);
+    QCOMPARE(schemaVersion(), version);
+    // A later opening of the up-to-date file changes nothing either.
+    AppDatabase::closeInstance();
+    QCOMPARE(columnNames(), opened);
+    QCOMPARE(schemaVersion(), version);
     if (!columns.isEmpty()) {
-        // The old record holds the defaults of the new columns.
         const auto rows = QCoro::waitFor(ZakatDb::selectZakats());
         QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].value(u"total_assets"_s).toString(), u"40"_s);
         QCOMPARE(rows[0].value(u"nisab_type"_s).toInt(), 0);
         QCOMPARE(rows[0].value(u"total_zakat_payable"_s).toString(), u"0"_s);
         QCOMPARE(rows[0].value(u"custom_rows_json"_s).toString(), QString());
@@ -251,21 +274,46 @@ void TestZakatRecords::listShowsDatesAndDeletes()
     QVERIFY(list.empty());
 }
 
-void TestZakatRecords::pagesInAWindow()
+void TestZakatRecords::showApp(QQuickView &view, const QString &route)
 {
-    // A launched app with a known place, so no location request covers the page.
-    FakeHostChannels host;
-    host.answer(u"sumavel/widgets"_s, u"setThemeColor"_s, true);
-    host.answer(u"sumavel/widgets"_s, u"updateLocation"_s, true);
-    FakeLocationProvider location;
+    m_host = std::make_unique<FakeHostChannels>();
+    m_host->answer(u"sumavel/widgets"_s, u"setThemeColor"_s, true);
+    m_host->answer(u"sumavel/widgets"_s, u"updateLocation"_s, true);
+    m_location = std::make_unique<FakeLocationProvider>();
     Prefs::instance().setString(u"UserLastLocation"_s, u"51.5074,-0.1278"_s);
     Prefs::instance().setIntroShown();
     AppRoot::instance().setHomeShown(true);
-    QQuickView view;
+    // A launch straight to a page: the route is asked for before the app is up.
+    if (!route.isEmpty())
+        QVERIFY(AppMain::openRoute(route));
     const QString error = showRootApp(view);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     view.requestActivate();
     QVERIFY(QTest::qWaitForWindowActive(&view));
+}
+
+void TestZakatRecords::tap(QQuickView &view, QQuickItem *item)
+{
+    QVERIFY(item);
+    QVERIFY(waitForStill(view.contentItem())); // a page sliding in takes no touches
+    QTest::mouseClick(&view, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+}
+
+QString TestZakatRecords::answerAlert(QQuickView &view)
+{
+    QQuickItem *message = waitForShown(view.contentItem(), u"toolsAlertMessage"_s);
+    if (!message)
+        return u"(no alert)"_s;
+    const QString text = message->property("text").toString();
+    tap(view, waitForShown(view.contentItem(), u"toolsAlertButton_0"_s));
+    waitUntil([&] { return !findShown(view.contentItem(), u"toolsAlertMessage"_s); });
+    return text;
+}
+
+void TestZakatRecords::pagesInAWindow()
+{
+    QQuickView view;
+    showApp(view);
     QVERIFY(AppMain::openRoute(u"zakat"_s));
     QQuickItem *root = view.rootObject();
     QVERIFY(waitForShown(root, u"zakatNoData"_s));
@@ -307,6 +355,77 @@ void TestZakatRecords::pagesInAWindow()
     QCOMPARE(findShown(root, u"zakatTotalLine"_s)->property("text").toString(), u"Total Assets: 125"_s);
 }
 
+void TestZakatRecords::formOpenedFirstOnAnOldFileSaves_data()
+{
+    QTest::addColumn<bool>("atLaunch");
+    QTest::newRow("opened at launch") << true;
+    QTest::newRow("handed to the running app") << false;
+}
+
+// The form is the first page to open a user database of an earlier
+// version (the records list never ran its migration): typing an amount and
+// tapping the check mark saves the record and closes the form.
+void TestZakatRecords::formOpenedFirstOnAnOldFileSaves()
+{
+    QFETCH(bool, atLaunch);
+    writeFixture(QString::fromLatin1(kShippedColumns), AppDatabase::userFileName());
+    QQuickView view;
+    showApp(view, atLaunch ? u"addZakat"_s : QString());
+    if (!atLaunch) {
+        QVERIFY(waitForShown(view.contentItem(), u"homeShell"_s));
+        QVERIFY(AppMain::openRoute(u"addZakat"_s));
+    }
+    QQuickItem *root = view.contentItem();
+    QVERIFY(waitForShown(root, u"addZakatScreen"_s));
+    QQuickItem *cash = waitForShown(root, u"zakatField_d102"_s);
+    tap(view, cash);
+    QVERIFY(waitUntil([&] { return cash->hasActiveFocus(); }));
+    for (const char c : {'9', '0', '0', '0'})
+        QTest::keyClick(&view, c);
+    QCOMPARE(findShown(root, u"zakatTotal"_s)->property("text").toString(), u"9000"_s);
+    tap(view, findShown(root, u"zakatSaveButton"_s));
+    QVERIFY(waitUntil([&] { return !findShown(root, u"addZakatScreen"_s); }));
+    QVERIFY(!findShown(root, u"toolsAlertMessage"_s));
+    const auto rows = QCoro::waitFor(ZakatDb::selectZakats());
+    QCOMPARE(rows.size(), 2); // the old record kept, the new one saved
+    QCOMPARE(rows[0].value(u"total_assets"_s).toString(), u"40"_s);
+    QCOMPARE(rows[1].value(u"cash_in_hands"_s).toString(), u"9000"_s);
+    QCOMPARE(rows[1].value(u"total_zakat_payable"_s).toString(), u"225.00"_s);
+}
+
+// A store that refuses the write (here a trigger stands for a full disk):
+// the form stays open with what was typed and says why; a refused
+// deletion leaves the row in the list and says why.
+void TestZakatRecords::failedWritesSaySo()
+{
+    writeFixture(QString::fromLatin1(kShippedColumns), AppDatabase::userFileName(),
+                 {u"CREATE TRIGGER refuse_insert BEFORE INSERT ON zakat BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s,
+                  u"CREATE TRIGGER refuse_delete BEFORE DELETE ON zakat BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s});
+    QQuickView view;
+    showApp(view, u"addZakat"_s);
+    QQuickItem *root = view.contentItem();
+    QQuickItem *cash = waitForShown(root, u"zakatField_d102"_s);
+    tap(view, cash);
+    QVERIFY(waitUntil([&] { return cash->hasActiveFocus(); }));
+    for (const char c : {'5', '0', '0'})
+        QTest::keyClick(&view, c);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^AddZakatState: save failed: .*disk full"_s));
+    tap(view, findShown(root, u"zakatSaveButton"_s));
+    QCOMPARE(answerAlert(view), L10n::instance().tr(u"zakat_save_failed"_s));
+    QVERIFY(findShown(root, u"addZakatScreen"_s));
+    QCOMPARE(findShown(root, u"zakatField_d102"_s)->property("text").toString(), u"500"_s);
+    QCOMPARE(QCoro::waitFor(ZakatDb::selectZakats()).size(), 1);
+
+    QVERIFY(AppMain::openRoute(u"zakat"_s));
+    QVERIFY(waitForShown(root, u"zakatRow_0"_s));
+    auto *list = findShown(root, u"zakatCalculatorScreen"_s)->findChild<ZakatCalculatorState *>();
+    QVERIFY(list);
+    list->deleteRecord(list->records()->data(list->records()->index(0), ZakatRecordsModel::IdRole));
+    QCOMPARE(answerAlert(view), L10n::instance().tr(u"zakat_delete_failed"_s));
+    QVERIFY(findShown(root, u"zakatRow_0"_s));
+    QCOMPARE(QCoro::waitFor(ZakatDb::selectZakats()).size(), 1);
+}
+
 void TestZakatRecords::unreadableRecordsAreToldOnce()
 {
     // A user database that is no database any more: nothing can be read.
@@ -317,18 +436,8 @@ void TestZakatRecords::unreadableRecordsAreToldOnce()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray("damaged ").repeated(1000));
     }
-    FakeHostChannels host;
-    host.answer(u"sumavel/widgets"_s, u"setThemeColor"_s, true);
-    host.answer(u"sumavel/widgets"_s, u"updateLocation"_s, true);
-    FakeLocationProvider location;
-    Prefs::instance().setString(u"UserLastLocation"_s, u"51.5074,-0.1278"_s);
-    Prefs::instance().setIntroShown();
-    AppRoot::instance().setHomeShown(true);
     QQuickView view;
-    const QString error = showRootApp(view);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
-    view.requestActivate();
-    QVERIFY(QTest::qWaitForWindowActive(&view));
+    showApp(view);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^AppDatabase: unreadable user database"_s));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^AppDatabase: user data could not all be read"_s));
     QVERIFY(AppMain::openRoute(u"zakat"_s));
