@@ -21,6 +21,10 @@ const QString kPendingDeletes = QStringLiteral("QuranFavorites_Pending_Deletes")
 const QString kFavoritesOwnerKey = QStringLiteral("QuranFavorites_Account");
 QString syncedKey(const QString &uid) { return QStringLiteral("QuranFavorites_Synced_") + uid; }
 QString keptKey(const QString &uid) { return QStringLiteral("QuranFavorites_Kept_") + uid; }
+QString changedKey(const QString &uid) { return QStringLiteral("QuranFavorites_Changed_") + uid; }
+const QString kFavoriteRefused = QStringLiteral("failed-precondition");
+// Deletes tried in one pass for one verse while the cloud keeps moving on.
+constexpr int kDeleteAttempts = 5;
 
 QString keyOf(const QString &chapter, int verse) { return chapter + QLatin1Char('-') + QString::number(verse); }
 
@@ -157,7 +161,9 @@ QCoro::Task<bool> QuranFavoritesManager::toggle(QString chapter, int verse)
         adoptAccount(Cloud::currentUid());
     if (m_keys.removeAll(key) == 0)
         m_keys.append(key);
+    m_changedAt.insert(key, QDateTime::currentMSecsSinceEpoch());
     save();
+    saveState();
     if (!inAccountSession())
         co_return true;
     co_return co_await m_queue.flush();
@@ -181,12 +187,28 @@ bool QuranFavoritesManager::hasPendingWrites() const
 void QuranFavoritesManager::loadState(const QString &uid)
 {
     m_synced = uid.isEmpty() ? QStringList() : Prefs::instance().getStringList(syncedKey(uid)).value_or(QStringList());
+    m_changedAt.clear();
+    const QStringList times = uid.isEmpty() ? QStringList() : Prefs::instance().getStringList(changedKey(uid)).value_or(QStringList());
+    for (const QString &entry : times) {
+        const qsizetype space = entry.indexOf(QLatin1Char(' '));
+        bool ok = false;
+        const qint64 at = entry.left(space).toLongLong(&ok);
+        if (space > 0 && ok)
+            m_changedAt.insert(entry.mid(space + 1), at);
+    }
 }
 
 void QuranFavoritesManager::saveState() const
 {
-    if (!m_owner.isEmpty())
-        Prefs::instance().setStringList(syncedKey(m_owner), m_synced);
+    if (m_owner.isEmpty())
+        return;
+    Prefs::instance().setStringList(syncedKey(m_owner), m_synced);
+    QStringList times;
+    for (auto it = m_changedAt.cbegin(); it != m_changedAt.cend(); ++it) {
+        if (m_keys.contains(it.key()) != m_synced.contains(it.key()) || m_flying.contains(it.key()))
+            times.append(QString::number(it.value()) + QLatin1Char(' ') + it.key());
+    }
+    Prefs::instance().setStringList(changedKey(m_owner), times);
 }
 
 // The set becomes the account's: its favourites kept from its last session
@@ -324,9 +346,11 @@ QCoro::Task<bool> QuranFavoritesManager::writePending()
         m_flying.insert(key);
         CloudDocuments *documents = Cloud::documents();
         QString error = QStringLiteral("unavailable");
+        QVariantMap fields = CloudValue::toFields(favoriteDoc(parsed->first, uid, parsed->second));
+        if (m_changedAt.contains(key)) // when it was marked, not when it reached the cloud
+            fields.insert(QStringLiteral("createdAt"), double(m_changedAt.value(key)) / 1000.0);
         if (documents)
-            error = co_await documents->set(documentPath(uid, key),
-                                            CloudValue::toFields(favoriteDoc(parsed->first, uid, parsed->second)));
+            error = co_await documents->set(documentPath(uid, key), fields);
         if (!self)
             co_return false;
         m_flying.remove(key);
@@ -350,11 +374,39 @@ QCoro::Task<bool> QuranFavoritesManager::writePending()
         m_flying.insert(key);
         CloudDocuments *documents = Cloud::documents();
         QString error = QStringLiteral("unavailable");
-        if (documents)
-            error = co_await documents->remove(documentPath(uid, key));
-        if (!self)
-            co_return false;
+        bool markedSince = false;
+        const qint64 unmarkedAt = m_changedAt.value(key);
+        const QString path = documentPath(uid, key);
+        for (int attempt = 0; attempt < kDeleteAttempts && documents; ++attempt) {
+            const CloudDocumentResult got = co_await documents->get(path);
+            if (!self)
+                co_return false;
+            error = got.error;
+            if (!got.ok() || !got.document.exists)
+                break;
+            const QVariant created = got.document.data.value(QStringLiteral("createdAt"));
+            if (unmarkedAt > 0 && (CloudValue::isInteger(created) || CloudValue::isReal(created))
+                && created.toDouble() * 1000.0 > double(unmarkedAt)) {
+                markedSince = true; // marked again after the unmark: the mark stays
+                break;
+            }
+            QList<CloudWrite> writes{CloudWrite{CloudWrite::Delete, path, {}, got.document.updateTime}};
+            const CloudCommitResult removed = co_await documents->commitReporting(writes);
+            if (!self)
+                co_return false;
+            error = removed.error;
+            if (error != kFavoriteRefused)
+                break;
+            documents = Cloud::documents();
+        }
         m_flying.remove(key);
+        if (markedSince && m_owner == uid) {
+            if (!m_keys.contains(key))
+                m_keys.append(key);
+            if (!m_synced.contains(key))
+                m_synced.append(key);
+            save();
+        }
         m_written.insert(key, ++m_writes);
         if (m_owner != uid)
             co_return false;

@@ -21,7 +21,10 @@
 // now was unmarked on another device and goes here too; a key never seen
 // there is uploaded; a key seen there and unmarked here is deleted there; a
 // new cloud key is added. A write that fails stays pending and is written
-// again by the next mark or sync. Signing out keeps the account's set under
+// again by the next mark or sync. A mark is written with when it was made;
+// an unmark deletes the cloud document only when it was not marked again
+// after the unmark was made (the later of the two wins), on condition that
+// the document is still the one read. Signing out keeps the account's set under
 // the account, out of the next account's way.
 class QuranFavoritesManager : public QObject
 {
@@ -75,6 +78,9 @@ private:
     QString m_owner;      // the account whose set m_keys is, "" for none
     QStringList m_synced; // keys this device last saw in the account's cloud
     QSet<QString> m_flying;
+    // When each key waiting to be written was marked or unmarked here (ms
+    // since the epoch), kept per account.
+    QHash<QString, qint64> m_changedAt;
     // Each key's last finished write, so that a sync whose cloud read
     // started before it does not undo it.
     QHash<QString, quint64> m_written;

@@ -6,6 +6,7 @@
 #include "platform/cloud/cloud_value.h"
 #include "user_session.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <chrono>
 #include <QJsonArray>
@@ -75,8 +76,10 @@ bool isNumber(const QVariant &value) { return CloudValue::isInteger(value) || Cl
 struct Beads
 {
     bool hasBase = false;
+    bool hasMine = false;
     qint64 others = 0;
     qint64 mine = 0;
+    int otherTallies = 0;
 };
 
 Beads beadsOf(const QVariantMap &data, const TasbihModel &model)
@@ -93,13 +96,39 @@ Beads beadsOf(const QVariantMap &data, const TasbihModel &model)
     for (auto it = data.cbegin(); it != data.cend(); ++it) {
         if (!it.key().startsWith(QLatin1String(TasbihManager::kTallyPrefix)) || !isNumber(it.value()))
             continue;
-        if (it.key() == me)
+        if (it.key() == me) {
+            beads.hasMine = true;
             beads.mine = it.value().toLongLong();
-        else
+        } else {
             beads.others += it.value().toLongLong();
+            ++beads.otherTallies;
+        }
     }
     return beads;
 }
+
+// When a field of a cloud copy was last changed (0 when it does not say),
+// and when anything in it was.
+qint64 counterEditedTime(const QVariantMap &data, const QString &field)
+{
+    const QVariant value = data.value(QLatin1String(TasbihManager::kEditedField)).toMap().value(field);
+    return isNumber(value) ? value.toLongLong() : 0;
+}
+
+qint64 counterLatestChange(const QVariantMap &data)
+{
+    qint64 latest = 0;
+    const QVariantMap edited = data.value(QLatin1String(TasbihManager::kEditedField)).toMap();
+    for (const QVariant &value : edited)
+        latest = std::max(latest, isNumber(value) ? value.toLongLong() : 0);
+    return latest;
+}
+
+qint64 tasbihNow() { return QDateTime::currentMSecsSinceEpoch(); }
+
+const QString kCounterMovedOn = QStringLiteral("failed-precondition");
+// Writes tried in one pass for one counter while the cloud keeps moving on.
+constexpr int kCounterWriteAttempts = 5;
 
 QString documentPath(const QString &id) { return QLatin1String(TasbihManager::kCollection) + QLatin1Char('/') + id; }
 
@@ -156,6 +185,7 @@ void TasbihManager::reload()
     m_firstSnapshot = true;
     m_state.clear();
     m_flying.clear();
+    m_copies.clear();
     m_creating.clear();
     m_gone.clear();
     loadLocal();
@@ -273,6 +303,15 @@ QList<TasbihModel> TasbihManager::defaultPair(const QString &uid) const
                                 QStringLiteral("Never"), 1.0)};
 }
 
+bool TasbihManager::isUntouchedDefault(const TasbihModel &model) const
+{
+    const QList<TasbihModel> pair = defaultPair(QString());
+    return model.progress() == 0 && std::any_of(pair.cbegin(), pair.cend(), [&](const TasbihModel &d) {
+               return d.title == model.title && d.target == model.target && d.type == model.type
+                      && d.typeIndex == model.typeIndex && d.lastRecited == model.lastRecited
+                      && d.createdAt == model.createdAt;
+           });
+}
 
 // ---------------------------------------------------------------- account state
 
@@ -301,6 +340,13 @@ void TasbihManager::loadState(const QString &uid)
         e.others = qint64(o.value(QStringLiteral("others")).toDouble());
         for (const QJsonValue &field : o.value(QStringLiteral("dirty")).toArray())
             e.dirty.append(field.toString());
+        const QJsonObject edited = o.value(QStringLiteral("editedAt")).toObject();
+        for (auto at = edited.begin(); at != edited.end(); ++at)
+            e.editedAt.insert(at.key(), qint64(at.value().toDouble()));
+        e.beadsAt = qint64(o.value(QStringLiteral("beadsAt")).toDouble());
+        e.deletedAt = qint64(o.value(QStringLiteral("deletedAt")).toDouble());
+        e.sending = qint64(o.value(QStringLiteral("sending")).toDouble(-1));
+        e.basis = o.value(QStringLiteral("basis")).toString();
         m_state.insert(it.key(), e);
     }
 }
@@ -312,13 +358,21 @@ void TasbihManager::saveState()
     QJsonObject entries;
     for (auto it = m_state.cbegin(); it != m_state.cend(); ++it) {
         const Entry &e = it.value();
+        QJsonObject edited;
+        for (auto at = e.editedAt.cbegin(); at != e.editedAt.cend(); ++at)
+            edited.insert(at.key(), double(at.value()));
         entries.insert(it.key(), QJsonObject{{QStringLiteral("inCloud"), e.inCloud},
                                              {QStringLiteral("deleted"), e.deleted},
                                              {QStringLiteral("seed"), e.seed},
                                              {QStringLiteral("mine"), double(e.mine)},
                                              {QStringLiteral("confirmed"), double(e.confirmed)},
                                              {QStringLiteral("others"), double(e.others)},
-                                             {QStringLiteral("dirty"), QJsonArray::fromStringList(e.dirty)}});
+                                             {QStringLiteral("dirty"), QJsonArray::fromStringList(e.dirty)},
+                                             {QStringLiteral("editedAt"), edited},
+                                             {QStringLiteral("beadsAt"), double(e.beadsAt)},
+                                             {QStringLiteral("deletedAt"), double(e.deletedAt)},
+                                             {QStringLiteral("sending"), double(e.sending)},
+                                             {QStringLiteral("basis"), e.basis}});
     }
     Prefs::instance().setString(stateKey(m_owner),
                                 QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("entries"), entries}})
@@ -376,6 +430,7 @@ void TasbihManager::leaveAccount()
     Prefs::instance().remove(kOwnerKey);
     m_state.clear();
     m_flying.clear();
+    m_copies.clear();
     m_creating.clear();
     m_gone.clear();
     m_tasbihs.clear();
@@ -449,6 +504,7 @@ void TasbihManager::applyCloud(const QList<CloudDocumentSnapshot> &documents, bo
     {
         TasbihModel model;
         Beads beads;
+        CloudDocumentSnapshot doc;
     };
     QList<Copy> cloud;
     QSet<QString> cloudIds;
@@ -462,7 +518,7 @@ void TasbihManager::applyCloud(const QList<CloudDocumentSnapshot> &documents, bo
             continue;
         if (auto model = TasbihModel::fromDictionary(doc.data)) {
             model->id = doc.id;
-            cloud.append(Copy{*model, beadsOf(doc.data, *model)});
+            cloud.append(Copy{*model, beadsOf(doc.data, *model), doc});
             cloudIds.insert(doc.id);
         }
     }
@@ -517,33 +573,17 @@ void TasbihManager::applyCloud(const QList<CloudDocumentSnapshot> &documents, bo
             found = m_state.insert(id, e);
         }
         Entry &e = found.value();
-        if (e.deleted)
-            continue; // deleted here; the cloud delete is pending
-        e.inCloud = true;
-        if (copy.beads.hasBase) {
-            e.seed = false;
-            e.confirmed = copy.beads.mine;
-            e.mine = std::max(e.mine, copy.beads.mine);
-        } else if (!e.seed) {
-            // Written over by a version that knows only count and round:
-            // what this device had confirmed is in that count already.
-            e.seed = true;
-            e.mine -= e.confirmed;
-            e.confirmed = 0;
-        }
-        e.others = copy.beads.others;
-        TasbihModel merged = copy.model;
-        if (localAt.contains(id)) {
-            const TasbihModel &local = m_tasbihs[localAt.value(id)];
-            const QStringList flying = m_flying.value(id);
-            for (const QString &field : kEditable) {
-                if (e.dirty.contains(field) || flying.contains(field))
-                    copyField(merged, local, field);
+        if (e.deleted) {
+            if (counterLatestChange(copy.doc.data) <= e.deletedAt) {
+                e.basis = copy.doc.updateTime;
+                continue; // deleted here; the cloud delete is pending
             }
-            merged.createdAt = local.createdAt;
+            // Changed elsewhere after it was deleted here: the delete gives way.
+            e.deleted = false;
+            e.deletedAt = 0;
         }
-        fold(merged, e.others + e.mine);
-        result.append(merged);
+        const TasbihModel *local = localAt.contains(id) ? &m_tasbihs[localAt.value(id)] : nullptr;
+        result.append(mergeCopy(e, copy.doc, copy.model, local));
     }
     for (const TasbihModel &local : std::as_const(m_tasbihs)) {
         if (cloudIds.contains(local.id))
@@ -555,6 +595,10 @@ void TasbihManager::applyCloud(const QList<CloudDocumentSnapshot> &documents, bo
             continue;
         }
         if (found == m_state.end()) {
+            // An install's untouched defaults do not join an account that
+            // has a list of its own.
+            if (pairByTitle && !cloud.isEmpty() && isUntouchedDefault(local))
+                continue;
             Entry e;
             e.mine = local.progress();
             m_state.insert(local.id, e);
@@ -575,6 +619,98 @@ void TasbihManager::applyCloud(const QList<CloudDocumentSnapshot> &documents, bo
     save();
     saveState();
     rememberStored();
+    dataUpdated.bump();
+}
+
+TasbihModel TasbihManager::mergeCopy(Entry &e, const CloudDocumentSnapshot &doc, const TasbihModel &cloud,
+                                     const TasbihModel *local)
+{
+    const QString &id = doc.id;
+    const Beads beads = beadsOf(doc.data, cloud);
+    e.inCloud = true;
+    e.basis = doc.updateTime;
+    m_copies.insert(id, doc.data);
+    if (beads.hasBase) {
+        e.seed = false;
+        // While a write is under way its outcome settles the tally.
+        if (!m_flying.contains(id)) {
+            if (e.sending >= 0) {
+                // A write cut short: it landed when the cloud holds it (or
+                // folded it away since).
+                if (beads.mine == e.sending || !beads.hasMine)
+                    e.confirmed = e.sending;
+                e.sending = -1;
+            }
+            // What waits here is added to what the cloud holds of this
+            // device, which only a fold changes besides this device.
+            e.mine = beads.mine + (e.mine - e.confirmed);
+            e.confirmed = beads.mine;
+        }
+    } else if (!e.seed) {
+        // Written over by a version that knows only count and round:
+        // what this device had confirmed is in that count already.
+        e.seed = true;
+        e.mine -= e.confirmed;
+        e.confirmed = 0;
+    }
+    e.others = beads.others;
+    TasbihModel merged = cloud;
+    if (local) {
+        const QStringList flying = m_flying.value(id);
+        for (const QString &field : kEditable) {
+            if (!flying.contains(field) && e.dirty.contains(field)
+                && counterEditedTime(doc.data, field) > e.editedAt.value(field)) {
+                // Changed elsewhere after it was changed here: the later wins.
+                e.dirty.removeAll(field);
+                e.editedAt.remove(field);
+            }
+            if (e.dirty.contains(field) || flying.contains(field))
+                copyField(merged, *local, field);
+        }
+        merged.createdAt = local->createdAt;
+    }
+    fold(merged, e.others + e.mine);
+    return merged;
+}
+
+void TasbihManager::mergeOne(const CloudDocumentSnapshot &doc)
+{
+    auto model = TasbihModel::fromDictionary(doc.data);
+    if (!model)
+        return;
+    model->id = doc.id;
+    Entry &e = m_state[doc.id];
+    if (e.deleted) {
+        if (counterLatestChange(doc.data) <= e.deletedAt) {
+            e.basis = doc.updateTime;
+            saveState();
+            return;
+        }
+        e.deleted = false;
+        e.deletedAt = 0;
+    }
+    const auto at = std::find_if(m_tasbihs.begin(), m_tasbihs.end(), [&](const TasbihModel &m) { return m.id == doc.id; });
+    const TasbihModel merged = mergeCopy(e, doc, *model, at == m_tasbihs.end() ? nullptr : &*at);
+    if (at == m_tasbihs.end()) {
+        m_tasbihs.append(merged);
+        sort();
+    } else {
+        *at = merged;
+    }
+    m_stored.insert(merged.id, merged);
+    save();
+    saveState();
+    dataUpdated.bump();
+}
+
+void TasbihManager::goneElsewhere(const QString &id)
+{
+    m_state.remove(id);
+    m_copies.remove(id);
+    m_tasbihs.removeIf([&](const TasbihModel &m) { return m.id == id; });
+    m_stored.remove(id);
+    save();
+    saveState();
     dataUpdated.bump();
 }
 
@@ -685,10 +821,16 @@ void TasbihManager::track(const TasbihModel &model)
         e.mine = stored->progress();
         found = m_state.insert(model.id, e);
     }
-    found->mine += model.progress() - stored->progress();
+    const qint64 moved = model.progress() - stored->progress();
+    found->mine += moved;
+    if (moved != 0)
+        found->beadsAt = tasbihNow();
     for (const QString &field : kEditable) {
-        if (fieldOf(model, field) != fieldOf(*stored, field) && !found->dirty.contains(field))
+        if (fieldOf(model, field) == fieldOf(*stored, field))
+            continue;
+        if (!found->dirty.contains(field))
             found->dirty.append(field);
+        found->editedAt.insert(field, tasbihNow());
     }
 }
 
@@ -760,8 +902,10 @@ QCoro::Task<bool> TasbihManager::deleteTasbih(int index)
     const bool session = inAccountSession() && !m_owner.isEmpty() && m_owner == Cloud::currentUid();
     if (session) {
         auto found = m_state.find(removed.id);
-        if (found != m_state.end() && (found->inCloud || m_creating.contains(removed.id)))
+        if (found != m_state.end() && (found->inCloud || m_creating.contains(removed.id))) {
             found->deleted = true;
+            found->deletedAt = tasbihNow();
+        }
         else
             m_state.remove(removed.id);
     }
@@ -798,17 +942,8 @@ QCoro::Task<bool> TasbihManager::writePending()
         const QString path = documentPath(id);
 
         if (found->deleted) {
-            const QString error = co_await Cloud::documents()->remove(path);
-            if (!self)
-                co_return false;
-            if (error.isEmpty()) {
-                m_state.remove(id);
-                m_gone.insert(id);
-            } else {
-                qCWarning(lcTools).noquote() << QStringLiteral("TasbihManager: delete kept for later: ") + error;
-                ok = false;
-            }
-            saveState();
+            const bool written = co_await writeCounter(uid, id);
+            ok = ok && written;
             continue;
         }
         if (at == m_tasbihs.cend())
@@ -831,9 +966,11 @@ QCoro::Task<bool> TasbihManager::writePending()
             Prefs::instance().flush();
             m_creating.insert(id);
             m_flying.insert(id, kEditable);
-            const QString error = co_await Cloud::documents()->set(path, fields);
+            QList<CloudWrite> writes{CloudWrite{CloudWrite::Set, path, fields}};
+            const CloudCommitResult written = co_await Cloud::documents()->commitReporting(writes);
             if (!self)
                 co_return false;
+            const QString error = written.error;
             if (!error.isEmpty())
                 m_creating.remove(id);
             m_flying.remove(id);
@@ -842,6 +979,8 @@ QCoro::Task<bool> TasbihManager::writePending()
                 continue;
             if (error.isEmpty()) {
                 found->confirmed = mine;
+                found->basis = written.updateTimes.value(0);
+                m_copies.insert(id, fields);
             } else {
                 qCWarning(lcTools).noquote() << QStringLiteral("TasbihManager: upload kept for later: ") + error;
                 found->inCloud = false;
@@ -852,52 +991,170 @@ QCoro::Task<bool> TasbihManager::writePending()
             continue;
         }
 
-        if (found->mine == found->confirmed && found->dirty.isEmpty())
+        const bool written = co_await writeCounter(uid, id);
+        ok = ok && written;
+    }
+    co_return ok;
+}
+
+QCoro::Task<bool> TasbihManager::writeCounter(QString uid, QString id)
+{
+    QPointer<TasbihManager> self(this);
+    const QString path = documentPath(id);
+    bool fetch = false;
+    for (int attempt = 0; attempt < kCounterWriteAttempts; ++attempt) {
+        CloudDocuments *documents = Cloud::documents();
+        if (!documents)
+            co_return false;
+        if (fetch) {
+            // The cloud moved on since this device merged: merge again.
+            const CloudDocumentResult got = co_await documents->get(path);
+            if (!self || m_owner != uid)
+                co_return false;
+            if (!got.ok()) {
+                qCWarning(lcTools).noquote() << QStringLiteral("TasbihManager: change kept for later: ") + got.error;
+                co_return false;
+            }
+            if (!got.document.exists) {
+                goneElsewhere(id);
+                co_return true;
+            }
+            mergeOne(got.document);
+            fetch = false;
+            documents = Cloud::documents();
+            if (!documents)
+                co_return false;
+        }
+        auto found = m_state.find(id);
+        if (found == m_state.end())
+            co_return true;
+        if (found->deleted) {
+            QList<CloudWrite> writes{CloudWrite{CloudWrite::Delete, path, {}, found->basis}};
+            const CloudCommitResult written = co_await documents->commitReporting(writes);
+            if (!self)
+                co_return false;
+            if (written.ok()) {
+                m_state.remove(id);
+                m_copies.remove(id);
+                m_gone.insert(id);
+                saveState();
+                co_return true;
+            }
+            if (written.error == kCounterMovedOn) {
+                fetch = true;
+                continue;
+            }
+            qCWarning(lcTools).noquote() << QStringLiteral("TasbihManager: delete kept for later: ") + written.error;
+            co_return false;
+        }
+        const auto at = std::find_if(m_tasbihs.cbegin(), m_tasbihs.cend(), [&](const TasbihModel &m) { return m.id == id; });
+        if (at == m_tasbihs.cend())
+            co_return true;
+        if (found->sending >= 0 && !found->basis.isEmpty()) {
+            // An earlier write of the tally may have landed: read first.
+            fetch = true;
             continue;
-        QVariantMap fields;
+        }
+        if (found->mine == found->confirmed && found->dirty.isEmpty())
+            co_return true;
+
+        // The old fields carry the sum, as the cloud copy merged with has it.
+        TasbihModel model = *at;
+        model.userID = uid;
+        fold(model, found->others + found->mine);
         const qint64 mine = found->mine;
+        QVariantMap fields;
+        QVariantMap edited;
         fields.insert(tallyField(), QVariant::fromValue<qint64>(mine));
         if (found->seed)
             fields.insert(QLatin1String(kBaseField), QVariant::fromValue<qint64>(found->others));
         fields.insert(QStringLiteral("currentCount"), QVariant::fromValue<qint64>(model.currentCount));
         fields.insert(QStringLiteral("round"), QVariant::fromValue<qint64>(model.round));
         const QStringList dirty = found->dirty;
-        for (const QString &field : dirty)
+        const QHash<QString, qint64> editedAt = found->editedAt;
+        for (const QString &field : dirty) {
             fields.insert(field, fieldOf(model, field));
-        const bool seeding = found->seed;
+            edited.insert(field, QVariant::fromValue<qint64>(editedAt.value(field, tasbihNow())));
+        }
+        if (mine != found->confirmed)
+            edited.insert(QLatin1String(kBeadsEdit), QVariant::fromValue<qint64>(found->beadsAt > 0 ? found->beadsAt : tasbihNow()));
+        if (!edited.isEmpty())
+            fields.insert(QLatin1String(kEditedField), edited);
+        CloudWrite write{CloudWrite::Update, path, fields, found->basis};
+        const auto copy = m_copies.constFind(id);
+        if (!found->basis.isEmpty() && !found->seed && copy != m_copies.cend()
+            && beadsOf(*copy, model).otherTallies >= kFoldAt) {
+            // Many devices counted here: their tallies join the base, in
+            // one write on the copy merged with, so that any number of
+            // devices can count on one counter.
+            QVariantMap whole;
+            for (auto it = copy->cbegin(); it != copy->cend(); ++it) {
+                if (!it.key().startsWith(QLatin1String(kTallyPrefix)))
+                    whole.insert(it.key(), it.value());
+            }
+            QVariantMap allEdited = whole.value(QLatin1String(kEditedField)).toMap();
+            allEdited.insert(edited);
+            for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+                whole.insert(it.key(), it.value());
+            if (!allEdited.isEmpty())
+                whole.insert(QLatin1String(kEditedField), allEdited);
+            whole.insert(QLatin1String(kBaseField), QVariant::fromValue<qint64>(found->others));
+            write = CloudWrite{CloudWrite::Set, path, whole, found->basis};
+        }
         // An edit is taken as written before the write: one that a stopped
         // device never wrote is dropped rather than written over later ones.
         found->dirty.clear();
+        found->editedAt.clear();
+        found->sending = mine;
         saveState();
         Prefs::instance().flush();
         m_flying.insert(id, dirty);
-        const QString error = co_await Cloud::documents()->update(path, fields);
+        QList<CloudWrite> writes{write};
+        const CloudCommitResult written = co_await documents->commitReporting(writes);
         if (!self)
             co_return false;
         m_flying.remove(id);
         found = m_state.find(id);
         if (found == m_state.end())
-            continue;
-        if (error.isEmpty()) {
+            co_return true;
+        if (written.ok()) {
             found->confirmed = mine;
-            if (seeding)
-                found->seed = false;
-        } else if (error == QLatin1String("not-found")) {
-            // Deleted on another device: so it is here.
-            m_state.erase(found);
-            m_tasbihs.removeIf([&](const TasbihModel &m) { return m.id == id; });
-            m_stored.remove(id);
-            save();
-            dataUpdated.bump();
-        } else {
-            qCWarning(lcTools).noquote() << QStringLiteral("TasbihManager: change kept for later: ") + error;
-            for (const QString &field : dirty) {
-                if (!found->dirty.contains(field))
-                    found->dirty.append(field);
+            found->sending = -1;
+            found->seed = false;
+            if (found->mine == mine)
+                found->beadsAt = 0;
+            found->basis = written.updateTimes.value(0);
+            if (write.kind == CloudWrite::Set) {
+                m_copies.insert(id, write.data);
+            } else if (m_copies.contains(id)) {
+                QVariantMap &kept = m_copies[id];
+                QVariantMap allEdited = kept.value(QLatin1String(kEditedField)).toMap();
+                allEdited.insert(edited);
+                kept.insert(fields);
+                kept.insert(QLatin1String(kEditedField), allEdited);
             }
-            ok = false;
+            saveState();
+            co_return true;
         }
+        for (const QString &field : dirty) {
+            if (!found->dirty.contains(field)) {
+                found->dirty.append(field);
+                found->editedAt.insert(field, editedAt.value(field, tasbihNow()));
+            }
+        }
+        if (written.error == kCounterMovedOn) {
+            found->sending = -1; // refused as a whole: nothing landed
+            saveState();
+            fetch = true;
+            continue;
+        }
+        if (written.error == QLatin1String("not-found")) {
+            goneElsewhere(id); // deleted on another device: so it is here
+            co_return true;
+        }
+        qCWarning(lcTools).noquote() << QStringLiteral("TasbihManager: change kept for later: ") + written.error;
         saveState();
+        co_return false;
     }
-    co_return ok;
+    co_return false;
 }

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QSet>
 #include <QStringList>
+#include <QVariantMap>
 #include <memory>
 #include <qcoro/qcorotask.h>
 
@@ -30,13 +31,21 @@ struct CloudDocumentSnapshot;
 //   acknowledged tap is ever lost and a counter screen left open on an old
 //   count cannot lower a newer one. currentCount and round are written too,
 //   folded from that sum, for readers that know only them.
-// - the other fields: a field changed here is written alone and wins;
-//   fields changed nowhere here follow the cloud.
+//   A reset or a take-back moves this device's tally by what the user saw
+//   vanish, so counts made elsewhere meanwhile stay. When a counter holds
+//   many tallies, the writing device folds the others into the base.
+// - the other fields: a field changed here is written alone, with when it
+//   was changed ("editedAt"), and the later change of a field wins; fields
+//   changed nowhere here follow the cloud.
 // - a counter this device saw in the cloud and that is gone from it was
 //   deleted elsewhere and goes here too; a counter never seen there is
-//   uploaded; a counter deleted here is deleted in the cloud.
-// Writes are awaited one after the other; one that fails stays pending and
-// is written again at the next change or sync.
+//   uploaded; a counter deleted here is deleted in the cloud, unless it was
+//   changed there after the delete was made.
+// Every write to a counter in the cloud is made on condition that the
+// document is still the one this device merged with; when it moved on, the
+// device reads it, merges again and writes what is left. Writes are awaited
+// one after the other; one that fails stays pending and is written again at
+// the next change or sync. docs/sync.md gives the rules.
 class TasbihManager : public QObject
 {
     Q_OBJECT
@@ -62,6 +71,13 @@ public:
     static constexpr auto kCollection = "tasbih_data";
     static constexpr auto kBaseField = "beadsBase";
     static constexpr auto kTallyPrefix = "beads_";
+    // When each field was last changed (ms since the epoch), by field name
+    // and "beads" for the count.
+    static constexpr auto kEditedField = "editedAt";
+    static constexpr auto kBeadsEdit = "beads";
+    // A write to a counter holding at least this many tallies of other
+    // devices folds them into the base.
+    static constexpr int kFoldAt = 8;
 
     // Whether changes wait to be written to the cloud.
     bool hasPendingWrites() const;
@@ -88,6 +104,11 @@ private:
         qint64 confirmed = 0;  // this device's tally as the cloud has it
         qint64 others = 0;     // beadsBase plus the other devices' tallies
         QStringList dirty;     // fields changed here, not yet written
+        QHash<QString, qint64> editedAt; // when each dirty field was changed
+        qint64 beadsAt = 0;    // when the unwritten bead change was made
+        qint64 deletedAt = 0;  // when it was deleted here
+        qint64 sending = -1;   // a tally written, not known to have landed
+        QString basis;         // the updateTime of the cloud copy merged last
     };
 
     TasbihManager();
@@ -97,6 +118,8 @@ private:
     void sort();
     void keepBackupOnce(const QString &raw);
     QList<TasbihModel> defaultPair(const QString &uid) const;
+    // One of the default pair as created, never counted on nor edited.
+    bool isUntouchedDefault(const TasbihModel &model) const;
     QCoro::Task<void> mergeWithCloud(QString uid);
     QCoro::Task<void> startListener(QString uid);
     void onSnapshot(const QString &uid, const CloudQueryResult &result);
@@ -114,6 +137,15 @@ private:
     // Merges cloud documents into the list; pairs unknown local counters
     // with cloud ones of the same title and type when asked (a sign-in).
     void applyCloud(const QList<CloudDocumentSnapshot> &documents, bool pairByTitle);
+    // Merges one cloud document into the entry; the merged model.
+    TasbihModel mergeCopy(Entry &e, const CloudDocumentSnapshot &doc, const TasbihModel &cloud,
+                          const TasbihModel *local);
+    // Merges a document read again after a conditional write was refused.
+    void mergeOne(const CloudDocumentSnapshot &doc);
+    // The counter is gone from the cloud: so it is here.
+    void goneElsewhere(const QString &id);
+    // Writes one counter's changes on condition; true when nothing is left.
+    QCoro::Task<bool> writeCounter(QString uid, QString id);
     // Records the change of one model against what was stored before.
     void track(const TasbihModel &model);
     void rememberStored();
@@ -131,6 +163,7 @@ private:
     QHash<QString, Entry> m_state;
     QHash<QString, TasbihModel> m_stored; // each model as last stored
     QHash<QString, QStringList> m_flying; // fields being written, by id
+    QHash<QString, QVariantMap> m_copies; // each cloud document as merged last
     // Ids written first, until a cloud result holds them, and ids deleted
     // here, until one does not: a result read before the write cannot undo it.
     QSet<QString> m_creating;

@@ -84,6 +84,13 @@ private:
 };
 } // namespace
 
+QCoro::Task<CloudCommitResult> CloudDocuments::commitReporting(QList<CloudWrite> writes)
+{
+    CloudCommitResult result;
+    result.error = co_await commit(writes);
+    co_return result;
+}
+
 QCoro::Task<QString> CloudDocuments::set(QString path, QVariantMap data)
 {
     QList<CloudWrite> writes{CloudWrite{CloudWrite::Set, path, data}};
@@ -105,6 +112,18 @@ QCoro::Task<QString> CloudDocuments::update(QString path, QVariantMap fields)
 QCoro::Task<QString> CloudDocuments::remove(QString path)
 {
     QList<CloudWrite> writes{CloudWrite{CloudWrite::Delete, path, {}}};
+    co_return co_await commit(writes);
+}
+
+QCoro::Task<QString> CloudDocuments::updateIf(QString path, QVariantMap fields, QString basedOn)
+{
+    QList<CloudWrite> writes{CloudWrite{CloudWrite::Update, path, fields, basedOn}};
+    co_return co_await commit(writes);
+}
+
+QCoro::Task<QString> CloudDocuments::removeIf(QString path, QString basedOn)
+{
+    QList<CloudWrite> writes{CloudWrite{CloudWrite::Delete, path, {}, basedOn}};
     co_return co_await commit(writes);
 }
 
@@ -161,7 +180,7 @@ QList<CloudDocumentChange> cloudDocumentChanges(const QList<CloudDocumentSnapsho
         const auto it = old.constFind(doc.path);
         if (it == old.constEnd())
             changes.append({CloudDocumentChange::Added, doc});
-        else if ((*it)->data != doc.data)
+        else if ((*it)->data != doc.data || (*it)->updateTime != doc.updateTime)
             changes.append({CloudDocumentChange::Modified, doc});
     }
     for (const CloudDocumentSnapshot &doc : before) {

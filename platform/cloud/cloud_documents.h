@@ -5,6 +5,7 @@
 #include <QPair>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 #include <functional>
@@ -20,6 +21,9 @@ struct CloudDocumentSnapshot
     QString id;
     bool exists = false;
     QVariantMap data;
+    // When the store last wrote the document, as the store tells it (an
+    // opaque token); a write may be made on condition that it is unchanged.
+    QString updateTime = {};
 };
 
 struct CloudDocumentResult
@@ -58,6 +62,16 @@ struct CloudQueryResult
     bool ok() const { return error.isEmpty(); }
 };
 
+// A batch's outcome: the error code (empty on success) and, on success,
+// each write's new updateTime in the batch's order (empty where the store
+// does not tell, and for a delete).
+struct CloudCommitResult
+{
+    QString error;
+    QStringList updateTimes;
+    bool ok() const { return error.isEmpty(); }
+};
+
 // One write of a batch.
 struct CloudWrite
 {
@@ -70,6 +84,10 @@ struct CloudWrite
     Kind kind = Set;
     QString path;
     QVariantMap data; // CloudValue::serverTimestamp() marks fields the store fills
+    // A precondition: the document's updateTime as last read, and the write
+    // (with the rest of its batch) fails with "failed-precondition" when the
+    // document was written since or is gone. Empty: no condition.
+    QString basedOn = {};
 };
 
 // Stops its live query when destroyed.
@@ -92,11 +110,17 @@ public:
     virtual QCoro::Task<CloudQueryResult> query(CloudQuery query) = 0;
     // Applies every write or none; the error code, empty on success.
     virtual QCoro::Task<QString> commit(QList<CloudWrite> writes) = 0;
+    // The same, telling the new updateTimes too (none by default).
+    virtual QCoro::Task<CloudCommitResult> commitReporting(QList<CloudWrite> writes);
 
     QCoro::Task<QString> set(QString path, QVariantMap data);
     QCoro::Task<QString> merge(QString path, QVariantMap data);
     QCoro::Task<QString> update(QString path, QVariantMap fields);
     QCoro::Task<QString> remove(QString path);
+    // The same on condition that the document still has the updateTime
+    // given (see CloudWrite::basedOn).
+    QCoro::Task<QString> updateIf(QString path, QVariantMap fields, QString basedOn);
+    QCoro::Task<QString> removeIf(QString path, QString basedOn);
     // Writes a new document under a generated id; the result names it.
     QCoro::Task<CloudDocumentResult> add(QString collection, QVariantMap data);
 

@@ -8,6 +8,7 @@
 #include "cloud_value.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -23,6 +24,7 @@ namespace {
 const QString kDenied = QStringLiteral("permission-denied");
 const QString kUnavailable = QStringLiteral("unavailable");
 const QString kInvalid = QStringLiteral("invalid-argument");
+const QString kFailedPrecondition = QStringLiteral("failed-precondition");
 
 QPair<QString, QString> split(const QString &path)
 {
@@ -168,7 +170,7 @@ CloudDocumentResult EmbeddedCloudDocuments::getNow(const QString &path) const
     }
     const auto [collection, id] = split(path);
     QSqlQuery query(db());
-    query.prepare(QStringLiteral("SELECT data FROM documents WHERE collection = ? AND id = ?"));
+    query.prepare(QStringLiteral("SELECT data, updated_at FROM documents WHERE collection = ? AND id = ?"));
     query.addBindValue(collection);
     query.addBindValue(id);
     if (!query.exec()) {
@@ -177,13 +179,16 @@ CloudDocumentResult EmbeddedCloudDocuments::getNow(const QString &path) const
         return result;
     }
     std::optional<QVariantMap> stored;
-    if (query.next())
+    QString updateTime;
+    if (query.next()) {
         stored = decodeData(query.value(0).toByteArray());
+        updateTime = query.value(1).toString();
+    }
     if (!CloudAccessRules::mayReadDocument(m_currentUid(), path, stored) || !mayUseBelow(m_currentUid(), path, {})) {
         result.error = kDenied;
         return result;
     }
-    result.document = CloudDocumentSnapshot{path, id, stored.has_value(), stored.value_or(QVariantMap())};
+    result.document = CloudDocumentSnapshot{path, id, stored.has_value(), stored.value_or(QVariantMap()), updateTime};
     return result;
 }
 
@@ -203,7 +208,7 @@ CloudQueryResult EmbeddedCloudDocuments::queryNow(const CloudQuery &request) con
         result.error = kDenied;
         return result;
     }
-    QString sql = QStringLiteral("SELECT id, data FROM documents WHERE collection = ?");
+    QString sql = QStringLiteral("SELECT id, data, updated_at FROM documents WHERE collection = ?");
     QVariantList binds{request.collection};
     for (const auto &[field, value] : request.equals) {
         QString part;
@@ -229,6 +234,7 @@ CloudQueryResult EmbeddedCloudDocuments::queryNow(const CloudQuery &request) con
         doc.path = request.collection + QLatin1Char('/') + doc.id;
         doc.exists = true;
         doc.data = decodeData(query.value(1).toByteArray());
+        doc.updateTime = query.value(2).toString();
         // Access is not a filter: a query that could return a document the
         // user may not read is refused as a whole.
         if (!CloudAccessRules::mayReadDocument(uid, doc.path, doc.data)) {
@@ -252,6 +258,13 @@ QString EmbeddedCloudDocuments::commitNow(const QList<CloudWrite> &writes)
 
 QCoro::Task<QString> EmbeddedCloudDocuments::commit(QList<CloudWrite> writes)
 {
+    const CloudCommitResult result = co_await commitReporting(std::move(writes));
+    co_return result.error;
+}
+
+QCoro::Task<CloudCommitResult> EmbeddedCloudDocuments::commitReporting(QList<CloudWrite> writes)
+{
+    CloudCommitResult result;
     // Another process holds the write lock only for the few milliseconds
     // of its own commit: ask again after a growing pause, on the event
     // loop, rather than blocking the thread in SQLite's busy wait.
@@ -261,26 +274,30 @@ QCoro::Task<QString> EmbeddedCloudDocuments::commit(QList<CloudWrite> writes)
     int pauseMs = kFirstRetryPauseMs;
     for (int attempt = 1;; ++attempt) {
         bool busy = false;
-        const QString error = tryCommit(writes, kBusyWaitPerAttemptMs, &busy);
+        result.error = tryCommit(writes, kBusyWaitPerAttemptMs, &busy, &result.updateTimes);
         if (!busy)
-            co_return error;
+            co_return result;
         if (waited.elapsed() >= kWriteRetryBudgetMs) {
             qCWarning(lcCloud).noquote() << "CloudDocuments: write failed: the file stayed locked for"
                                  << waited.elapsed() << "ms," << attempt << "attempts";
-            co_return kUnavailable;
+            result.error = kUnavailable;
+            co_return result;
         }
         // A little spread, so that two waiting processes do not ask in step.
         const int pause = pauseMs + int(QRandomGenerator::global()->bounded(pauseMs / 2 + 1));
         co_await QCoro::sleepFor(std::chrono::milliseconds(pause));
-        if (!self)
-            co_return kUnavailable;
+        if (!self) {
+            result.error = kUnavailable;
+            co_return result;
+        }
         pauseMs = qMin(pauseMs * 2, kLongestRetryPauseMs);
     }
 }
 
-QString EmbeddedCloudDocuments::tryCommit(const QList<CloudWrite> &writes, int busyWaitMs, bool *busy)
+QString EmbeddedCloudDocuments::tryCommit(const QList<CloudWrite> &writes, int busyWaitMs, bool *busy, QStringList *times)
 {
     *busy = false;
+    QStringList stamped;
     if (!CloudBackend::instance().isReady())
         return kUnavailable;
     for (const CloudWrite &write : writes) {
@@ -303,24 +320,37 @@ QString EmbeddedCloudDocuments::tryCommit(const QList<CloudWrite> &writes, int b
     }
     // Later writes of one batch see the earlier ones.
     QHash<QString, std::optional<QVariantMap>> pending;
+    QHash<QString, qint64> written;
     QString error;
     for (const CloudWrite &write : writes) {
         const auto [collection, id] = split(write.path);
         std::optional<QVariantMap> stored;
+        // When the document was last written; a write's time is always
+        // later than the one before it, so that no two writes of a
+        // document share an updateTime.
+        qint64 storedAt = -1;
         if (pending.contains(write.path)) {
             stored = pending.value(write.path);
+            storedAt = written.value(write.path, -1);
         } else {
             QSqlQuery read(database);
-            read.prepare(QStringLiteral("SELECT data FROM documents WHERE collection = ? AND id = ?"));
+            read.prepare(QStringLiteral("SELECT data, updated_at FROM documents WHERE collection = ? AND id = ?"));
             read.addBindValue(collection);
             read.addBindValue(id);
             if (!read.exec()) {
                 error = kUnavailable;
                 break;
             }
-            if (read.next())
+            if (read.next()) {
                 stored = decodeData(read.value(0).toByteArray());
+                storedAt = read.value(1).toLongLong();
+            }
         }
+        if (!write.basedOn.isEmpty() && (!stored || QString::number(storedAt) != write.basedOn)) {
+            error = kFailedPrecondition;
+            break;
+        }
+        const qint64 at = std::max(micros, storedAt + 1);
         std::optional<QVariantMap> next;
         switch (write.kind) {
         case CloudWrite::Set:
@@ -342,7 +372,7 @@ QString EmbeddedCloudDocuments::tryCommit(const QList<CloudWrite> &writes, int b
         if (!error.isEmpty())
             break;
         if (next)
-            stampServerTimes(*next, micros);
+            stampServerTimes(*next, at);
         if (!CloudAccessRules::mayWriteDocument(uid, write.path, stored, next)
             || !mayUseBelow(uid, write.path, pending)) {
             error = kDenied;
@@ -357,7 +387,7 @@ QString EmbeddedCloudDocuments::tryCommit(const QList<CloudWrite> &writes, int b
             change.addBindValue(id);
             change.addBindValue(QString::fromUtf8(
                 QJsonDocument(CloudValue::encodeFields(*next)).toJson(QJsonDocument::Compact)));
-            change.addBindValue(micros);
+            change.addBindValue(at);
         } else {
             change.prepare(QStringLiteral("DELETE FROM documents WHERE collection = ? AND id = ?"));
             change.addBindValue(collection);
@@ -369,11 +399,15 @@ QString EmbeddedCloudDocuments::tryCommit(const QList<CloudWrite> &writes, int b
             break;
         }
         pending.insert(write.path, next);
+        written.insert(write.path, at);
+        stamped.append(next ? QString::number(at) : QString());
     }
     if (!error.isEmpty() || !CloudBackend::instance().commitWrite()) {
         CloudBackend::instance().rollbackWrite();
         return error.isEmpty() ? kUnavailable : error;
     }
+    if (times)
+        *times = stamped;
     emit documentsChanged();
     return {};
 }

@@ -29,6 +29,7 @@ public:
     QCoro::Task<CloudDocumentResult> get(QString path) override;
     QCoro::Task<CloudQueryResult> query(CloudQuery query) override;
     QCoro::Task<QString> commit(QList<CloudWrite> writes) override;
+    QCoro::Task<CloudCommitResult> commitReporting(QList<CloudWrite> writes) override;
 
     // The same calls without waiting (the benchmark and the coroutines
     // above); commitNow blocks in SQLite's busy wait while another process
@@ -52,7 +53,7 @@ private:
     QMetaObject::Connection m_relay;
     // One attempt at the batch; busy tells that another process held the
     // write lock for longer than busyWaitMs (nothing was written).
-    QString tryCommit(const QList<CloudWrite> &writes, int busyWaitMs, bool *busy);
+    QString tryCommit(const QList<CloudWrite> &writes, int busyWaitMs, bool *busy, QStringList *times = nullptr);
     QSqlDatabase db() const;
     // The sub-collection rule: the top-level document above path (as the
     // batch has it so far, else as stored) lets uid through.

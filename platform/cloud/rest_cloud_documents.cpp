@@ -336,6 +336,7 @@ CloudDocumentSnapshot RestCloudDocuments::snapshotOf(const QJsonObject &document
     snapshot.id = snapshot.path.section(QLatin1Char('/'), -1);
     snapshot.exists = true;
     snapshot.data = CloudValue::decodeFields(document.value(QStringLiteral("fields")).toObject());
+    snapshot.updateTime = document.value(QStringLiteral("updateTime")).toString();
     return snapshot;
 }
 
@@ -430,13 +431,28 @@ QCoro::Task<CloudQueryResult> RestCloudDocuments::query(CloudQuery request)
 
 QCoro::Task<QString> RestCloudDocuments::commit(QList<CloudWrite> writes)
 {
+    const CloudCommitResult result = co_await commitReporting(std::move(writes));
+    co_return result.error;
+}
+
+QCoro::Task<CloudCommitResult> RestCloudDocuments::commitReporting(QList<CloudWrite> writes)
+{
+    CloudCommitResult result;
     QJsonArray list;
+    bool conditional = false;
     for (const CloudWrite &write : writes) {
-        if (!isDocumentPath(write.path))
-            co_return QStringLiteral("invalid-argument");
+        if (!isDocumentPath(write.path)) {
+            result.error = QStringLiteral("invalid-argument");
+            co_return result;
+        }
         const QString name = documentName(write.path);
+        const QJsonObject basedOn{{QStringLiteral("updateTime"), write.basedOn}};
+        conditional = conditional || !write.basedOn.isEmpty();
         if (write.kind == CloudWrite::Delete) {
-            list.append(QJsonObject{{QStringLiteral("delete"), name}});
+            QJsonObject entry{{QStringLiteral("delete"), name}};
+            if (!write.basedOn.isEmpty())
+                entry.insert(QStringLiteral("currentDocument"), basedOn);
+            list.append(entry);
             continue;
         }
         QJsonObject entry{{QStringLiteral("update"),
@@ -450,7 +466,9 @@ QCoro::Task<QString> RestCloudDocuments::commit(QList<CloudWrite> writes)
             entry.insert(QStringLiteral("updateMask"), QJsonObject{{QStringLiteral("fieldPaths"), mask}});
         if (!transforms.isEmpty())
             entry.insert(QStringLiteral("updateTransforms"), transforms);
-        if (write.kind == CloudWrite::Update)
+        if (!write.basedOn.isEmpty())
+            entry.insert(QStringLiteral("currentDocument"), basedOn);
+        else if (write.kind == CloudWrite::Update)
             entry.insert(QStringLiteral("currentDocument"), QJsonObject{{QStringLiteral("exists"), true}});
         list.append(entry);
     }
@@ -459,15 +477,27 @@ QCoro::Task<QString> RestCloudDocuments::commit(QList<CloudWrite> writes)
     http.url = QUrl(m_config.firestoreUrl.toString() + QLatin1Char('/') + documentsRoot() + QStringLiteral(":commit"));
     http.method = "POST";
     http.headers = co_await headers();
-    if (!self)
-        co_return unansweredQueryError();
+    if (!self) {
+        result.error = unansweredQueryError();
+        co_return result;
+    }
     http.body = QJsonDocument(QJsonObject{{QStringLiteral("writes"), list}}).toJson(QJsonDocument::Compact);
     const HttpResponse response = co_await HttpClient::instance().send(http);
     if (!response.ok()) {
         const QString error = errorCode(response.status, response.body);
-        // An update of a missing document is "not-found" in every backend.
-        co_return error == QLatin1String("failed-precondition") ? QStringLiteral("not-found") : error;
+        // An update of a missing document is "not-found" in every backend;
+        // a batch with an updateTime condition reports the condition (the
+        // store answers a missing document so too).
+        if (error == QLatin1String("not-found") && conditional)
+            result.error = QStringLiteral("failed-precondition");
+        else if (error == QLatin1String("failed-precondition") && !conditional)
+            result.error = QStringLiteral("not-found");
+        else
+            result.error = error;
+        co_return result;
     }
+    for (const QJsonValue &written : QJsonDocument::fromJson(response.body).object().value(QStringLiteral("writeResults")).toArray())
+        result.updateTimes.append(written.toObject().value(QStringLiteral("updateTime")).toString());
     if (self) {
         emit documentsChanged();
         const auto polls = m_polls.values();
@@ -476,5 +506,5 @@ QCoro::Task<QString> RestCloudDocuments::commit(QList<CloudWrite> writes)
                 poll->wroteLocally();
         }
     }
-    co_return QString();
+    co_return result;
 }

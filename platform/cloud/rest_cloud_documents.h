@@ -28,6 +28,7 @@ public:
     QCoro::Task<CloudDocumentResult> get(QString path) override;
     QCoro::Task<CloudQueryResult> query(CloudQuery query) override;
     QCoro::Task<QString> commit(QList<CloudWrite> writes) override;
+    QCoro::Task<CloudCommitResult> commitReporting(QList<CloudWrite> writes) override;
     std::unique_ptr<CloudListenerHandle> listen(CloudQuery query, ListenCallback callback) override;
 
     // The polls running now (one per query and user listened to).

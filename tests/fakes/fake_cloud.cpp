@@ -49,15 +49,32 @@ QCoro::Task<CloudQueryResult> FailingCloudDocuments::query(CloudQuery query)
 
 QCoro::Task<QString> FailingCloudDocuments::commit(QList<CloudWrite> writes)
 {
+    const CloudCommitResult result = co_await commitReporting(std::move(writes));
+    co_return result.error;
+}
+
+QCoro::Task<CloudCommitResult> FailingCloudDocuments::commitReporting(QList<CloudWrite> writes)
+{
     ++commits;
     const bool hasDelete = std::any_of(writes.begin(), writes.end(), [](const CloudWrite &w) { return w.kind == CloudWrite::Delete; });
     if (hasDelete)
         ++deletes;
     if (hasDelete && !failDeletes.isEmpty())
-        co_return QString(failDeletes);
+        co_return CloudCommitResult{failDeletes, {}};
     if (!failWrites.isEmpty())
-        co_return QString(failWrites);
-    co_return co_await m_inner->commit(writes);
+        co_return CloudCommitResult{failWrites, {}};
+    co_return co_await m_inner->commitReporting(writes);
+}
+
+std::unique_ptr<CloudListenerHandle> FailingCloudDocuments::listen(CloudQuery query, ListenCallback callback)
+{
+    if (!forwardListen)
+        return CloudDocuments::listen(std::move(query), std::move(callback));
+    QPointer<FailingCloudDocuments> self(this);
+    return m_inner->listen(std::move(query), [self, callback](const CloudQueryResult &result) {
+        if (self && self->failQueries.isEmpty())
+            callback(result);
+    });
 }
 
 TestCloud::TestCloud(const QString &file)

@@ -27,6 +27,8 @@ public:
     QCoro::Task<CloudDocumentResult> get(QString path) override;
     QCoro::Task<CloudQueryResult> query(CloudQuery query) override;
     QCoro::Task<QString> commit(QList<CloudWrite> writes) override;
+    QCoro::Task<CloudCommitResult> commitReporting(QList<CloudWrite> writes) override;
+    std::unique_ptr<CloudListenerHandle> listen(CloudQuery query, ListenCallback callback) override;
 
     // Error codes to answer with; empty passes the call on.
     QString failGets;
@@ -39,6 +41,9 @@ public:
     QPointer<CallGate> holdReads;
     int commits = 0;
     int deletes = 0;
+    // Live queries run on the inner store's own (a polling one), and what
+    // they report is dropped while queries fail; by default they run here.
+    bool forwardListen = false;
 
 private:
     CloudDocuments *m_inner;

@@ -13,12 +13,21 @@
 //                         "missing" when the device has no such counter
 //   edit ID TITLE      -> "ok" / "missing", through the counter page's editor
 //   delete ID          -> "ok" / "missing"
+//   reset ID           -> "ok" / "missing", the counter page's reset, confirmed
+//   back ID N          -> "ok" / "missing" after N beads taken back
 //   fav KEY 0|1        -> "toggled" when the verse was toggled, "same" when it
 //                         already showed that way
+//   offline 1|0        -> "ok": from now on every cloud call fails as without
+//                         a network (1), or goes through again (0)
 //   logout             -> "ok STATE" (the profile page's logout steps)
 //   login              -> "ok STATE" (signed in and synced)
 //   sync               -> "ok STATE" (synced as the tasbih list does)
-//   cloud              -> "ok STATE" of the account's cloud documents
+//   cloud              -> "ok STATE" of the account's cloud documents; each
+//                         counter also tells "legacy", the progress its
+//                         currentCount and round give
+//
+// --fresh starts a new install as a user who never saw the counter list: it
+// makes its default pair signed out, then signs in.
 //   quit
 // A reply is "pending STATE..." instead of "ok" when a write was kept for
 // later. STATE is a JSON object {"counters": [{"id", "title", "progress"}],
@@ -45,6 +54,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QHash>
 #include <QMap>
 #include <QSocketNotifier>
 #include <chrono>
@@ -54,13 +64,17 @@
 #include <unistd.h>
 
 namespace {
-QJsonObject state(const QList<TasbihModel> &counters, const QStringList &favorites, bool pending)
+QJsonObject state(const QList<TasbihModel> &counters, const QStringList &favorites, bool pending,
+                  const QHash<QString, qint64> &legacy = {})
 {
     QJsonArray list;
     for (const TasbihModel &model : counters) {
-        list.append(QJsonObject{{QStringLiteral("id"), model.id},
-                                {QStringLiteral("title"), model.title},
-                                {QStringLiteral("progress"), double(model.progress())}});
+        QJsonObject counter{{QStringLiteral("id"), model.id},
+                            {QStringLiteral("title"), model.title},
+                            {QStringLiteral("progress"), double(model.progress())}};
+        if (legacy.contains(model.id))
+            counter.insert(QStringLiteral("legacy"), double(legacy.value(model.id)));
+        list.append(counter);
     }
     return QJsonObject{{QStringLiteral("counters"), list},
                        {QStringLiteral("favorites"), QJsonArray::fromStringList(favorites)},
@@ -87,6 +101,7 @@ class Device
 public:
     QString email;
     QString password;
+    FailingCloudDocuments *documents = nullptr; // what "offline" cuts
 
     QCoro::Task<bool> signIn()
     {
@@ -128,6 +143,27 @@ public:
             for (int i = 0; i < words[2].toInt(); ++i)
                 page->counter()->incrementCounter(false);
             co_return co_await written();
+        }
+        if ((command == QLatin1String("reset") && words.size() == 2)
+            || (command == QLatin1String("back") && words.size() == 3)) {
+            TasbihCountState *page = pageOf(words[1]);
+            if (!page || !find(words[1]))
+                co_return QString::fromLatin1("missing");
+            if (command == QLatin1String("reset")) {
+                page->counter()->setConfirm([]() -> QCoro::Task<int> { co_return 1; });
+                co_await page->counter()->reset();
+            } else {
+                for (int i = 0; i < words[2].toInt(); ++i)
+                    page->counter()->decrementCounter();
+            }
+            co_return co_await written();
+        }
+        if (command == QLatin1String("offline") && words.size() == 2) {
+            const QString failing = words[1] == QLatin1String("1") ? QStringLiteral("unavailable") : QString();
+            documents->failGets = failing;
+            documents->failQueries = failing;
+            documents->failWrites = failing;
+            co_return QString::fromLatin1("ok");
         }
         if (command == QLatin1String("edit") && words.size() == 3) {
             TasbihCountState *page = pageOf(words[1]);
@@ -198,11 +234,13 @@ public:
                 co_return QString::fromLatin1("fail ") + counters.error + marked.error;
             // The cloud copy read as a device that never counted would.
             QList<TasbihModel> list;
+            QHash<QString, qint64> legacy;
             for (const CloudDocumentSnapshot &doc : counters.snapshot.documents) {
                 auto model = TasbihModel::fromDictionary(doc.data);
                 if (!model)
                     continue;
                 model->id = doc.id;
+                legacy.insert(doc.id, model->progress());
                 qint64 beads = doc.data.value(QLatin1String(TasbihManager::kBaseField)).toLongLong();
                 for (auto it = doc.data.cbegin(); it != doc.data.cend(); ++it) {
                     if (it.key().startsWith(QLatin1String(TasbihManager::kTallyPrefix)))
@@ -219,7 +257,7 @@ public:
             for (const CloudDocumentSnapshot &doc : marked.snapshot.documents)
                 keys << doc.data.value(QString::fromLatin1("suraID")).toString() + QLatin1Char('-')
                             + QString::number(doc.data.value(QString::fromLatin1("verseNumber")).toLongLong());
-            co_return QString::fromLatin1("ok ") + json(state(list, keys, false));
+            co_return QString::fromLatin1("ok ") + json(state(list, keys, false, legacy));
         }
         co_return QString::fromLatin1("fail unknown command");
     }
@@ -295,7 +333,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption password(QStringLiteral("password"), {}, QStringLiteral("text"));
     const QCommandLineOption authUrl(QStringLiteral("auth"), {}, QStringLiteral("url"));
     const QCommandLineOption firestoreUrl(QStringLiteral("firestore"), {}, QStringLiteral("url"));
-    parser.addOptions({store, data, email, password, authUrl, firestoreUrl});
+    const QCommandLineOption fresh(QStringLiteral("fresh"));
+    parser.addOptions({store, data, email, password, authUrl, firestoreUrl, fresh});
     if (!parser.parse(app.arguments()) || !parser.isSet(data) || !parser.isSet(email)) {
         std::fprintf(stderr, "sync_device: %s\n", qPrintable(parser.errorText()));
         return 2;
@@ -307,6 +346,7 @@ int main(int argc, char *argv[])
     Prefs::instance().init(dirs.supportDir() + QStringLiteral("/preferences.json"));
     std::unique_ptr<TestCloud> embedded;
     std::unique_ptr<DesktopHttpClient> http;
+    FailingCloudDocuments *restDocuments = nullptr;
     if (parser.isSet(firestoreUrl)) {
         http = std::make_unique<DesktopHttpClient>();
         HttpClient::setInstance(http.get());
@@ -319,7 +359,9 @@ int main(int argc, char *argv[])
         config.storageUrl = QUrl(parser.value(authUrl));
         config.pollIntervalMs = 200;
         auto *auth = new RestCloudAuth(config);
-        Cloud::install(auth, new RestCloudDocuments(config, auth), new RestCloudFiles(config, auth));
+        restDocuments = new FailingCloudDocuments(new RestCloudDocuments(config, auth));
+        restDocuments->forwardListen = true;
+        Cloud::install(auth, restDocuments, new RestCloudFiles(config, auth));
     } else {
         embedded = std::make_unique<TestCloud>(parser.value(store));
         if (!embedded->ok())
@@ -329,9 +371,15 @@ int main(int argc, char *argv[])
     Device device;
     device.email = parser.value(email);
     device.password = parser.value(password);
-    // The user has seen the counter list before: a device never fills an
-    // emptied account with the default pair.
-    Prefs::instance().setBool(QStringLiteral("isTasbihInitialized"), true);
+    device.documents = embedded ? embedded->documents() : restDocuments;
+    const bool newInstall = !Cloud::auth()->currentUser() || !UserSession::checkIsUserLogin();
+    if (parser.isSet(fresh) && newInstall) {
+        QCoro::waitFor(TasbihManager::shared().startSync()); // the default pair, signed out
+    } else {
+        // The user has seen the counter list before: a device never fills
+        // an emptied account with the default pair.
+        Prefs::instance().setBool(QStringLiteral("isTasbihInitialized"), true);
+    }
     TasbihManager::shared();
     QuranFavoritesManager::shared();
     if (!Cloud::auth()->currentUser() || !UserSession::checkIsUserLogin()) {

@@ -135,9 +135,15 @@ private slots:
     void initTestCase();
     void devicesConvergeOnWhatTheUserDid_data();
     void devicesConvergeOnWhatTheUserDid();
+    void lateChangesFollowTheRules_data();
+    void lateChangesFollowTheRules();
+    void fortyInstallsCountOnOneCounter_data();
+    void fortyInstallsCountOnOneCounter();
 
 private:
     QString runOnce(quint32 seed, const QString &backend, int *operations);
+    // The arguments of a device on the backend; skips when it cannot run.
+    bool backendArgs(const QString &backend, const QString &folder, QStringList *args);
 
     CloudEmulator m_firestore;
     CloudEmulator m_accounts;
@@ -346,6 +352,159 @@ QString TestSyncConvergence::runOnce(quint32 seed, const QString &backend, int *
         device.quit();
     }
     return failure;
+}
+
+bool TestSyncConvergence::backendArgs(const QString &backend, const QString &folder, QStringList *args)
+{
+    if (backend == QLatin1String("embedded")) {
+        *args << QStringLiteral("--store") << folder + QStringLiteral("/cloud.sqlite");
+        return true;
+    }
+    if (!m_firestore.isRunning() && m_firestore.skipReason().isEmpty()) {
+        m_fixture = std::make_unique<CloudRestFixture>(TestAccounts::kProject);
+        if (m_firestore.startFirestore(sourceDir() + QStringLiteral("/cloud/firestore.rules")))
+            m_accounts.startAuth(TestAccounts::kProject);
+    }
+    if (!m_firestore.isRunning())
+        return false;
+    const QString authBase = m_accounts.isRunning() ? m_accounts.baseUrl() : m_fixture->baseUrl();
+    *args << QStringLiteral("--auth") << authBase + QStringLiteral("/identitytoolkit.googleapis.com/v1")
+          << QStringLiteral("--firestore") << m_firestore.baseUrl() + QStringLiteral("/v1");
+    return true;
+}
+
+// Changes kept on a device that could not reach the cloud, written when it
+// comes back after other devices changed the same things: each is decided
+// by when the user made it. A script is "<device> <command>" steps ("$id"
+// is the counter the first add made; "2 fresh" launches a third device as
+// a new install that signs in), then every device syncs and the cloud must
+// hold what is expected, its old count fields equal to the tallies' sum.
+void TestSyncConvergence::lateChangesFollowTheRules_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QStringList>("script");
+    QTest::addColumn<QString>("expected");
+    const QList<QPair<const char *, QPair<QStringList, QString>>> rows{
+        {"reset kept offline",
+         {{"0 add c0", "0 tap $id 3", "1 sync", "0 offline 1", "1 tap $id 10", "0 reset $id", "0 offline 0"}, "$id:c0:10"}},
+        {"take-back kept offline",
+         {{"0 add c0", "0 tap $id 5", "1 sync", "0 offline 1", "1 tap $id 10", "0 back $id 2", "0 offline 0"}, "$id:c0:13"}},
+        {"late rename",
+         {{"0 add c0", "1 sync", "0 offline 1", "0 edit $id c1", "1 edit $id c2", "0 offline 0"}, "$id:c2:0"}},
+        {"late delete, tapped since",
+         {{"0 add c0", "1 sync", "0 offline 1", "0 delete $id", "1 tap $id 4", "0 offline 0"}, "$id:c0:4"}},
+        {"late delete", {{"0 add c0", "1 sync", "1 tap $id 2", "0 sync", "0 offline 1", "0 delete $id", "0 offline 0"}, ""}},
+        {"late unmark, marked again since",
+         {{"0 fav 1-1 1", "1 sync", "0 offline 1", "0 fav 1-1 0", "1 fav 1-1 0", "1 fav 1-1 1", "0 offline 0"}, "fav:1-1"}},
+        {"defaults of a new install", {{"0 add c0", "2 fresh"}, "$id:c0:0"}},
+    };
+    for (const char *backend : {"embedded", "rest"}) {
+        for (const auto &row : rows)
+            QTest::addRow("%s %s", backend, row.first) << QString::fromLatin1(backend) << row.second.first << row.second.second;
+    }
+}
+
+void TestSyncConvergence::lateChangesFollowTheRules()
+{
+    QFETCH(QString, backend);
+    QFETCH(QStringList, script);
+    QFETCH(QString, expected);
+    QTemporaryDir folder;
+    QStringList args;
+    if (!backendArgs(backend, folder.path(), &args))
+        QSKIP(qPrintable(QStringLiteral("REST rows skipped: ") + m_firestore.skipReason()));
+    const QString email = TestAccounts::uniqueEmail(QStringLiteral("late"));
+    Device devices[3];
+    for (int d = 0; d < 3; ++d) {
+        devices[d].name = QStringLiteral("device %1").arg(d);
+        devices[d].dataDir = folder.filePath(QStringLiteral("device%1").arg(d));
+    }
+    for (int d = 0; d < 2; ++d)
+        QVERIFY2(devices[d].launch(args, email, kPassword), qPrintable(devices[d].name));
+    QString id;
+    for (const QString &step : std::as_const(script)) {
+        Device &device = devices[step.section(QLatin1Char(' '), 0, 0).toInt()];
+        QString line = step.section(QLatin1Char(' '), 1);
+        if (line == QLatin1String("fresh")) {
+            QVERIFY2(device.launch(args + QStringList{QStringLiteral("--fresh")}, email, kPassword), qPrintable(step));
+            continue;
+        }
+        line.replace(QStringLiteral("$id"), id);
+        const QString reply = device.command(line);
+        QVERIFY2(!reply.isEmpty() && !reply.startsWith(QLatin1String("fail")) && reply != QLatin1String("missing"),
+                 qPrintable(step + QStringLiteral(" -> ") + reply));
+        if (line.startsWith(QLatin1String("add ")))
+            id = reply.section(QLatin1Char(' '), 1);
+    }
+    expected.replace(QStringLiteral("$id"), id);
+    QString shown;
+    QJsonObject cloud;
+    // Every device writes what it kept and takes what the others wrote.
+    const bool agreed = waitUntil(
+        [&] {
+            QStringList seen;
+            for (Device &device : devices) {
+                if (device.running())
+                    seen << canonical(stateOf(device.command(QStringLiteral("sync"))));
+            }
+            cloud = stateOf(devices[0].command(QStringLiteral("cloud")));
+            shown = canonical(cloud);
+            seen << shown;
+            return QSet<QString>(seen.cbegin(), seen.cend()).size() == 1 && shown == expected;
+        },
+        30000);
+    for (Device &device : devices)
+        device.quit();
+    QVERIFY2(agreed, qPrintable(QStringLiteral("cloud %1, expected %2").arg(shown, expected)));
+    for (const QJsonValue &value : cloud.value(QStringLiteral("counters")).toArray()) {
+        const QJsonObject counter = value.toObject();
+        QCOMPARE(counter.value(QStringLiteral("legacy")).toDouble(), counter.value(QStringLiteral("progress")).toDouble());
+    }
+}
+
+// Installs come and go (a reinstall, "clear data"), each one counting with a
+// tally of its own: the counter goes on taking every one's taps, and the
+// document stays within the bounds of the rules.
+void TestSyncConvergence::fortyInstallsCountOnOneCounter_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("embedded") << QStringLiteral("embedded");
+    QTest::newRow("rest") << QStringLiteral("rest");
+}
+
+void TestSyncConvergence::fortyInstallsCountOnOneCounter()
+{
+    QFETCH(QString, backend);
+    constexpr int kInstalls = 40;
+    QTemporaryDir folder;
+    QStringList args;
+    if (!backendArgs(backend, folder.path(), &args))
+        QSKIP(qPrintable(QStringLiteral("REST rows skipped: ") + m_firestore.skipReason()));
+    const QString email = TestAccounts::uniqueEmail(QStringLiteral("installs"));
+    Device first;
+    first.name = QStringLiteral("first install");
+    first.dataDir = folder.filePath(QStringLiteral("first"));
+    QVERIFY(first.launch(args, email, kPassword));
+    const QString added = first.command(QStringLiteral("add c0"));
+    QVERIFY2(added.startsWith(QLatin1String("ok ")), qPrintable(added));
+    const QString id = added.mid(3);
+    for (int i = 0; i < kInstalls; ++i) {
+        Device install;
+        install.name = QStringLiteral("install %1").arg(i);
+        install.dataDir = folder.filePath(QStringLiteral("install%1").arg(i));
+        QVERIFY2(install.launch(args, email, kPassword), qPrintable(install.name));
+        const QString tapped = install.command(QStringLiteral("tap %1 1").arg(id));
+        QVERIFY2(tapped == QLatin1String("ok"), qPrintable(install.name + QStringLiteral(": ") + tapped));
+        QVERIFY(install.quit());
+    }
+    const QString synced = first.command(QStringLiteral("sync"));
+    QVERIFY2(synced.startsWith(QLatin1String("ok ")), qPrintable(synced));
+    const QJsonObject cloud = stateOf(first.command(QStringLiteral("cloud")));
+    QCOMPARE(canonical(cloud), QStringLiteral("%1:c0:%2").arg(id).arg(kInstalls));
+    QCOMPARE(canonical(stateOf(synced)), canonical(cloud));
+    QCOMPARE(cloud.value(QStringLiteral("counters")).toArray().first().toObject().value(QStringLiteral("legacy")).toDouble(),
+             double(kInstalls));
+    first.quit();
 }
 
 void TestSyncConvergence::devicesConvergeOnWhatTheUserDid()

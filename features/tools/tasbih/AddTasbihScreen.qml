@@ -87,7 +87,10 @@ AppScaffold {
                     background: null
                     inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
                     EnterKey.type: Qt.EnterKeyDone
-                    onTextEdited: editor.editTitle(text)
+                    // The editor's answer replaces the text, which would put the
+                    // cursor at the end: it stays where the typing left it (or
+                    // where the refused insertion began).
+                    onTextEdited: cursorPosition = editor.editTitle(text, cursorPosition)
                     onAccepted: page.forceActiveFocus()
                     onActiveFocusChanged: activeFocus ? editor.pickerCancel() : editor.titleEditingEnded()
                 }

@@ -139,11 +139,22 @@ void AddTasbihState::start()
     FirAnalytics::logEvent(u"tasbih_add_page"_s);
 }
 
-void AddTasbihState::editTitle(const QString &text)
+int AddTasbihState::editTitle(const QString &text, int cursor)
 {
-    if (titleEditAccepted(m_title, text))
-        m_title = toField(text);
+    const TextChange edit = change(fromField(m_title), fromField(text));
+    if (titleEditAccepted(m_title, text)) {
+        QString next = toField(text);
+        // The initial space stands in for a title: what is typed before it
+        // takes its place instead of ending up around it.
+        if (m_title == QString(kNoBreakSpace) && edit.position == 0 && !edit.inserted.isEmpty()
+            && next.endsWith(kNoBreakSpace))
+            next.chop(1);
+        m_title = next;
+    } else {
+        cursor -= int(edit.inserted.size());
+    }
     emit titleFieldChanged(); // a refused edit shows the old text again
+    return std::clamp(cursor, 0, int(m_title.size()));
 }
 
 void AddTasbihState::editTarget(const QString &text)

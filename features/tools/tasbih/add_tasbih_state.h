@@ -80,7 +80,9 @@ public:
     // The page is shown: the visit.
     Q_INVOKABLE void start();
     // A field's new text; a refused edit keeps (and shows again) the old one.
-    Q_INVOKABLE void editTitle(const QString &text);
+    // Takes the field's text after an edit, with the cursor there; returns
+    // where the cursor belongs in the text shown afterwards.
+    Q_INVOKABLE int editTitle(const QString &text, int cursor = -1);
     Q_INVOKABLE void editTarget(const QString &text);
     // A field lost its focus: its text goes into the map.
     Q_INVOKABLE void titleEditingEnded();

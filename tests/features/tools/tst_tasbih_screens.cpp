@@ -37,6 +37,8 @@ private slots:
     void saveProblems_data();
     void saveProblems();
 
+    void typedTitleKeepsItsSpaces_data();
+    void typedTitleKeepsItsSpaces();
     void newTasbihIsStoredWithItsFields();
     void refusedSaveStoresNothing();
     void pickerDoneAndCancel();
@@ -158,6 +160,34 @@ void TestTasbihScreens::saveProblems()
     QFETCH(QString, title);
     QFETCH(QString, target);
     QTEST(AddTasbihState::saveProblem(title, target), "problem");
+}
+
+// Keys typed one by one into the title field from a cursor position, the
+// field showing the editor's text and putting its cursor where the editor
+// says after each key.
+void TestTasbihScreens::typedTitleKeepsItsSpaces_data()
+{
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("before the initial space") << 0 << u"Subhan Allah"_s << u"Subhan Allah"_s;
+    QTest::newRow("after the initial space") << 1 << u"Subhan Allah"_s << u" Subhan Allah"_s;
+    QTest::newRow("a refused letter") << 0 << u"Ab\u0627c d"_s << u"Abc d"_s;
+}
+
+void TestTasbihScreens::typedTitleKeepsItsSpaces()
+{
+    QFETCH(int, cursor);
+    QFETCH(QString, typed);
+    AddTasbihState editor;
+    for (const QChar key : std::as_const(typed)) {
+        QString shown = editor.titleField();
+        shown.insert(cursor, key == u' ' ? QChar(0x00A0) : key);
+        cursor = editor.editTitle(shown, cursor + 1);
+        QVERIFY(cursor >= 0 && cursor <= editor.titleField().size());
+    }
+    editor.titleEditingEnded();
+    QTEST(editor.dict().value(u"TasbihTitle"_s).toString(), "title");
 }
 
 void TestTasbihScreens::newTasbihIsStoredWithItsFields()
