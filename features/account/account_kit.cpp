@@ -2,6 +2,8 @@
 
 #include "base/private_files.h"
 #include "platform/app_directories.h"
+#include "platform/cloud/cloud.h"
+#include "platform/cloud/embedded_cloud_files.h"
 #include "platform/disk_cache.h"
 
 #include <QDir>
@@ -18,6 +20,12 @@ QUrl AccountKit::photoSource(const QString &text)
     const QString scheme = url.scheme().toLower();
     if ((scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty())
         return url;
+    // A file of the embedded store: this device's own copy of it.
+    if (scheme == QLatin1String(EmbeddedCloudFiles::kAddressScheme)) {
+        const auto *files = qobject_cast<EmbeddedCloudFiles *>(Cloud::files());
+        const QString copy = files ? files->localCopy(url) : QString();
+        return copy.isEmpty() ? QUrl() : QUrl::fromLocalFile(copy);
+    }
     if (scheme == QLatin1String("file")) {
         // Only the copies the embedded backend writes for its download
         // addresses, and the editor's previews.

@@ -66,7 +66,7 @@ bool Cloud::initialize(QString *error)
         return false;
     auto *auth = new EmbeddedCloudAuth;
     const auto uid = [auth = QPointer<EmbeddedCloudAuth>(auth)] {
-        return auth && auth->currentUser() ? auth->currentUser()->uid : QString();
+        return auth ? auth->confirmedUid() : QString();
     };
     install(auth, new EmbeddedCloudDocuments(uid), new EmbeddedCloudFiles(uid));
     services().embedded = true;

@@ -1,5 +1,7 @@
 #include "cloud_access_rules.h"
 
+#include "cloud_value.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -13,6 +15,37 @@ bool ownedBy(const QVariantMap &data, const QString &uid)
         if (it != data.constEnd() && !(it->metaType().id() == QMetaType::QString && it->toString() == uid))
             return false;
     }
+    return true;
+}
+
+// A counter's device tallies ("beads_<device>") and their base: whole
+// numbers within the exact range of a double.
+bool validTallies(const QVariantMap &data)
+{
+    for (auto it = data.constBegin(); it != data.constEnd(); ++it) {
+        if (!it.key().startsWith(QLatin1String("beads_")) && it.key() != QLatin1String("beadsBase"))
+            continue;
+        if (!CloudValue::isInteger(it.value()))
+            return false;
+        const qint64 value = it.value().toLongLong();
+        if (value < -CloudAccessRules::kMaxTally || value > CloudAccessRules::kMaxTally)
+            return false;
+    }
+    return true;
+}
+
+// What a collection's documents must hold, past their owner.
+bool validContent(const QString &uid, const QString &path, const std::optional<QVariantMap> &stored,
+                  const QVariantMap &incoming)
+{
+    const QString collection = path.section(QLatin1Char('/'), 0, 0);
+    if (collection == QLatin1String("tasbih_data"))
+        return validTallies(incoming);
+    // A favourite's id starts with its owner's uid: nobody takes an id
+    // that another user's upload will need.
+    if (collection == QLatin1String("quran_favorites") && !stored)
+        return path.count(QLatin1Char('/')) == 1
+               && path.section(QLatin1Char('/'), 1).startsWith(uid + QLatin1Char('_'));
     return true;
 }
 
@@ -44,7 +77,8 @@ bool mayWriteDocument(const QString &uid, const QString &path, const std::option
         return false;
     if (const auto rule = userDocumentRule(uid, path))
         return *rule;
-    return (!stored || ownedBy(*stored, uid)) && (!incoming || ownedBy(*incoming, uid));
+    return (!stored || ownedBy(*stored, uid)) && (!incoming || ownedBy(*incoming, uid))
+           && (!incoming || validContent(uid, path, stored, *incoming));
 }
 
 bool mayUseBelowDocument(const QString &uid, const std::optional<QVariantMap> &top)

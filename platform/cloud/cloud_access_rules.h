@@ -9,6 +9,9 @@
 // - users/<uid>: only by that uid;
 // - a document holding `userID` or `sender_uuid`: only by that user (before
 //   and after a write);
+// - tasbih_data/<id>: its device tallies ("beads_<device>") and their base
+//   ("beadsBase") are whole numbers within kMaxTally either way;
+// - quran_favorites/<id>: a new one's id starts with "<uid>_";
 // - any other document: any signed-in user;
 // - a document in a sub-collection ("chatroomTest/<room>/messages/<id>"):
 //   besides its own rule, only by the owner of the top-level document above
@@ -19,6 +22,8 @@
 namespace CloudAccessRules {
 // The largest profile photo accepted.
 constexpr qsizetype kMaxProfilePhotoBytes = 5 * 1024 * 1024;
+// The largest tally, either way: the exact range of a double.
+constexpr qint64 kMaxTally = 9007199254740991LL;
 bool mayReadDocument(const QString &uid, const QString &path, const std::optional<QVariantMap> &stored);
 // incoming is nothing for a delete.
 bool mayWriteDocument(const QString &uid, const QString &path, const std::optional<QVariantMap> &stored,

@@ -1,5 +1,7 @@
 #include "cloud_documents.h"
 
+#include "platform/timer_source.h"
+
 #include <QHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -22,26 +24,28 @@ bool validSegments(const QString &path, bool wantEven)
 
 // Runs the query again whenever the store says something changed, and hands
 // the differences to the callback. Only one run is under way at a time; a
-// change during a run asks for one more.
+// change during a run asks for one more. After an error it asks again after
+// a growing pause.
 class LiveQuery : public QObject, public CloudListenerHandle
 {
 public:
     LiveQuery(CloudDocuments *documents, CloudQuery query, CloudDocuments::ListenCallback callback)
-        : m_documents(documents), m_query(std::move(query)), m_callback(std::move(callback))
+        : m_documents(documents), m_query(std::move(query)), m_callback(std::move(callback)),
+          m_retry(TimerSource::instance().create(this))
     {
         connect(documents, &CloudDocuments::documentsChanged, this, &LiveQuery::refresh);
+        connect(m_retry, &PauseTimer::timeout, this, &LiveQuery::refresh);
         refresh();
     }
 
 private:
     void refresh()
     {
-        if (m_stopped)
-            return;
         if (m_running) {
             m_again = true;
             return;
         }
+        m_retry->stop();
         run();
     }
 
@@ -50,20 +54,34 @@ private:
         m_running = true;
         QPointer<LiveQuery> self(this);
         QPointer<CloudDocuments> documents(m_documents);
-        CloudQueryResult result = co_await documents->query(m_query);
+        CloudQueryResult result;
+        if (documents)
+            result = co_await documents->query(m_query);
+        else
+            result.error = QStringLiteral("unavailable");
         if (!self)
             co_return;
         m_running = false;
         if (!result.ok()) {
-            m_stopped = true;
-            m_callback(result);
+            const bool first = m_retryMs == 0;
+            m_retryMs = first ? CloudDocuments::kListenRetryFirstMs
+                              : qMin(m_retryMs * 2, CloudDocuments::kListenRetryLongestMs);
+            m_first = true; // the next answer is reported whatever it holds
+            m_again = false;
+            m_retry->start(m_retryMs);
+            if (first) {
+                const CloudDocuments::ListenCallback callback = m_callback;
+                callback(result);
+            }
             co_return;
         }
+        m_retryMs = 0;
         result.snapshot.changes = cloudDocumentChanges(m_previous, result.snapshot.documents);
         if (m_first || !result.snapshot.changes.isEmpty()) {
             m_first = false;
             m_previous = result.snapshot.documents;
-            m_callback(result);
+            const CloudDocuments::ListenCallback callback = m_callback;
+            callback(result);
             if (!self)
                 co_return;
         }
@@ -77,10 +95,11 @@ private:
     CloudQuery m_query;
     CloudDocuments::ListenCallback m_callback;
     QList<CloudDocumentSnapshot> m_previous;
+    PauseTimer *m_retry; // the pause after an error
+    int m_retryMs = 0;   // the last pause after an error; 0 after an answer
     bool m_first = true;
     bool m_running = false;
     bool m_again = false;
-    bool m_stopped = false;
 };
 } // namespace
 

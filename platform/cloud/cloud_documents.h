@@ -125,10 +125,16 @@ public:
     QCoro::Task<CloudDocumentResult> add(QString collection, QVariantMap data);
 
     // Calls back with the query's first result, then with every result that
-    // differs from the one before, until the handle is destroyed or an error
-    // was reported (an error ends the listener). By default the query runs
-    // again at every documentsChanged.
+    // differs from the one before, until the handle is destroyed. An error
+    // is reported once; the listener then asks again after a pause that
+    // doubles from kListenRetryFirstMs up to kListenRetryLongestMs while the
+    // errors go on (and at once at the next documentsChanged), and its first
+    // answer after an error is reported as a first result is, changed or
+    // not, so that its owner writes what it could not write meanwhile. By
+    // default the query runs again at every documentsChanged.
     virtual std::unique_ptr<CloudListenerHandle> listen(CloudQuery query, ListenCallback callback);
+    static constexpr int kListenRetryFirstMs = 1000;
+    static constexpr int kListenRetryLongestMs = 60000;
 
     // A new random document id: 20 letters and digits.
     static QString generateId();

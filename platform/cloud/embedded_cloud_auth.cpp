@@ -26,6 +26,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QUrlQuery>
 #include <atomic>
 #include <cstdio>
@@ -536,6 +537,8 @@ QCoro::Task<QString> EmbeddedCloudAuth::sendEmailVerification()
 {
     if (!m_user || m_user->email.isEmpty())
         co_return QStringLiteral("no-current-user");
+    if (confirmedUid().isEmpty())
+        co_return QStringLiteral("user-token-expired");
     co_return mailLink(m_user->uid, m_user->email, QStringLiteral("verifyEmail"));
 }
 
@@ -649,10 +652,33 @@ QCoro::Task<QString> EmbeddedCloudAuth::reload()
     co_return QString();
 }
 
+QString EmbeddedCloudAuth::confirmedUid()
+{
+    if (!m_user)
+        return {};
+    if (!CloudBackend::instance().isReady())
+        return {};
+    QSqlQuery session(db());
+    session.prepare(QStringLiteral("SELECT 1 FROM sessions WHERE secret_hash = ? AND uid = ?"));
+    session.addBindValue(m_secretHash);
+    session.addBindValue(m_user->uid);
+    if (!session.exec())
+        return {}; // unreadable: nothing is done in the user's name
+    if (session.next())
+        return m_user->uid;
+    session.finish();
+    qCWarning(lcCloud).noquote() << "CloudAuth: the session ended elsewhere; signed out";
+    endSession();
+    QTimer::singleShot(0, this, [this] { emit signInStateChanged(); });
+    return {};
+}
+
 QCoro::Task<QString> EmbeddedCloudAuth::updateProfile(std::optional<QString> displayName, std::optional<QString> photoUrl)
 {
     if (!m_user)
         co_return QStringLiteral("no-current-user");
+    if (confirmedUid().isEmpty())
+        co_return QStringLiteral("user-token-expired");
     // Only the given fields change; an empty text clears one (a null
     // QString would be bound as SQL NULL, so texts are bound non-null).
     QStringList sets;
@@ -682,6 +708,8 @@ QCoro::Task<QString> EmbeddedCloudAuth::unlink(QString providerId)
 {
     if (!m_user)
         co_return QStringLiteral("no-current-user");
+    if (confirmedUid().isEmpty())
+        co_return QStringLiteral("user-token-expired");
     if (!m_user->providerIds.contains(providerId))
         co_return QStringLiteral("no-such-provider");
     QStringList providers = m_user->providerIds;

@@ -46,6 +46,13 @@ public:
     QCoro::Task<QString> updateProfile(std::optional<QString> displayName, std::optional<QString> photoUrl) override;
     QCoro::Task<QString> unlink(QString providerId) override;
 
+    // The signed-in uid once the file confirms that its session still
+    // stands; the documents and files ask it at every call. A session ended
+    // elsewhere (a new password, a provider taking the account over, the
+    // account deleted) signs this process out: "" at once, and
+    // signInStateChanged from the event loop, outside the caller's work.
+    QString confirmedUid();
+
     static QString sessionFilePath();
     static QString sessionBackupPath();
     // Whether the session file was found damaged at start and set aside

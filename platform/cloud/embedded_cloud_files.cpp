@@ -1,6 +1,7 @@
 #include "embedded_cloud_files.h"
 
 #include "base/atomic_file.h"
+#include "base/log_categories.h"
 
 #include "cloud_access_rules.h"
 #include "platform/disk_cache.h"
@@ -10,6 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QRegularExpression>
+#include <QUrlQuery>
 #include <QUuid>
 
 namespace {
@@ -97,12 +100,46 @@ QCoro::Task<CloudUrlResult> EmbeddedCloudFiles::downloadUrl(QString path)
 {
     if (const QString error = check(path, false); !error.isEmpty())
         co_return CloudUrlResult{{}, error};
-    const std::optional<QByteArray> content = readContent(path);
-    if (!content)
+    QSqlQuery query(CloudBackend::instance().database());
+    query.prepare(QStringLiteral("SELECT updated_at FROM files WHERE path = ?"));
+    query.addBindValue(path);
+    if (!query.exec() || !query.next())
         co_return CloudUrlResult{{}, kNotFound};
-    const QString copy = DiskCache::folder(DiskCache::Kind::CloudFiles) + QLatin1Char('/') + path;
-    if (const QString error = writeFile(copy, *content); !error.isEmpty())
-        co_return CloudUrlResult{{}, QStringLiteral("unknown")};
+    QUrl address;
+    address.setScheme(QString::fromLatin1(kAddressScheme));
+    address.setHost(QStringLiteral("files"));
+    address.setPath(QLatin1Char('/') + path);
+    address.setQuery(QStringLiteral("v=") + QString::number(query.value(0).toLongLong()));
+    co_return CloudUrlResult{address, {}};
+}
+
+QString EmbeddedCloudFiles::localCopy(const QUrl &address) const
+{
+    if (address.scheme() != QLatin1String(kAddressScheme) || address.host() != QLatin1String("files"))
+        return {};
+    const QString path = address.path().mid(1);
+    const QString version = QUrlQuery(address).queryItemValue(QStringLiteral("v"));
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,19}$"));
+    if (!digits.match(version).hasMatch())
+        return {};
+    if (const QString error = check(path, false); !error.isEmpty()) {
+        qCWarning(lcCloud).noquote() << "CloudFiles: no copy of" << path << "-" << error;
+        return {};
+    }
+    // One copy per version: a newer photo is a new file, never an old
+    // picture kept under the same name.
+    const QString copy = DiskCache::folder(DiskCache::Kind::CloudFiles) + QLatin1Char('/') + version + QLatin1Char('/') + path;
+    if (QFileInfo::exists(copy))
+        return copy;
+    const std::optional<QByteArray> content = readContent(path);
+    if (!content) {
+        qCWarning(lcCloud).noquote() << "CloudFiles: no copy of" << path << "- object-not-found";
+        return {};
+    }
+    if (const QString error = writeFile(copy, *content); !error.isEmpty()) {
+        qCWarning(lcCloud).noquote() << "CloudFiles:" << error;
+        return {};
+    }
     DiskCache::noteWritten(DiskCache::Kind::CloudFiles);
-    co_return CloudUrlResult{QUrl::fromLocalFile(copy), {}};
+    return copy;
 }

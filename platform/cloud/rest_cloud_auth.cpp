@@ -17,6 +17,8 @@ namespace {
 const QByteArray kJson = "application/json";
 // What an operation answers when its auth object went while it waited.
 const QString kAuthGone = QStringLiteral("cancelled");
+// What a sign-in answers when a later change of the user was applied first.
+const QString kOvertaken = QStringLiteral("cancelled");
 
 QJsonObject parseObject(const QByteArray &body)
 {
@@ -81,8 +83,10 @@ QCoro::Task<RestCloudAuth::Reply> RestCloudAuth::call(QString operation, QJsonOb
     co_return reply;
 }
 
-QCoro::Task<CloudAuthResult> RestCloudAuth::signedIn(Reply reply, QString operation)
+QCoro::Task<CloudAuthResult> RestCloudAuth::signedIn(Reply reply, QString operation, quint64 ticket)
 {
+    if (overtaken(ticket))
+        co_return CloudAuthResult{std::nullopt, kOvertaken};
     if (!reply.error.isEmpty())
         co_return CloudAuthResult{std::nullopt, reply.error};
     const QString idToken = reply.body.value(QStringLiteral("idToken")).toString();
@@ -99,6 +103,13 @@ QCoro::Task<CloudAuthResult> RestCloudAuth::signedIn(Reply reply, QString operat
         co_return CloudAuthResult{std::nullopt, kAuthGone};
     if (!lookup.error.isEmpty())
         co_return CloudAuthResult{std::nullopt, lookup.error};
+    // A sign-in, sign-out or deletion started later was applied while this
+    // answer came: it stays.
+    if (overtaken(ticket)) {
+        qCInfo(lcCloud).noquote() << "CloudAuth:" << operation << "answer dropped: a later sign-in state stands";
+        co_return CloudAuthResult{std::nullopt, kOvertaken};
+    }
+    m_applied = ticket;
     const QJsonObject info = lookup.body.value(QStringLiteral("users")).toArray().first().toObject();
     m_user = userFrom(localId, info);
     // The age of the sign-in is judged on the app's clock.
@@ -135,20 +146,30 @@ QCoro::Task<RestCloudAuth::Reply> RestCloudAuth::callAsUser(QString operation, Q
     if (token.isEmpty())
         co_return Reply{{}, m_user ? QStringLiteral("user-token-expired") : QStringLiteral("no-current-user")};
     body.insert(QStringLiteral("idToken"), token);
-    co_return co_await call(operation, body);
+    const QString uid = m_user ? m_user->uid : QString();
+    const quint64 applied = m_applied;
+    Reply reply = co_await call(operation, body);
+    if (!alive)
+        co_return Reply{{}, kAuthGone};
+    // The service refused a token it issued: the session ended elsewhere.
+    if ((reply.error == QLatin1String("user-token-expired") || reply.error == QLatin1String("user-disabled"))
+        && m_user && m_user->uid == uid && m_applied == applied)
+        sessionEndedElsewhere(reply.error);
+    co_return reply;
 }
 
 QCoro::Task<CloudAuthResult> RestCloudAuth::signInAnonymously()
 {
     if (m_user && m_user->anonymous)
         co_return CloudAuthResult{m_user, {}};
+    const quint64 ticket = startOperation();
     const QString operation = QStringLiteral("signUp");
     const QJsonObject body{{QStringLiteral("returnSecureToken"), true}};
     const AliveToken::Watch alive = m_alive.watch();
     const Reply reply = co_await call(operation, body);
     if (!alive)
         co_return CloudAuthResult{std::nullopt, kAuthGone};
-    co_return co_await signedIn(reply, operation);
+    co_return co_await signedIn(reply, operation, ticket);
 }
 
 QCoro::Task<CloudAuthResult> RestCloudAuth::createUserWithEmail(QString email, QString password)
@@ -157,11 +178,12 @@ QCoro::Task<CloudAuthResult> RestCloudAuth::createUserWithEmail(QString email, Q
     const QJsonObject body{{QStringLiteral("email"), email.trimmed()},
                            {QStringLiteral("password"), password},
                            {QStringLiteral("returnSecureToken"), true}};
+    const quint64 ticket = startOperation();
     const AliveToken::Watch alive = m_alive.watch();
     const Reply reply = co_await call(operation, body);
     if (!alive)
         co_return CloudAuthResult{std::nullopt, kAuthGone};
-    co_return co_await signedIn(reply, operation);
+    co_return co_await signedIn(reply, operation, ticket);
 }
 
 QCoro::Task<CloudAuthResult> RestCloudAuth::signInWithEmail(QString email, QString password)
@@ -170,11 +192,12 @@ QCoro::Task<CloudAuthResult> RestCloudAuth::signInWithEmail(QString email, QStri
     const QJsonObject body{{QStringLiteral("email"), email.trimmed()},
                            {QStringLiteral("password"), password},
                            {QStringLiteral("returnSecureToken"), true}};
+    const quint64 ticket = startOperation();
     const AliveToken::Watch alive = m_alive.watch();
     const Reply reply = co_await call(operation, body);
     if (!alive)
         co_return CloudAuthResult{std::nullopt, kAuthGone};
-    co_return co_await signedIn(reply, operation);
+    co_return co_await signedIn(reply, operation, ticket);
 }
 
 QCoro::Task<CloudAuthResult> RestCloudAuth::linkWithEmail(QString email, QString password)
@@ -183,6 +206,7 @@ QCoro::Task<CloudAuthResult> RestCloudAuth::linkWithEmail(QString email, QString
         co_return CloudAuthResult{std::nullopt, QStringLiteral("no-current-user")};
     if (!m_user->anonymous)
         co_return CloudAuthResult{std::nullopt, QStringLiteral("provider-already-linked")};
+    const quint64 ticket = startOperation();
     const AliveToken::Watch alive = m_alive.watch();
     const QString token = co_await idToken();
     if (!alive)
@@ -197,11 +221,13 @@ QCoro::Task<CloudAuthResult> RestCloudAuth::linkWithEmail(QString email, QString
     const Reply reply = co_await call(operation, body);
     if (!alive)
         co_return CloudAuthResult{std::nullopt, kAuthGone};
-    co_return co_await signedIn(reply, operation);
+    co_return co_await signedIn(reply, operation, ticket);
 }
 
 QCoro::Task<void> RestCloudAuth::signOut()
 {
+    // Also overtakes a sign-in still under way.
+    m_applied = startOperation();
     if (!m_user)
         co_return;
     clearSession();
@@ -226,11 +252,14 @@ QCoro::Task<QString> RestCloudAuth::deleteCurrentUser()
         co_return QStringLiteral("user-token-expired");
     const QString operation = QStringLiteral("delete");
     const QJsonObject body{{QStringLiteral("idToken"), token}};
+    const quint64 ticket = startOperation();
     const Reply reply = co_await call(operation, body);
     if (!alive)
         co_return kAuthGone;
     if (!reply.error.isEmpty())
         co_return reply.error;
+    // The account is gone, whatever else was applied meanwhile.
+    m_applied = std::max(m_applied, ticket);
     clearSession();
     emit signInStateChanged();
     co_return QString();
@@ -248,6 +277,40 @@ QCoro::Task<QString> RestCloudAuth::idToken()
     }
     // A copy: g++ 12 moves a member named in co_return.
     co_return QString(m_idToken);
+}
+
+QCoro::Task<QString> RestCloudAuth::confirmedIdToken()
+{
+    const AliveToken::Watch alive = m_alive.watch();
+    const QString token = co_await idToken();
+    if (!alive || token.isEmpty() || !m_user)
+        co_return QString();
+    const QString uid = m_user->uid;
+    const quint64 applied = m_applied;
+    const QString operation = QStringLiteral("lookup");
+    const QJsonObject body{{QStringLiteral("idToken"), token}};
+    const Reply lookup = co_await call(operation, body);
+    if (!alive)
+        co_return QString();
+    // The user changed meanwhile: the answer is about a session that went.
+    if (!m_user || m_user->uid != uid || m_applied != applied)
+        co_return QString();
+    const bool refused = lookup.error == QLatin1String("user-token-expired")
+                         || lookup.error == QLatin1String("user-disabled")
+                         || (lookup.error.isEmpty() && lookup.body.value(QStringLiteral("users")).toArray().isEmpty());
+    if (refused) {
+        sessionEndedElsewhere(lookup.error.isEmpty() ? QStringLiteral("user-not-found") : lookup.error);
+        co_return QString();
+    }
+    co_return token;
+}
+
+void RestCloudAuth::sessionEndedElsewhere(const QString &why)
+{
+    qCWarning(lcCloud).noquote() << "CloudAuth: the session ended elsewhere (" + why + "); signed out";
+    m_applied = startOperation();
+    clearSession();
+    emit signInStateChanged();
 }
 
 QCoro::Task<bool> RestCloudAuth::refresh()
@@ -270,11 +333,9 @@ QCoro::Task<bool> RestCloudAuth::refresh()
     const QJsonObject body = parseObject(response.body);
     if (!response.ok() || body.value(QStringLiteral("id_token")).toString().isEmpty()) {
         qCWarning(lcCloud).noquote() << "CloudAuth: token refresh failed, status" << response.status;
-        if (response.status == 400) {
-            // The account is gone or the session was revoked.
-            clearSession();
-            emit signInStateChanged();
-        }
+        // The account is gone or the session was revoked.
+        if (response.status == 400 && m_user)
+            sessionEndedElsewhere(QStringLiteral("refresh refused"));
         co_return false;
     }
     m_idToken = body.value(QStringLiteral("id_token")).toString();
@@ -348,12 +409,13 @@ QCoro::Task<CloudAuthResult> RestCloudAuth::signInWithIdp(QString providerId, QS
                            {QStringLiteral("requestUri"), QStringLiteral("http://localhost")},
                            {QStringLiteral("returnIdpCredential"), true},
                            {QStringLiteral("returnSecureToken"), true}};
+    const quint64 ticket = startOperation();
     const AliveToken::Watch alive = m_alive.watch();
     const Reply reply = co_await call(operation, body);
     if (!alive)
         co_return CloudAuthResult{std::nullopt, kAuthGone};
     const bool isNew = reply.body.value(QStringLiteral("isNewUser")).toBool();
-    CloudAuthResult result = co_await signedIn(reply, operation);
+    CloudAuthResult result = co_await signedIn(reply, operation, ticket);
     result.isNewUser = isNew && result.ok();
     co_return result;
 }
@@ -390,9 +452,19 @@ QCoro::Task<QString> RestCloudAuth::reload()
     if (users.isEmpty() || !m_user)
         co_return QStringLiteral("user-not-found");
     const QDateTime signedInAt = m_user->lastSignIn;
+    const bool wasVerified = m_user->emailVerified;
     m_user = userFrom(m_user->uid, users.first().toObject());
     m_user->lastSignIn = signedInAt;
     saveSession();
+    // The ID token tells the rules whether the address is verified: a
+    // newly verified address takes a new token.
+    if (!wasVerified && m_user->emailVerified) {
+        const bool refreshed = co_await refresh();
+        if (!alive)
+            co_return kAuthGone;
+        if (!refreshed)
+            qCWarning(lcCloud).noquote() << "CloudAuth: the token was not renewed after the address was verified";
+    }
     co_return QString();
 }
 

@@ -133,6 +133,7 @@ private:
     bool m_again = false;
     bool m_ended = false;
     int m_intervalMs;
+    int m_errorMs = 0;   // the pause after the last error; 0 after an answer
     PauseTimer *m_timer; // the pause before the next question
 };
 
@@ -154,10 +155,9 @@ public:
 
     void report(const CloudQueryResult &result)
     {
-        if (m_stopped)
-            return;
         if (!result.ok()) {
-            m_stopped = true;
+            // The poll asks again; its next answer is reported in full.
+            m_first = true;
             const CloudDocuments::ListenCallback callback = m_callback;
             callback(result);
             return;
@@ -179,7 +179,6 @@ private:
     CloudDocuments::ListenCallback m_callback;
     QList<CloudDocumentSnapshot> m_previous;
     bool m_first = true;
-    bool m_stopped = false;
 };
 
 void RestPoll::add(RestPollListener *listener)
@@ -232,12 +231,25 @@ QCoro::Task<void> RestPoll::run()
         co_return;
     m_running = false;
     if (!result.ok()) {
-        // An error ends every listener of the poll, as it ends a listener.
-        deliver(result);
-        end();
+        // Reported once; the poll asks again after a growing pause (at once
+        // after a write of this process).
+        const bool first = m_errorMs == 0;
+        m_errorMs = first ? CloudDocuments::kListenRetryFirstMs
+                          : qMin(m_errorMs * 2, CloudDocuments::kListenRetryLongestMs);
+        m_again = false;
+        if (first) {
+            deliver(result);
+            if (!self || m_ended)
+                co_return;
+        }
+        if (!AppBackground::instance().isInBackground())
+            m_timer->start(m_errorMs);
         co_return;
     }
-    const bool changed = !m_answered || !cloudDocumentChanges(m_last, result.snapshot.documents).isEmpty();
+    // The first answer after errors reaches every listener, changed or not.
+    const bool recovered = m_errorMs != 0;
+    m_errorMs = 0;
+    const bool changed = recovered || !m_answered || !cloudDocumentChanges(m_last, result.snapshot.documents).isEmpty();
     m_answered = true;
     if (changed) {
         m_last = result.snapshot.documents;
@@ -322,7 +334,7 @@ QCoro::Task<QList<QPair<QByteArray, QByteArray>>> RestCloudDocuments::headers()
     // No co_await inside ?: (g++ 12 destroys its temporaries twice).
     QString token;
     if (m_auth)
-        token = co_await m_auth->idToken();
+        token = co_await m_auth->confirmedIdToken();
     if (!token.isEmpty())
         list.append({"Authorization", "Bearer " + token.toUtf8()});
     co_return list;
@@ -351,9 +363,14 @@ QCoro::Task<CloudDocumentResult> RestCloudDocuments::get(QString path)
     HttpRequest request;
     request.url = QUrl(m_config.firestoreUrl.toString() + QLatin1Char('/') + documentsRoot() + QLatin1Char('/')
                        + encodedPath(path));
+    const bool signedIn = m_auth && m_auth->currentUser();
     request.headers = co_await headers();
     if (!self) {
         result.error = unansweredQueryError();
+        co_return result;
+    }
+    if (signedIn && !m_auth->currentUser()) {
+        result.error = QStringLiteral("unauthenticated");
         co_return result;
     }
     const HttpResponse response = co_await HttpClient::instance().send(request);
@@ -406,9 +423,14 @@ QCoro::Task<CloudQueryResult> RestCloudDocuments::query(CloudQuery request)
     HttpRequest http;
     http.url = QUrl(m_config.firestoreUrl.toString() + QLatin1Char('/') + documentsRoot() + parent + QStringLiteral(":runQuery"));
     http.method = "POST";
+    const bool signedIn = m_auth && m_auth->currentUser();
     http.headers = co_await headers();
     if (!self) {
         result.error = unansweredQueryError();
+        co_return result;
+    }
+    if (signedIn && !m_auth->currentUser()) {
+        result.error = QStringLiteral("unauthenticated");
         co_return result;
     }
     http.body = QJsonDocument(QJsonObject{{QStringLiteral("structuredQuery"), structured}}).toJson(QJsonDocument::Compact);
@@ -476,9 +498,15 @@ QCoro::Task<CloudCommitResult> RestCloudDocuments::commitReporting(QList<CloudWr
     HttpRequest http;
     http.url = QUrl(m_config.firestoreUrl.toString() + QLatin1Char('/') + documentsRoot() + QStringLiteral(":commit"));
     http.method = "POST";
+    const bool signedIn = m_auth && m_auth->currentUser();
     http.headers = co_await headers();
     if (!self) {
         result.error = unansweredQueryError();
+        co_return result;
+    }
+    // The session ended elsewhere: nothing more is written in its name.
+    if (signedIn && !m_auth->currentUser()) {
+        result.error = QStringLiteral("unauthenticated");
         co_return result;
     }
     http.body = QJsonDocument(QJsonObject{{QStringLiteral("writes"), list}}).toJson(QJsonDocument::Compact);
@@ -494,6 +522,23 @@ QCoro::Task<CloudCommitResult> RestCloudDocuments::commitReporting(QList<CloudWr
             result.error = QStringLiteral("not-found");
         else
             result.error = error;
+        // The rules judge an update of a missing document as a create of
+        // what the update holds, and refuse it: look whether one is gone.
+        if (error == QLatin1String("permission-denied")) {
+            for (const CloudWrite &write : writes) {
+                if (write.kind != CloudWrite::Update && write.basedOn.isEmpty())
+                    continue;
+                const CloudDocumentResult found = co_await get(write.path);
+                if (!self) {
+                    result.error = unansweredQueryError();
+                    co_return result;
+                }
+                if (found.ok() && !found.document.exists) {
+                    result.error = conditional ? QStringLiteral("failed-precondition") : QStringLiteral("not-found");
+                    break;
+                }
+            }
+        }
         co_return result;
     }
     for (const QJsonValue &written : QJsonDocument::fromJson(response.body).object().value(QStringLiteral("writeResults")).toArray())

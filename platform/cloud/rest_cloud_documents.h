@@ -17,7 +17,10 @@ class RestPoll;
 // nothing (up to RestCloudConfig::kPollBackOffFactor intervals), goes back
 // to the interval and asks at once after a write of this process, and
 // pauses while the app is in the background (asking at once on return).
-// The pauses run on TimerSource's timers. A call still waiting when this
+// An error (no network, a refused token) is reported once to every
+// listener; the poll then asks again after kListenRetryFirstMs, doubling up
+// to kListenRetryLongestMs, or at once after a write of this process, and
+// its first answer after errors reaches every listener. The pauses run on TimerSource's timers. A call still waiting when this
 // object is destroyed answers "unavailable" and touches nothing of it.
 class RestCloudDocuments : public CloudDocuments
 {

@@ -50,7 +50,7 @@ QCoro::Task<QList<QPair<QByteArray, QByteArray>>> RestCloudFiles::headers()
     QString token;
     const QPointer<RestCloudAuth> auth = m_auth;
     if (auth)
-        token = co_await auth->idToken();
+        token = co_await auth->confirmedIdToken();
     if (!token.isEmpty())
         list.append({"Authorization", "Firebase " + token.toUtf8()});
     co_return list;

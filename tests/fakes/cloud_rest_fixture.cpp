@@ -264,7 +264,7 @@ void CloudRestFixture::handleStorage(const QHttpServerRequest &request, QTcpSock
 QJsonObject CloudRestFixture::session(const Account &account)
 {
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    const QJsonObject claims{
+    QJsonObject claims{
         {QStringLiteral("sub"), account.uid},
         {QStringLiteral("user_id"), account.uid},
         {QStringLiteral("aud"), m_project},
@@ -277,6 +277,10 @@ QJsonObject CloudRestFixture::session(const Account &account)
                                                                                   : QStringLiteral("password")},
                      {QStringLiteral("identities"), QJsonObject{}}}},
     };
+    if (!account.email.isEmpty()) {
+        claims.insert(QStringLiteral("email"), account.email);
+        claims.insert(QStringLiteral("email_verified"), verifiedEmails);
+    }
     const QString idToken = base64Url(R"({"alg":"none","typ":"JWT"})") + QLatin1Char('.')
                             + base64Url(QJsonDocument(claims).toJson(QJsonDocument::Compact)) + QLatin1Char('.');
     const QString refreshToken = QUuid::createUuid().toString(QUuid::Id128);

@@ -41,6 +41,9 @@ public:
     void putDocument(const QString &path, const QJsonObject &fields) { m_documents.insert(path, fields); }
     QJsonObject document(const QString &path) const { return m_documents.value(path); }
 
+    // Whether the tokens handed out say the address is verified.
+    bool verifiedEmails = false;
+
     int requests = 0;
     int tokenRefreshes = 0;
     int queries = 0;

@@ -86,7 +86,7 @@ TestCloud::TestCloud(const QString &file)
         return;
     }
     m_auth = new EmbeddedCloudAuth;
-    const auto uid = [auth = m_auth] { return auth && auth->currentUser() ? auth->currentUser()->uid : QString(); };
+    const auto uid = [auth = m_auth] { return auth ? auth->confirmedUid() : QString(); };
     m_documents = new FailingCloudDocuments(new EmbeddedCloudDocuments(uid));
     Cloud::install(m_auth, m_documents, new EmbeddedCloudFiles(uid));
     m_ok = true;

@@ -1,7 +1,9 @@
 #include "fakes/test_main.h"
 #include "core/prefs.h"
 #include "core/remote_config_service.h"
+#include "fakes/fake_cloud.h"
 #include "fakes/log_capture.h"
+#include "fakes/manual_timers.h"
 #include "fakes/test_support.h"
 #include "fakes/unwritable_dirs.h"
 #include "platform/cloud/cloud_backend.h"
@@ -68,6 +70,7 @@ class TestCloudBackend : public QObject
     Q_OBJECT
 
 private slots:
+    void aListenerComesBackAfterErrors();
     void cleanup() { CloudBackend::instance().close(); }
 
     void initCreatesTheFileAndMarksReady();
@@ -447,6 +450,50 @@ void TestCloudBackend::initFailureLeavesBackendNotReady()
     unwritable.reset();
     QString error;
     QVERIFY2(CloudBackend::instance().open(dir.root() + QStringLiteral("/other.sqlite"), &error), qPrintable(error));
+}
+
+// A live query of the embedded store that meets errors (the file cannot be
+// read) reports the first, asks again after a growing pause, and comes back
+// with its results in full, changed or not.
+void TestCloudBackend::aListenerComesBackAfterErrors()
+{
+    TestDataDir dir;
+    ManualTimers timers;
+    TestCloud cloud;
+    QVERIFY(cloud.ok());
+    const QString uid = cloud.signUp(QStringLiteral("listener@example.com"));
+    QVERIFY(!uid.isEmpty());
+    FailingCloudDocuments *documents = cloud.documents();
+    QList<CloudQueryResult> results;
+    auto handle = documents->listen(CloudQuery{QStringLiteral("tasbih_data"), {{QStringLiteral("userID"), uid}}},
+                                    [&](const CloudQueryResult &result) { results.append(result); });
+    QVERIFY(waitUntil([&] { return results.size() == 1; }));
+    const auto nextPause = [&] {
+        if (!waitUntil([&] { return timers.active().size() == 1; }))
+            return -1;
+        return timers.active().first()->pauseMs();
+    };
+    const auto endPause = [&] { timers.advance(timers.active().first()->dueMs() - timers.nowMs()); };
+
+    documents->failQueries = QStringLiteral("unavailable");
+    emit documents->documentsChanged(); // a change elsewhere: the listener asks
+    QVERIFY(waitUntil([&] { return results.size() == 2; }));
+    QCOMPARE(results.last().error, QStringLiteral("unavailable"));
+    QCOMPARE(nextPause(), CloudDocuments::kListenRetryFirstMs);
+    endPause();
+    QCOMPARE(nextPause(), 2 * CloudDocuments::kListenRetryFirstMs);
+    QCOMPARE(results.size(), 2);
+
+    documents->failQueries.clear();
+    endPause();
+    QVERIFY(waitUntil([&] { return results.size() == 3; }));
+    QVERIFY(results.last().ok());
+    QVERIFY(results.last().snapshot.documents.isEmpty());
+    // And it follows changes again.
+    const QString path = QStringLiteral("tasbih_data/") + uid + QStringLiteral("-1");
+    QCOMPARE(QCoro::waitFor(documents->set(path, {{QStringLiteral("userID"), uid}})), QString());
+    QVERIFY(waitUntil([&] { return results.size() == 4; }));
+    QCOMPARE(results.last().snapshot.documents.size(), 1);
 }
 
 SUMAVEL_TEST_GUILESS_MAIN(TestCloudBackend)

@@ -56,6 +56,8 @@ private slots:
     void equalityQueriesAndSubCollections();
     void othersDocumentsAreRefused_data();
     void othersDocumentsAreRefused();
+    void countersAndFavouritesHoldWhatTheyShould_data();
+    void countersAndFavouritesHoldWhatTheyShould();
     void liveQueriesReportChanges();
     void filesFollowTheAccessTable();
 
@@ -404,6 +406,47 @@ void TestCloudConformance::othersDocumentsAreRefused()
         QVariantMap forged = data;
         QCOMPARE(QCoro::waitFor(docs()->set(collection + QStringLiteral("/forged-") + intruder, forged)), denied);
         QCOMPARE(QCoro::waitFor(docs()->query(CloudQuery{collection, {{ownerField, owner}}})).error, denied);
+    }
+}
+
+void TestCloudConformance::countersAndFavouritesHoldWhatTheyShould_data()
+{
+    QTest::addColumn<QString>("path");  // below the signed-in user; <uid> is replaced
+    QTest::addColumn<QString>("field"); // written with the owner field
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("allowed");
+    const QString counter = QStringLiteral("tasbih_data/<uid>-1");
+    const QString tally = QStringLiteral("beads_devA1");
+    QTest::newRow("tally counted") << counter << tally << QVariant::fromValue(qint64(12)) << true;
+    QTest::newRow("tally taken back below zero") << counter << tally << QVariant::fromValue(qint64(-3)) << true;
+    QTest::newRow("base") << counter << QStringLiteral("beadsBase") << QVariant::fromValue(qint64(40)) << true;
+    QTest::newRow("tally as text") << counter << tally << QVariant(QStringLiteral("5")) << false;
+    QTest::newRow("900 KiB tally") << counter << tally << QVariant(QString(900 * 1024, QLatin1Char('x'))) << false;
+    QTest::newRow("tally as a map") << counter << tally << QVariant(QVariantMap{{QStringLiteral("n"), 5}}) << false;
+    QTest::newRow("fractional tally") << counter << tally << QVariant(1.5) << false;
+    QTest::newRow("tally past the bound") << counter << tally << QVariant::fromValue(qint64(9007199254740992LL)) << false;
+    QTest::newRow("base as text") << counter << QStringLiteral("beadsBase") << QVariant(QStringLiteral("5")) << false;
+    QTest::newRow("verse marked under its owner's id") << QStringLiteral("quran_favorites/<uid>_2-255") << QStringLiteral("suraID")
+                                                       << QVariant(QStringLiteral("2")) << true;
+    QTest::newRow("verse marked under another's id") << QStringLiteral("quran_favorites/someoneelse_2-255")
+                                                     << QStringLiteral("suraID") << QVariant(QStringLiteral("2")) << false;
+}
+
+void TestCloudConformance::countersAndFavouritesHoldWhatTheyShould()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, field);
+    QFETCH(QVariant, value);
+    QFETCH(bool, allowed);
+    const QString uid = signUp(QStringLiteral("content"));
+    path.replace(QStringLiteral("<uid>"), uid);
+    const QVariantMap data{{QStringLiteral("userID"), uid}, {field, value}};
+    const QString error = QCoro::waitFor(docs()->set(path, data));
+    QCOMPARE(error, allowed ? QString() : QStringLiteral("permission-denied"));
+    if (!allowed && path.startsWith(QLatin1String("tasbih_data"))) {
+        // Added to a counter that is there, it is refused too.
+        QCOMPARE(QCoro::waitFor(docs()->set(path, {{QStringLiteral("userID"), uid}})), QString());
+        QCOMPARE(QCoro::waitFor(docs()->merge(path, {{field, value}})), QStringLiteral("permission-denied"));
     }
 }
 

@@ -13,16 +13,21 @@
 // may use nothing else of the storage request (checked below).
 //
 // Each row runs as a caller given by a signed-in user id and provider
-// ("alice/password", "anon/anonymous") or nobody; the emulator takes
+// ("alice/password", "anon/anonymous", "eve/password/unverified" for an
+// e-mail account whose address is not verified) or nobody; the emulator takes
 // unsigned tokens. The documents a row needs are put there first past the
 // rules. Without the emulator every row is skipped, naming the tool.
 
 #include "fakes/test_main.h"
 #include "fakes/cloud_emulators.h"
+#include "fakes/cloud_rest_fixture.h"
 #include "fakes/test_support.h"
 #include "features/account/account_payloads.h"
 #include "features/quran_ai/chat_manager.h"
 #include "platform/cloud/cloud_value.h"
+#include "platform/cloud/rest_cloud_auth.h"
+#include "platform/cloud/rest_cloud_documents.h"
+#include "platform/http_client.h"
 #include "services/quran_favorites_manager.h"
 #include "services/sync_service.h"
 #include "services/tasbih_model.h"
@@ -38,6 +43,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <qcoro/qcorotask.h>
 
 using namespace Qt::StringLiterals;
 
@@ -60,7 +66,7 @@ QByteArray tokenOf(const QString &caller)
     const QString uid = caller.section(u'/', 0, 0);
     const QString provider = caller.section(u'/', 1, 1);
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    const QJsonObject claims{
+    QJsonObject claims{
         {u"sub"_s, uid},
         {u"user_id"_s, uid},
         {u"aud"_s, kProject},
@@ -70,6 +76,10 @@ QByteArray tokenOf(const QString &caller)
         {u"exp"_s, now + 3600},
         {u"firebase"_s, QJsonObject{{u"sign_in_provider"_s, provider}, {u"identities"_s, QJsonObject{}}}},
     };
+    if (provider != u"anonymous") {
+        claims.insert(u"email"_s, uid + u"@example.com"_s);
+        claims.insert(u"email_verified"_s, caller.section(u'/', 2, 2) != u"unverified");
+    }
     return base64Url(QJsonObject{{u"alg"_s, u"none"_s}, {u"typ"_s, u"JWT"_s}}) + '.' + base64Url(claims) + '.';
 }
 
@@ -99,7 +109,8 @@ QVariantMap payload(const QString &kind, const QString &uid)
 }
 
 // Applies "field=value;-field" changes: a value 'text' is a text, <900k>
-// 900 KiB of text, null null, anything else an integer.
+// 900 KiB of text, <map> a map, <real> 1.5, null null, anything else an
+// integer.
 QVariantMap changed(QVariantMap data, const QString &changes)
 {
     for (const QString &change : changes.split(u';', Qt::SkipEmptyParts)) {
@@ -111,6 +122,10 @@ QVariantMap changed(QVariantMap data, const QString &changes)
         const QString value = change.section(u'=', 1);
         if (value == u"<900k>")
             data.insert(field, QString(900 * 1024, u'x'));
+        else if (value == u"<map>")
+            data.insert(field, QVariantMap{{u"n"_s, QVariant::fromValue(5LL)}});
+        else if (value == u"<real>")
+            data.insert(field, 1.5);
         else if (value == u"null")
             data.insert(field, QVariant::fromValue(nullptr));
         else if (value.startsWith(u'\''))
@@ -132,6 +147,7 @@ private slots:
     void documents();
     void files_data();
     void files();
+    void anUpdateOfADeletedCounterIsNotFound();
 
 private:
     void addColumns();
@@ -291,6 +307,8 @@ void TestHostedRules::documents_data()
     QTest::newRow("counter counted") << aliceTasbih << alice << "merge" << "tasbih_data/alice-1" << "tasbih:alice" << "currentCount=13" << true;
     QTest::newRow("counters listed by owner") << aliceTasbih << alice << "query" << "tasbih_data" << "userID=alice" << "" << true;
     QTest::newRow("counter deleted") << aliceTasbih << alice << "delete" << "tasbih_data/alice-1" << "" << "" << true;
+    QTest::newRow("counter tapped on two devices") << aliceTasbih << alice << "merge" << "tasbih_data/alice-1" << "tasbih:alice" << "beads_devA1=12;beads_devB2=-3;beadsBase=40" << true;
+    QTest::newRow("counter of a provider account") << "" << u"gina/google.com"_s << "set" << "tasbih_data/gina-1" << "tasbih:gina" << "" << true;
     QTest::newRow("verse marked") << "" << alice << "set" << "quran_favorites/alice_2-255" << "favourite:alice" << "" << true;
     QTest::newRow("marks listed by owner") << "" << alice << "query" << "quran_favorites" << "userID=alice" << "" << true;
     QTest::newRow("anonymous room made") << "" << anon << "set" << "chatroomTest/r1" << "room:anon" << "" << true;
@@ -326,6 +344,15 @@ void TestHostedRules::documents_data()
     QTest::newRow("counter target as text") << "" << alice << "set" << "tasbih_data/alice-1" << "tasbih:alice" << "target='33'" << false;
     QTest::newRow("counter with a field of its own") << "" << alice << "set" << "tasbih_data/alice-1" << "tasbih:alice" << "payload='x'" << false;
     QTest::newRow("negative count") << "" << alice << "set" << "tasbih_data/alice-1" << "tasbih:alice" << "currentCount=-5" << false;
+    QTest::newRow("900 KiB tally") << aliceTasbih << alice << "merge" << "tasbih_data/alice-1" << "tasbih:alice" << "beads_devA1=<900k>" << false;
+    QTest::newRow("tally as a map") << aliceTasbih << alice << "merge" << "tasbih_data/alice-1" << "tasbih:alice" << "beads_devA1=<map>" << false;
+    QTest::newRow("tally as text") << "" << alice << "set" << "tasbih_data/alice-1" << "tasbih:alice" << "beads_devA1='5'" << false;
+    QTest::newRow("fractional tally") << "" << alice << "set" << "tasbih_data/alice-1" << "tasbih:alice" << "beads_devA1=<real>" << false;
+    QTest::newRow("tally past the bound") << "" << alice << "set" << "tasbih_data/alice-1" << "tasbih:alice" << "beads_devA1=9007199254740992" << false;
+    QTest::newRow("second tally as text") << "" << alice << "set" << "tasbih_data/alice-1" << "tasbih:alice" << "beads_devA1=3;beads_devB2='5'" << false;
+    QTest::newRow("base as text") << "" << alice << "set" << "tasbih_data/alice-1" << "tasbih:alice" << "beadsBase='5'" << false;
+    QTest::newRow("counter of an unverified address") << "" << u"eve/password/unverified"_s << "set" << "tasbih_data/eve-1" << "tasbih:eve" << "" << false;
+    QTest::newRow("verse marked by an unverified address") << "" << u"eve/password/unverified"_s << "set" << "quran_favorites/eve_2-255" << "favourite:eve" << "" << false;
     QTest::newRow("mark under another's id") << "" << alice << "set" << "quran_favorites/bob_2-255" << "favourite:alice" << "" << false;
     QTest::newRow("mark of a verse past any chapter") << "" << alice << "set" << "quran_favorites/alice_2-255" << "favourite:alice" << "verseNumber=100000" << false;
     QTest::newRow("room without owner") << "" << anon << "set" << "chatroomTest/r1" << "room:anon" << "sender_uuid=null" << false;
@@ -368,6 +395,41 @@ void TestHostedRules::files_data()
 }
 
 void TestHostedRules::files() { runRow(m_files); }
+
+void TestHostedRules::anUpdateOfADeletedCounterIsNotFound()
+{
+    if (!m_documents.isRunning())
+        QSKIP(qPrintable(m_documents.skipReason()));
+    // The app's own client, with a verified account of the local accounts
+    // fixture, on the emulator's documents.
+    CloudRestFixture accounts(kProject);
+    accounts.verifiedEmails = true;
+    DesktopHttpClient http;
+    HttpClient::setInstance(&http);
+    RestCloudConfig config;
+    config.project = kProject;
+    config.apiKey = u"fake-api-key"_s;
+    config.authUrl = QUrl(accounts.authUrl());
+    config.firestoreUrl = QUrl(m_documents.baseUrl() + u"/v1"_s);
+    config.storageUrl = QUrl(accounts.storageUrl());
+    RestCloudAuth auth(config);
+    RestCloudDocuments documents(config, &auth);
+    const CloudAuthResult signedUp = QCoro::waitFor(auth.createUserWithEmail(u"deleted.counter@example.com"_s, u"secret-pass-1"_s));
+    QVERIFY2(signedUp.ok(), qPrintable(signedUp.error));
+    const QString uid = signedUp.user->uid;
+    const QString path = u"tasbih_data/"_s + uid + u"-1"_s;
+    QCOMPARE(QCoro::waitFor(documents.set(path, payload(u"tasbih"_s, uid))), QString());
+    const QVariantMap tap{{u"beads_devA1"_s, QVariant::fromValue(4LL)}, {u"currentCount"_s, QVariant::fromValue(4LL)}};
+    QCOMPARE(QCoro::waitFor(documents.update(path, tap)), QString());
+
+    // Another device deletes it; this one's next tap finds it gone.
+    QCOMPARE(request(m_documents, "DELETE", path, u"admin"_s), 200);
+    QCOMPARE(QCoro::waitFor(documents.update(path, tap)), u"not-found"_s);
+    // A refused update of a counter that is there stays refused.
+    QCOMPARE(QCoro::waitFor(documents.set(path, payload(u"tasbih"_s, uid))), QString());
+    QCOMPARE(QCoro::waitFor(documents.update(path, {{u"beads_devA1"_s, u"4"_s}})), u"permission-denied"_s);
+    HttpClient::setInstance(nullptr);
+}
 
 SUMAVEL_TEST_GUILESS_MAIN(TestHostedRules)
 #include "tst_hosted_rules.moc"

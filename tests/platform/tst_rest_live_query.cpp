@@ -1,9 +1,11 @@
 // Live queries of the hosted backend, against the local REST fixture: one
 // poll per query and user shared by its listeners, a pause that grows while
 // nothing changes and shrinks after a local write, and no polling while the
-// app is in the background.
+// app is in the background; a listener that meets errors (a link cut by a
+// proxy) asks again after a growing pause and comes back.
 #include "fakes/test_main.h"
 #include "fakes/cloud_rest_fixture.h"
+#include "fakes/cutting_proxy.h"
 #include "fakes/manual_timers.h"
 #include "fakes/test_support.h"
 #include "platform/app_lifecycle.h"
@@ -39,6 +41,8 @@ private slots:
     void noPollingInTheBackground();
     void aCallWaitingWhenTheServicesGoEndsUnanswered_data();
     void aCallWaitingWhenTheServicesGoEndsUnanswered();
+    void aListenerComesBackAfterErrors_data();
+    void aListenerComesBackAfterErrors();
 
 private:
     CloudQuery tasbihs() const { return {QStringLiteral("tasbih_data"), {{QStringLiteral("userID"), m_uid}}}; }
@@ -64,6 +68,7 @@ private:
     std::unique_ptr<ManualTimers> m_timers;
     RestCloudAuth *m_auth = nullptr;
     RestCloudDocuments *m_docs = nullptr;
+    RestCloudConfig m_config;
     QString m_uid;
 };
 
@@ -80,6 +85,7 @@ void TestRestLiveQuery::init()
     config.firestoreUrl = QUrl(m_fixture->baseUrl() + QStringLiteral("/v1"));
     config.storageUrl = QUrl(m_fixture->storageUrl());
     config.pollIntervalMs = kBaseMs;
+    m_config = config;
     m_auth = new RestCloudAuth(config);
     m_docs = new RestCloudDocuments(config, m_auth);
     Cloud::install(m_auth, m_docs, new RestCloudFiles(config, m_auth));
@@ -277,6 +283,59 @@ void TestRestLiveQuery::aCallWaitingWhenTheServicesGoEndsUnanswered()
     m_docs = nullptr;
     QCOMPARE(answer, error);
     QCOMPARE(m_fixture->requests, requests + 1); // the request had gone out
+}
+
+void TestRestLiveQuery::aListenerComesBackAfterErrors_data()
+{
+    QTest::addColumn<QString>("back");          // what ends the errors: the pause, or a write of this process
+    QTest::addColumn<bool>("changedMeanwhile"); // whether another device changed the results meanwhile
+    QTest::newRow("after the pause, changed elsewhere") << u"pause"_s << true;
+    QTest::newRow("after the pause, nothing changed") << u"pause"_s << false;
+    QTest::newRow("after a write of this process") << u"write"_s << true;
+}
+
+void TestRestLiveQuery::aListenerComesBackAfterErrors()
+{
+    QFETCH(QString, back);
+    QFETCH(bool, changedMeanwhile);
+    // The documents are reached through a proxy that cuts the link.
+    CuttingProxy proxy(quint16(m_fixture->port()));
+    RestCloudConfig config = m_config;
+    config.firestoreUrl = QUrl(proxy.baseUrl() + u"/v1"_s);
+    RestCloudDocuments documents(config, m_auth);
+
+    QList<CloudQueryResult> results;
+    auto handle = documents.listen(tasbihs(), [&](const CloudQueryResult &r) { results.append(r); });
+    QVERIFY(waitUntil([&] { return results.size() == 1; }));
+    QCOMPARE(nextPause(), kBaseMs);
+
+    proxy.cut();
+    endPause();
+    QVERIFY(waitUntil([&] { return results.size() == 2; }));
+    QVERIFY(!results.last().ok());
+    // While the errors go on, they are not reported again and the pause grows.
+    QCOMPARE(nextPause(), CloudDocuments::kListenRetryFirstMs);
+    endPause();
+    QCOMPARE(nextPause(), 2 * CloudDocuments::kListenRetryFirstMs);
+    endPause();
+    QCOMPARE(nextPause(), 4 * CloudDocuments::kListenRetryFirstMs);
+    QCOMPARE(results.size(), 2);
+
+    if (changedMeanwhile)
+        putCounter(u"a"_s, 7);
+    proxy.restore();
+    if (back == u"write")
+        QCOMPARE(QCoro::waitFor(documents.merge(u"tasbih_data/b"_s, {{u"userID"_s, m_uid}})), QString());
+    else
+        endPause();
+    // Its first answer is reported even when nothing changed, so the
+    // listener's owner can write what waited meanwhile.
+    QVERIFY(waitUntil([&] { return results.size() == 3; }));
+    QVERIFY(results.last().ok());
+    const QList<CloudDocumentSnapshot> &now = results.last().snapshot.documents;
+    QVERIFY(!now.isEmpty());
+    QCOMPARE(now.first().data.value(u"currentCount"_s).toInt(), changedMeanwhile ? 7 : 1);
+    QCOMPARE(nextPause(), kBaseMs);
 }
 
 SUMAVEL_TEST_GUILESS_MAIN(TestRestLiveQuery)

@@ -102,6 +102,43 @@ public:
     QString email;
     QString password;
     FailingCloudDocuments *documents = nullptr; // what "offline" cuts
+    QString authUrl; // the REST accounts service, "" on the embedded store
+
+    // Follows the verification link the accounts emulator keeps, as the
+    // user would in the mail.
+    QCoro::Task<bool> verifyAddress()
+    {
+        const QString sent = co_await Cloud::auth()->sendEmailVerification();
+        if (sent == QLatin1String("operation-not-allowed"))
+            co_return true; // the local REST fixture mails nothing
+        if (!sent.isEmpty())
+            co_return false;
+        const QUrl base(authUrl);
+        HttpRequest list;
+        list.url = QUrl(base.scheme() + QStringLiteral("://") + base.authority()
+                        + QStringLiteral("/emulator/v1/projects/demo-sumavel/oobCodes"));
+        const HttpResponse codes = co_await HttpClient::instance().send(list);
+        QString code;
+        for (const QJsonValue &entry : QJsonDocument::fromJson(codes.body).object().value(QStringLiteral("oobCodes")).toArray()) {
+            const QJsonObject object = entry.toObject();
+            if (object.value(QStringLiteral("email")).toString().compare(email, Qt::CaseInsensitive) == 0
+                && object.value(QStringLiteral("requestType")).toString() == QLatin1String("VERIFY_EMAIL"))
+                code = object.value(QStringLiteral("oobCode")).toString();
+        }
+        if (code.isEmpty())
+            co_return false;
+        HttpRequest apply;
+        apply.url = QUrl(authUrl + QStringLiteral("/accounts:update?key=fake-api-key"));
+        apply.method = "POST";
+        apply.headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
+        apply.body = QJsonDocument(QJsonObject{{QStringLiteral("oobCode"), code}}).toJson(QJsonDocument::Compact);
+        const HttpResponse applied = co_await HttpClient::instance().send(apply);
+        if (!applied.ok())
+            co_return false;
+        // The new token says the address is verified.
+        const QString reloaded = co_await Cloud::auth()->reload();
+        co_return reloaded.isEmpty() && Cloud::auth()->currentUser() && Cloud::auth()->currentUser()->emailVerified;
+    }
 
     QCoro::Task<bool> signIn()
     {
@@ -112,6 +149,12 @@ public:
             if (!signedIn.ok())
                 signedIn = co_await Cloud::auth()->signInWithEmail(email, password);
             if (!signedIn.ok())
+                co_return false;
+        }
+        // Counters and favourites sync for verified addresses only.
+        if (!authUrl.isEmpty() && signedIn.user && !signedIn.user->emailVerified) {
+            const bool verified = co_await verifyAddress();
+            if (!verified)
                 co_return false;
         }
         UserSession::setUserID(Cloud::currentUid());
@@ -371,6 +414,8 @@ int main(int argc, char *argv[])
     Device device;
     device.email = parser.value(email);
     device.password = parser.value(password);
+    if (parser.isSet(firestoreUrl))
+        device.authUrl = parser.value(authUrl);
     device.documents = embedded ? embedded->documents() : restDocuments;
     const bool newInstall = !Cloud::auth()->currentUser() || !UserSession::checkIsUserLogin();
     if (parser.isSet(fresh) && newInstall) {

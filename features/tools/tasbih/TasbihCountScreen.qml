@@ -45,6 +45,8 @@ AppScaffold {
         TasbihCounter {
             id: beads
             objectName: "tasbihCounter"
+            // A counter deleted elsewhere counts no more.
+            enabled: !countState.gone
             anchors.fill: parent
             topInset: ScreenInsets.top + 44
             screenSize: Qt.size(Window.width, Window.height)
@@ -102,6 +104,7 @@ AppScaffold {
                 y: titleText.y + (titleText.height - height) / 2
                 size: card.b
                 image: page.pad ? "icon_edit_ipad" : "icon_edit 1"
+                enabled: !countState.gone
                 onTapped: countState.edit()
                 label: L10n.tr("Edit")
             }
@@ -156,8 +159,30 @@ AppScaffold {
                 y: bottomLine.y + (bottomLine.height - height) / 2
                 size: card.b
                 image: page.pad ? "icon_reset_ipad" : "icon_reset 1"
+                enabled: !countState.gone
                 onTapped: page.counterState.resetTapped()
                 label: L10n.tr("reset")
+            }
+        }
+
+        Rectangle {
+            objectName: "tasbihGoneNote"
+            visible: countState.gone
+            x: card.x
+            y: card.y + card.height + 24
+            width: card.width
+            height: goneText.implicitHeight + 24
+            radius: 12
+            color: AppColors.background
+            Text {
+                id: goneText
+                anchors.centerIn: parent
+                width: parent.width - 24
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                text: L10n.tr("tasbih_deleted_elsewhere")
+                font: AppFont.regular(16)
+                color: page.theme
             }
         }
     }

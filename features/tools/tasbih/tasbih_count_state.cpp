@@ -102,9 +102,19 @@ void TasbihCountState::refreshData(bool initial)
     }
 }
 
+void TasbihCountState::noteGone()
+{
+    if (m_gone || m_id.isEmpty())
+        return;
+    m_gone = true;
+    emit goneChanged();
+}
+
 void TasbihCountState::show()
 {
     const TasbihModel *found = record();
+    if (!found)
+        noteGone();
     if (!found || !m_counter)
         return;
     int round = found->round == 0 ? 1 : found->round;
@@ -121,8 +131,10 @@ void TasbihCountState::show()
 void TasbihCountState::didUpdateCount(int count, int round)
 {
     TasbihModel *found = record();
-    if (!found)
+    if (!found) {
+        noteGone();
         return;
+    }
     const int target = m_counter ? m_counter->target() : found->target;
     const qint64 shown = qint64(std::max(round, 1) - 1) * target + count;
     const qint64 steps = shown - m_shown;

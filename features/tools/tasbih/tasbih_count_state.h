@@ -25,6 +25,9 @@ class TasbihCountState : public QObject
     Q_PROPERTY(QQuickItem *screen MEMBER m_screen NOTIFY screenChanged)
     Q_PROPERTY(QVariant routeArgs READ routeArgs WRITE setRouteArgs NOTIFY changed)
     Q_PROPERTY(TasbihCounterState *counter READ counter WRITE setCounter NOTIFY changed)
+    // The counter was deleted (on another device) while the page was open:
+    // the page counts no more and says so.
+    Q_PROPERTY(bool gone READ gone NOTIFY goneChanged)
 
 public:
     explicit TasbihCountState(QObject *parent = nullptr);
@@ -38,6 +41,7 @@ public:
     int index() const { return m_index; }
     QString tasbihId() const { return m_id; }
     TasbihCounterState *counter() const { return m_counter; }
+    bool gone() const { return m_gone; }
     void setCounter(TasbihCounterState *counter);
 
     // The page is shown: the first load, then the visit.
@@ -55,6 +59,7 @@ public:
 signals:
     void screenChanged();
     void changed();
+    void goneChanged();
 
 private:
     // The record this page counts, by its id; none when it is gone.
@@ -62,11 +67,14 @@ private:
     std::optional<int> position() const;
     // Shows the record's values when they differ from the counter's.
     void show();
+    // Notes that the record went while the page was open.
+    void noteGone();
 
     QPointer<QQuickItem> m_screen;
     QPointer<TasbihCounterState> m_counter;
     int m_index = 0;
     QString m_id;
     bool m_started = false;
+    bool m_gone = false;
     qint64 m_shown = 0; // the progress the counter showed last
 };

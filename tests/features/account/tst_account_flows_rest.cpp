@@ -57,6 +57,9 @@ private:
     QVariantMap userDocument(const QString &uid);
     // The verification link the accounts emulator would have mailed.
     QString verificationLink(const QString &email);
+    // Follows that link for the signed-in user and reads the user again
+    // (counters and favourites sync for verified addresses only).
+    bool verifyAddress(const QString &email);
     // Paths of a collection's documents, read past the access rules as an
     // administrator would.
     QStringList storedPaths(const QString &collection);
@@ -126,6 +129,17 @@ QString TestAccountFlowsRest::verificationLink(const QString &email)
             return code.value(u"oobLink"_s).toString();
     }
     return {};
+}
+
+bool TestAccountFlowsRest::verifyAddress(const QString &email)
+{
+    if (!QCoro::waitFor(auth()->sendEmailVerification()).isEmpty())
+        return false;
+    HttpRequest click;
+    click.url = QUrl(verificationLink(email));
+    if (!QCoro::waitFor(HttpClient::instance().send(click)).ok())
+        return false;
+    return QCoro::waitFor(auth()->reload()).isEmpty() && auth()->currentUser()->emailVerified;
 }
 
 QStringList TestAccountFlowsRest::storedPaths(const QString &collection)
@@ -224,13 +238,16 @@ void TestAccountFlowsRest::googleSignInMakesTheUserOnce()
 void TestAccountFlowsRest::deletionLeavesNothingOfTheUser()
 {
     // Another user's tasbih, which must survive.
-    QVERIFY(QCoro::waitFor(auth()->createUserWithEmail(uniqueEmail(u"other"_s), kPassword)).ok());
+    const QString otherEmail = uniqueEmail(u"other"_s);
+    QVERIFY(QCoro::waitFor(auth()->createUserWithEmail(otherEmail, kPassword)).ok());
+    QVERIFY(verifyAddress(otherEmail));
     const QString other = auth()->currentUser()->uid;
     QCOMPARE(QCoro::waitFor(docs()->set(u"tasbih_data/"_s + other, {{u"userID"_s, other}})), QString());
     QCoro::waitFor(auth()->signOut());
 
     const QString email = uniqueEmail(u"delete"_s);
     QVERIFY(QCoro::waitFor(auth()->createUserWithEmail(email, kPassword)).ok());
+    QVERIFY(verifyAddress(email));
     const QString uid = auth()->currentUser()->uid;
     QCOMPARE(QCoro::waitFor(docs()->set(userPath(uid), toMap(AccountPayloads::activeUserDoc(email, u"Email"_s, uid)))),
              QString());

@@ -22,6 +22,7 @@
 #include "features/account/signup_state.h"
 #include "features/account/verification_email_cooldown.h"
 #include "platform/cloud/cloud_backend.h"
+#include "platform/disk_cache.h"
 #include "platform/cloud/embedded_cloud_auth.h"
 #include "platform/identity_provider.h"
 #include "services/user_session.h"
@@ -649,8 +650,14 @@ void TestAccountScreens::photoChosenFromTheLibraryIsPicked()
     // Saved, it stays: the editor opened again shows the stored copy.
     click(find(u"editSave"_s));
     QVERIFY(waitUntil([&] { return !find(u"editProfileScreen"_s); }, 10000));
+    // The stored address names the cloud file, not this device's copy of
+    // it: a device with none of its copies (another device of the store)
+    // makes its own.
+    QCOMPARE(QUrl(UserSession::profileURL()).scheme(), u"sumavel-cloud"_s);
+    QVERIFY(QDir(DiskCache::folder(DiskCache::Kind::CloudFiles)).removeRecursively());
     const QUrl stored = AccountKit::photoSource(UserSession::profileURL());
     QVERIFY2(stored.isLocalFile(), qPrintable(UserSession::profileURL()));
+    QVERIFY(QFile::exists(stored.toLocalFile()));
     QVERIFY(AppRoutes::instance().open(nullptr, AppRoute::editProfile, false));
     QVERIFY(waitFor(u"editProfileScreen"_s));
     avatar = findItem(find(u"editProfilePhoto"_s), u"profilePhotoImage"_s);

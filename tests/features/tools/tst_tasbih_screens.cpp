@@ -49,6 +49,7 @@ private slots:
     void openingStampsTodayAndShowsTheTasbih();
     void positionOutsideTheListChangesNothing();
     void resortedStoreCannotMisdirectCountOrDelete();
+    void aCounterDeletedWhileOpenStopsThePage();
     void rowsShowClampedTypeImages();
 
 private:
@@ -357,6 +358,29 @@ void TestTasbihScreens::resortedStoreCannotMisdirectCountOrDelete()
     // The counted tasbih has moved to position 0: counting still reaches it.
     emit counter.updated(5, 1);
     QCOMPARE(store().tasbihs()[0].currentCount, 5);
+}
+
+void TestTasbihScreens::aCounterDeletedWhileOpenStopsThePage()
+{
+    TasbihCounterState counter;
+    TasbihCountState page;
+    page.setRouteArgs(0);
+    page.setCounter(&counter);
+    page.start();
+    QVERIFY(!page.gone());
+    QSignalSpy gone(&page, &TasbihCountState::goneChanged);
+    // The store drops the counter (deleted on another device).
+    const QString counted = store().tasbihs()[0].id;
+    TasbihScreenState list;
+    ScreenResult *done = list.deleteRow(counted);
+    QVERIFY(waitUntil([&] { return done->done(); }));
+    QVERIFY(page.gone());
+    QCOMPARE(gone.count(), 1);
+    // What the counter still reports is written nowhere.
+    const QString before = Prefs::instance().getString(u"Tasbihs_Local_Encoded"_s).value_or(QString());
+    emit counter.updated(3, 1);
+    QCOMPARE(Prefs::instance().getString(u"Tasbihs_Local_Encoded"_s).value_or(QString()), before);
+    QCOMPARE(gone.count(), 1);
 }
 
 void TestTasbihScreens::rowsShowClampedTypeImages()
