@@ -9,7 +9,7 @@ AppScaffold {
     id: page
     objectName: "settingsScreen"
 
-    readonly property color theme: Prefs.themeColor
+    readonly property color theme: Prefs.themeInk
 
     SettingsScreenState {
         id: settings

@@ -9,7 +9,7 @@ AppScaffold {
     id: page
     objectName: "salahScreen"
 
-    readonly property color theme: Prefs.themeColor
+    readonly property color theme: Prefs.themeInk
 
     SalahState {
         id: salah
@@ -76,6 +76,7 @@ AppScaffold {
                         width: card.width - 30 - 10 - 12 - 30
                         UIKitText {
                             objectName: "salahUnit"
+                            horizontalAlignment: L10n.isRTL ? Text.AlignRight : Text.AlignLeft // this page is not mirrored
                             width: parent.width
                             height: (card.inner - 20) * 23.4375 / 42.1875
                             text: row.unit
@@ -86,6 +87,7 @@ AppScaffold {
                         }
                         UIKitText {
                             objectName: "salahKind"
+                            horizontalAlignment: L10n.isRTL ? Text.AlignRight : Text.AlignLeft // this page is not mirrored
                             width: parent.width
                             height: (card.inner - 20) * (1 - 23.4375 / 42.1875)
                             text: row.kind

@@ -8,7 +8,7 @@ AppScaffold {
     id: page
     objectName: "wuduDetailScreen"
 
-    readonly property color theme: Prefs.themeColor
+    readonly property color theme: Prefs.themeInk
 
     WuduDetailState {
         id: steps
@@ -114,7 +114,7 @@ AppScaffold {
                         text: steps.text
                         font: AppFont.regular(16)
                         wrapMode: Text.WordWrap
-                        horizontalAlignment: Text.AlignLeft
+                        horizontalAlignment: L10n.isRTL ? Text.AlignRight : Text.AlignLeft // this page is not mirrored
                     }
                 }
             }

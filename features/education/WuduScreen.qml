@@ -9,7 +9,7 @@ AppScaffold {
     id: page
     objectName: "wuduScreen"
 
-    readonly property color theme: Prefs.themeColor
+    readonly property color theme: Prefs.themeInk
 
     WuduState {
         id: wudu
@@ -42,19 +42,20 @@ AppScaffold {
 
             UIKitText {
                 objectName: "whyWudu"
+                width: parent.width
                 text: "Why Wudu"
                 font.family: AppFont.medium(18).family
                 font.weight: Font.Medium
                 font.pixelSize: 18
                 font.underline: true
-                horizontalAlignment: Text.AlignLeft
+                horizontalAlignment: L10n.isRTL ? Text.AlignRight : Text.AlignLeft // this page is not mirrored
             }
             UIKitText {
                 width: parent.width
                 text: "Wudu (Ablution) in Islam is essential for Purifying the body and preparing spiritually for salah or Reading Quran. It follows the teachings of Prophet Muhammad, symbolizes purity of intention, and fosters community unity through shared ritual practices, enhancing spiritual connection and readiness for worship."
                 font: AppFont.regular(18)
                 wrapMode: Text.WordWrap
-                horizontalAlignment: Text.AlignLeft
+                horizontalAlignment: L10n.isRTL ? Text.AlignRight : Text.AlignLeft // this page is not mirrored
             }
             UIKitText {
                 text: "Due Before Start Wudu"
@@ -85,7 +86,7 @@ AppScaffold {
                 text: "Ash-hadu alla ilaha illallah wahdahu la sharika lahu, wa ash-hadu anna Muhammadan 'abduhu wa rasuluhu. Allahummaj-'alni minat-tawwabina waj'alni minal-mutatahhirin."
                 font: AppFont.medium(18)
                 wrapMode: Text.WordWrap
-                horizontalAlignment: Text.AlignLeft
+                horizontalAlignment: L10n.isRTL ? Text.AlignRight : Text.AlignLeft // this page is not mirrored
             }
 
             // The translation: its heading and the bullet in one box, the
@@ -125,7 +126,7 @@ AppScaffold {
                         text: "I bear witness that there is no god but Allah alone, without any partners, and I bear witness that Muhammad is His servant and messenger. O Allah, make me among those who repent and make me among those who purify themselves."
                         font: AppFont.regular(18)
                         wrapMode: Text.WordWrap
-                        horizontalAlignment: Text.AlignLeft
+                        horizontalAlignment: L10n.isRTL ? Text.AlignRight : Text.AlignLeft // this page is not mirrored
                     }
                 }
             }

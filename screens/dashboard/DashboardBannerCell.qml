@@ -11,7 +11,7 @@ Rectangle {
     signal tap()
     signal share()
 
-    readonly property color theme: Prefs.themeColor
+    readonly property color theme: Prefs.themeInk
     x: 16
     width: parent ? parent.width - 32 : 0
     height: column.height + 24
