@@ -76,7 +76,6 @@ AppScaffold {
                         width: card.width - 30 - 10 - 12 - 30
                         UIKitText {
                             objectName: "salahUnit"
-                            horizontalAlignment: L10n.isRTL ? Text.AlignRight : Text.AlignLeft // this page is not mirrored
                             width: parent.width
                             height: (card.inner - 20) * 23.4375 / 42.1875
                             text: row.unit
@@ -87,12 +86,11 @@ AppScaffold {
                         }
                         UIKitText {
                             objectName: "salahKind"
-                            horizontalAlignment: L10n.isRTL ? Text.AlignRight : Text.AlignLeft // this page is not mirrored
                             width: parent.width
                             height: (card.inner - 20) * (1 - 23.4375 / 42.1875)
                             text: row.kind
                             font: AppFont.regular(16)
-                            color: "#737373"
+                            color: "#6B6B6B"
                             elide: Text.ElideRight
                             maximumLineCount: 1
                             verticalAlignment: Text.AlignVCenter

@@ -114,7 +114,7 @@ AppScaffold {
                         text: steps.text
                         font: AppFont.regular(16)
                         wrapMode: Text.WordWrap
-                        horizontalAlignment: L10n.isRTL ? Text.AlignRight : Text.AlignLeft // this page is not mirrored
+                        horizontalAlignment: Text.AlignLeft
                     }
                 }
             }

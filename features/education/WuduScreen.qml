@@ -42,20 +42,19 @@ AppScaffold {
 
             UIKitText {
                 objectName: "whyWudu"
-                width: parent.width
                 text: "Why Wudu"
                 font.family: AppFont.medium(18).family
                 font.weight: Font.Medium
                 font.pixelSize: 18
                 font.underline: true
-                horizontalAlignment: L10n.isRTL ? Text.AlignRight : Text.AlignLeft // this page is not mirrored
+                horizontalAlignment: Text.AlignLeft
             }
             UIKitText {
                 width: parent.width
                 text: "Wudu (Ablution) in Islam is essential for Purifying the body and preparing spiritually for salah or Reading Quran. It follows the teachings of Prophet Muhammad, symbolizes purity of intention, and fosters community unity through shared ritual practices, enhancing spiritual connection and readiness for worship."
                 font: AppFont.regular(18)
                 wrapMode: Text.WordWrap
-                horizontalAlignment: L10n.isRTL ? Text.AlignRight : Text.AlignLeft // this page is not mirrored
+                horizontalAlignment: Text.AlignLeft
             }
             UIKitText {
                 text: "Due Before Start Wudu"
@@ -86,7 +85,7 @@ AppScaffold {
                 text: "Ash-hadu alla ilaha illallah wahdahu la sharika lahu, wa ash-hadu anna Muhammadan 'abduhu wa rasuluhu. Allahummaj-'alni minat-tawwabina waj'alni minal-mutatahhirin."
                 font: AppFont.medium(18)
                 wrapMode: Text.WordWrap
-                horizontalAlignment: L10n.isRTL ? Text.AlignRight : Text.AlignLeft // this page is not mirrored
+                horizontalAlignment: Text.AlignLeft
             }
 
             // The translation: its heading and the bullet in one box, the
@@ -126,7 +125,7 @@ AppScaffold {
                         text: "I bear witness that there is no god but Allah alone, without any partners, and I bear witness that Muhammad is His servant and messenger. O Allah, make me among those who repent and make me among those who purify themselves."
                         font: AppFont.regular(18)
                         wrapMode: Text.WordWrap
-                        horizontalAlignment: L10n.isRTL ? Text.AlignRight : Text.AlignLeft // this page is not mirrored
+                        horizontalAlignment: Text.AlignLeft
                     }
                 }
             }

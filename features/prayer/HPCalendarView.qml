@@ -107,8 +107,9 @@ Item {
                 height: grid.ch
                 Rectangle {
                     anchors.centerIn: parent
-                    width: 28; height: 28
-                    radius: 14
+                    // Wide enough that the day's number lies wholly on it.
+                    width: 32; height: 32
+                    radius: 16
                     color: highlighted ? view.theme : "transparent"
                     Text {
                         anchors.centerIn: parent

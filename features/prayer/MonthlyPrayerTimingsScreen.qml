@@ -105,8 +105,8 @@ Rectangle {
         height: 40
         radius: 10
         gradient: Gradient {
-            GradientStop { position: 0; color: Qt.rgba(page.theme.r, page.theme.g, page.theme.b, 0.7) }
-            GradientStop { position: 1; color: page.theme }
+            GradientStop { position: 0; color: page.theme }
+            GradientStop { position: 1; color: Qt.darker(page.theme, 1.25) }
         }
         Row {
             anchors.fill: parent

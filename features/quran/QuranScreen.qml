@@ -153,6 +153,7 @@ AppScaffold {
                     }
                     Text {
                         objectName: "quranRowMeaning"
+                        horizontalAlignment: Text.AlignLeft
                         width: parent.width
                         text: cell.meaning
                         textFormat: Text.PlainText

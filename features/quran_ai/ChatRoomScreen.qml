@@ -259,6 +259,7 @@ Rectangle {
                 Text {
                     anchors.fill: parent
                     verticalAlignment: Text.AlignVCenter
+                    horizontalAlignment: field.horizontalAlignment
                     visible: field.text.length === 0
                     text: "What would you like to ask?"
                     font: AppFont.regular(15)

@@ -46,6 +46,6 @@ Rectangle {
                 TapHandler { onTapped: cell.share() }
             }
         }
-        Text { width: parent.width; text: cell.text; wrapMode: Text.WordWrap; font: AppFont.regular(14); color: "#3D3D3D" }
+        Text { width: parent.width; text: cell.text; wrapMode: Text.WordWrap; horizontalAlignment: Text.AlignLeft; font: AppFont.regular(14); color: "#3D3D3D" }
     }
 }

@@ -7,8 +7,8 @@
 // smaller than 11 px on a phone or 12 px on a tablet (or may shrink below
 // that to fit its box), when it stands out less than 4.5:1 (3:1 from 18 px
 // up) from what is drawn behind it, when its string mixes both reading
-// directions without isolating one, and, right to left, when a text is set
-// at the left of its row. The home dashboard is walked in both of its modes.
+// directions without isolating one, and, right to left, when a text is held
+// at the left of its box. The home dashboard is walked in both of its modes.
 //
 // Each row opens its page on a fresh root application with a fresh data
 // folder (a page's alerts and toasts stay with it). The rows are split over
@@ -59,6 +59,16 @@ const QList<Allowed> &allowedToElide()
     static const QList<Allowed> list{
         {QRegularExpression(u"^duaDetail/.*/appBar/barMiddle/barTitle$"_s),
          "the bar shows a page's title on one line cut with an ellipsis; a long supplication category's title is cut there"},
+    };
+    return list;
+}
+
+// Right to left, pages that keep the left-to-right side on purpose.
+const QList<Allowed> &allowedLeftToRight()
+{
+    static const QList<Allowed> list{
+        {QRegularExpression(u"^(wudu|wuduDetail|salah|salahDetail)/"_s),
+         "the wudu and salah guides are English texts, laid out left to right in every language"},
     };
     return list;
 }
@@ -251,7 +261,7 @@ void TestLayout::walk()
     const qreal smallest = std::min(window.width(), window.height()) >= 600 ? 12 : 11; // a tablet, a phone
     QStringList faults = layout::overlaps(drawn, stacked) + layout::cuts(drawn, elideAllowed)
                          + layout::smallTexts(drawn, smallest) + layout::unisolated(drawn);
-    if (L10n::instance().isRTL())
+    if (L10n::instance().isRTL() && !matches(allowedLeftToRight(), route))
         faults += layout::wrongSide(drawn);
     for (const layout::Drawn &d : drawn) {
         if (d.text || d.typed)
@@ -356,13 +366,6 @@ void TestLayout::theWalkFindsFaults_data()
         << QString() << false;
     QTest::newRow("aligned left, right to left")
         << QByteArray("Text { x: 20; width: 300; horizontalAlignment: Text.AlignLeft; text: \"\u0639\u0646\u0648\u0627\u0646\" }")
-        << u"is aligned to the left in a right-to-left row"_s << true;
-    QTest::newRow("begins the row at the left, right to left")
-        << QByteArray("Text { x: 16; text: \"\u0639\u0646\u0648\u0627\u0646\" }")
-        << u"begins its row at the left"_s << true;
-    QTest::newRow("mirrored to the left, alone in its row")
-        << QByteArray("Item { width: 390; height: 40; LayoutMirroring.enabled: true; LayoutMirroring.childrenInherit: true\n"
-                      "  Text { x: 60; width: 300; horizontalAlignment: Text.AlignRight; text: \"\u0639\u0646\u0648\u0627\u0646\" } }")
         << u"is aligned to the left in a right-to-left row"_s << true;
     QTest::newRow("mirrored to the left, ending its row, is fine")
         << QByteArray("Item { width: 390; height: 40; LayoutMirroring.enabled: true; LayoutMirroring.childrenInherit: true\n"

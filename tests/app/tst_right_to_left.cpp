@@ -149,9 +149,9 @@ void TestRightToLeft::homeTimetableAndSettings()
     lineLayout.beginLayout();
     const QTextLine drawnLine = lineLayout.createLine();
     lineLayout.endLayout();
-    const int time = int(line.indexOf(QRegularExpression(u"[0-9]"_s))), label = int(line.indexOf(u"Sunrise"_s));
-    QVERIFY2(time >= 0 && label >= 0, qPrintable(line));
-    QVERIFY2(drawnLine.cursorToX(time) > drawnLine.cursorToX(label), qPrintable(line));
+    const int timeAt = int(line.indexOf(QRegularExpression(u"[0-9]"_s))), labelAt = int(line.indexOf(u"Sunrise"_s));
+    QVERIFY2(timeAt >= 0 && labelAt >= 0, qPrintable(line));
+    QVERIFY2(drawnLine.cursorToX(timeAt) > drawnLine.cursorToX(labelAt), qPrintable(line));
     QQuickItem *qibla = findShown(root, u"qiblaText"_s);
     QVERIFY(qibla);
     QCOMPARE(qibla->property("effectiveHorizontalAlignment").toInt(), int(rtl ? Qt::AlignRight : Qt::AlignLeft));

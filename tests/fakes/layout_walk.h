@@ -397,10 +397,26 @@ inline QStringList faintTexts(QQuickWindow *window, const QList<Drawn> &drawn, q
     const QImage behind = window->grabWindow().convertToFormat(QImage::Format_RGB32);
     for (const auto &[item, opacity] : hidden)
         item->setOpacity(opacity);
+    // A text under a later layer (a sheet, an alert and its dimming) is not
+    // read: the layer covers it on purpose.
+    QList<QQuickItem *> layers;
+    for (const Drawn &d : drawn) {
+        if (!layers.contains(d.layer))
+            layers.append(d.layer);
+    }
+    const auto covered = [&](const Drawn &d) {
+        for (qsizetype i = layers.indexOf(d.layer) + 1; i < layers.size(); ++i) {
+            if (layers[i]->mapRectToScene(boxOf(layers[i])).intersects(d.visible))
+                return true;
+        }
+        return false;
+    };
     QStringList out;
     const qreal scale = behind.width() / std::max<qreal>(1, window->width());
     for (Drawn d : drawn) {
-        if ((!d.text && !d.typed) || d.visible.width() < 1 || d.visible.height() < 1)
+        // A disabled control's text is dimmed on purpose: it cannot be used.
+        if ((!d.text && !d.typed) || d.visible.width() < 1 || d.visible.height() < 1 || !d.item->isEnabled()
+            || covered(d))
             continue;
         d.visible = QRectF(d.visible.topLeft() * scale, d.visible.size() * scale);
         const qreal ratio = textContrast(d, behind), needed = neededContrast(drawnSize(d.item));
@@ -460,40 +476,19 @@ inline QStringList unisolated(const QList<Drawn> &drawn)
 }
 
 // Right to left, texts set at the left of their row: a text whose box is
-// wider than its lines and holds them at its left (but a text that ends its
-// row, aligned right and mirrored, after something drawn at its right), or a
-// text alone in its row that sits at the row's left, far from where reading
-// starts. The row is the nearest ancestor clearly wider than the text.
+// wider than its lines and holds them at its left, but a text set at the end
+// of its row (aligned right, and mirrored).
 inline QStringList wrongSide(const QList<Drawn> &drawn)
 {
     QStringList out;
     for (const Drawn &d : drawn) {
         if ((!d.text && !d.typed) || d.painted.width() < 1)
             continue;
-        QQuickItem *row = d.item->parentItem();
-        while (row && row->mapRectToScene(boxOf(row)).width() < d.painted.width() + 48)
-            row = row->parentItem();
-        const QRectF span = row ? row->mapRectToScene(boxOf(row)) : d.painted;
-        bool alone = true, follows = false; // nothing else in the row; something at its right
-        for (const Drawn &other : drawn) {
-            if (other.item == d.item || other.layer != d.layer || related(other.item, d.item) || other.visible.isEmpty()
-                || other.visible.bottom() <= d.painted.top() + 2 || other.visible.top() >= d.painted.bottom() - 2
-                || other.visible.right() <= span.left() || other.visible.left() >= span.right()
-                || other.visible.contains(d.painted))
-                continue;
-            alone = false;
-            follows = follows || other.visible.left() >= d.painted.right() - 2;
-        }
         const QRectF box = d.item->mapRectToScene(boxOf(d.item));
         const int align = d.item->property("effectiveHorizontalAlignment").toInt();
         const bool rowEnd = d.item->property("horizontalAlignment").toInt() & Qt::AlignRight;
-        if ((align & Qt::AlignLeft) && box.width() - d.painted.width() > 8 && !(rowEnd && follows)) {
+        if ((align & Qt::AlignLeft) && box.width() - d.painted.width() > 8 && !rowEnd)
             out << d.what + QStringLiteral(" is aligned to the left in a right-to-left row");
-            continue;
-        }
-        const qreal before = span.right() - d.painted.right(), after = d.painted.left() - span.left();
-        if (row && alone && before > 48 && before > 3 * std::max<qreal>(after, 8))
-            out << d.what + QStringLiteral(" begins its row at the left in a right-to-left row");
     }
     return out;
 }

@@ -142,6 +142,7 @@ AppScaffold {
                 }
                 Text {
                     objectName: "tasbihCountTarget"
+                    horizontalAlignment: L10n.isRTL ? Text.AlignRight : Text.AlignLeft // this page is not mirrored
                     width: Math.max(0, bottomLine.width - roundText.width - 40)
                     height: parent.height
                     text: page.counterState.targetText
