@@ -5,6 +5,9 @@
 #include <QHash>
 #include <QQmlEngine>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 const QHash<QString, QRgb> &table()
 {
@@ -122,4 +125,52 @@ QColor AppColors::borderThemeColor(const QColor &color)
 QColor AppColors::lightTint(const QColor &color)
 {
     return withAlphaByte(color, 13);
+}
+
+namespace {
+qreal channelLuminance(qreal v)
+{
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+
+qreal luminance(const QColor &c)
+{
+    return 0.2126 * channelLuminance(c.redF()) + 0.7152 * channelLuminance(c.greenF())
+           + 0.0722 * channelLuminance(c.blueF());
+}
+
+QColor mixed(const QColor &a, const QColor &b, qreal t)
+{
+    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+                            a.blueF() + (b.blueF() - a.blueF()) * t);
+}
+} // namespace
+
+qreal AppColors::contrast(const QColor &a, const QColor &b)
+{
+    const qreal la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor AppColors::readable(const QColor &ink, const QColor &paper, qreal pixelSize)
+{
+    const QColor under = paper.toRgb();
+    const QColor drawn = mixed(under, ink.toRgb(), ink.alphaF());
+    const qreal needed = pixelSize >= 18 ? 3.0 : 4.5;
+    if (contrast(drawn, under) >= needed)
+        return ink;
+    // Towards black on a light paper, towards white on a dark one: whichever
+    // can stand out enough at all, the darker way first.
+    const QColor black(Qt::black), white(Qt::white);
+    const QColor towards = contrast(black, under) >= needed || contrast(black, under) >= contrast(white, under) ? black : white;
+    // The smallest step (in 1/256ths) that reaches the contrast.
+    int lo = 0, hi = 256;
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (contrast(mixed(drawn, towards, mid / 256.0), under) >= needed + 0.01)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return mixed(drawn, towards, lo / 256.0);
 }

@@ -52,6 +52,14 @@ public:
     // The given colour with its opacity replaced by 0.05.
     static QColor lightTint(const QColor &color);
 
+    // The contrast ratio of two opaque colours, 1 to 21 (relative luminance).
+    static qreal contrast(const QColor &a, const QColor &b);
+    // A text colour that reads on `paper`: `ink` itself when it stands out
+    // enough (4.5:1, or 3:1 for text of 18 px and more), else `ink` moved
+    // towards black (or white, on a dark paper) just as far as needed, so its
+    // hue stays. `ink` is taken as drawn over `paper` (its opacity blended).
+    Q_INVOKABLE static QColor readable(const QColor &ink, const QColor &paper, qreal pixelSize = 0);
+
 private:
     AppColors() = default;
 };

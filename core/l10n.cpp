@@ -119,6 +119,37 @@ void L10n::apply(const QString &code)
     }
 }
 
+QString L10n::isolated(const QString &text) const
+{
+    const auto opposite = [rtl = isRTL()](QChar c) {
+        const QChar::Direction d = c.direction();
+        return rtl ? d == QChar::DirL : (d == QChar::DirR || d == QChar::DirAL);
+    };
+    const auto along = [rtl = isRTL()](QChar c) {
+        const QChar::Direction d = c.direction();
+        return rtl ? (d == QChar::DirR || d == QChar::DirAL) : d == QChar::DirL;
+    };
+    // Runs from an opposite letter to the last opposite letter before the
+    // next letter along the reading direction (or the end).
+    QString out;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (!opposite(text[i])) {
+            out += text[i++];
+            continue;
+        }
+        qsizetype last = i, j = i;
+        while (j < text.size() && !along(text[j])) {
+            if (opposite(text[j]))
+                last = j;
+            ++j;
+        }
+        out += QChar(0x2068) + text.mid(i, last - i + 1) + QChar(0x2069);
+        i = last + 1;
+    }
+    return out;
+}
+
 QString L10n::tr(const QString &key) const
 {
     if (const auto it = m_strings.constFind(key); it != m_strings.cend())

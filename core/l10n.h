@@ -37,6 +37,11 @@ public:
 
     Q_INVOKABLE QString tr(const QString &key) const;
     Q_INVOKABLE QString sb(const QString &a, const QString &b, const QString &c, const QString &fallback) const;
+    // The text with every run of letters against the language's reading
+    // direction (a Latin abbreviation or unit in Arabic, Arabic words in
+    // English) set apart by Unicode isolates, so that each run keeps its order
+    // and its place; a text without such letters comes back as it is.
+    Q_INVOKABLE QString isolated(const QString &text) const;
 
     QString currentCode() const { return m_code; }
     int currentIndex() const { return int(codes().indexOf(m_code)); }

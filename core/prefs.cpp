@@ -274,6 +274,15 @@ QColor Prefs::themeColor() const
     return AppColors::named(QString::fromLatin1(kDefaultTheme));
 }
 
+QColor Prefs::themeInk() const
+{
+    // Read against the lightest tint of the theme too, which cards are filled with.
+    const QColor theme = themeColor();
+    const QColor tint = QColor::fromRgbF(1 - 0.08 * (1 - theme.redF()), 1 - 0.08 * (1 - theme.greenF()),
+                                         1 - 0.08 * (1 - theme.blueF()));
+    return AppColors::readable(theme, tint);
+}
+
 QColor Prefs::lightThemeColor() const
 {
     return AppColors::lightTint(themeColor());

@@ -44,6 +44,7 @@ class Prefs : public QObject
     Q_PROPERTY(QString themeColorName READ themeColorName NOTIFY themeColorChanged)
     Q_PROPERTY(QColor themeColor READ themeColor NOTIFY themeColorChanged)
     Q_PROPERTY(QColor lightThemeColor READ lightThemeColor NOTIFY themeColorChanged)
+    Q_PROPERTY(QColor themeInk READ themeInk NOTIFY themeColorChanged)
     Q_PROPERTY(bool isDefaultTheme READ isDefaultTheme NOTIFY themeColorChanged)
 
 public:
@@ -99,6 +100,10 @@ public:
     static constexpr auto kDefaultTheme = "ThemeColor14";
     QString themeColorName() const;
     QColor themeColor() const;
+    // The theme colour as texts use it: darkened just enough that it reads
+    // on white and on the theme's light tints, and white reads on it (4.5:1);
+    // the same colour for dark themes.
+    QColor themeInk() const;
     QColor lightThemeColor() const;
     bool isDefaultTheme() const;
     // Writes Primary_Theme_Color and ThemeColor, announces

@@ -63,7 +63,7 @@ Rectangle {
                     id: tab
                     objectName: "tab" + index
                     readonly property bool active: shellState.currentTab === index
-                    readonly property color tint: active ? Prefs.themeColor : "#999999"
+                    readonly property color tint: active ? Prefs.themeInk : "#767676"
                     width: tabBar.width / 4
                     height: tabBar.height
 
@@ -91,7 +91,7 @@ Rectangle {
                             id: tabLabel
                             objectName: "tabLabel" + index
                             text: model.label
-                            font.pixelSize: shell.pad ? 14 : 10
+                            font.pixelSize: shell.pad ? 14 : 11
                             color: tab.tint
                         }
                     }

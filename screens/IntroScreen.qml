@@ -130,7 +130,7 @@ Rectangle {
             radius: 25
             opacity: introState.startVisible ? 1 : 0
             enabled: introState.startVisible
-            color: Prefs.themeColor
+            color: Prefs.themeInk
 
             Row {
                 anchors.centerIn: parent

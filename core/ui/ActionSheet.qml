@@ -71,7 +71,7 @@ Item {
                     rightPadding: 16
                     text: sheet.title
                     font: AppFont.system(13, { weight: 600 })
-                    color: "#FF8A8A8E"
+                    color: "#FF6C6C70"
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                 }
@@ -86,7 +86,7 @@ Item {
                     rightPadding: 16
                     text: sheet.message
                     font: AppFont.system(13)
-                    color: "#FF8A8A8E"
+                    color: "#FF6C6C70"
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                 }

@@ -83,7 +83,7 @@ Rectangle {
                         anchors.centerIn: parent
                         text: modelData
                         font: AppFont.system(17, { weight: index === card.preferred ? 600 : 400 })
-                        color: "#FF007AFF"
+                        color: "#FF0066CC"
                     }
 
                     MouseArea {

@@ -247,6 +247,7 @@ Rectangle {
             font: AppFont.medium(30)
             color: "black"
             elide: Text.ElideRight
+            horizontalAlignment: Text.AlignLeft // mirrored right to left, whatever the title's script
             maximumLineCount: 1
         }
     }

@@ -15,7 +15,7 @@ Item {
     objectName: "fluidSegmentedControl"
 
     property var labels: []
-    property color selectedColor: Prefs.themeColor
+    property color selectedColor: Prefs.themeInk
     property int initialIndex: 0
     readonly property alias selection: selection
 

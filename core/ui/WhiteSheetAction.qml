@@ -32,7 +32,7 @@ Rectangle {
         font.pixelSize: 20
         font.weight: action.bold ? Font.DemiBold : Font.Normal
         font.letterSpacing: -0.4
-        color: "#FF007AFF"
+        color: "#FF0066CC"
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         wrapMode: Text.Wrap

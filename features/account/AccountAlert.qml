@@ -96,7 +96,7 @@ Item {
                         visible: field.text.length === 0
                         text: alert.placeholder
                         font: field.font
-                        color: "#FFB0B0B5"
+                        color: "#FF6E6E73"
                     }
                 }
             }
@@ -114,7 +114,7 @@ Item {
                     width: visible ? parent.width / 2 - 0.5 : 0
                     height: parent.height
                     color: cancelTouch.pressed ? "#FFE0E0E0" : "transparent"
-                    Text { anchors.centerIn: parent; text: alert.cancelLabel; font: AppFont.system(17); color: "#FF007AFF" }
+                    Text { anchors.centerIn: parent; text: alert.cancelLabel; font: AppFont.system(17); color: "#FF0066CC" }
                     MouseArea { id: cancelTouch; anchors.fill: parent; onClicked: alert.finish(alert.hasField ? null : false) }
                 }
                 Rectangle { visible: alert.cancelLabel.length > 0; width: 1; height: parent.height; color: "#FFC8C8CC" }
@@ -132,7 +132,7 @@ Item {
                         anchors.centerIn: parent
                         text: alert.okLabel
                         font: AppFont.system(17, { weight: alert.cancelLabel.length > 0 && !alert.destructive ? 600 : 400 })
-                        color: !parent.usable ? "#FFB0B0B5" : (alert.destructive ? "#FFFF3B30" : "#FF007AFF")
+                        color: !parent.usable ? "#FFB0B0B5" : (alert.destructive ? "#FFFF3B30" : "#FF0066CC")
                     }
                     MouseArea { id: okTouch; anchors.fill: parent; onClicked: alert.finish(alert.hasField ? field.text : true) }
                 }

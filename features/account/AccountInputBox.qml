@@ -35,7 +35,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             name: box.imageName
             width: 24; height: 24
-            color: Prefs.themeColor
+            color: Prefs.themeInk
         }
         TextInput {
             id: input
@@ -52,7 +52,7 @@ Rectangle {
             echoMode: box.obscured ? TextInput.Password : TextInput.Normal
             passwordCharacter: "•"
             inputMethodHints: box.obscured ? (Qt.ImhNoPredictiveText | Qt.ImhSensitiveData | Qt.ImhNoAutoUppercase) : Qt.ImhNone
-            cursorDelegate: Rectangle { width: 2; color: Prefs.themeColor; visible: input.cursorVisible }
+            cursorDelegate: Rectangle { width: 2; color: Prefs.themeInk; visible: input.cursorVisible }
             maximumLength: box.maximumLength
             activeFocusOnTab: true
             onAccepted: box.accepted()
@@ -64,7 +64,7 @@ Rectangle {
                 visible: input.text.length === 0
                 text: box.placeholder
                 font: AppFont.light(16)
-                color: "#FFB8B8BD"
+                color: "#FF6E6E73"
                 horizontalAlignment: input.horizontalAlignment
                 verticalAlignment: Text.AlignVCenter
                 elide: Text.ElideRight
@@ -76,7 +76,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             name: box.obscured ? "password_hide" : "password_show"
             width: 24; height: 24
-            color: Prefs.themeColor
+            color: Prefs.themeInk
             // Checked while the password is shown.
             Accessible.role: Accessible.CheckBox
             Accessible.name: L10n.tr("Show password")

@@ -13,7 +13,7 @@ Rectangle {
     width: parent ? parent.width : 300
     height: 50
     radius: cornerRadius
-    color: Prefs.themeColor
+    color: Prefs.themeInk
     opacity: touch.pressed ? 0.8 : 1
     Accessible.role: Accessible.Button
     Accessible.name: title

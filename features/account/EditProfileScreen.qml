@@ -77,7 +77,7 @@ AppScaffold {
                     visible: input.text.length === 0
                     text: field.placeholder
                     font: input.font
-                    color: "#FFB8B8BD"
+                    color: "#FF6E6E73"
                 }
             }
         }
@@ -98,7 +98,7 @@ AppScaffold {
                 x: 100 - 32; y: 100 - 32
                 width: 32; height: 32; radius: 16
                 color: "white"
-                AppImage { anchors.centerIn: parent; name: "camera_icon"; width: 32; height: 32; color: Prefs.themeColor }
+                AppImage { anchors.centerIn: parent; name: "camera_icon"; width: 32; height: 32; color: Prefs.themeInk }
                 MouseArea {
                     Accessible.role: Accessible.Button
                     Accessible.name: L10n.tr("Change Profile Photo")
@@ -126,7 +126,7 @@ AppScaffold {
             objectName: "editEmail"
             label: L10n.tr("email_address")
             placeholder: "Enter Email"
-            ink: "#FF8E8E93"
+            ink: "#FF6C6C70"
             readOnly: true
             text: edit.email
         }

@@ -23,13 +23,13 @@ AppScaffold {
             anchors.horizontalCenter: parent.horizontalCenter
             name: "envelope"
             size: 100
-            color: Prefs.themeColor
+            color: Prefs.themeInk
         }
         Text {
             width: parent.width
             text: L10n.tr("verification_sent_description")
             font: AppFont.regular(15)
-            color: "#FF8E8E93"
+            color: "#FF6C6C70"
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
         }
@@ -38,7 +38,7 @@ AppScaffold {
             width: parent.width
             text: verification.userEmail
             font: AppFont.semiBold(16)
-            color: Prefs.themeColor
+            color: Prefs.themeInk
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WrapAnywhere
         }
@@ -52,7 +52,7 @@ AppScaffold {
             anchors.horizontalCenter: parent.horizontalCenter
             text: L10n.tr("resend_verification")
             font: AppFont.semiBold(15)
-            color: Prefs.themeColor
+            color: Prefs.themeInk
             Accessible.role: Accessible.Button
             Accessible.name: text
             Accessible.onPressAction: verification.resend()

@@ -18,7 +18,7 @@ AppScaffold {
             width: parent.width
             text: L10n.tr("forget_des")
             font: AppFont.regular(15)
-            color: "#FF8E8E93"
+            color: "#FF6C6C70"
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
         }

@@ -61,7 +61,7 @@ AppScaffold {
             text: L10n.tr("forgot_password?")
             font.underline: true
             font.pixelSize: 14
-            color: Prefs.themeColor
+            color: Prefs.themeInk
             horizontalAlignment: Text.AlignRight
             Accessible.role: Accessible.Button
             Accessible.name: text
@@ -77,12 +77,12 @@ AppScaffold {
             objectName: "loginSignupLine"
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 4
-            Text { text: L10n.tr("don’t_account"); font: AppFont.regular(15); color: "#FF8E8E93" }
+            Text { text: L10n.tr("don’t_account"); font: AppFont.regular(15); color: "#FF6C6C70" }
             Text {
                 objectName: "loginSignupLink"
                 text: L10n.tr("signup")
                 font: AppFont.semiBold(15)
-                color: Prefs.themeColor
+                color: Prefs.themeInk
                 Accessible.role: Accessible.Button
                 Accessible.name: text
                 Accessible.onPressAction: login.openSignup()

@@ -66,7 +66,7 @@ Item {
             Rectangle {
                 required property int index
                 x: 9; width: 2; height: 6; radius: 1
-                color: "#FF8E8E93"
+                color: "#FF6C6C70"
                 opacity: 0.25 + 0.75 * ((8 - index) % 8) / 8
                 transform: Rotation { origin.x: 1; origin.y: 10; angle: index * 45 }
             }

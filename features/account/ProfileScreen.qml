@@ -30,7 +30,7 @@ AppScaffold {
             anchors.leftMargin: 16
             anchors.rightMargin: 16
             spacing: 12
-            AppImage { anchors.verticalCenter: parent.verticalCenter; name: row.imageName; width: 24; height: 24; color: Prefs.themeColor }
+            AppImage { anchors.verticalCenter: parent.verticalCenter; name: row.imageName; width: 24; height: 24; color: Prefs.themeInk }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - 72
@@ -40,7 +40,7 @@ AppScaffold {
                 horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
             }
-            AppImage { anchors.verticalCenter: parent.verticalCenter; name: "arrow_right"; width: 16; height: 16; directional: true; color: "#FF8E8E93" }
+            AppImage { anchors.verticalCenter: parent.verticalCenter; name: "arrow_right"; width: 16; height: 16; directional: true; color: "#FF6C6C70" }
         }
         Accessible.role: Accessible.Button
         Accessible.name: row.label
@@ -89,7 +89,7 @@ AppScaffold {
             width: parent.width
             text: profile.email
             font: AppFont.regular(15)
-            color: "#FF8E8E93"
+            color: "#FF6C6C70"
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WrapAnywhere
         }
@@ -113,7 +113,7 @@ AppScaffold {
             width: parent.width
             text: L10n.tr("delete_description")
             font: AppFont.regular(12)
-            color: "#FF8E8E93"
+            color: "#FF6C6C70"
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
         }

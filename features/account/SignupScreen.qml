@@ -66,7 +66,7 @@ AppScaffold {
                 objectName: "signupAgreeBox"
                 name: signup.agreed ? "select_box" : "unselect_box"
                 width: 20; height: 20
-                color: Prefs.themeColor
+                color: Prefs.themeInk
                 Accessible.role: Accessible.CheckBox
                 Accessible.name: L10n.tr("i_agree_to") + " " + L10n.tr("terms_service")
                 Accessible.checkable: true
@@ -80,7 +80,7 @@ AppScaffold {
                 Text { text: L10n.tr("i_agree_to"); font: AppFont.regular(14); color: "#FF3C3C43" }
                 Text {
                     objectName: "signupTermsLink"
-                    text: L10n.tr("terms_service"); font: AppFont.semiBold(14); color: Prefs.themeColor
+                    text: L10n.tr("terms_service"); font: AppFont.semiBold(14); color: Prefs.themeInk
                     Accessible.role: Accessible.Button
                     Accessible.name: text
                     Accessible.onPressAction: signup.openTerms()
@@ -95,7 +95,7 @@ AppScaffold {
             rightPadding: L10n.isRTL ? 28 : 0
             width: parent.width
             horizontalAlignment: Text.AlignLeft
-            text: L10n.tr("privacy_policy"); font: AppFont.semiBold(14); color: Prefs.themeColor
+            text: L10n.tr("privacy_policy"); font: AppFont.semiBold(14); color: Prefs.themeInk
             Accessible.role: Accessible.Button
             Accessible.name: text
             Accessible.onPressAction: signup.openPrivacy()
@@ -110,10 +110,10 @@ AppScaffold {
         Row {
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 4
-            Text { text: L10n.tr("already_account"); font: AppFont.regular(15); color: "#FF8E8E93" }
+            Text { text: L10n.tr("already_account"); font: AppFont.regular(15); color: "#FF6C6C70" }
             Text {
                 objectName: "signupLoginLink"
-                text: L10n.tr("login"); font: AppFont.semiBold(15); color: Prefs.themeColor
+                text: L10n.tr("login"); font: AppFont.semiBold(15); color: Prefs.themeInk
                 Accessible.role: Accessible.Button
                 Accessible.name: text
                 Accessible.onPressAction: signup.close()

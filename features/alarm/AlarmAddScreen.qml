@@ -149,7 +149,7 @@ AppScaffold {
                             objectName: "alarmRepeatText"
                             text: editor.repeat ? L10n.tr("on") : L10n.tr("off")
                             font: AppFont.regular(16)
-                            color: "#FF8E8E93"
+                            color: "#FF6C6C70"
                         }
                     }
                     Switch {
@@ -223,7 +223,7 @@ AppScaffold {
                     bottomPadding: 14
                     text: L10n.tr("deselect_to_off_the_alarm_on_particular_day")
                     font: AppFont.regular(13)
-                    color: "#FF8E8E93"
+                    color: "#FF6C6C70"
                     wrapMode: Text.WordWrap
                     horizontalAlignment: Text.AlignHCenter
                 }

@@ -64,7 +64,7 @@ AppScaffold {
                 font: labelMetrics.font
                 color: "white"
                 fontSizeMode: Text.HorizontalFit
-                minimumPixelSize: 8
+                minimumPixelSize: 12
                 horizontalAlignment: Text.AlignHCenter
             }
             Accessible.role: Accessible.Button
@@ -118,7 +118,7 @@ AppScaffold {
             visible: alarms.count === 0
             text: L10n.tr("no_data")
             font: AppFont.regular(17)
-            color: "#FF8E8E93"
+            color: "#FF6C6C70"
         }
 
         Rectangle {

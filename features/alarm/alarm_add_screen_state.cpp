@@ -97,7 +97,7 @@ QStringList AlarmAddScreenState::prayerNames() const
 
 QColor AlarmAddScreenState::theme() const
 {
-    return Prefs::instance().themeColor();
+    return Prefs::instance().themeInk();
 }
 
 void AlarmAddScreenState::setRepeat(bool repeat)

@@ -94,7 +94,7 @@ void AlarmScreenState::setOpenRow(int row)
 
 QColor AlarmScreenState::theme() const
 {
-    return Prefs::instance().themeColor();
+    return Prefs::instance().themeInk();
 }
 
 void AlarmScreenState::start()

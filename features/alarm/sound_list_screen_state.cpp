@@ -76,7 +76,7 @@ void SoundListScreenState::setRouteArgs(const QVariant &args)
 
 QColor SoundListScreenState::theme() const
 {
-    return Prefs::instance().themeColor();
+    return Prefs::instance().themeInk();
 }
 
 QString SoundListScreenState::toneSource(const QString &name)

@@ -52,7 +52,7 @@ Rectangle {
             width: parent.width
             height: 50
             radius: 12
-            color: Prefs.themeColor
+            color: Prefs.themeInk
             Text {
                 anchors.centerIn: parent
                 text: L10n.tr("btn_update_now")

@@ -12,7 +12,7 @@ Item {
     property string title
     property bool first: false
     property bool last: false
-    property color theme: Prefs.themeColor
+    property color theme: Prefs.themeInk
     signal tapped()
 
     height: 60

@@ -91,7 +91,7 @@ AppScaffold {
             horizontalAlignment: Text.AlignHCenter
             text: info.versionText
             font: AppFont.system(12)
-            color: "#FF8E8E93"
+            color: "#FF6C6C70"
         }
     }
 

@@ -23,7 +23,7 @@ Rectangle {
         anchors.right: parent.right
         anchors.top: parent.top
         height: ScreenInsets.top + 56
-        color: Prefs.themeColor
+        color: Prefs.themeInk
 
         Row {
             anchors.left: parent.left
@@ -90,7 +90,7 @@ Rectangle {
                         PathSvg { path: "M 10 0 A 10 10 0 1 1 9.99 0 Z" }
                     }
                     ShapePath {
-                        strokeColor: Prefs.themeColor
+                        strokeColor: Prefs.themeInk
                         strokeWidth: 2
                         fillColor: "transparent"
                         PathSvg { path: "M 6 6 L 14 14 M 14 6 L 6 14" }
@@ -174,7 +174,7 @@ Rectangle {
                     visible: suggestion.secondaryText.length > 0
                     text: suggestion.secondaryText
                     font: AppFont.system(13)
-                    color: "#FF8E8E93"
+                    color: "#FF6C6C70"
                     elide: Text.ElideRight
                 }
             }
@@ -199,7 +199,7 @@ Rectangle {
         visible: !search.showsList
         text: search.errorMessage
         font: AppFont.system(15)
-        color: "#FF8E8E93"
+        color: "#FF6C6C70"
     }
 
     Text {
@@ -212,7 +212,7 @@ Rectangle {
         // The gazetteer's data is GeoNames', under CC BY 4.0.
         text: search.offline ? "place names: GeoNames" : "powered by Google"
         font: AppFont.system(12)
-        color: "#FF8E8E93"
+        color: "#FF6C6C70"
     }
 
     Component.onCompleted: search.start()

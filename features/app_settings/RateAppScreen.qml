@@ -129,7 +129,7 @@ Rectangle {
                 width: parent.width
                 height: 50
                 radius: 12
-                color: rating.buttonColor
+                color: AppColors.readable(rating.buttonColor, "white") // white reads on it
                 Text {
                     anchors.centerIn: parent
                     text: L10n.tr("btn_submit")

@@ -8,7 +8,7 @@ Rectangle {
 
     property var labels: []
     property int selected: 0
-    property color tint: Prefs.themeColor
+    property color tint: Prefs.themeInk
     signal changed(int position)
 
     implicitWidth: 110

@@ -8,7 +8,7 @@ Item {
     id: control
 
     property bool value: false
-    property color onColor: Prefs.themeColor
+    property color onColor: Prefs.themeInk
     signal toggled(bool value)
     // What the switch turns on, for screen readers.
     property string label

@@ -9,7 +9,7 @@ AppScaffold {
     id: page
     objectName: "settingsScreen"
 
-    readonly property color theme: Prefs.themeColor
+    readonly property color theme: Prefs.themeInk
 
     SettingsScreenState {
         id: settings
@@ -163,7 +163,7 @@ AppScaffold {
                         visible: rowItem.entry.title.length > 0
                         width: parent.width
                         horizontalAlignment: Text.AlignLeft
-                        text: rowItem.entry.value
+                        text: L10n.isolated(rowItem.entry.value)
                         font: AppFont.regular(14)
                         color: "#FF6B6B6B"
                         elide: Text.ElideRight

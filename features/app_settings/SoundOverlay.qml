@@ -9,7 +9,7 @@ Item {
     objectName: "soundOverlay"
 
     required property var screenState
-    readonly property color theme: Prefs.themeColor
+    readonly property color theme: Prefs.themeInk
 
     Rectangle {
         anchors.fill: parent

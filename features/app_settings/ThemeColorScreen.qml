@@ -48,7 +48,7 @@ Item {
             verticalAlignment: Text.AlignVCenter
             text: "Select Theme Color"
             font: AppFont.system(17, { weight: 700 })
-            color: themeState.titleColor
+            color: AppColors.readable(themeState.titleColor, "white")
         }
 
         Flickable {
@@ -128,7 +128,7 @@ Item {
                     width: (parent.width - 10) / 2
                     height: parent.height
                     radius: 10
-                    color: themeState.defaultColor
+                    color: AppColors.readable(themeState.defaultColor, "white") // white reads on it
                     Text {
                         anchors.centerIn: parent
                         text: "Apply Default "
@@ -145,7 +145,7 @@ Item {
                     width: (parent.width - 10) / 2
                     height: parent.height
                     radius: 10
-                    color: themeState.applyColor
+                    color: AppColors.readable(themeState.applyColor, "white") // white reads on it
                     Text {
                         anchors.centerIn: parent
                         text: "Apply Theme"

@@ -47,7 +47,7 @@ AppScaffold {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: 44
-            color: Prefs.themeColor
+            color: Prefs.themeInk
             Row {
                 anchors.fill: parent
                 readonly property real gap: (width - 4 * 48) / 5

@@ -8,7 +8,7 @@ AppScaffold {
     id: page
     objectName: "bookScreen"
 
-    readonly property color theme: Prefs.themeColor
+    readonly property color theme: Prefs.themeInk
 
     BookScreenState {
         id: books
@@ -128,7 +128,7 @@ AppScaffold {
                     horizontalAlignment: Text.AlignLeft
                     textFormat: Text.PlainText
                     text: "Disclaimer :-\nThis App does not host or own any books. All content is sourced from publicly available internet resources. We respect copyright laws. If any content infringes your rights, please contact us for prompt removal."
-                    font: AppFont.system(8)
+                    font: AppFont.system(12)
                 }
 
                 // The card of the saved book.

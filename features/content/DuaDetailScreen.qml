@@ -8,7 +8,7 @@ AppScaffold {
     objectName: "duaDetailScreen"
 
     property var routeArgs
-    readonly property color theme: Prefs.themeColor
+    readonly property color theme: Prefs.themeInk
 
     DuaDetailState {
         id: detail

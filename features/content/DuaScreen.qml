@@ -59,7 +59,7 @@ AppScaffold {
                 visible: field.activeFocus && field.text.length > 0
                 text: "\u2715"
                 font: AppFont.system(14)
-                color: "#FF8E8E93"
+                color: "#FF6C6C70"
                 Accessible.role: Accessible.Button
                 Accessible.name: text
                 Accessible.onPressAction: duas.searchText = ""

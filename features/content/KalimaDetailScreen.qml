@@ -8,7 +8,7 @@ AppScaffold {
     objectName: "kalimaDetailScreen"
 
     property var routeArgs
-    readonly property color theme: Prefs.themeColor
+    readonly property color theme: Prefs.themeInk
     readonly property bool pad: Device.isPad(Qt.size(width, height))
     readonly property int textSize: pad ? 21 : 18
 

@@ -6,7 +6,7 @@ AppScaffold {
     id: page
     objectName: "kalimaScreen"
 
-    readonly property color theme: Prefs.themeColor
+    readonly property color theme: Prefs.themeInk
     readonly property bool pad: Device.isPad(Qt.size(width, height))
 
     KalimaScreenState {

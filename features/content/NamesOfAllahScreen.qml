@@ -8,7 +8,7 @@ AppScaffold {
     id: page
     objectName: "namesOfAllahScreen"
 
-    readonly property color theme: Prefs.themeColor
+    readonly property color theme: Prefs.themeInk
 
     NamesOfAllahState {
         id: names
@@ -117,7 +117,7 @@ AppScaffold {
                                             horizontalAlignment: Text.AlignHCenter
                                             verticalAlignment: Text.AlignVCenter
                                             fontSizeMode: Text.HorizontalFit
-                                            minimumPixelSize: 9
+                                            minimumPixelSize: 12
                                             textFormat: Text.PlainText
                                             text: cell.arabic
                                             font: AppFont.quran(22)

@@ -6,7 +6,7 @@ AppScaffold {
     id: page
     objectName: "ramadanWishesScreen"
 
-    readonly property color theme: Prefs.themeColor
+    readonly property color theme: Prefs.themeInk
 
     RamadanWishesState {
         id: wishes

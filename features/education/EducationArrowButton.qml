@@ -8,7 +8,7 @@ Item {
     id: button
 
     property string imageName
-    property color tint: Prefs.themeColor
+    property color tint: Prefs.themeInk
     readonly property bool pressed: touch.pressed
 
     signal tapped()

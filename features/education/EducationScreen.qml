@@ -8,7 +8,7 @@ AppScaffold {
     id: page
     objectName: "educationScreen"
 
-    readonly property color theme: Prefs.themeColor
+    readonly property color theme: Prefs.themeInk
 
     EducationState {
         id: education

@@ -10,7 +10,7 @@ AppScaffold {
     objectName: "pillarsScreen"
 
     property var routeArgs: 0
-    readonly property color theme: Prefs.themeColor
+    readonly property color theme: Prefs.themeInk
     readonly property size screenSize: Qt.size(Window.width, Window.height)
     readonly property bool pad: Device.isPad(screenSize)
     readonly property bool wide: Device.isDuoLandscape(screenSize)
@@ -78,7 +78,27 @@ AppScaffold {
                 color: "white"
             }
 
+            // Scrims under the white title and description: the star pattern
+            // behind them would leave too little contrast.
+            Rectangle {
+                x: pillarTitle.x + (pillarTitle.width - pillarTitle.contentWidth) / 2 - 10
+                y: pillarTitle.y
+                width: pillarTitle.contentWidth + 20
+                height: pillarTitle.height
+                radius: 10
+                color: Qt.rgba(page.theme.r, page.theme.g, page.theme.b, 0.9)
+            }
+            Rectangle {
+                x: normalDescription.x
+                y: normalDescription.y
+                width: normalDescription.width
+                height: Math.min(normalDescription.height, normalDescription.contentHeight)
+                radius: 12
+                color: Qt.rgba(page.theme.r, page.theme.g, page.theme.b, 0.9)
+            }
+
             Text {
+                id: pillarTitle
                 objectName: "pillarTitle"
                 x: page.geo.titleMargin
                 y: page.geo.titleTop
@@ -91,7 +111,7 @@ AppScaffold {
                 verticalAlignment: Text.AlignVCenter
                 wrapMode: Text.NoWrap
                 fontSizeMode: page.geo.compact ? Text.HorizontalFit : Text.FixedSize
-                minimumPixelSize: 10
+                minimumPixelSize: page.pad ? 12 : 11
             }
 
             AppImage {
@@ -104,6 +124,7 @@ AppScaffold {
             }
 
             Flickable {
+                id: normalDescription
                 objectName: "pillarDescription"
                 x: page.geo.sideMargin
                 y: page.geo.descriptionTop

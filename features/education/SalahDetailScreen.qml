@@ -10,7 +10,7 @@ AppScaffold {
     objectName: "salahDetailScreen"
 
     property var routeArgs
-    readonly property color theme: Prefs.themeColor
+    readonly property color theme: Prefs.themeInk
 
     SalahDetailState {
         id: detail

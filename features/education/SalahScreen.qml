@@ -9,7 +9,7 @@ AppScaffold {
     id: page
     objectName: "salahScreen"
 
-    readonly property color theme: Prefs.themeColor
+    readonly property color theme: Prefs.themeInk
 
     SalahState {
         id: salah
@@ -90,7 +90,7 @@ AppScaffold {
                             height: (card.inner - 20) * (1 - 23.4375 / 42.1875)
                             text: row.kind
                             font: AppFont.regular(16)
-                            color: "#737373"
+                            color: "#6B6B6B"
                             elide: Text.ElideRight
                             maximumLineCount: 1
                             verticalAlignment: Text.AlignVCenter

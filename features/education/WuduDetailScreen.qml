@@ -8,7 +8,7 @@ AppScaffold {
     id: page
     objectName: "wuduDetailScreen"
 
-    readonly property color theme: Prefs.themeColor
+    readonly property color theme: Prefs.themeInk
 
     WuduDetailState {
         id: steps

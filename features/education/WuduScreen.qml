@@ -9,7 +9,7 @@ AppScaffold {
     id: page
     objectName: "wuduScreen"
 
-    readonly property color theme: Prefs.themeColor
+    readonly property color theme: Prefs.themeInk
 
     WuduState {
         id: wudu

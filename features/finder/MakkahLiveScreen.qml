@@ -21,7 +21,7 @@ AppScaffold {
         Rectangle {
             objectName: "makkahLiveStripBackground"
             anchors.fill: parent
-            color: Prefs.themeColor
+            color: Prefs.themeInk
         }
 
         Item {

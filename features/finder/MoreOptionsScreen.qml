@@ -9,7 +9,7 @@ AppScaffold {
     id: page
     objectName: "moreOptionsScreen"
 
-    readonly property color theme: Prefs.themeColor
+    readonly property color theme: Prefs.themeInk
     readonly property bool pad: Device.isPad(Qt.size(Window.width, Window.height))
     readonly property var geo: grid.geometry(list.width, pad, L10n.currentCode)
 
@@ -98,7 +98,7 @@ AppScaffold {
                         // Two lines at most (the box is two lines high), scaled
                         // down until the whole title fits rather than cut.
                         fontSizeMode: Text.Fit
-                        minimumPixelSize: 8
+                        minimumPixelSize: page.pad ? 12 : 11
                     }
 
                     MouseArea {

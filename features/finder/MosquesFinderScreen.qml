@@ -9,7 +9,7 @@ AppScaffold {
     id: page
     objectName: "mosquesFinderScreen"
 
-    readonly property color theme: Prefs.themeColor
+    readonly property color theme: Prefs.themeInk
     readonly property bool pad: Device.isPad(Qt.size(width, height))
 
     MosquesFinderState {
@@ -85,6 +85,7 @@ AppScaffold {
 
             Text {
                 objectName: "finderRowName"
+                horizontalAlignment: Text.AlignLeft
                 anchors.left: parent.left
                 anchors.leftMargin: 90
                 anchors.top: parent.top
@@ -100,6 +101,7 @@ AppScaffold {
             }
             Text {
                 objectName: "finderRowDistance"
+                horizontalAlignment: Text.AlignLeft
                 anchors.left: parent.left
                 anchors.leftMargin: 90
                 anchors.verticalCenter: parent.verticalCenter
@@ -114,6 +116,7 @@ AppScaffold {
             }
             Text {
                 objectName: "finderRowVicinity"
+                horizontalAlignment: Text.AlignLeft
                 anchors.left: parent.left
                 anchors.leftMargin: 90
                 anchors.bottom: parent.bottom

@@ -39,7 +39,7 @@ AppScaffold {
             radius: width / 2
             x: area.centreX - width / 2
             y: area.centreY - height / 2
-            color: Prefs.themeColor
+            color: Prefs.themeInk
         }
 
         AppImage {

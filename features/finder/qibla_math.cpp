@@ -56,6 +56,9 @@ QString QiblaMath::deviceAngleDegree(double trueHeading, double magneticHeading,
 
 QString QiblaMath::distanceText(const QString &address, double metres)
 {
-    return L10n::instance().tr(QStringLiteral("distance_from_qibla")) + QLatin1Char(' ') + cFixed(2, metres / 1000)
-           + QStringLiteral(" km \n") + address;
+    // The distance with its Latin unit and the address are isolated, so that
+    // a right-to-left label keeps them whole and in place.
+    return L10n::instance().tr(QStringLiteral("distance_from_qibla")) + QLatin1Char(' ') + QChar(0x2068)
+           + cFixed(2, metres / 1000) + QStringLiteral(" km") + QChar(0x2069) + QStringLiteral(" \n") + QChar(0x2068)
+           + address + QChar(0x2069);
 }

@@ -9,7 +9,7 @@ Item {
     id: view
 
     property HPCalendarController controller
-    readonly property color theme: Prefs.themeColor
+    readonly property color theme: Prefs.themeInk
 
     LayoutMirroring.enabled: false
     LayoutMirroring.childrenInherit: true
@@ -40,7 +40,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
                 text: view.controller ? view.controller.hijriLabel : ""
                 color: "#555555"; font: AppFont.medium(18)
-                fontSizeMode: Text.HorizontalFit; minimumPixelSize: 11
+                fontSizeMode: Text.HorizontalFit; minimumPixelSize: 12
             }
             Text {
                 objectName: "calendarGregorianLabel"
@@ -48,7 +48,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
                 text: view.controller ? view.controller.gregorianLabel : ""
                 color: "#555555"; font: AppFont.regular(18)
-                fontSizeMode: Text.HorizontalFit; minimumPixelSize: 11
+                fontSizeMode: Text.HorizontalFit; minimumPixelSize: 12
             }
         }
         Item {
@@ -107,8 +107,9 @@ Item {
                 height: grid.ch
                 Rectangle {
                     anchors.centerIn: parent
-                    width: 28; height: 28
-                    radius: 14
+                    // Wide enough that the day's number lies wholly on it.
+                    width: 32; height: 32
+                    radius: 16
                     color: highlighted ? view.theme : "transparent"
                     Text {
                         anchors.centerIn: parent

@@ -10,7 +10,7 @@ AppScaffold {
     title: L10n.tr("islamic_calendar")
     backgroundColor: AppColors.named("ColorBackground")
 
-    readonly property color theme: Prefs.themeColor
+    readonly property color theme: Prefs.themeInk
     readonly property color tint05: Qt.rgba(theme.r, theme.g, theme.b, 0.05)
     readonly property color tint15: Qt.rgba(theme.r, theme.g, theme.b, 0.15)
     readonly property bool rtl: L10n.currentCode === "ar" || L10n.currentCode === "ur"

@@ -12,7 +12,7 @@ Rectangle {
     LayoutMirroring.enabled: L10n.isRTL
     LayoutMirroring.childrenInherit: true
 
-    readonly property color theme: Prefs.themeColor
+    readonly property color theme: Prefs.themeInk
 
     MonthlyPrayerTimingsState {
         id: monthly
@@ -105,8 +105,8 @@ Rectangle {
         height: 40
         radius: 10
         gradient: Gradient {
-            GradientStop { position: 0; color: Qt.rgba(page.theme.r, page.theme.g, page.theme.b, 0.7) }
-            GradientStop { position: 1; color: page.theme }
+            GradientStop { position: 0; color: page.theme }
+            GradientStop { position: 1; color: Qt.darker(page.theme, 1.25) }
         }
         Row {
             anchors.fill: parent
@@ -122,7 +122,7 @@ Rectangle {
                     font: AppFont.bold(14)
                     // A long name shrinks to its column rather than lose letters.
                     fontSizeMode: Text.HorizontalFit
-                    minimumPixelSize: 8
+                    minimumPixelSize: 12
                     maximumLineCount: 1
                 }
             }
@@ -174,7 +174,7 @@ Rectangle {
                             wrapMode: Text.WordWrap
                             maximumLineCount: 2
                             fontSizeMode: Text.Fit
-                            minimumPixelSize: 9
+                            minimumPixelSize: 12
                             lineHeight: 0.95
                         }
                     }

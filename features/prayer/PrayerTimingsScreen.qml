@@ -12,7 +12,7 @@ AppScaffold {
     LayoutMirroring.enabled: L10n.isRTL
     LayoutMirroring.childrenInherit: true
 
-    readonly property color theme: Prefs.themeColor
+    readonly property color theme: Prefs.themeInk
     readonly property bool pad: Device.isPad(Qt.size(width, height))
 
     actions: [
@@ -54,7 +54,7 @@ AppScaffold {
                     height: 30
                     width: Math.min(parent.width - 40, pillRow.implicitWidth + 24)
                     radius: height / 3
-                    color: Qt.rgba(0, 0, 0, 0x65 / 255)
+                    color: Qt.rgba(0, 0, 0, 0.6) // dark enough for white text over any banner
                     Row {
                         id: pillRow
                         anchors.centerIn: parent
@@ -72,7 +72,7 @@ AppScaffold {
                 Rectangle {
                     anchors.left: parent.left; anchors.right: parent.right; anchors.bottom: parent.bottom
                     height: 86
-                    color: Qt.rgba(0, 0, 0, 0.35)
+                    color: Qt.rgba(0, 0, 0, 0.55) // dark enough for white text over any banner
                     Column {
                         anchors.left: parent.left; anchors.leftMargin: 16
                         anchors.verticalCenter: parent.verticalCenter

@@ -10,7 +10,7 @@ AppScaffold {
     title: L10n.tr("ramadan_countdown")
     backgroundColor: AppColors.named("ColorBackground")
 
-    readonly property color theme: Prefs.themeColor
+    readonly property color theme: Prefs.themeInk
     readonly property bool pad: Device.isPad(Qt.size(width, height))
 
     RamadanCountdownState { id: countdown; objectName: "ramadanCountdownState" }

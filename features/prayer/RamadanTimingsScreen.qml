@@ -12,7 +12,7 @@ AppScaffold {
     LayoutMirroring.enabled: L10n.isRTL
     LayoutMirroring.childrenInherit: true
 
-    readonly property color theme: Prefs.themeColor
+    readonly property color theme: Prefs.themeInk
     readonly property color tint05: Qt.rgba(theme.r, theme.g, theme.b, 0.05)
     readonly property color tint15: Qt.rgba(theme.r, theme.g, theme.b, 0.15)
 
@@ -46,8 +46,8 @@ AppScaffold {
                 height: 75
                 radius: 15
                 gradient: Gradient {
-                    GradientStop { position: 0; color: Qt.rgba(page.theme.r, page.theme.g, page.theme.b, 0.7) }
-                    GradientStop { position: 1; color: page.theme }
+                    GradientStop { position: 0; color: page.theme }
+                    GradientStop { position: 1; color: Qt.darker(page.theme, 1.25) }
                 }
                 Row {
                     anchors.fill: parent

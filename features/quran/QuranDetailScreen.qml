@@ -9,7 +9,7 @@ AppScaffold {
     objectName: "quranDetailScreen"
 
     property var routeArgs
-    readonly property color theme: Prefs.themeColor
+    readonly property color theme: Prefs.themeInk
     readonly property bool pad: Device.isPad(Qt.size(width, height))
     readonly property int textSize: pad ? 21 : 18
     readonly property bool rightToLeftTexts: L10n.currentCode === "ar" || L10n.currentCode === "ur"

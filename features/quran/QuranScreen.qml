@@ -10,7 +10,7 @@ AppScaffold {
     objectName: "quranScreen"
 
     property var routeArgs
-    readonly property color theme: Prefs.themeColor
+    readonly property color theme: Prefs.themeInk
     readonly property bool pad: Device.isPad(Qt.size(width, height))
 
     QuranScreenState {
@@ -70,7 +70,7 @@ AppScaffold {
                 visible: field.activeFocus && field.text.length > 0
                 text: "\u2715"
                 font: AppFont.system(14)
-                color: "#FF8E8E93"
+                color: "#FF6C6C70"
                 Accessible.role: Accessible.Button
                 Accessible.name: text
                 Accessible.onPressAction: quran.searchText = ""
@@ -143,6 +143,7 @@ AppScaffold {
                     spacing: 3
                     Text {
                         objectName: "quranRowName"
+                        horizontalAlignment: Text.AlignLeft
                         width: parent.width
                         text: cell.name
                         textFormat: Text.PlainText
@@ -152,6 +153,7 @@ AppScaffold {
                     }
                     Text {
                         objectName: "quranRowMeaning"
+                        horizontalAlignment: Text.AlignLeft
                         width: parent.width
                         text: cell.meaning
                         textFormat: Text.PlainText
@@ -175,7 +177,7 @@ AppScaffold {
                     textFormat: Text.PlainText
                     font: page.pad ? AppFont.medium(24) : AppFont.bold(18)
                     fontSizeMode: Text.HorizontalFit
-                    minimumPixelSize: 10
+                    minimumPixelSize: page.pad ? 12 : 11
 
                     TextMetrics {
                         id: arabicMetrics

@@ -13,7 +13,7 @@ Rectangle {
     color: QColors.quranAIBG
 
     property var routeArgs
-    readonly property color theme: Prefs.themeColor
+    readonly property color theme: Prefs.themeInk
     readonly property bool pad: Device.isPad(Qt.size(width, height))
     readonly property bool keyboardUp: Qt.inputMethod.visible && field.activeFocus
 
@@ -239,6 +239,7 @@ Rectangle {
             TextInput {
                 id: field
                 objectName: "chatQuestionField"
+                horizontalAlignment: L10n.isRTL ? Text.AlignRight : Text.AlignLeft // this page is not mirrored
                 activeFocusOnTab: true
                 Accessible.role: Accessible.EditableText
                 Accessible.name: "What would you like to ask?"
@@ -258,10 +259,11 @@ Rectangle {
                 Text {
                     anchors.fill: parent
                     verticalAlignment: Text.AlignVCenter
+                    horizontalAlignment: field.horizontalAlignment
                     visible: field.text.length === 0
                     text: "What would you like to ask?"
                     font: AppFont.regular(15)
-                    color: "#4D3C3C43"
+                    color: "#FF6C6C70"
                 }
             }
         }

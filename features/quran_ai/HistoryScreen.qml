@@ -12,7 +12,7 @@ Rectangle {
     color: QColors.quranAIBG
 
     property var routeArgs
-    readonly property color theme: Prefs.themeColor
+    readonly property color theme: Prefs.themeInk
 
     HistoryState {
         id: history

@@ -6,7 +6,7 @@ Item {
     id: indicator
     objectName: "quranAIActivityIndicator"
     property real radius: 18
-    property color color: "#FF8E8E93"
+    property color color: "#FF6C6C70"
     implicitWidth: radius * 2
     implicitHeight: radius * 2
 

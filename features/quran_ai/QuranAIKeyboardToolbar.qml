@@ -42,7 +42,7 @@ Rectangle {
         elide: Text.ElideRight
         maximumLineCount: 1
         font: AppFont.system(13)
-        color: "#FF8E8E93"
+        color: "#FF6C6C70"
     }
 
     Text {
@@ -53,7 +53,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         text: "Done"
         font: AppFont.system(17, { weight: 600 })
-        color: "#FF007AFF"
+        color: "#FF0066CC"
         Accessible.role: Accessible.Button
         Accessible.name: text
         Accessible.onPressAction: toolbar.done()

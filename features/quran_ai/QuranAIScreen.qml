@@ -12,7 +12,7 @@ Rectangle {
     LayoutMirroring.childrenInherit: true
     color: QColors.quranAIBG
 
-    readonly property color theme: Prefs.themeColor
+    readonly property color theme: Prefs.themeInk
     readonly property bool keyboardUp: Qt.inputMethod.visible && field.activeFocus
 
     QuranAIScreenState {
@@ -77,7 +77,7 @@ Rectangle {
                         width: parent.width - 30
                         height: parent.height
                         verticalAlignment: Text.AlignVCenter
-                        horizontalAlignment: Text.AlignLeft
+                        horizontalAlignment: L10n.isRTL ? Text.AlignRight : Text.AlignLeft // this page is not mirrored
                         text: group.title
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
@@ -186,7 +186,7 @@ Rectangle {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font: AppFont.regular(15)
-                color: aiState.labelText.length > 0 ? AppColors.named("AIBottomViewColor") : "#4D3C3C43"
+                color: aiState.labelText.length > 0 ? AppColors.named("AIBottomViewColor") : "#FF6C6C70"
             }
 
             TextEdit {

@@ -14,7 +14,7 @@ Rectangle {
     signal rightTapped()
 
     height: 44
-    color: Prefs.themeColor
+    color: Prefs.themeInk
     LayoutMirroring.enabled: false
     LayoutMirroring.childrenInherit: true
 

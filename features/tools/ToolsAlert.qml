@@ -108,7 +108,7 @@ Item {
                             anchors.centerIn: parent
                             text: modelData
                             font: AppFont.system(17, { weight: index === alert.cancelIndex ? 600 : 400 })
-                            color: "#FF007AFF"
+                            color: "#FF0066CC"
                         }
                         MouseArea {
                             id: touch

@@ -11,7 +11,7 @@ Rectangle {
     signal tap()
     signal share()
 
-    readonly property color theme: Prefs.themeColor
+    readonly property color theme: Prefs.themeInk
     x: 16
     width: parent ? parent.width - 32 : 0
     height: column.height + 24
@@ -46,6 +46,6 @@ Rectangle {
                 TapHandler { onTapped: cell.share() }
             }
         }
-        Text { width: parent.width; text: cell.text; wrapMode: Text.WordWrap; font: AppFont.regular(14); color: "#3D3D3D" }
+        Text { width: parent.width; text: cell.text; wrapMode: Text.WordWrap; horizontalAlignment: Text.AlignLeft; font: AppFont.regular(14); color: "#3D3D3D" }
     }
 }

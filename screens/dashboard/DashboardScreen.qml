@@ -11,7 +11,7 @@ Rectangle {
     LayoutMirroring.enabled: L10n.isRTL
     LayoutMirroring.childrenInherit: true
 
-    readonly property color theme: Prefs.themeColor
+    readonly property color theme: Prefs.themeInk
 
     DashboardState {
         id: dash
@@ -75,6 +75,7 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         text: dash.locationLabel
                         elide: Text.ElideRight
+                        horizontalAlignment: Text.AlignLeft // by the pin, mirrored right to left
                         color: "white"
                         font: AppFont.medium(15 * board.s)
                     }

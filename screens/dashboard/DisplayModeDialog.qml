@@ -32,7 +32,7 @@ OverlayDialog {
                     AppImage {
                         width: 22; height: 22
                         name: dialog.dashboard.modeIcons[index]
-                        color: Prefs.themeColor
+                        color: Prefs.themeInk
                     }
                     Text { text: modelData.label; font: AppFont.regular(16) }
                     Accessible.role: Accessible.Button
@@ -45,7 +45,7 @@ OverlayDialog {
                 objectName: "switchModeButton"
                 width: parent.width; height: 46
                 radius: 12
-                color: Prefs.themeColor
+                color: Prefs.themeInk
                 Text { anchors.centerIn: parent; text: L10n.tr("Switch Mode"); color: "white"; font: AppFont.semiBold(16) }
                 Accessible.role: Accessible.Button
                 Accessible.name: L10n.tr("Switch Mode")

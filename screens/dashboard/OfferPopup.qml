@@ -12,7 +12,7 @@ Item {
     property string subtitle
     property string description
     property string buttonText
-    property color theme: Prefs.themeColor
+    property color theme: Prefs.themeInk
     signal button()
     signal close()
 

@@ -16,7 +16,7 @@ Column {
     // The screen's device class (set by the dashboard), not this header's size.
     property bool pad: false
     readonly property real textScale: pad ? 2 : 1
-    readonly property color theme: Prefs.themeColor
+    readonly property color theme: Prefs.themeInk
     spacing: 16
 
     Rectangle {

@@ -691,14 +691,27 @@ void DashboardState::languageChanged()
     emit artChanged(); // the mirrored pictures
 }
 
+namespace {
+// Right to left the time is read first, then " = " and the (English) label:
+// the line is set right to left (a leading right-to-left mark) with the time
+// and the label isolated, so neither the Latin label nor "AM"/"PM" turns the
+// line around.
+QString sunLine(const QString &label, const QString &time)
+{
+    if (!L10n::instance().isRTL())
+        return label + u" = "_s + time;
+    return u"\u200F\u2068"_s + time + u"\u2069 = \u2068"_s + label + u"\u2069"_s;
+}
+} // namespace
+
 QString DashboardState::sunriseLine() const
 {
-    return L10n::instance().isRTL() ? m_sunrise + u" = Sunrise"_s : u"Sunrise = "_s + m_sunrise;
+    return sunLine(u"Sunrise"_s, m_sunrise);
 }
 
 QString DashboardState::sunsetLine() const
 {
-    return L10n::instance().isRTL() ? m_sunset + u" = Sunset"_s : u"Sunset = "_s + m_sunset;
+    return sunLine(u"Sunset"_s, m_sunset);
 }
 
 QStringList DashboardState::ramadanUnits() const

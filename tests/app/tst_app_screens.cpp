@@ -255,7 +255,7 @@ void TestAppScreens::firstStartShowsSplashThenIntro()
 void TestAppScreens::introDotsFollowTheFinger()
 {
     // The colour of each dot, from the page view's position.
-    const QColor theme = Prefs::instance().themeColor();
+    const QColor theme = Prefs::instance().themeInk();
     const QColor off = AppColors::introDeselect();
     QCOMPARE(IntroPagesModel::dotColor(2, 2.0, theme).rgba(), theme.rgba());
     QCOMPARE(IntroPagesModel::dotColor(3, 2.0, theme).rgba(), off.rgba());
@@ -313,7 +313,7 @@ void TestAppScreens::startButtonOnlyOnTheLastPage()
     QQuickItem *start = find(u"introStart"_s);
     QVERIFY(start);
     QCOMPARE(find(u"introStartLabel"_s)->property("color").value<QColor>(), QColor(Qt::white));
-    QCOMPARE(start->property("color").value<QColor>(), Prefs::instance().themeColor());
+    QCOMPARE(start->property("color").value<QColor>(), Prefs::instance().themeInk());
     click(find(u"introStartButton"_s));
     QVERIFY(waitFor(u"homeShell"_s));
     QVERIFY(!find(u"introScreen"_s));
@@ -515,8 +515,8 @@ void TestAppScreens::tabBarShowsTheActiveTab()
     AppRoot::instance().setHomeShown(true);
     load();
     QVERIFY(waitFor(u"homeShell"_s));
-    const QColor grey(0x99, 0x99, 0x99);
-    const QColor theme = Prefs::instance().themeColor();
+    const QColor grey(0x76, 0x76, 0x76);
+    const QColor theme = Prefs::instance().themeInk();
     const QStringList labels = {u"dashboard"_s, u"islamic_tools"_s, u"quran"_s, u"settings"_s};
     for (int tab = 0; tab < 4; ++tab) {
         QCOMPARE(find(u"tabLabel"_s + QString::number(tab))->property("text").toString(), L10n::instance().tr(labels[tab]));
@@ -804,7 +804,7 @@ void TestAppScreens::languageChangeRestartsOnTheHomeShell()
     Prefs::instance().setThemeColorName(u"ThemeColor3"_s);
     QTRY_VERIFY(shell.isNull()); // qWait also runs the deferred deletes
     QVERIFY(waitFor(u"homeShell"_s));
-    QCOMPARE(find(u"tabIcon0"_s)->property("color").value<QColor>(), AppColors::named(u"ThemeColor3"_s));
+    QCOMPARE(find(u"tabIcon0"_s)->property("color").value<QColor>(), Prefs::instance().themeInk());
 }
 
 // The names that screen readers give icon-only controls come from the

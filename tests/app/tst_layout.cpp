@@ -3,8 +3,12 @@
 // pictures of the top page are walked. A row fails when a text is drawn over
 // another text or a picture of its page, when a text is elided or cut by its
 // box, a clipping parent or the window, or lies outside the window, unless
-// the list below allows it with its reason. The home dashboard is walked in
-// both of its modes.
+// the list below allows it with its reason. It also fails when a text is
+// smaller than 11 px on a phone or 12 px on a tablet (or may shrink below
+// that to fit its box), when it stands out less than 4.5:1 (3:1 from 18 px
+// up) from what is drawn behind it, when its string mixes both reading
+// directions without isolating one, and, right to left, when a text is held
+// at the left of its box. The home dashboard is walked in both of its modes.
 //
 // Each row opens its page on a fresh root application with a fresh data
 // folder (a page's alerts and toasts stay with it). The rows are split over
@@ -55,6 +59,16 @@ const QList<Allowed> &allowedToElide()
     static const QList<Allowed> list{
         {QRegularExpression(u"^duaDetail/.*/appBar/barMiddle/barTitle$"_s),
          "the bar shows a page's title on one line cut with an ellipsis; a long supplication category's title is cut there"},
+    };
+    return list;
+}
+
+// Right to left, pages that keep the left-to-right side on purpose.
+const QList<Allowed> &allowedLeftToRight()
+{
+    static const QList<Allowed> list{
+        {QRegularExpression(u"^(wudu|wuduDetail|salah|salahDetail)/"_s),
+         "the wudu and salah guides are English texts, laid out left to right in every language"},
     };
     return list;
 }
@@ -122,6 +136,8 @@ private:
     std::unique_ptr<QQuickView> m_view;
     int m_rows = 0;
     int m_items = 0;
+    qreal m_smallest = 1000;
+    qreal m_lowest = 21;
 };
 
 void TestLayout::walk_data()
@@ -242,11 +258,28 @@ void TestLayout::walk()
         return matches(allowedStacked(), route + layout::namePath(a.item))
                && matches(allowedStacked(), route + layout::namePath(b.item));
     };
-    const QStringList faults = layout::overlaps(drawn, stacked) + layout::cuts(drawn, elideAllowed);
+    const qreal smallest = std::min(window.width(), window.height()) >= 600 ? 12 : 11; // a tablet, a phone
+    QStringList faults = layout::overlaps(drawn, stacked) + layout::cuts(drawn, elideAllowed)
+                         + layout::smallTexts(drawn, smallest) + layout::unisolated(drawn);
+    if (L10n::instance().isRTL() && !matches(allowedLeftToRight(), route))
+        faults += layout::wrongSide(drawn);
+    for (const layout::Drawn &d : drawn) {
+        if (d.text || d.typed)
+            m_smallest = std::min(m_smallest, layout::drawnSize(d.item));
+    }
+    faults += layout::faintTexts(m_view.get(), drawn, &m_lowest); // last: it hides the texts for a moment
     m_items += int(drawn.size());
     qInfo("layout %s %s %dx%d %s: %d items checked", qPrintable(p.name), qPrintable(language), window.width(),
           window.height(), timeFormat == 1 ? "12h" : "24h", int(drawn.size()));
     QVERIFY2(!drawn.isEmpty(), "the walk sees the page's texts");
+    // A counter's count is the largest text of its page: its title must not squeeze it.
+    if (QQuickItem *count = findShown(m_view->contentItem(), u"tasbihCountValue"_s)) {
+        QQuickItem *title = findShown(m_view->contentItem(), u"tasbihCountTitle"_s);
+        if (title && count->property("contentHeight").toReal() <= title->property("contentHeight").toReal())
+            faults << u"the count is drawn smaller than its title"_s;
+    }
+    for (const QString &fault : faults)
+        qInfo("layout fault: %s", qPrintable(fault)); // the whole list; a failure message is cut short
     QVERIFY2(faults.isEmpty(), qPrintable(u"\n  "_s + faults.join(u"\n  "_s)));
 }
 
@@ -254,64 +287,129 @@ void TestLayout::theWalkFindsFaults_data()
 {
     QTest::addColumn<QByteArray>("qml");
     QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("rightToLeft");
     QTest::newRow("text over text") << QByteArray("Text { x: 10; y: 10; text: \"one\" }\n"
                                                   "Text { x: 14; y: 12; text: \"two\" }")
-                                    << u"overlaps"_s;
+                                    << u"overlaps"_s << false;
     QTest::newRow("text over an icon") << QByteArray("Text { x: 10; y: 10; text: \"one\" }\n"
                                                      "AppImage { x: 12; y: 8; width: 18; height: 18; name: \"icon_right\" }")
-                                       << u"overlaps"_s;
+                                       << u"overlaps"_s << false;
     QTest::newRow("elided") << QByteArray("Text { width: 30; elide: Text.ElideRight; text: \"a rather long line\" }")
-                            << u"is elided"_s;
+                            << u"is elided"_s << false;
     QTest::newRow("cut by its box") << QByteArray("Text { width: 30; clip: true; text: \"a rather long line\" }")
-                                    << u"is cut by its own box"_s;
+                                    << u"is cut by its own box"_s << false;
     QTest::newRow("cut by a parent") << QByteArray("Item { objectName: \"box\"; width: 40; height: 40; clip: true\n"
                                                    "  Text { text: \"a rather long line\" } }")
-                                     << u"is cut by QQuickItem 'box'"_s;
+                                     << u"is cut by QQuickItem 'box'"_s << false;
     QTest::newRow("outside the window") << QByteArray("Text { x: 360; text: \"a rather long line\" }")
-                                        << u"runs outside the window"_s;
+                                        << u"runs outside the window"_s << false;
     QTest::newRow("beyond a view's content")
         << QByteArray("Flickable { objectName: \"view\"; width: 200; height: 100; clip: true; contentHeight: 300\n"
                       "  Text { y: 290; text: \"a line\" } }")
-        << u"cannot be scrolled into view in 'view'"_s;
+        << u"cannot be scrolled into view in 'view'"_s << false;
     QTest::newRow("taller than its view, beyond the content")
         << QByteArray("Flickable { objectName: \"view\"; width: 200; height: 100; clip: true; contentHeight: 300\n"
                       "  Text { y: 150; width: 190; wrapMode: Text.WordWrap; font.pixelSize: 20\n"
                       "    text: \"a line\\nanother\\na third\\na fourth\\na fifth\\na sixth\\na seventh\" } }")
-        << u"cannot be scrolled into view in 'view'"_s;
+        << u"cannot be scrolled into view in 'view'"_s << false;
     QTest::newRow("taller than its view, read while scrolling is fine")
         << QByteArray("Flickable { width: 200; height: 100; clip: true; contentHeight: 400\n"
                       "  Text { y: 150; width: 190; wrapMode: Text.WordWrap; font.pixelSize: 20\n"
                       "    text: \"a line\\nanother\\na third\\na fourth\\na fifth\\na sixth\\na seventh\" } }")
-        << QString();
+        << QString() << false;
     QTest::newRow("scrolled out of view is fine")
         << QByteArray("Flickable { width: 200; height: 100; clip: true; contentHeight: 300\n"
                       "  Text { y: 20; text: \"one\" }\n  Text { y: 150; text: \"two\" }\n"
                       "  Text { x: 100; y: 95; text: \"three\" } }")
-        << QString();
+        << QString() << false;
     QTest::newRow("hidden and transparent are fine")
         << QByteArray("Text { text: \"one\" }\nText { text: \"two\"; visible: false }\n"
                       "Text { text: \"three\"; opacity: 0 }\nText { x: 400; text: \"four\"; visible: false }")
-        << QString();
+        << QString() << false;
+    // Legibility: size (the floor a text shrinks to included) and contrast
+    // against what is drawn behind, placeholders included.
+    QTest::newRow("small") << QByteArray("Text { text: \"small\"; font.pixelSize: 9 }") << u"is drawn at 9.0 px"_s
+                           << false;
+    QTest::newRow("scaled down") << QByteArray("Text { scale: 0.5; text: \"small\"; font.pixelSize: 20 }")
+                                 << u"is drawn at 10.0 px"_s << false;
+    QTest::newRow("may shrink too far")
+        << QByteArray("Text { width: 200; text: \"fits\"; font.pixelSize: 16; fontSizeMode: Text.HorizontalFit\n"
+                      "  minimumPixelSize: 8 }")
+        << u"is drawn at 8.0 px"_s << false;
+    QTest::newRow("faint") << QByteArray("Text { text: \"faint grey\"; font.pixelSize: 15; color: \"#999999\" }")
+                           << u"stands out 2.85:1"_s << false;
+    QTest::newRow("large and grey is fine")
+        << QByteArray("Text { text: \"large grey\"; font.pixelSize: 20; color: \"#888888\" }") << QString() << false;
+    QTest::newRow("faded") << QByteArray("Text { opacity: 0.4; text: \"faded\"; font.pixelSize: 15 }")
+                           << u"stands out"_s << false;
+    QTest::newRow("faint placeholder")
+        << QByteArray("TextField { width: 200; font.pixelSize: 16; placeholderText: \"Name\"\n"
+                      "  placeholderTextColor: \"#C4C4C6\"; background: null }")
+        << u"\"Name\""_s << false;
+    QTest::newRow("white over a light picture")
+        << QByteArray("Rectangle { width: 200; height: 60; color: \"#F4A460\"\n"
+                      "  Rectangle { x: 30; width: 12; height: 60; color: \"white\" }\n"
+                      "  Text { text: \"over a picture\"; font.pixelSize: 16; color: \"white\" } }")
+        << u"stands out 1.00:1"_s << false;
+    QTest::newRow("over a scrim is fine")
+        << QByteArray("Rectangle { width: 200; height: 60; color: \"#F4A460\"\n"
+                      "  Rectangle { anchors.fill: parent; color: \"#99000000\" }\n"
+                      "  Text { text: \"over a scrim\"; font.pixelSize: 16; color: \"white\" } }")
+        << QString() << false;
+    // Right to left: mixed directions without isolation, and texts at the
+    // wrong side of their row.
+    QTest::newRow("mixed directions")
+        << QByteArray("Text { text: \"\u0627\u0644\u0634\u0631\u0648\u0642 = 06:37 Sunrise\" }")
+        << u"mixes both reading directions"_s << false;
+    QTest::newRow("isolated is fine")
+        << QByteArray("Text { text: \"\u0627\u0644\u0634\u0631\u0648\u0642 \u2068Sunrise\u2069 = 06:37\" }")
+        << QString() << false;
+    QTest::newRow("aligned left, right to left")
+        << QByteArray("Text { x: 20; width: 300; horizontalAlignment: Text.AlignLeft; text: \"\u0639\u0646\u0648\u0627\u0646\" }")
+        << u"is aligned to the left in a right-to-left row"_s << true;
+    QTest::newRow("mirrored to the left, ending its row, is fine")
+        << QByteArray("Item { width: 390; height: 40; LayoutMirroring.enabled: true; LayoutMirroring.childrenInherit: true\n"
+                      "  Text { x: 16; width: 200; horizontalAlignment: Text.AlignRight; text: \"12\" }\n"
+                      "  Text { x: 300; text: \"\u0639\u0646\u0648\u0627\u0646\" } }")
+        << QString() << true;
+    QTest::newRow("right to left rows read from the right are fine")
+        << QByteArray("Text { anchors.right: parent.right; anchors.rightMargin: 16; text: \"\u0639\u0646\u0648\u0627\u0646\" }\n"
+                      "Text { y: 40; x: 16; text: \"12\" }\n"
+                      "Text { y: 40; anchors.right: parent.right; anchors.rightMargin: 16; text: \"\u0639\u0646\u0648\u0627\u0646\" }\n"
+                      "Text { y: 80; anchors.horizontalCenter: parent.horizontalCenter; text: \"\u0639\u0646\u0648\u0627\u0646\" }")
+        << QString() << true;
 }
 
 void TestLayout::theWalkFindsFaults()
 {
     QFETCH(QByteArray, qml);
     QFETCH(QString, fault);
+    QFETCH(bool, rightToLeft);
     QQuickView view;
     view.engine()->addImportPath(u"qrc:/qt/qml"_s);
     QQmlComponent component(view.engine());
-    component.setData("import QtQuick\nimport Sumavel\nItem { width: 390; height: 200\n" + qml + "\n}",
+    component.setData("import QtQuick\nimport QtQuick.Controls\nimport Sumavel\nItem { width: 390; height: 200\n" + qml
+                          + "\n}",
                       QUrl(u"qrc:/qt/qml/Sumavel/probe.qml"_s));
     std::unique_ptr<QObject> object(component.create());
     QVERIFY2(object, qPrintable(component.errorString()));
     auto *item = qobject_cast<QQuickItem *>(object.get());
+    view.resize(390, 200);
+    item->setParentItem(view.contentItem());
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
     const QList<layout::Drawn> drawn = layout::gatherDrawn(item, QSizeF(390, 200));
-    const QStringList found = layout::overlaps(drawn) + layout::cuts(drawn);
+    QStringList found = layout::overlaps(drawn) + layout::cuts(drawn) + layout::smallTexts(drawn, 11)
+                        + layout::unisolated(drawn);
+    if (rightToLeft)
+        found += layout::wrongSide(drawn);
+    found += layout::faintTexts(&view, drawn);
+    item->setParentItem(nullptr);
     if (fault.isEmpty()) {
         QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
     } else {
-        QVERIFY2(found.size() == 1, qPrintable(found.join(u'\n')));
+        // The fault, first; a text over an icon is also read against the icon.
+        QVERIFY2(!found.isEmpty() && found.size() <= 2, qPrintable(found.join(u'\n')));
         QVERIFY2(found.first().contains(fault), qPrintable(found.first()));
     }
 }
@@ -324,6 +422,8 @@ void TestLayout::cleanup()
 void TestLayout::cleanupTestCase()
 {
     qInfo("layout: %d pages walked, %d items checked", m_rows, m_items);
+    if (m_rows > 0)
+        qInfo("layout: smallest text %.1f px, lowest contrast %.2f:1", m_smallest, m_lowest);
 }
 
 SUMAVEL_TEST_MAIN(TestLayout)

@@ -22,7 +22,9 @@
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTextLayout>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -139,6 +141,17 @@ void TestRightToLeft::homeTimetableAndSettings()
     const QRectF sunrise = sceneRect(findShown(root, u"sunriseText"_s));
     const QRectF sunset = sceneRect(findShown(root, u"sunsetText"_s));
     QVERIFY(rtl ? sunrise.left() > sunset.right() : sunrise.right() < sunset.left());
+    // Within the line the label comes first left to right, the time first
+    // right to left: either way the time is drawn right of the label.
+    QQuickItem *sunriseText = findShown(root, u"sunriseText"_s);
+    const QString line = sunriseText->property("text").toString();
+    QTextLayout lineLayout(line, sunriseText->property("font").value<QFont>());
+    lineLayout.beginLayout();
+    const QTextLine drawnLine = lineLayout.createLine();
+    lineLayout.endLayout();
+    const int timeAt = int(line.indexOf(QRegularExpression(u"[0-9]"_s))), labelAt = int(line.indexOf(u"Sunrise"_s));
+    QVERIFY2(timeAt >= 0 && labelAt >= 0, qPrintable(line));
+    QVERIFY2(drawnLine.cursorToX(timeAt) > drawnLine.cursorToX(labelAt), qPrintable(line));
     QQuickItem *qibla = findShown(root, u"qiblaText"_s);
     QVERIFY(qibla);
     QCOMPARE(qibla->property("effectiveHorizontalAlignment").toInt(), int(rtl ? Qt::AlignRight : Qt::AlignLeft));

@@ -23,6 +23,9 @@ private slots:
     void textStyles_data();
     void textStyles();
     void systemFontWeight();
+    void readableReachesContrastKeepingHue_data();
+    void readableReachesContrastKeepingHue();
+    void themeInkReadsOnEveryTheme();
 };
 
 void TestAppColors::namedColours_data()
@@ -155,6 +158,55 @@ void TestAppColors::systemFontWeight()
     QCOMPARE(int(AppFont::system(14, {{QStringLiteral("weight"), QStringLiteral("heavy")}}).weight()), 400);
     QCOMPARE(AppFont::system(14).pixelSize(), 14);
     QCOMPARE(AppFont::system(14).family(), QGuiApplication::font().family());
+}
+
+void TestAppColors::readableReachesContrastKeepingHue_data()
+{
+    QTest::addColumn<QColor>("ink");
+    QTest::addColumn<QColor>("paper");
+    QTest::addColumn<qreal>("size");
+    QTest::addColumn<qreal>("needed");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("grey tab label on white") << QColor(0x99, 0x99, 0x99) << QColor(Qt::white) << 11.0 << 4.5 << false;
+    QTest::newRow("light placeholder on white") << QColor(0xC4, 0xC4, 0xC6) << QColor(Qt::white) << 17.0 << 4.5 << false;
+    QTest::newRow("default theme on white") << QColor(0x00, 0x7F, 0xFF) << QColor(Qt::white) << 15.0 << 4.5 << false;
+    QTest::newRow("large text needs less") << QColor(0x00, 0x7F, 0xFF) << QColor(Qt::white) << 18.0 << 3.0 << true;
+    QTest::newRow("dark theme is kept") << QColor(0x00, 0x64, 0x00) << QColor(Qt::white) << 15.0 << 4.5 << true;
+    QTest::newRow("dark text on a dark card turns light") << QColor(0x55, 0x33, 0x99) << QColor(0x20, 0x20, 0x30) << 15.0
+                                                          << 4.5 << false;
+    QTest::newRow("faded ink is read as drawn") << QColor(0, 0, 0, 90) << QColor(Qt::white) << 15.0 << 4.5 << false;
+}
+
+void TestAppColors::readableReachesContrastKeepingHue()
+{
+    QFETCH(QColor, ink);
+    QFETCH(QColor, paper);
+    QFETCH(qreal, size);
+    QFETCH(qreal, needed);
+    QFETCH(bool, kept);
+    const QColor out = AppColors::readable(ink, paper, size);
+    QVERIFY2(AppColors::contrast(out, paper) >= needed, qPrintable(out.name()));
+    if (kept) {
+        QCOMPARE(out, ink);
+        return;
+    }
+    QVERIFY2(AppColors::contrast(out, paper) < needed + 0.3, "moved no further than needed");
+    if (ink.hsvSaturation() > 40 && ink.alpha() == 255)
+        QVERIFY2(std::abs(out.hsvHue() - ink.hsvHue()) <= 4, qPrintable(out.name()));
+}
+
+void TestAppColors::themeInkReadsOnEveryTheme()
+{
+    TestDataDir data;
+    for (const QString &name : AppColors::themeNames()) {
+        Prefs::instance().setString(QStringLiteral("Primary_Theme_Color"), name);
+        const QColor ink = Prefs::instance().themeInk(), theme = Prefs::instance().themeColor();
+        const QColor tint = QColor::fromRgbF(0.95 + 0.05 * theme.redF(), 0.95 + 0.05 * theme.greenF(), 0.95 + 0.05 * theme.blueF());
+        QVERIFY2(AppColors::contrast(ink, Qt::white) >= 4.5, qPrintable(name));
+        QVERIFY2(AppColors::contrast(ink, tint) >= 4.5, qPrintable(name + QStringLiteral(" on its light tint")));
+        if (AppColors::contrast(theme, tint) >= 4.5)
+            QCOMPARE(ink, theme);
+    }
 }
 
 SUMAVEL_TEST_MAIN(TestAppColors)

@@ -197,6 +197,8 @@ private slots:
 private:
     std::unique_ptr<TestDataDir> m_data;
     QLocale m_savedLocale;
+    void isolatedSetsApartOppositeRuns_data();
+    void isolatedSetsApartOppositeRuns();
 };
 
 void TestL10n::initTestCase()
@@ -549,6 +551,29 @@ void TestL10n::qmlSeesTheSameInstance()
                                       Q_ARG(QVariant, QStringLiteral("fajr"))));
     QCOMPARE(result.toString(), QStringLiteral("الفجر"));
     QCOMPARE(QQmlEngine::objectOwnership(&l10n), QQmlEngine::CppOwnership);
+}
+
+void TestL10n::isolatedSetsApartOppositeRuns_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    const QString fsi(QChar(0x2068)), pdi(QChar(0x2069));
+    const QString league = QStringLiteral("\u0631\u0627\u0628\u0637\u0629");
+    QTest::newRow("Latin abbreviation in Arabic") << "ar" << league + " (MWL)" << league + " (" + fsi + "MWL" + pdi + ")";
+    QTest::newRow("Latin words with a number between") << "ur" << "0 minute " + league
+                                                        << "0 " + fsi + "minute" + pdi + " " + league;
+    QTest::newRow("one direction is kept") << "ar" << league + " 12" << league + " 12";
+    QTest::newRow("Arabic name in English") << "en" << "Surah " + league + " 2" << "Surah " + fsi + league + pdi + " 2";
+}
+
+void TestL10n::isolatedSetsApartOppositeRuns()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    L10n::instance().setLanguage(language);
+    QCOMPARE(L10n::instance().isolated(text), expected);
 }
 
 SUMAVEL_TEST_MAIN(TestL10n)

@@ -4,13 +4,21 @@
 // and small pictures of each page, where they are painted and what of them
 // can be seen. It finds texts drawn over texts or pictures of the same page,
 // texts elided or cut by their own box, by a clipping parent or by the
-// window, and texts that lie outside the window. Used by the right-to-left
-// test and the layout check over every route.
+// window, and texts that lie outside the window. It also finds what a reader
+// cannot read well: texts too small, texts too faint against what is drawn
+// behind them, texts set at the wrong side of a right-to-left row and
+// strings that mix both reading directions without isolating one of them.
+// Used by the right-to-left test and the layout check over every route.
 
+#include <QFont>
+#include <QImage>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QRectF>
 #include <QStringList>
+#include <QTextDocument>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace layout {
@@ -23,6 +31,8 @@ struct Drawn
     QRectF visible;              // what of it can be seen now (clips, the window)
     QString what;
     bool text = false;
+    bool typed = false; // a text field's or text area's own text, read for legibility only
+    bool large = false; // a picture larger than an icon: only a neighbour in a row
     QString cut; // why some of it can never be seen, empty when all of it can
 };
 
@@ -31,14 +41,23 @@ inline bool isText(const QQuickItem *item)
     return item->inherits("QQuickText");
 }
 
-// Icons and small pictures; larger ones are backdrops that texts lie on.
-inline bool isPicture(const QQuickItem *item)
+inline bool isTyped(const QQuickItem *item)
+{
+    return item->inherits("QQuickTextEdit") || item->inherits("QQuickTextInput");
+}
+
+inline bool isImage(const QQuickItem *item)
 {
     if (!(item->inherits("TintedImage") || item->inherits("QQuickImage")))
         return false;
     const QUrl source = item->property("source").toUrl();
-    return item->width() > 2 && item->height() > 2 && item->width() <= 100 && item->height() <= 100
-           && source.isValid() && !source.isEmpty();
+    return item->width() > 2 && item->height() > 2 && source.isValid() && !source.isEmpty();
+}
+
+// Icons and small pictures; larger ones are backdrops that texts lie on.
+inline bool isPicture(const QQuickItem *item)
+{
+    return isImage(item) && item->width() <= 100 && item->height() <= 100;
 }
 
 inline QRectF boxOf(QQuickItem *item)
@@ -50,7 +69,7 @@ inline QRectF boxOf(QQuickItem *item)
 // aligned in its box (all of them, also beyond the box); a picture's box.
 inline QRectF paintedLocal(QQuickItem *item)
 {
-    if (!isText(item))
+    if (!isText(item) && !isTyped(item))
         return boxOf(item);
     const qreal w = item->property("contentWidth").toReal();
     const qreal h = item->property("contentHeight").toReal();
@@ -133,14 +152,18 @@ struct Walk
             return; // folded away on purpose
         const QRectF visible = clip.intersected(scrolled).intersected(QRectF(QPointF(0, 0), window));
         const bool text = isText(item) && !item->property("text").toString().trimmed().isEmpty();
-        if (text || isPicture(item)) {
+        const bool typed = isTyped(item) && !item->property("text").toString().trimmed().isEmpty()
+                           && item->property("echoMode").toInt() == 0; // not a password's dots
+        if (text || typed || isImage(item)) {
             Drawn d;
             d.item = item;
             d.layer = layer;
             d.text = text;
+            d.typed = typed;
+            d.large = !text && !typed && !isPicture(item);
             d.painted = paintedRect(item);
             d.visible = d.painted.intersected(visible);
-            d.what = text ? QStringLiteral("text \"") + item->property("text").toString().left(60)
+            d.what = text || typed ? QStringLiteral("text \"") + item->property("text").toString().left(60)
                                 + QStringLiteral("\" (") + namePath(item) + QLatin1Char(')')
                           : QStringLiteral("picture ") + item->property("name").toString() + QStringLiteral(" (")
                                 + namePath(item) + QLatin1Char(')');
@@ -253,7 +276,7 @@ inline QStringList overlaps(const QList<Drawn> &drawn,
     for (qsizetype i = 0; i < drawn.size(); ++i) {
         for (qsizetype j = i + 1; j < drawn.size(); ++j) {
             const Drawn &a = drawn[i], &b = drawn[j];
-            if (a.layer != b.layer || (!a.text && !b.text))
+            if (a.layer != b.layer || (!a.text && !b.text) || a.typed || b.typed || a.large || b.large)
                 continue;
             const QRectF both = a.visible.intersected(b.visible);
             if (both.width() > 2 && both.height() > 2 && !related(a.item, b.item) && !(stacked && stacked(a, b)))
@@ -270,6 +293,202 @@ inline QStringList cuts(const QList<Drawn> &drawn, const std::function<bool(cons
     for (const Drawn &d : drawn) {
         if (!d.cut.isEmpty() && !(allowed && allowed(d)))
             out << d.what + QLatin1Char(' ') + d.cut;
+    }
+    return out;
+}
+
+// The size a text is drawn at, in the window's pixels; for a text that
+// shrinks to fit its box, the smallest size it may shrink to.
+inline qreal drawnSize(QQuickItem *item)
+{
+    const QFont font = item->property("font").value<QFont>();
+    qreal size = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96.0 / 72.0;
+    if (item->property("fontSizeMode").toInt() != 0) { // not Text.FixedSize
+        const qreal floor = font.pixelSize() > 0 ? item->property("minimumPixelSize").toReal()
+                                                 : item->property("minimumPointSize").toReal() * 96.0 / 72.0;
+        size = std::min(size, floor);
+    }
+    const QPointF a = item->mapToScene(QPointF(0, 0)), b = item->mapToScene(QPointF(0, 1));
+    return size * std::hypot(b.x() - a.x(), b.y() - a.y());
+}
+
+// Texts drawn smaller than `smallest` pixels, one line each.
+inline QStringList smallTexts(const QList<Drawn> &drawn, qreal smallest)
+{
+    QStringList out;
+    for (const Drawn &d : drawn) {
+        if (!d.text && !d.typed)
+            continue;
+        const qreal size = drawnSize(d.item);
+        if (size < smallest - 0.01)
+            out << d.what + QStringLiteral(" is drawn at %1 px, less than %2 px").arg(size, 0, 'f', 1).arg(smallest);
+    }
+    return out;
+}
+
+// The relative luminance of a colour and the contrast ratio of two.
+inline qreal luminance(QRgb c)
+{
+    const auto channel = [](int v) {
+        const qreal s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+inline qreal contrast(QRgb a, QRgb b)
+{
+    const qreal la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The contrast a reader needs: 4.5:1, and 3:1 from 18 px up.
+inline qreal neededContrast(qreal size)
+{
+    return size >= 18 - 0.01 ? 3.0 : 4.5;
+}
+
+// The opacity the item is drawn with: its own times its parents'.
+inline qreal drawnOpacity(QQuickItem *item)
+{
+    qreal opacity = 1;
+    for (QQuickItem *it = item; it; it = it->parentItem())
+        opacity *= it->opacity();
+    return opacity;
+}
+
+// How well a text stands out: the contrast of its colour against what is
+// drawn behind its lines (`behind`: the window drawn with every text
+// hidden). A picture or pattern behind a text is read at its worst part,
+// but for a few stray pixels.
+inline qreal textContrast(const Drawn &d, const QImage &behind)
+{
+    const QRect area = d.visible.toAlignedRect().intersected(behind.rect());
+    const QColor color = d.item->property("color").value<QColor>();
+    const qreal alpha = color.alphaF() * drawnOpacity(d.item);
+    QList<qreal> ratios;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb under = behind.pixel(x, y);
+            const QRgb ink = qRgb(qRound(color.red() * alpha + qRed(under) * (1 - alpha)),
+                                  qRound(color.green() * alpha + qGreen(under) * (1 - alpha)),
+                                  qRound(color.blue() * alpha + qBlue(under) * (1 - alpha)));
+            ratios << contrast(ink, under);
+        }
+    }
+    if (ratios.isEmpty())
+        return 21;
+    std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 50, ratios.end());
+    return ratios.at(ratios.size() / 50);
+}
+
+// Texts too faint against what is drawn behind them, one line each. The
+// window is drawn with the texts hidden (this leaves the texts' opacity set
+// to what it was, no longer bound).
+inline QStringList faintTexts(QQuickWindow *window, const QList<Drawn> &drawn, qreal *lowest = nullptr)
+{
+    QList<QPair<QQuickItem *, qreal>> hidden;
+    for (const Drawn &d : drawn) {
+        if (d.text || d.typed) {
+            hidden.append({d.item, d.item->opacity()});
+            d.item->setOpacity(0);
+        }
+    }
+    const QImage behind = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+    for (const auto &[item, opacity] : hidden)
+        item->setOpacity(opacity);
+    // A text under a later layer (a sheet, an alert and its dimming) is not
+    // read: the layer covers it on purpose.
+    QList<QQuickItem *> layers;
+    for (const Drawn &d : drawn) {
+        if (!layers.contains(d.layer))
+            layers.append(d.layer);
+    }
+    const auto covered = [&](const Drawn &d) {
+        for (qsizetype i = layers.indexOf(d.layer) + 1; i < layers.size(); ++i) {
+            if (layers[i]->mapRectToScene(boxOf(layers[i])).intersects(d.visible))
+                return true;
+        }
+        return false;
+    };
+    QStringList out;
+    const qreal scale = behind.width() / std::max<qreal>(1, window->width());
+    for (Drawn d : drawn) {
+        // A disabled control's text is dimmed on purpose: it cannot be used.
+        if ((!d.text && !d.typed) || d.visible.width() < 1 || d.visible.height() < 1 || !d.item->isEnabled()
+            || covered(d))
+            continue;
+        d.visible = QRectF(d.visible.topLeft() * scale, d.visible.size() * scale);
+        const qreal ratio = textContrast(d, behind), needed = neededContrast(drawnSize(d.item));
+        if (lowest)
+            *lowest = std::min(*lowest, ratio);
+        if (ratio < needed - 0.005)
+            out << d.what + QStringLiteral(" stands out %1:1 from what is behind it, less than %2:1")
+                                .arg(ratio, 0, 'f', 2)
+                                .arg(needed, 0, 'f', 1);
+    }
+    return out;
+}
+
+// Bidirectional classes, coarsely: strong right-to-left letters, strong
+// left-to-right letters, and the isolates that set a run apart.
+inline bool isRightToLeft(char32_t c)
+{
+    const auto d = QChar::direction(c);
+    return d == QChar::DirR || d == QChar::DirAL;
+}
+
+// A string that holds letters of both reading directions where no isolate
+// (U+2066 to U+2069) sets the one apart from the other: its runs are put in
+// an order the reader does not expect.
+inline bool mixesDirections(const QString &text)
+{
+    int depth = 0;
+    bool left = false, right = false;
+    for (const char32_t c : text.toUcs4()) {
+        if (c >= 0x2066 && c <= 0x2068)
+            ++depth;
+        else if (c == 0x2069)
+            depth = std::max(0, depth - 1);
+        else if (depth == 0) {
+            left = left || QChar::direction(c) == QChar::DirL;
+            right = right || isRightToLeft(c);
+        }
+    }
+    return left && right;
+}
+
+// Texts whose string mixes the reading directions without isolation.
+inline QStringList unisolated(const QList<Drawn> &drawn)
+{
+    QStringList out;
+    for (const Drawn &d : drawn) {
+        QString text = d.item->property("text").toString();
+        if (d.item->property("textFormat").toInt() != Qt::PlainText && Qt::mightBeRichText(text)) {
+            QTextDocument document;
+            document.setHtml(text);
+            text = document.toPlainText(); // the letters, not the markup
+        }
+        if ((d.text || d.typed) && mixesDirections(text))
+            out << d.what + QStringLiteral(" mixes both reading directions without isolating one");
+    }
+    return out;
+}
+
+// Right to left, texts set at the left of their row: a text whose box is
+// wider than its lines and holds them at its left, but a text set at the end
+// of its row (aligned right, and mirrored).
+inline QStringList wrongSide(const QList<Drawn> &drawn)
+{
+    QStringList out;
+    for (const Drawn &d : drawn) {
+        if ((!d.text && !d.typed) || d.painted.width() < 1)
+            continue;
+        const QRectF box = d.item->mapRectToScene(boxOf(d.item));
+        const int align = d.item->property("effectiveHorizontalAlignment").toInt();
+        const bool rowEnd = d.item->property("horizontalAlignment").toInt() & Qt::AlignRight;
+        if ((align & Qt::AlignLeft) && box.width() - d.painted.width() > 8 && !rowEnd)
+            out << d.what + QStringLiteral(" is aligned to the left in a right-to-left row");
     }
     return out;
 }

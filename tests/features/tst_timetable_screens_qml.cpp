@@ -103,7 +103,7 @@ void TestTimetableScreensQml::monthlyShowsTodaysMonth()
     // Today's row is filled with the theme colour and ends at the list's bottom.
     QQuickItem *today = nullptr;
     QTRY_VERIFY((today = item(u"monthlyRow14"_s)) != nullptr);
-    const QColor theme = Prefs::instance().themeColor();
+    const QColor theme = Prefs::instance().themeInk();
     QCOMPARE(findItem(today, u"monthlyCard"_s)->property("color").value<QColor>(), theme);
     QCOMPARE(findItem(item(u"monthlyRow13"_s), u"monthlyCard"_s)->property("color").value<QColor>().alpha(), 13);
     QTRY_COMPARE_WITH_TIMEOUT(qRound(today->mapToItem(list, QPointF(0, today->height())).y()), qRound(list->height()), 30000);

@@ -10,7 +10,7 @@ AppScaffold {
     objectName: "addTasbihScreen"
 
     property var routeArgs
-    readonly property color theme: Prefs.themeColor
+    readonly property color theme: Prefs.themeInk
     // Right-aligned values; the app mirrors them to the left in Arabic and Urdu.
     readonly property int valueAlign: Text.AlignRight
 
@@ -29,7 +29,7 @@ AppScaffold {
             name: "icon_True"
             label: L10n.tr("Save")
             size: 24
-            color: "#FF007AFF"
+            color: "#FF0066CC"
             onPressed: editor.save()
         }
     ]
@@ -79,7 +79,7 @@ AppScaffold {
                     height: parent.height
                     text: editor.titleField
                     placeholderText: L10n.tr("enter_tasbih_title")
-                    placeholderTextColor: "#FF808080"
+                    placeholderTextColor: "#FF6E6E73"
                     font: AppFont.semiBold(18)
                     color: page.theme
                     horizontalAlignment: page.valueAlign

@@ -9,7 +9,7 @@ AppScaffold {
     objectName: "tasbihCountScreen"
 
     property var routeArgs
-    readonly property color theme: Prefs.themeColor
+    readonly property color theme: Prefs.themeInk
     readonly property var counterState: beads.state
     readonly property real cardHeight: counterState.cardHeight
     readonly property var sizes: counterState.card
@@ -86,6 +86,7 @@ AppScaffold {
             Text {
                 id: titleText
                 objectName: "tasbihCountTitle"
+                horizontalAlignment: L10n.isRTL ? Text.AlignRight : Text.AlignLeft // this page is not mirrored
                 x: card.g
                 y: card.g
                 width: card.width - card.g - card.b - card.e - 5
@@ -111,6 +112,7 @@ AppScaffold {
 
             Text {
                 objectName: "tasbihCountValue"
+                horizontalAlignment: L10n.isRTL ? Text.AlignRight : Text.AlignLeft // this page is not mirrored
                 x: card.g
                 anchors.verticalCenter: parent.verticalCenter
                 // Centred in the card, between the title and the bottom line:
@@ -119,7 +121,7 @@ AppScaffold {
                                                  bottomLine.y - card.height / 2))
                 verticalAlignment: Text.AlignVCenter
                 fontSizeMode: Text.VerticalFit
-                minimumPixelSize: 8
+                minimumPixelSize: page.pad ? 12 : 11
                 text: page.counterState.countText
                 font: AppFont.bold(Math.max(1, card.height * page.sizes.countRatio))
                 color: page.theme
@@ -143,6 +145,7 @@ AppScaffold {
                 }
                 Text {
                     objectName: "tasbihCountTarget"
+                    horizontalAlignment: L10n.isRTL ? Text.AlignRight : Text.AlignLeft // this page is not mirrored
                     width: Math.max(0, bottomLine.width - roundText.width - 40)
                     height: parent.height
                     text: page.counterState.targetText

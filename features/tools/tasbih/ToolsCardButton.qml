@@ -28,7 +28,7 @@ Rectangle {
         width: button.size * 0.6
         height: button.size * 0.6
         name: button.image
-        color: Prefs.themeColor
+        color: Prefs.themeInk
     }
 
     MouseArea {

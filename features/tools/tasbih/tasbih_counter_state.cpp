@@ -45,7 +45,9 @@ QVariantMap TasbihCounterState::card() const
     {
         double count, title, line, margin, inset, button;
     };
-    static constexpr Row rows[] = {{0.35, 0.11, 0.09, 20, 12, 32}, {0.45, 0.23, 0.12, 40, 40, 64},
+    // The title stays well below the count, which it would otherwise squeeze
+    // (a tablet's title at 0.23 left the count smaller than itself).
+    static constexpr Row rows[] = {{0.35, 0.11, 0.09, 20, 12, 32}, {0.45, 0.15, 0.12, 40, 40, 64},
                                    {0.32, 0.15, 0.08, 28, 40, 64}};
     const Row &r = rows[m_sizeClass];
     return {{u"countRatio"_s, r.count}, {u"titleRatio"_s, r.title}, {u"lineRatio"_s, r.line},

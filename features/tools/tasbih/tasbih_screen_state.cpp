@@ -83,7 +83,7 @@ QString TasbihScreenState::promptText()
 {
     const L10n &l10n = L10n::instance();
     return u"<span style=\"font-weight:500; color:%1\">%2</span>%3"_s.arg(
-        Prefs::instance().themeColor().name(), l10n.tr(u"Log in!"_s).toHtmlEscaped(),
+        Prefs::instance().themeInk().name(), l10n.tr(u"Log in!"_s).toHtmlEscaped(),
         l10n.tr(u" to save your tasbih data even after uninstalling the app."_s).toHtmlEscaped());
 }
 

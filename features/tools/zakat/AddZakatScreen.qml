@@ -10,7 +10,7 @@ AppScaffold {
     objectName: "addZakatScreen"
 
     property var routeArgs
-    readonly property color theme: Prefs.themeColor
+    readonly property color theme: Prefs.themeInk
     readonly property bool pad: Device.isPad(Qt.size(Window.width, Window.height))
     readonly property real rowHeight: pad ? 70 : 60
     readonly property bool arabic: L10n.currentCode === "ar"
@@ -37,7 +37,7 @@ AppScaffold {
             name: "icon_True"
             label: L10n.tr("Save")
             size: 25
-            color: "#FF007AFF"
+            color: "#FF0066CC"
             onPressed: form._btnSaveZakatClicked()
         }
     ]
@@ -54,7 +54,7 @@ AppScaffold {
         font: AppFont.system(17)
         color: page.theme
         placeholderText: "00"
-        placeholderTextColor: "#FFC4C4C6"
+        placeholderTextColor: "#FF6E6E73"
         horizontalAlignment: page.arabic ? TextInput.AlignLeft : TextInput.AlignRight
         verticalAlignment: TextInput.AlignVCenter
         background: null
@@ -355,7 +355,7 @@ AppScaffold {
                         width: parent.width - 70
                         height: parent.height
                         verticalAlignment: Text.AlignVCenter
-                        horizontalAlignment: page.rightToLeftTitles ? Text.AlignRight : Text.AlignLeft
+                        horizontalAlignment: Text.AlignLeft // mirrored right to left
                         text: form.sectionTitle(row.section)
                         font: AppFont.medium(18)
                         color: page.theme

@@ -8,7 +8,7 @@ AppScaffold {
     id: page
     objectName: "zakatCalculatorScreen"
 
-    readonly property color theme: Prefs.themeColor
+    readonly property color theme: Prefs.themeInk
     readonly property bool pad: Device.isPad(Qt.size(Window.width, Window.height))
 
     ZakatCalculatorState {

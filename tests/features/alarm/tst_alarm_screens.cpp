@@ -458,7 +458,7 @@ void TestAlarmScreens::listFollowsTheEditorAndTheTheme()
     QSignalSpy theme(&list, &AlarmScreenState::themeChanged);
     Prefs::instance().setThemeColorName(u"ThemeColor3"_s);
     QCOMPARE(theme.size(), 1);
-    QCOMPARE(list.theme(), Prefs::instance().themeColor());
+    QCOMPARE(list.theme(), Prefs::instance().themeInk());
 }
 
 void TestAlarmScreens::revealWidth_data()

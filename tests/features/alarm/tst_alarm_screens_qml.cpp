@@ -171,7 +171,7 @@ void TestAlarmScreensQml::addEditAndToneSheet()
     QVERIFY(!item(u"alarmEmptyText"_s));
     QCOMPARE(findItem(item(u"alarmCell0"_s), u"alarmTime"_s)->property("text").toString(), u"03:08 PM"_s);
     QCOMPARE(findItem(item(u"alarmCell0"_s), u"alarmDay1"_s)->property("color").value<QColor>(), QColor(Qt::transparent));
-    QCOMPARE(findItem(item(u"alarmCell0"_s), u"alarmDay2"_s)->property("color").value<QColor>(), Prefs::instance().themeColor());
+    QCOMPARE(findItem(item(u"alarmCell0"_s), u"alarmDay2"_s)->property("color").value<QColor>(), Prefs::instance().themeInk());
     QCOMPARE(AlarmStore::load().first().value(u"Alarm_Sound"_s), QVariant(u"Alarm3"_s));
 
     // A tap on the card opens it again; the back button keeps it unchanged.
