@@ -1,5 +1,7 @@
 #include "rate_app_state.h"
 
+#include <algorithm>
+
 #include "build_settings.h"
 #include "popup_presenter.h"
 #include "pref_values.h"
@@ -49,6 +51,15 @@ void RateAppState::open()
 void RateAppState::setRatingAt(double x)
 {
     const int rating = ratingAt(x);
+    if (rating == m_rating)
+        return;
+    m_rating = rating;
+    emit ratingChanged();
+}
+
+void RateAppState::stepRating(int by)
+{
+    const int rating = std::clamp(m_rating + by, 1, 5);
     if (rating == m_rating)
         return;
     m_rating = rating;
