@@ -1,7 +1,5 @@
 #include "rate_app_state.h"
 
-#include <algorithm>
-
 #include "build_settings.h"
 #include "popup_presenter.h"
 #include "pref_values.h"
@@ -19,6 +17,7 @@
 #include "services/fir_analytics.h"
 
 #include <cmath>
+#include <algorithm>
 
 namespace {
 const QVariantMap kStar{{QStringLiteral("review_star"), QStringLiteral("review_star")}};
