@@ -76,6 +76,10 @@ Item {
     // No scroll view of the application bounces past its ends.
     NoBounceScrollBehavior { target: root }
 
+    // Every text of the window (the account alerts lie above the root)
+    // reaches a screen reader.
+    ReadableTexts { target: root.Window.contentItem }
+
     // Desktop notifications delivered while the application runs.
     NotificationBanner {}
 }

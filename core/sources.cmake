@@ -47,6 +47,7 @@ target_sources(App PRIVATE
     core/segmented_control_state.h core/segmented_control_state.cpp
     core/smooth_rotation_state.h core/smooth_rotation_state.cpp
     core/no_bounce_scroll_behavior.h core/no_bounce_scroll_behavior.cpp
+    core/readable_texts.h core/readable_texts.cpp
 )
 set_source_files_properties(core/ui/Sheets.qml
     PROPERTIES QT_QML_SINGLETON_TYPE TRUE)

@@ -131,6 +131,10 @@ Rectangle {
             opacity: introState.startVisible ? 1 : 0
             enabled: introState.startVisible
             color: Prefs.themeInk
+            Accessible.role: Accessible.Button
+            Accessible.name: startLabel.text
+            Accessible.ignored: !introState.startVisible
+            Accessible.onPressAction: introState.start()
 
             Row {
                 anchors.centerIn: parent
@@ -143,6 +147,7 @@ Rectangle {
                     color: "white"
                 }
                 Text {
+                    id: startLabel
                     objectName: "introStartLabel"
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Start"

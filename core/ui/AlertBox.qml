@@ -75,6 +75,7 @@ Rectangle {
                     color: buttonTouch.pressed ? "#FFE0E0E0" : "transparent"
                     Accessible.role: Accessible.Button
                     Accessible.name: modelData
+                    Accessible.onPressAction: card.chosen(index)
 
                     Rectangle { visible: index > 0; width: 1; height: parent.height; color: "#FFC8C8CC" }
 

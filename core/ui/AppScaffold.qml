@@ -208,6 +208,7 @@ Rectangle {
         Accessible.role: Accessible.Button
         Accessible.name: L10n.tr("Back")
         Accessible.onPressAction: scaffold.pressBack()
+        Accessible.ignored: !d.canGoBack
         anchors.left: parent.left
         anchors.top: parent.top
         anchors.bottom: parent.bottom

@@ -82,6 +82,8 @@ Rectangle {
             Accessible.name: L10n.tr("Show password")
             Accessible.checkable: true
             Accessible.checked: !box.obscured
+            Accessible.onToggleAction: box.toggle()
+            Accessible.onPressAction: box.toggle()
             MouseArea { anchors.fill: parent; anchors.margins: -8; onClicked: box.toggle() }
         }
     }

@@ -100,8 +100,10 @@ AppScaffold {
                 color: "white"
                 AppImage { anchors.centerIn: parent; name: "camera_icon"; width: 32; height: 32; color: Prefs.themeInk }
                 MouseArea {
+                    id: cameraTouch
                     Accessible.role: Accessible.Button
                     Accessible.name: L10n.tr("Change Profile Photo")
+                    Accessible.onPressAction: cameraTouch.clicked(null)
                     anchors.fill: parent
                     onClicked: Sheets.showActionSheet(page, [edit.hasCamera ? [L10n.tr("Take Photo"), () => library.open()] : null, [L10n.tr("Choose from Library"), () => library.open()]], { title: L10n.tr("Change Profile Photo"), message: L10n.tr("Choose a source"), cancel: L10n.tr("Cancel") })
                 }

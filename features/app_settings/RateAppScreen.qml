@@ -91,6 +91,8 @@ Rectangle {
                 Accessible.role: Accessible.Slider
                 Accessible.name: L10n.tr("rate_this_app")
                 Accessible.description: rating.rating + " / 5"
+                Accessible.onIncreaseAction: rating.stepRating(1)
+                Accessible.onDecreaseAction: rating.stepRating(-1)
                 anchors.fill: parent
                 enabled: !rating.feedbackMode
                 onPressed: (mouse) => rating.setRatingAt(mouse.x)

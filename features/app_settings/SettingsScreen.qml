@@ -129,8 +129,8 @@ AppScaffold {
                 border.color: Sheets.borderThemeColor(page.theme)
 
                 Accessible.role: Accessible.Button
-                Accessible.name: rowItem.entry.title
-                Accessible.description: rowItem.entry.value
+                Accessible.name: rowItem.entry.title.length > 0 ? rowItem.entry.title : rowItem.entry.label
+                Accessible.description: rowItem.entry.title.length > 0 ? rowItem.entry.value : ""
                 Accessible.onPressAction: settings.select(rowItem.entry.section, rowItem.entry.row)
                 MouseArea {
                     objectName: rowItem.entry.name + "_tap"

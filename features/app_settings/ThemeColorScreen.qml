@@ -99,7 +99,7 @@ Item {
                             name: "Icon feather-check-circle"
                         }
                         Accessible.role: Accessible.RadioButton
-                        Accessible.name: circle.name
+                        Accessible.name: L10n.tr("Theme color %1").arg(circle.index + 1)
                         Accessible.checkable: true
                         Accessible.checked: circle.selected
                         Accessible.onPressAction: themeState.choose(circle.index)

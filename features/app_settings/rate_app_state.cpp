@@ -17,6 +17,7 @@
 #include "services/fir_analytics.h"
 
 #include <cmath>
+#include <algorithm>
 
 namespace {
 const QVariantMap kStar{{QStringLiteral("review_star"), QStringLiteral("review_star")}};
@@ -49,6 +50,15 @@ void RateAppState::open()
 void RateAppState::setRatingAt(double x)
 {
     const int rating = ratingAt(x);
+    if (rating == m_rating)
+        return;
+    m_rating = rating;
+    emit ratingChanged();
+}
+
+void RateAppState::stepRating(int by)
+{
+    const int rating = std::clamp(m_rating + by, 1, 5);
     if (rating == m_rating)
         return;
     m_rating = rating;

@@ -37,6 +37,8 @@ public:
     Q_INVOKABLE void open();
     // A tap or drag at x from the star row's left edge.
     Q_INVOKABLE void setRatingAt(double x);
+    // One star more or less (a screen reader's increase and decrease), 1 to 5.
+    Q_INVOKABLE void stepRating(int by);
     Q_INVOKABLE void submit();
     Q_INVOKABLE void maybeLater();
     // Submit in feedback mode: the mail program, else the outbox, else an

@@ -130,6 +130,7 @@ Item {
                 // Cells outside the month are blank and take no taps.
                 Accessible.role: Accessible.Button
                 Accessible.name: dayText
+                Accessible.ignored: dayText === ""
                 Accessible.onPressAction: view.controller.didSelect(index)
                 TapHandler { enabled: dayText !== ""; onTapped: view.controller.didSelect(index) }
             }

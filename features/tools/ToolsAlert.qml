@@ -14,6 +14,8 @@ Item {
     property string message
     property var buttons
     property int cancelIndex: -1
+    // Whether the other button destroys something: Return then takes cancel.
+    property bool destructive: false
     property Component content
     property ToolsAlertReply reply
 
@@ -21,9 +23,14 @@ Item {
     Component.onCompleted: alert.forceActiveFocus()
 
     // The keyboard: Back takes the cancel button, Return the other one
-    // (the last that is not cancel); neither where there is no such button.
+    // (the last that is not cancel), or cancel when that one destroys
+    // something; neither where there is no such button.
     function keyBack() { if (alert.reply && alert.cancelIndex >= 0) alert.reply.choose(alert.cancelIndex) }
     function keyAccept() {
+        if (alert.destructive) {
+            alert.keyBack()
+            return
+        }
         for (let i = (alert.buttons ? alert.buttons.length : 0) - 1; i >= 0; --i) {
             if (i !== alert.cancelIndex) {
                 if (alert.reply)
@@ -104,6 +111,7 @@ Item {
                         color: touch.pressed ? "#FFE0E0E0" : "transparent"
                         Accessible.role: Accessible.Button
                         Accessible.name: modelData
+                        Accessible.onPressAction: if (alert.reply) alert.reply.choose(index)
                         Text {
                             anchors.centerIn: parent
                             text: modelData

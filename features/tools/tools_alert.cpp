@@ -9,7 +9,8 @@
 #include <QQuickItem>
 
 QCoro::Task<int> showToolsAlert(QQuickItem *context, QStringList buttons, QString title,
-                                std::optional<int> cancelIndex, QString message, QQmlComponent *content)
+                                std::optional<int> cancelIndex, QString message, QQmlComponent *content,
+                                bool destructive)
 {
     auto *reply = new ToolsAlertReply;
     QPointer<QQuickItem> alert = createWindowOverlay(context, QString::fromLatin1(kToolsAlertUrl),
@@ -20,6 +21,7 @@ QCoro::Task<int> showToolsAlert(QQuickItem *context, QStringList buttons, QStrin
                                                          {QStringLiteral("cancelIndex"), cancelIndex.value_or(-1)},
                                                          {QStringLiteral("content"), QVariant::fromValue(content)},
                                                          {QStringLiteral("reply"), QVariant::fromValue(reply)},
+                                                         {QStringLiteral("destructive"), destructive},
                                                      },
                                                      "showToolsAlert");
     if (!alert) {

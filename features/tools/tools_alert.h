@@ -28,11 +28,13 @@ signals:
 // A modal alert over the whole window that closes only through its
 // buttons: the title (when not empty), the body (content when given, else
 // the message when not empty), one action per button text in order, the
-// one at cancelIndex emphasised. Yields the index of the button pressed;
-// -1 when the context is not in a window or the window went away.
+// one at cancelIndex emphasised. A destructive alert (the other button
+// destroys something) answers the keyboard's Return with cancel. Yields the
+// index of the button pressed; -1 when the context is not in a window or
+// the window went away.
 QCoro::Task<int> showToolsAlert(QQuickItem *context, QStringList buttons, QString title,
                                 std::optional<int> cancelIndex = std::nullopt, QString message = {},
-                                QQmlComponent *content = nullptr);
+                                QQmlComponent *content = nullptr, bool destructive = false);
 
 // A one-button alert with tr("Ok").
 QCoro::Task<void> presentAlert(QQuickItem *context, QString title, QString message);

@@ -105,7 +105,7 @@ Rectangle {
                 border.color: Qt.rgba(screen.theme.r, screen.theme.g, screen.theme.b, 0.15)
                 TapHandler { onTapped: dash.openPrayerTimings() }
                 Accessible.role: Accessible.Button
-                Accessible.name: dash.nextPrayerLabel
+                Accessible.name: [dash.nextPrayerLabel, dash.nextTimeText, dash.countdownText].join(", ")
                 Accessible.onPressAction: dash.openPrayerTimings()
 
                 Column {

@@ -1,8 +1,9 @@
 // The keyboard as a desktop user drives the app, keys sent to the window:
 // Tab through a form's fields and Return to submit it, Return on the alert
 // it brings, Escape / Alt+Left / Backspace back from a pushed or presented
-// page (Backspace edits a focused field instead), and the arrow keys
-// through the onboarding in both reading directions.
+// page (Backspace edits a focused field instead), the arrow keys through
+// the onboarding in both reading directions, Space on a counter, and a
+// counter's Reset that Return does not confirm.
 #include "fakes/test_main.h"
 #include "fakes/explore_world.h"
 #include "fakes/fake_clock.h"
@@ -40,6 +41,9 @@ private slots:
     void backspaceEditsAFocusedField();
     void arrowsPageTheOnboarding_data();
     void arrowsPageTheOnboarding();
+    void spaceCountsOnTheCounter();
+    void returnDoesNotConfirmAReset_data();
+    void returnDoesNotConfirmAReset();
 
 private:
     bool show(bool introShown = true);
@@ -53,7 +57,12 @@ private:
     {
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
     }
-    QQuickItem *openRoute(const QString &route, bool present);
+    QQuickItem *openRoute(const QString &route, bool present, const QVariant &args = {});
+    QString count() const
+    {
+        QQuickItem *value = findShown(m_view->rootObject(), u"tasbihCountValue"_s);
+        return value ? value->property("text").toString() : QString();
+    }
 
     std::unique_ptr<LondonDevice> m_device;
     std::unique_ptr<QQuickView> m_view;
@@ -90,16 +99,16 @@ bool TestKeyboard::show(bool introShown)
 
 // Opens the route over the first tab (pushed, or presented over everything)
 // and returns its page once it stands still.
-QQuickItem *TestKeyboard::openRoute(const QString &route, bool present)
+QQuickItem *TestKeyboard::openRoute(const QString &route, bool present, const QVariant &args)
 {
     QQuickItem *tab = nullptr;
     if (!waitUntil([&] { return (tab = tabPage()) != nullptr; }))
         return nullptr;
     const AppRoute value = *appRouteFromName(route);
     if (present)
-        AppRoutes::instance().present(tab, value, {});
+        AppRoutes::instance().present(tab, value, args);
     else
-        AppRoutes::instance().open(tab, value, true, {});
+        AppRoutes::instance().open(tab, value, true, args);
     const QString screen = route + u"Screen"_s;
     QQuickItem *page = waitForShown(m_view->rootObject(), screen);
     waitForStill(m_view->rootObject());
@@ -268,6 +277,48 @@ void TestKeyboard::arrowsPageTheOnboarding()
     QTRY_VERIFY(start->isEnabled());
     QTest::keyClick(m_view.get(), Qt::Key_Return);
     QVERIFY2(waitForShown(m_view->rootObject(), u"homeShell"_s, 10000), "Return on the last page did not start");
+}
+
+// The first counter's page: Space counts, as a tap on the beads does.
+void TestKeyboard::spaceCountsOnTheCounter()
+{
+    QVERIFY(show());
+    QVERIFY(openRoute(u"tasbihCount"_s, false, QVariantMap{{u"indexTasbih"_s, 0}}));
+    QTRY_VERIFY(!count().isEmpty());
+    const int before = count().toInt();
+    QTest::keyClick(m_view.get(), Qt::Key_Space);
+    QTRY_COMPARE(count().toInt(), before + 1);
+    QTest::keyClick(m_view.get(), Qt::Key_Space);
+    QTRY_COMPARE(count().toInt(), before + 2);
+}
+
+void TestKeyboard::returnDoesNotConfirmAReset_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    QTest::newRow("Return") << Qt::Key_Return;
+    QTest::newRow("Enter") << Qt::Key_Enter;
+    QTest::newRow("Escape") << Qt::Key_Escape;
+}
+
+// A counter's Reset asks first; Return, like Escape, answers Cancel: the
+// count stays.
+void TestKeyboard::returnDoesNotConfirmAReset()
+{
+    QFETCH(Qt::Key, key);
+    QVERIFY(show());
+    QVERIFY(openRoute(u"tasbihCount"_s, false, QVariantMap{{u"indexTasbih"_s, 0}}));
+    QTRY_VERIFY(!count().isEmpty());
+    QTest::keyClick(m_view.get(), Qt::Key_Space);
+    QTRY_VERIFY(count().toInt() > 0);
+    const QString before = count();
+    QQuickItem *reset = waitForShown(m_view->rootObject(), u"tasbihResetButton"_s);
+    QVERIFY(reset);
+    click(reset);
+    QVERIFY2(waitForShown(m_view->contentItem(), u"toolsAlert"_s), "Reset did not ask");
+    QTest::keyClick(m_view.get(), key);
+    QTRY_VERIFY(!findShown(m_view->contentItem(), u"toolsAlert"_s));
+    waitForStill(m_view->rootObject());
+    QCOMPARE(count(), before);
 }
 
 SUMAVEL_TEST_MAIN(TestKeyboard)

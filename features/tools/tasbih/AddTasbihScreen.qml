@@ -161,6 +161,7 @@ AppScaffold {
                 }
                 Accessible.role: Accessible.ComboBox
                 Accessible.name: editor.typeLabel
+                Accessible.onPressAction: { page.forceActiveFocus(); editor.openPicker() }
                 MouseArea {
                     anchors.fill: parent
                     onClicked: { page.forceActiveFocus(); editor.openPicker() }

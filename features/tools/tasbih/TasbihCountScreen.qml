@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Sumavel
 
 // The counter page: the card with the title, the count, the round and the
@@ -25,6 +26,8 @@ AppScaffold {
     title: L10n.tr("tasbih")
     onBack: Navigator.closeScreen(page)
     Component.onCompleted: countState.start()
+    // The keyboard starts on the beads (Space counts), and comes back to them.
+    StackView.onActivated: beads.forceActiveFocus()
 
     Item {
         id: area
@@ -50,6 +53,13 @@ AppScaffold {
             anchors.fill: parent
             topInset: ScreenInsets.top + 44
             screenSize: Qt.size(Window.width, Window.height)
+            // The keyboard counts with Space; a screen reader presses it.
+            focus: true
+            activeFocusOnTab: true
+            Keys.onSpacePressed: beads.state.countOne()
+            Accessible.role: Accessible.Button
+            Accessible.name: page.counterState.title + ", " + page.counterState.countText
+            Accessible.onPressAction: beads.state.countOne()
         }
 
         SoftShadow {

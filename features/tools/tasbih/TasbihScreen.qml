@@ -46,7 +46,8 @@ AppScaffold {
 
         MouseArea {
             Accessible.role: Accessible.Button
-            Accessible.name: tasbih.promptText
+            // Read as it shows, without its markup.
+            Accessible.name: tasbih.promptText.replace(/<[^>]*>/g, "")
             Accessible.onPressAction: tasbih.login()
             anchors.fill: parent
             enabled: prompt.visible

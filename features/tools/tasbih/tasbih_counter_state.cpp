@@ -240,7 +240,7 @@ QCoro::Task<void> TasbihCounterState::reset()
         const L10n &l10n = L10n::instance();
         const QStringList buttons{l10n.tr(u"cancel"_s), l10n.tr(u"reset"_s)};
         const QString message = l10n.tr(u"Are you sure you want to reset Tasbih?"_s);
-        answer = co_await showToolsAlert(m_context, buttons, QString(), std::nullopt, message);
+        answer = co_await showToolsAlert(m_context, buttons, QString(), 0, message, nullptr, true);
     }
     if (answer != 1 || !self)
         co_return;

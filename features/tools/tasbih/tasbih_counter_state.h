@@ -93,6 +93,9 @@ public:
     void panUpdate(double dx);
     void panEnd();
 
+    // One count without a tap (the keyboard's Space, a screen reader's press).
+    Q_INVOKABLE void countOne() { incrementCounter(true); }
+
     // The card's reset button: asks, then counts from zero.
     Q_INVOKABLE void resetTapped();
     QCoro::Task<void> reset();
