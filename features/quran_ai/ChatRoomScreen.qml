@@ -222,6 +222,18 @@ Rectangle {
         }
     }
 
+    // What kept the message from being sent or answered, over the conversation.
+    RetryPanel {
+        objectName: "chatRoomRetry"
+        anchors.top: bar.bottom
+        anchors.bottom: inputBar.top
+        width: parent.width
+        visible: chat.failure !== ""
+        color: QColors.lightBackground
+        message: chat.failure
+        onRetry: chat.retry()
+    }
+
     Rectangle {
         id: inputBar
         anchors.bottom: filler.top

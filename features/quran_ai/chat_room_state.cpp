@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QPointer>
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -103,6 +104,70 @@ void ChatRoomState::removeInstructionTexts()
 void ChatRoomState::alert(const QString &message)
 {
     showQuranAIAlert(m_screen, message); // not awaited
+}
+
+QString ChatRoomState::failure() const
+{
+    switch (m_failure) {
+    case Failure::Offline:
+        return L10n::instance().tr(u"No Internet Connection"_s);
+    case Failure::NotSetUp:
+        return L10n::instance().tr(u"The assistant is not set up in this version of the app."_s);
+    case Failure::Answer:
+        return m_failureError;
+    case Failure::None:
+        break;
+    }
+    return {};
+}
+
+void ChatRoomState::setFailure(Failure failure, const QString &error)
+{
+    if (m_failure == failure && m_failureError == error)
+        return;
+    m_failure = failure;
+    m_failureError = error;
+    emit failureChanged();
+}
+
+QCoro::Task<bool> ChatRoomState::canReachAssistant()
+{
+    QPointer<ChatRoomState> self(this);
+    // Without an assistant address (a build that sets none) nothing can
+    // answer: said at once, before anything is stored.
+    if (GeminiManager::endpoint().isEmpty()) {
+        qCWarning(lcQuran).noquote() << u"ChatRoomScreen: no assistant address is set, the message is not sent"_s;
+        setFailure(Failure::NotSetUp);
+        co_return false;
+    }
+    const bool online = co_await NetworkGuard::ensureOnline(m_screen);
+    if (!self)
+        co_return false;
+    if (!online) {
+        setFailure(Failure::Offline);
+        co_return false;
+    }
+    co_return true;
+}
+
+void ChatRoomState::retry()
+{
+    if (m_failure == Failure::None || m_waiting)
+        return;
+    setFailure(Failure::None);
+    NetworkGuard::dismiss();
+    QuranAIHud::dismiss();
+    const QString unsent = std::exchange(m_unsent, QString());
+    m_fieldLocked = true;
+    emit inputChanged();
+    if (unsent.isEmpty()) {
+        setWaiting(true);
+        getAnswer();
+    } else if (isReopened()) {
+        askInReopenedRoom(unsent);
+    } else {
+        askInNewRoom(unsent);
+    }
 }
 
 void ChatRoomState::rebuildRows()
@@ -252,7 +317,17 @@ QCoro::Task<bool> ChatRoomState::ensureAssistanceRoom()
 QCoro::Task<void> ChatRoomState::askInNewRoom(QString question)
 {
     QPointer<ChatRoomState> self(this);
+    setFailure(Failure::None);
+    m_unsent.clear();
     setWaiting(true);
+    const bool reachable = co_await canReachAssistant();
+    if (!self)
+        co_return;
+    if (!reachable) {
+        m_unsent = question; // still in the field as typed
+        unlockInput();
+        co_return;
+    }
     const Message turn{MessageRole::user, question};
     m_display.append(turn);
     m_context.append(turn);
@@ -293,7 +368,7 @@ QCoro::Task<void> ChatRoomState::askInNewRoom(QString question)
         co_return;
     }
     m_newestAnimated = false;
-    getAnswer();
+    getAnswer(true);
     updateLastQuery();
 }
 
@@ -304,7 +379,17 @@ QCoro::Task<void> ChatRoomState::askInReopenedRoom(QString question)
         alert(L10n::instance().tr(u"Please Ask Something"_s));
         co_return;
     }
+    setFailure(Failure::None);
+    m_unsent.clear();
     setWaiting(true);
+    const bool reachable = co_await canReachAssistant();
+    if (!self)
+        co_return;
+    if (!reachable) {
+        m_unsent = question; // still in the field as typed
+        unlockInput();
+        co_return;
+    }
     FirAnalytics::logEvent(u"quran_ai_ask_question"_s);
     const QString asked = m_fieldText.isEmpty() ? question : m_fieldText;
     const ChatroomOutcome current = co_await ChatManager::shared().getCurrentChatroom();
@@ -335,20 +420,21 @@ QCoro::Task<void> ChatRoomState::askInReopenedRoom(QString question)
     m_context.append(turn);
     removeInstructionTexts();
     m_newestAnimated = false;
-    getAnswer();
+    getAnswer(true);
 }
 
-QCoro::Task<void> ChatRoomState::getAnswer()
+QCoro::Task<void> ChatRoomState::getAnswer(bool reachable)
 {
     QPointer<ChatRoomState> self(this);
     m_newestAnimated = false;
-    const bool online = co_await NetworkGuard::isOnline();
-    if (!self)
-        co_return;
-    if (!online) {
+    if (!reachable) {
+        reachable = co_await canReachAssistant();
+        if (!self)
+            co_return;
+    }
+    if (!reachable) {
         QuranAIHud::dismiss();
         unlockInput();
-        NetworkGuard::showNoInternet(m_screen);
         co_return;
     }
     const QString prompt = conversationPrompt(m_context);
@@ -361,10 +447,13 @@ QCoro::Task<void> ChatRoomState::getAnswer()
         qCWarning(lcQuran).noquote() << u"Error calling OpenAI GPT API: "_s + reply.error;
         QuranAIHud::dismiss();
         unlockInput();
-        if (reply.networkFailure())
+        if (reply.networkFailure()) {
+            setFailure(Failure::Offline);
             NetworkGuard::showNoInternet(m_screen);
-        else
+        } else {
+            setFailure(Failure::Answer, reply.error);
             QuranAIHud::showError(m_screen, reply.error);
+        }
         FirAnalytics::logEvent(u"quran_ai_error"_s, {{u"error_reason"_s, reply.error}});
         co_return;
     }

@@ -28,6 +28,7 @@ class ChatRoomState : public QObject
     Q_PROPERTY(bool typing READ typing NOTIFY inputChanged)
     Q_PROPERTY(bool showsHistoryButton READ showsHistoryButton NOTIFY argsChanged)
     Q_PROPERTY(QString fieldText READ fieldText WRITE setFieldText NOTIFY fieldTextChanged)
+    Q_PROPERTY(QString failure READ failure NOTIFY failureChanged)
 
 public:
     static inline const QString kQuranInstruction = QStringLiteral("You are an Quran Assistance");
@@ -47,10 +48,17 @@ public:
     // The field's input filter: while the field is empty, an edit that
     // starts with a space is refused (the field stays empty).
     void setFieldText(const QString &text);
+    // Why the last message could not be sent or answered (no network, no
+    // assistant in this build, the assistant's error), shown with a retry;
+    // empty otherwise.
+    QString failure() const;
 
     // The screen has been shown (called after its first frame).
     Q_INVOKABLE void start();
     Q_INVOKABLE void send();
+    // Sends the message that could not be sent, or asks again for the
+    // answer that did not come.
+    Q_INVOKABLE void retry();
     Q_INVOKABLE void back();
     Q_INVOKABLE void openHistory();
     Q_INVOKABLE void copy(int index);
@@ -74,6 +82,7 @@ signals:
     void argsChanged();
     void inputChanged();
     void fieldTextChanged();
+    void failureChanged();
     void scrollToEnd(bool animated);
     void hideKeyboard();
 
@@ -86,13 +95,20 @@ private:
     bool isInstruction(const QString &text) const;
     void removeInstructionTexts();
     void alert(const QString &message);
+    enum class Failure { None, Offline, NotSetUp, Answer };
+    void setFailure(Failure failure, const QString &error = {});
+    // False, with the failure set, when the assistant cannot be reached:
+    // no address in this build, or no network (the notice is shown).
+    QCoro::Task<bool> canReachAssistant();
     // Stores a question or an answer, in the assistance form in that mode.
     QCoro::Task<ChatOutcome> storeTurn(Chatroom room, const QString &text, bool question) const;
 
     QCoro::Task<void> fetchRoom();
     QCoro::Task<void> askInNewRoom(QString question);
     QCoro::Task<void> askInReopenedRoom(QString question);
-    QCoro::Task<void> getAnswer();
+    // Asks for the answer to the conversation; unless reachable, checks
+    // first that the assistant can be reached.
+    QCoro::Task<void> getAnswer(bool reachable = false);
     QCoro::Task<void> updateLastQuery();
     QCoro::Task<bool> ensureAssistanceRoom();
     QCoro::Task<void> confirmExit();
@@ -114,4 +130,9 @@ private:
     bool m_typing = false;
     bool m_started = false;
     QString m_fieldText;
+    Failure m_failure = Failure::None;
+    QString m_failureError;
+    // What a retry does: send this question (it never reached the
+    // conversation), or, when empty, ask again for the answer.
+    QString m_unsent;
 };

@@ -178,6 +178,49 @@ private slots:
         QVERIFY(page->failure().isEmpty());
     }
 
+    void messageThatCannotBeSentSaysWhyWithARetry_data() { questionThatCannotBeSentSaysWhyWithARetry_data(); }
+
+    // The same in the room: the typed message stays in the field, the room
+    // says why over the conversation, and "Try Again" sends it once the
+    // cause is gone.
+    void messageThatCannotBeSentSaysWhyWithARetry()
+    {
+        QFETCH(QString, cause);
+        QFETCH(QString, message);
+        bool online = cause != u"offline"_s;
+        NetworkGuard::setCheck([&online]() -> QCoro::Task<bool> { co_return online; });
+        if (cause == u"no address"_s)
+            AddressSettings::setOverride(QString::fromLatin1(AddressSettings::kAssistantUrl), QString());
+        m_cloud->signInAnonymously();
+        ChatRoomArgs args;
+        args.isAssistance = true;
+        args.assistaceType = u"quran"_s;
+        open(AppRoute::quranAIChat, QVariant::fromValue(args));
+        ChatRoomState *chat = chatRoom();
+        QVERIFY(chat);
+        const QString typed = u"What is patience?"_s;
+        tap(u"chatQuestionField"_s);
+        for (const QChar c : typed)
+            QTest::keyClick(m_view.get(), c.toLatin1());
+        QCOMPARE(chat->fieldText(), typed);
+        tap(u"chatSendButton"_s);
+        QVERIFY(waitForShown(m_view->contentItem(), u"chatRoomRetry"_s));
+        QCOMPARE(textOf(u"retryMessage"_s), L10n::instance().tr(message));
+        QVERIFY(waitUntil([&] { return !chat->waiting(); }));
+        QCOMPARE(textOf(u"chatQuestionField"_s), typed);
+        QVERIFY(m_server->bodies().isEmpty());
+
+        online = true;
+        AddressSettings::setOverride(QString::fromLatin1(AddressSettings::kAssistantUrl), m_server->baseUrl());
+        NetworkGuard::dismiss();
+        tap(u"retryButton"_s);
+        QVERIFY(waitUntil([&] { return m_server->bodies().size() == 1; }));
+        QCOMPARE(promptOf(m_server->bodies().first()), u"user: "_s + typed);
+        QVERIFY(waitUntil([&] { return !findShown(m_view->contentItem(), u"chatRoomRetry"_s); }));
+        QCOMPARE(textOf(u"chatQuestionText"_s), typed);
+        QVERIFY(waitUntil([&] { return chat->displayList().size() == 2 && !chat->waiting(); }, 30000));
+    }
+
     void suggestionOpensARoomThatAsksAndTypes()
     {
         LogCapture log;
