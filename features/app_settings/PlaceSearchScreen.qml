@@ -187,7 +187,9 @@ Rectangle {
                 color: "#FFC6C6C8"
             }
             Accessible.role: Accessible.Button
-            Accessible.name: suggestion.mainText
+            // Named with its region and country: rows of one town's name differ.
+            Accessible.name: suggestion.secondaryText.length > 0
+                             ? suggestion.mainText + ", " + suggestion.secondaryText : suggestion.mainText
             Accessible.onPressAction: search.select(suggestion.index)
             MouseArea { anchors.fill: parent; onClicked: search.select(suggestion.index) }
         }
