@@ -90,7 +90,7 @@ BENCHMARK(BM_GazetteerLoad)->Unit(benchmark::kMillisecond);
 std::vector<QString> keystrokes()
 {
     std::vector<QString> texts;
-    for (const QString name : {QStringLiteral("Lahore"), QStringLiteral("sao paulo"), QStringLiteral("Karachi"),
+    for (const QString &name : {QStringLiteral("Lahore"), QStringLiteral("sao paulo"), QStringLiteral("Karachi"),
                                QStringLiteral("London, ca"), QStringLiteral("Springfield"), QStringLiteral("Pakistan"),
                                QStringLiteral("Mainz"), QStringLiteral("Saint-Denis"), QStringLiteral("Zürich"),
                                // Alternate names, in Latin and Arabic script.

@@ -117,7 +117,10 @@ QCoro::Task<std::optional<Gazetteer::Place>> Gazetteer::nearestOffThread(double 
 
 void Gazetteer::clear()
 {
-    m_search.reset();
+    {
+        const QMutexLocker lock(&m_searchMutex);
+        m_search.reset();
+    }
     m_owned.clear();
     m_towns = 0;
     m_data = nullptr;
@@ -478,8 +481,14 @@ QString Gazetteer::countryName(const QString &code) const
 
 // ---- search by name ------------------------------------------------------
 
+void Gazetteer::prepareSearch()
+{
+    QThreadPool::globalInstance()->start([] { shared().searchIndex(); });
+}
+
 const Gazetteer::SearchIndex &Gazetteer::searchIndex() const
 {
+    const QMutexLocker lock(&m_searchMutex);
     if (m_search)
         return *m_search;
     auto index = std::make_unique<SearchIndex>();

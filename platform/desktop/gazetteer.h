@@ -59,6 +59,12 @@ public:
     static QCoro::Task<std::optional<Place>> nearestOffThread(double latitude, double longitude,
                                                               double maxDistanceMetres);
 
+    // Sorts the shared gazetteer's names for the search on a worker thread
+    // (loading it first when it is not yet), so that the first keystroke
+    // does not wait for it on the UI thread; a search meanwhile waits for
+    // that sort rather than doing it again.
+    static void prepareSearch();
+
     // Replaces the contents with the file's: an index (read in place when
     // it is an uncompressed resource) or a towns file (turned into an index
     // in memory). On failure the gazetteer is empty and the error says why.
@@ -154,6 +160,7 @@ private:
     QStringList m_regions;
     QStringList m_countryCodes;
     QStringList m_countryNames;
+    mutable QMutex m_searchMutex; // guards the making of m_search
     mutable std::unique_ptr<SearchIndex> m_search;
     mutable QMutex m_reportedMutex;
     mutable QSet<qint64> m_reported;
