@@ -573,6 +573,7 @@ QList<int> Gazetteer::search(const QString &query, int limit) const
     {
         int tier;
         quint32 town;
+        quint32 people = 0; // read once, for the ordering
     };
     std::vector<Hit> hits;
     // Towns whose folded name (or a later word of it) starts with the name
@@ -635,16 +636,16 @@ QList<int> Gazetteer::search(const QString &query, int limit) const
             unique.push_back(hit);
         tier = std::min(tier, quint8(hit.tier));
     }
-    for (Hit &hit : unique)
+    for (Hit &hit : unique) {
         hit.tier = best[hit.town];
+        hit.people = populationOf(int(hit.town));
+    }
     hits.swap(unique);
-    const auto better = [&](const Hit &a, const Hit &b) {
+    const auto better = [](const Hit &a, const Hit &b) {
         if (a.tier != b.tier)
             return a.tier < b.tier;
-        const quint32 peopleA = populationOf(int(a.town));
-        const quint32 peopleB = populationOf(int(b.town));
-        if (peopleA != peopleB)
-            return peopleA > peopleB;
+        if (a.people != b.people)
+            return a.people > b.people;
         return a.town < b.town;
     };
     // Best first, each row that reads like one before it left out, until
