@@ -211,8 +211,9 @@ Rectangle {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: ScreenInsets.bottom + 8
         topPadding: 8
-        // The gazetteer's data is GeoNames', under CC BY 4.0.
-        text: search.offline ? "place names: GeoNames" : "powered by Google"
+        // The gazetteer's names are GeoNames' (CC BY 4.0); its towns' zones
+        // come from zone boundaries made of OpenStreetMap data (ODbL).
+        text: search.offline ? "place names: GeoNames · zones: © OpenStreetMap" : "powered by Google"
         font: AppFont.system(12)
         color: "#FF8E8E93"
     }
