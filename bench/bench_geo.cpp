@@ -7,7 +7,9 @@
 #include "platform/desktop/gazetteer.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QRandomGenerator>
+#include <QResource>
 #include "bench_main.h"
 #include <vector>
 
@@ -69,12 +71,17 @@ void BM_ReverseGeocodeAnywhere(benchmark::State &state)
 }
 BENCHMARK(BM_ReverseGeocodeAnywhere);
 
+// Also says the sizes of the shipped index (embedded, read in place) and
+// of the committed towns file it is made from, in bytes.
 void BM_GazetteerLoad(benchmark::State &state)
 {
     for (auto _ : state) {
         Gazetteer g;
         benchmark::DoNotOptimize(g.load(QString::fromLatin1(Gazetteer::kAssetPath)));
     }
+    state.counters["index_bytes"] = double(QResource(QString::fromLatin1(Gazetteer::kAssetPath)).size());
+    state.counters["towns_file_bytes"] =
+        double(QFileInfo(QStringLiteral(SUMAVEL_SOURCE_DIR "/assets/geo/cities.bin")).size());
 }
 BENCHMARK(BM_GazetteerLoad)->Unit(benchmark::kMillisecond);
 
@@ -83,9 +90,12 @@ BENCHMARK(BM_GazetteerLoad)->Unit(benchmark::kMillisecond);
 std::vector<QString> keystrokes()
 {
     std::vector<QString> texts;
-    for (const QString name : {QStringLiteral("Lahore"), QStringLiteral("sao paulo"), QStringLiteral("Karachi"),
+    for (const QString &name : {QStringLiteral("Lahore"), QStringLiteral("sao paulo"), QStringLiteral("Karachi"),
                                QStringLiteral("London, ca"), QStringLiteral("Springfield"), QStringLiteral("Pakistan"),
-                               QStringLiteral("Mainz"), QStringLiteral("Saint-Denis"), QStringLiteral("Zürich")})
+                               QStringLiteral("Mainz"), QStringLiteral("Saint-Denis"), QStringLiteral("Zürich"),
+                               // Alternate names, in Latin and Arabic script.
+                               QStringLiteral("München"), QStringLiteral("makkah"), QStringLiteral("Nashville"),
+                               QString::fromUtf8("مكة"), QString::fromUtf8("لاہور"), QString::fromUtf8("القاهرة")})
         for (qsizetype n = 1; n <= name.size(); ++n)
             texts.push_back(name.left(n));
     return texts;

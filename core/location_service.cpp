@@ -207,6 +207,11 @@ QCoro::Task<std::optional<QString>> LocationService::addressCityCountry(double l
     co_return result;
 }
 
+QString LocationService::positionLabel(double latitude, double longitude)
+{
+    return QString::number(latitude, 'f', 4) + u", "_s + QString::number(longitude, 'f', 4);
+}
+
 double LocationService::distanceBetween(double lat1, double lng1, double lat2, double lng2)
 {
     // Vincenty's inverse formula.

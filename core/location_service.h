@@ -53,6 +53,13 @@ public:
     // Requests run one at a time, in the order they were made.
     QCoro::Task<std::optional<QString>> addressCityCountry(double latitude, double longitude);
 
+    // What a screen shows for the place of a known position whose name is
+    // not known yet: a neutral placeholder, never "No Location".
+    static QString pendingPlaceText() { return QStringLiteral("\u2026"); }
+    // ... and once the geocoder has found no name for it: the position
+    // itself, "51.5074, -0.1278".
+    static QString positionLabel(double latitude, double longitude);
+
     static double distanceBetween(double lat1, double lng1, double lat2, double lng2);
     static double distanceToKaaba(double latitude, double longitude);
     // Initial great-circle bearing to the Kaaba, radians in [0, 2π).

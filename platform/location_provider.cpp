@@ -72,13 +72,14 @@ QCoro::Task<QList<Placemark>> DesktopLocationProvider::reverseGeocode(double lat
     // The nearest town of the offline gazetteer; a position farther than
     // this from every town has no place.
     constexpr double kMaxTownDistanceMetres = 300000;
-    // Loaded off the UI thread when it is first needed.
-    const Gazetteer &gazetteer = *co_await Gazetteer::whenLoaded();
+    // Loaded, and the town looked up, off the UI thread.
+    const std::optional<Gazetteer::Place> town =
+        co_await Gazetteer::nearestOffThread(latitude, longitude, kMaxTownDistanceMetres);
     QList<Placemark> marks;
-    if (gazetteer.isEmpty()) {
+    if (Gazetteer::shared().isEmpty()) {
         if (error)
             *error = QStringLiteral("no gazetteer loaded");
-    } else if (const auto town = gazetteer.nearest(latitude, longitude, kMaxTownDistanceMetres)) {
+    } else if (town) {
         // The gazetteer knows towns only: the street and area parts stay empty.
         Placemark mark;
         mark.locality = town->name;

@@ -187,7 +187,9 @@ Rectangle {
                 color: "#FFC6C6C8"
             }
             Accessible.role: Accessible.Button
-            Accessible.name: suggestion.mainText
+            // Named with its region and country: rows of one town's name differ.
+            Accessible.name: suggestion.secondaryText.length > 0
+                             ? suggestion.mainText + ", " + suggestion.secondaryText : suggestion.mainText
             Accessible.onPressAction: search.select(suggestion.index)
             MouseArea { anchors.fill: parent; onClicked: search.select(suggestion.index) }
         }
@@ -209,8 +211,9 @@ Rectangle {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: ScreenInsets.bottom + 8
         topPadding: 8
-        // The gazetteer's data is GeoNames', under CC BY 4.0.
-        text: search.offline ? "place names: GeoNames" : "powered by Google"
+        // The gazetteer's names are GeoNames' (CC BY 4.0); its towns' zones
+        // come from zone boundaries made of OpenStreetMap data (ODbL).
+        text: search.offline ? "place names: GeoNames · zones: © OpenStreetMap" : "powered by Google"
         font: AppFont.system(12)
         color: "#FF6C6C70"
     }

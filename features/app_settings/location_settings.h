@@ -11,3 +11,10 @@
 // locationChanged and settingsStored are announced and the home-screen
 // widget is told the address.
 QCoro::Task<void> saveManualLocation(PickedPlace place);
+
+// Whether the device's clock already keeps the place's time, so that the
+// prayer times of the place need no change of the device's zone: the
+// device's zone is the place's, or gives the same offsets as the place's
+// zone now and at the start of each month of the year ahead. For a place
+// known only by its offset now, that offset; without either, false.
+bool deviceClockKeepsPlaceTime(const PickedPlace &place);

@@ -108,6 +108,15 @@ bool PlaceSearchClient::isOffline()
 
 namespace {
 const QLatin1String kTownPrefix("town:");
+
+// What tells a town from others of its name: its first-level region (left
+// out where it is the town's own name, as for Berlin) and its country.
+QString townContext(const Gazetteer::Place &town)
+{
+    if (town.region.isEmpty() || Gazetteer::folded(town.region) == Gazetteer::folded(town.name))
+        return town.country;
+    return town.region + QStringLiteral(", ") + town.country;
+}
 } // namespace
 
 QList<PlacePrediction> PlaceSearchClient::offlineAutocomplete(const QString &query)
@@ -116,7 +125,7 @@ QList<PlacePrediction> PlaceSearchClient::offlineAutocomplete(const QString &que
     QList<PlacePrediction> list;
     for (const int index : gazetteer.search(query, kOfflineResults)) {
         const Gazetteer::Place town = gazetteer.place(index);
-        list << PlacePrediction{kTownPrefix + QString::number(index), town.name, town.country};
+        list << PlacePrediction{kTownPrefix + QString::number(index), town.name, townContext(town)};
     }
     return list;
 }
@@ -134,7 +143,8 @@ std::optional<PickedPlace> PlaceSearchClient::offlineDetails(const QString &plac
     PickedPlace place;
     place.latitude = town.latitude;
     place.longitude = town.longitude;
-    place.formattedAddress = town.name + QStringLiteral(", ") + town.country;
+    place.formattedAddress = town.name + QStringLiteral(", ") + townContext(town);
+    place.timeZone = town.timeZone;
     // The offset in force now at the town, as the service gives it.
     const QTimeZone zone(town.timeZone);
     if (zone.isValid())

@@ -22,6 +22,7 @@ public:
     double longitude = 0;
     QString formattedAddress;              // "" when the service gives none
     std::optional<int> utcOffsetMinutes;   // nothing when the service gives none
+    QByteArray timeZone;                   // IANA zone; the offline search's only
 
     bool operator==(const PickedPlace &) const = default;
 };
@@ -41,9 +42,9 @@ struct PlacePrediction
 // The base addresses are address settings (scheme included; build settings
 // that host --setting may replace); an empty one makes its interface fail
 // at once. With both empty (the default) the search runs on the offline
-// gazetteer instead: its towns as suggestions ("Lahore" above "Pakistan"),
-// and as details the town's position, "Lahore, Pakistan" and the offset
-// from UTC in force now in the town's zone. Neither addresses, headers nor
+// gazetteer instead: its towns as suggestions ("Lahore" above "Punjab,
+// Pakistan"), and as details the town's position, "Lahore, Punjab,
+// Pakistan", its zone and the offset from UTC in force now in that zone. Neither addresses, headers nor
 // the key are ever logged.
 class PlaceSearchClient
 {

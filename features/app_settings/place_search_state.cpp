@@ -1,4 +1,5 @@
 #include "place_search_state.h"
+#include "platform/desktop/gazetteer.h"
 #include "base/log_categories.h"
 
 #include "core/l10n.h"
@@ -69,6 +70,10 @@ void PlaceSearchState::start()
         return;
     m_started = true;
     initHeaders();
+    // Offline, the gazetteer's names are sorted on a worker while the page
+    // opens: the first keystroke finds them ready.
+    if (PlaceSearchClient::isOffline())
+        Gazetteer::prepareSearch();
 }
 
 void PlaceSearchState::initHeaders()

@@ -736,6 +736,10 @@ QCoro::Task<void> SettingsScreenState::manualPlace(QVariant value)
     setAddress(place->formattedAddress);
     reload();
     NotificationService::reschedulePrayerNotifications();
+    // Only a device whose clock does not keep the place's time is asked to
+    // change its zone.
+    if (deviceClockKeepsPlaceTime(*place))
+        co_return;
     emit alertRequested(trKey(QStringLiteral("Time Zone Update Required")),
                         trKey(QStringLiteral("For accurate prayer times, please check and update your device’s time "
                                              "zone according to your manual location.")),

@@ -51,7 +51,9 @@ QString QiblaMath::deviceAngleDegree(double trueHeading, double magneticHeading,
         return cFixed(0, e2) + degree;
     }
     const bool unsigned_ = (h >= 272 && h <= 360) || (h >= 0 && h <= 93);
-    return (unsigned_ ? QString() : QStringLiteral("-")) + cFixed(0, e) + degree;
+    const QString whole = cFixed(0, e);
+    // Straight at the Qibla reads "0°", never "-0°".
+    return (unsigned_ || whole == QLatin1String("0") ? QString() : QStringLiteral("-")) + whole + degree;
 }
 
 QString QiblaMath::distanceText(const QString &address, double metres)

@@ -35,7 +35,7 @@ void QiblaState::start()
     LocationService::instance().startUpdating(); // not awaited; failures are ignored
     Prefs::instance().setBool(u"IsQuibla"_s, true);
     FirAnalytics::logEvent(u"quibla_page_visit"_s);
-    m_deviceAngle = L10n::instance().tr(u"your_device_angle_to_qibla"_s) + u": \u00B00"_s;
+    m_deviceAngle = L10n::instance().tr(u"your_device_angle_to_qibla"_s) + u": 0\u00B0"_s;
     emit changed();
     QTimer::singleShot(0, this, [this] { permissionStep(); });
 }
@@ -99,12 +99,18 @@ QCoro::Task<void> QiblaState::manageCurrentLocation()
     emit changed();
     if (m_heading)
         manageHeading(m_heading->first, m_heading->second);
+    // The distance depends on the position only: shown at once, with a
+    // neutral placeholder for the place's name until the geocoder answers.
     const double distance = LocationService::distanceToKaaba(at.latitude, at.longitude);
+    m_distance = QiblaMath::distanceText(LocationService::pendingPlaceText(), distance);
+    emit changed();
     const std::optional<QString> address = co_await FinderGeocoder::address(at.latitude, at.longitude);
     // Only the newest position's address is shown, and only while the screen is.
-    if (!self || !shown() || generation != m_positionGeneration || !address)
+    if (!self || !shown() || generation != m_positionGeneration)
         co_return;
-    m_distance = QiblaMath::distanceText(*address, distance);
+    m_distance = QiblaMath::distanceText(
+        address && !address->isEmpty() ? *address : LocationService::positionLabel(at.latitude, at.longitude),
+        distance);
     emit changed();
 }
 

@@ -134,11 +134,13 @@ void PrayerTimingsState::remainingTimeForNextPrayerForNextDay()
 QCoro::Task<void> PrayerTimingsState::updateAddress()
 {
     QPointer<PrayerTimingsState> self(this);
+    const quint64 turn = ++m_addressTurn; // an older request's answer comes too late
     const GeoPosition at = LocationService::instance().currentLocation();
     m_addressIsFallback = LocationService::instance().isKaabaFallback();
     if (m_addressIsFallback) {
         // No position yet: the times shown are Makkah's, and say so.
         m_address = L10n::instance().tr(QStringLiteral("Makkah"));
+        m_addressNamed = false;
         emit addressChanged();
         co_return;
     }
@@ -146,15 +148,23 @@ QCoro::Task<void> PrayerTimingsState::updateAddress()
         const QString manual = Prefs::instance().getString(QStringLiteral("ManualLocationAddress")).value_or(QString());
         if (!manual.isEmpty()) {
             m_address = L10n::instance().tr(manual);
+            m_addressNamed = true;
             emit addressChanged();
             co_return;
         }
     }
+    // The position is known (the times are its own): a neutral placeholder
+    // until the geocoder names it, the position itself if it names nothing.
+    if (!m_addressNamed) {
+        m_address = LocationService::pendingPlaceText();
+        emit addressChanged();
+    }
     const std::optional<QString> place =
         co_await LocationService::instance().addressCityCountry(at.latitude, at.longitude);
-    if (!self)
+    if (!self || turn != m_addressTurn)
         co_return;
-    m_address = L10n::instance().tr(place.value_or(QString()));
+    m_addressNamed = place && !place->isEmpty();
+    m_address = m_addressNamed ? L10n::instance().tr(*place) : LocationService::positionLabel(at.latitude, at.longitude);
     emit addressChanged();
 }
 

@@ -108,4 +108,6 @@ private:
     bool m_bannersDecoded = false;
     bool m_covered = false;
     bool m_addressIsFallback = false;
+    bool m_addressNamed = false; // m_address names the place
+    quint64 m_addressTurn = 0;   // the newest address request
 };

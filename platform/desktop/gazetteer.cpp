@@ -4,6 +4,8 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFuture>
+#include <QPromise>
 #include <QResource>
 #include <QThreadPool>
 #include <QtEndian>
@@ -11,6 +13,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <qcoro/qcorofuture.h>
 
 namespace {
 constexpr double kDegToRad = 0.017453292519943295;
@@ -95,14 +99,34 @@ QCoro::Task<const Gazetteer *> Gazetteer::whenLoaded()
     co_return &shared();
 }
 
+QCoro::Task<std::optional<Gazetteer::Place>> Gazetteer::nearestOffThread(double latitude, double longitude,
+                                                                           double maxDistanceMetres)
+{
+    const Gazetteer *gazetteer = co_await whenLoaded();
+    // Only reads of bytes that do not change, and the mutex-guarded log of
+    // bad parts: safe beside a search on the UI thread.
+    auto promise = std::make_shared<QPromise<std::optional<Place>>>();
+    QFuture<std::optional<Place>> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([=] {
+        promise->addResult(gazetteer->nearest(latitude, longitude, maxDistanceMetres));
+        promise->finish();
+    });
+    co_return co_await future;
+}
+
 void Gazetteer::clear()
 {
-    m_search.reset();
+    {
+        const QMutexLocker lock(&m_searchMutex);
+        m_search.reset();
+    }
     m_owned.clear();
     m_towns = 0;
     m_data = nullptr;
-    m_recordOf = m_rowStart = m_gridBegin = m_gridEnd = 0;
+    m_recordOf = m_rowStart = m_gridBegin = m_gridEnd = m_namesBegin = m_namesEnd = 0;
     m_zones.clear();
+    m_regions.clear();
     m_countryCodes.clear();
     m_countryNames.clear();
     const QMutexLocker lock(&m_reportedMutex);
@@ -174,11 +198,12 @@ bool Gazetteer::attach(const char *data, qsizetype size, QString *why)
     const quint64 towns = u32At(data + 8);
     const quint32 countries = u32At(data + 12);
     const quint32 zones = u32At(data + 16);
-    const std::array<quint64, kSectionCount> expected = {0, 0, 4 * towns, 4 * quint64(kRows + 1), 0};
+    const quint32 regions = u32At(data + 20);
+    const std::array<quint64, kSectionCount> expected = {0, 0, 4 * towns, 4 * quint64(kRows + 1), 0, 0, 0};
     std::array<QByteArrayView, kSectionCount> sections;
     for (int s = 0; s < kSectionCount; ++s) {
-        const quint64 offset = u32At(data + 20 + 8 * s);
-        const quint64 bytes = u32At(data + 24 + 8 * s);
+        const quint64 offset = u32At(data + kSectionTable + 8 * s);
+        const quint64 bytes = u32At(data + kSectionTable + 4 + 8 * s);
         if (offset + bytes > quint64(size)) {
             *why = QStringLiteral("truncated");
             return false;
@@ -194,7 +219,7 @@ bool Gazetteer::attach(const char *data, qsizetype size, QString *why)
         return false;
     }
 
-    // The two small tables are read once.
+    // The three small tables are read once.
     const auto table = [&](Section s, quint32 count, int codeBytes, const char *name) {
         const QByteArrayView bytes = sections[size_t(s)];
         qsizetype pos = 0;
@@ -211,17 +236,21 @@ bool Gazetteer::attach(const char *data, qsizetype size, QString *why)
             if (s == Countries) {
                 m_countryCodes << QString::fromLatin1(code);
                 m_countryNames << QString::fromUtf8(text);
+            } else if (s == Regions) {
+                m_regions << QString::fromUtf8(text);
             } else {
                 m_zones << text.toByteArray();
             }
         }
-        if (pos != bytes.size() || (s == Countries ? m_countryCodes.size() : m_zones.size()) != qsizetype(count)) {
+        const qsizetype read = s == Countries ? m_countryCodes.size() : s == Regions ? m_regions.size() : m_zones.size();
+        if (pos != bytes.size() || read != qsizetype(count)) {
             *why = QStringLiteral("bad %1 table").arg(QLatin1String(name));
             return false;
         }
         return true;
     };
-    if (!table(Countries, countries, 2, "country") || !table(Zones, zones, 0, "zone"))
+    if (!table(Countries, countries, 2, "country") || !table(Zones, zones, 0, "zone")
+        || !table(Regions, regions, 0, "region"))
         return false;
 
     m_data = data;
@@ -229,6 +258,8 @@ bool Gazetteer::attach(const char *data, qsizetype size, QString *why)
     m_rowStart = sections[RowStart].data() - data;
     m_gridBegin = sections[Grid].data() - data;
     m_gridEnd = m_gridBegin + sections[Grid].size();
+    m_namesBegin = sections[Names].data() - data;
+    m_namesEnd = m_namesBegin + sections[Names].size();
     m_towns = int(towns);
     return true;
 }
@@ -237,12 +268,15 @@ void Gazetteer::reportBad(BadPart part, qint64 number) const
 {
     {
         const QMutexLocker lock(&m_reportedMutex);
-        const qint64 key = number * 3 + int(part);
+        const qint64 key = number * 4 + int(part);
         if (m_reported.contains(key))
             return;
         m_reported.insert(key);
     }
-    const char *what = part == BadPart::Town ? "town record" : part == BadPart::Cell ? "grid cell" : "grid entry";
+    const char *what = part == BadPart::Town ? "town record"
+        : part == BadPart::Cell              ? "grid cell"
+        : part == BadPart::Entry             ? "grid entry"
+                                             : "names of town";
     qCWarning(lcPlaces).noquote() << "Gazetteer: bad" << what << number << "skipped";
 }
 
@@ -253,7 +287,8 @@ bool Gazetteer::recordOk(const GazetteerIndex::Record &r, qsizetype offset) cons
         reportBad(BadPart::Entry, offset);
         return false;
     }
-    if (r.country < m_countryCodes.size() && r.zone < m_zones.size() && validLatitude(r.latitude)
+    if (r.country < m_countryCodes.size() && r.zone < m_zones.size()
+        && (r.region == kNoRegion || r.region < m_regions.size()) && validLatitude(r.latitude)
         && validLongitude(r.longitude))
         return true;
     reportBad(BadPart::Town, r.town);
@@ -277,12 +312,26 @@ bool Gazetteer::record(int i, GazetteerIndex::Record *r) const
 // was found good, and the bytes do not change.
 quint32 Gazetteer::populationOf(int i) const
 {
-    return GazetteerIndex::u32At(at(GazetteerIndex::u32At(at(m_recordOf + 4 * qsizetype(i))) + 16));
+    using namespace GazetteerIndex;
+    return u32At(at(u32At(at(m_recordOf + 4 * qsizetype(i))) + kPopulationAt));
 }
 
 quint16 Gazetteer::countryOf(int i) const
 {
-    return GazetteerIndex::u16At(at(GazetteerIndex::u32At(at(m_recordOf + 4 * qsizetype(i))) + 12));
+    using namespace GazetteerIndex;
+    return u16At(at(u32At(at(m_recordOf + 4 * qsizetype(i))) + kCountryAt));
+}
+
+bool Gazetteer::sameRow(int a, int b) const
+{
+    using namespace GazetteerIndex;
+    const char *ra = at(u32At(at(m_recordOf + 4 * qsizetype(a))));
+    const char *rb = at(u32At(at(m_recordOf + 4 * qsizetype(b))));
+    // Country, zone and region, then the name's length and bytes: the
+    // zone may differ, the rest may not.
+    return std::memcmp(ra + 12, rb + 12, 2) == 0 && std::memcmp(ra + 16, rb + 16, 2) == 0
+        && ra[kRecordHead - 1] == rb[kRecordHead - 1]
+        && std::memcmp(ra + kRecordHead, rb + kRecordHead, size_t(quint8(ra[kRecordHead - 1]))) == 0;
 }
 
 Gazetteer::Place Gazetteer::placeOf(const GazetteerIndex::Record &r, double fromLatitude,
@@ -293,6 +342,8 @@ Gazetteer::Place Gazetteer::placeOf(const GazetteerIndex::Record &r, double from
     p.name = QString::fromUtf8(r.name, r.nameLength);
     p.countryCode = m_countryCodes.at(r.country);
     p.country = m_countryNames.at(r.country);
+    if (r.region != kNoRegion)
+        p.region = m_regions.at(r.region);
     p.latitude = degrees(r.latitude);
     p.longitude = degrees(r.longitude);
     p.population = r.population;
@@ -430,75 +481,58 @@ QString Gazetteer::countryName(const QString &code) const
 
 // ---- search by name ------------------------------------------------------
 
-QString Gazetteer::folded(const QString &text)
+void Gazetteer::prepareSearch()
 {
-    const QString decomposed = text.normalized(QString::NormalizationForm_KD);
-    QString out;
-    out.reserve(decomposed.size());
-    bool blank = true; // no blank at the start
-    for (const QChar c : decomposed) {
-        const QChar::Category category = c.category();
-        if (category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
-            || category == QChar::Mark_Enclosing)
-            continue;
-        // Letters that carry their stroke in the letter itself.
-        QString letter;
-        switch (c.unicode()) {
-        case 0x00DF: letter = QStringLiteral("ss"); break; // ß
-        case 0x00E6: case 0x00C6: letter = QStringLiteral("ae"); break;
-        case 0x0153: case 0x0152: letter = QStringLiteral("oe"); break;
-        case 0x00F8: case 0x00D8: letter = QStringLiteral("o"); break;
-        case 0x0142: case 0x0141: letter = QStringLiteral("l"); break;
-        case 0x0111: case 0x0110: case 0x00F0: case 0x00D0: letter = QStringLiteral("d"); break;
-        case 0x0127: case 0x0126: letter = QStringLiteral("h"); break;
-        case 0x0131: letter = QStringLiteral("i"); break;
-        case 0x00FE: case 0x00DE: letter = QStringLiteral("th"); break;
-        default: break;
-        }
-        if (!letter.isEmpty()) {
-            out += letter;
-            blank = false;
-        } else if (c.isLetterOrNumber()) {
-            out += c.toCaseFolded();
-            blank = false;
-        } else if (c == QLatin1Char('\'') || c.unicode() == 0x2019 || c.unicode() == 0x02BC
-                   || c == QLatin1Char('`') || c.unicode() == 0x2018) {
-            continue; // "Ma'an" and "Maan" alike
-        } else if (!blank) {
-            out += QLatin1Char(' ');
-            blank = true;
-        }
-    }
-    if (out.endsWith(QLatin1Char(' ')))
-        out.chop(1);
-    return out;
+    QThreadPool::globalInstance()->start([] { shared().searchIndex(); });
 }
 
 const Gazetteer::SearchIndex &Gazetteer::searchIndex() const
 {
+    const QMutexLocker lock(&m_searchMutex);
     if (m_search)
         return *m_search;
     auto index = std::make_unique<SearchIndex>();
     const int towns = size();
     index->keys.reserve(size_t(towns) * 2);
-    // Towns whose record does not hold together are left out.
+    // Towns whose record does not hold together are left out, and so are
+    // the names from the first town whose names do not hold together on
+    // (the section is read in order).
     std::vector<bool> usable(size_t(towns), false);
     std::vector<quint16> countryOfTown(size_t(towns), 0);
+    qsizetype pos = m_namesBegin;
+    bool namesOk = true;
     for (int i = 0; i < towns; ++i) {
         GazetteerIndex::Record r;
-        if (!record(i, &r))
+        const bool good = record(i, &r);
+        if (good) {
+            usable[size_t(i)] = true;
+            countryOfTown[size_t(i)] = r.country;
+        }
+        if (!namesOk)
             continue;
-        usable[size_t(i)] = true;
-        countryOfTown[size_t(i)] = r.country;
-        const QByteArray key = folded(QString::fromUtf8(r.name, r.nameLength)).toUtf8();
-        const quint32 offset = quint32(index->keyText.size());
-        const quint16 length = quint16(std::min<qsizetype>(key.size(), 0xffff));
-        index->keyText.append(key.constData(), length);
-        index->keys.push_back({offset, length, 0, quint32(i)});
-        // Every later word starts a key of its own, within the same text.
-        for (quint16 k = 1; k < length; ++k)
-            if (key.at(k - 1) == ' ')
-                index->keys.push_back({offset + k, quint16(length - k), 1, quint32(i)});
+        int count = pos < m_namesEnd ? quint8(*at(pos++)) : -1;
+        for (int n = 0; n < count; ++n) {
+            if (pos >= m_namesEnd || m_namesEnd - pos - 1 < quint8(*at(pos))) {
+                count = -1;
+                break;
+            }
+            const quint16 length = quint8(*at(pos));
+            const char *key = at(pos + 1);
+            pos += 1 + length;
+            if (!good || length == 0)
+                continue;
+            const quint32 offset = quint32(index->keyText.size());
+            index->keyText.append(key, length);
+            index->keys.push_back({offset, length, 0, quint32(i)});
+            // Every later word starts a key of its own, within the same text.
+            for (quint16 k = 1; k < length; ++k)
+                if (key[k - 1] == ' ')
+                    index->keys.push_back({offset + k, quint16(length - k), 1, quint32(i)});
+        }
+        if (count < 0) {
+            namesOk = false;
+            reportBad(BadPart::Names, i);
+        }
     }
     const char *text = index->keyText.constData();
     std::sort(index->keys.begin(), index->keys.end(), [text](const SearchKey &a, const SearchKey &b) {
@@ -539,6 +573,7 @@ QList<int> Gazetteer::search(const QString &query, int limit) const
     {
         int tier;
         quint32 town;
+        quint32 people = 0; // read once, for the ordering
     };
     std::vector<Hit> hits;
     // Towns whose folded name (or a later word of it) starts with the name
@@ -590,7 +625,8 @@ QList<int> Gazetteer::search(const QString &query, int limit) const
         }
     }
 
-    // Each town once, with its best tier; then tier and people order.
+    // Each town once, with its best tier (a town found by its name and by
+    // an alternate name, or by two words); then tier and people order.
     std::vector<quint8> best(size_t(m_towns), quint8(0xff));
     std::vector<Hit> unique;
     unique.reserve(hits.size());
@@ -600,24 +636,30 @@ QList<int> Gazetteer::search(const QString &query, int limit) const
             unique.push_back(hit);
         tier = std::min(tier, quint8(hit.tier));
     }
-    for (Hit &hit : unique)
+    for (Hit &hit : unique) {
         hit.tier = best[hit.town];
+        hit.people = populationOf(int(hit.town));
+    }
     hits.swap(unique);
-    const auto better = [&](const Hit &a, const Hit &b) {
+    const auto better = [](const Hit &a, const Hit &b) {
         if (a.tier != b.tier)
             return a.tier < b.tier;
-        const quint32 peopleA = populationOf(int(a.town));
-        const quint32 peopleB = populationOf(int(b.town));
-        if (peopleA != peopleB)
-            return peopleA > peopleB;
+        if (a.people != b.people)
+            return a.people > b.people;
         return a.town < b.town;
     };
-    const size_t count = std::min(hits.size(), size_t(limit));
-    std::partial_sort(hits.begin(), hits.begin() + qsizetype(count), hits.end(), better);
+    // Best first, each row that reads like one before it left out, until
+    // the limit: a heap yields the hits in order without sorting them all.
+    const auto worse = [&](const Hit &a, const Hit &b) { return better(b, a); };
+    std::make_heap(hits.begin(), hits.end(), worse);
     QList<int> out;
-    out.reserve(qsizetype(count));
-    for (size_t k = 0; k < count; ++k)
-        out << int(hits[k].town);
+    out.reserve(std::min(qsizetype(hits.size()), qsizetype(limit)));
+    for (auto end = hits.end(); end != hits.begin() && out.size() < limit; --end) {
+        std::pop_heap(hits.begin(), end, worse);
+        const int town = int((end - 1)->town);
+        if (std::none_of(out.begin(), out.end(), [&](int shown) { return sameRow(shown, town); }))
+            out << town;
+    }
     return out;
 }
 

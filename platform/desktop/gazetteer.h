@@ -15,7 +15,8 @@
 #include <vector>
 
 // The offline gazetteer of the desktop build: GeoNames towns of 1000+
-// people with their country, population and time zone
+// people with their first-level region, country, population, time zone and
+// alternate names
 // (assets/geo/cities.bin, made by scripts/build_gazetteer.mjs); the nearest
 // town to a position by great-circle distance, found through a grid of
 // 1-degree cells; and towns by the start of their name.
@@ -33,6 +34,7 @@ public:
         QString name;
         QString countryCode; // ISO 3166-1 alpha-2 (XK for Kosovo)
         QString country;     // English name
+        QString region;      // first-level region's English name; may be empty
         double latitude = 0;
         double longitude = 0;
         double distanceMetres = 0; // from the asked position
@@ -50,6 +52,18 @@ public:
     // caller) while the UI thread goes on, and the call resumes when the
     // load has ended. Nothing loads it before a place is first asked for.
     static QCoro::Task<const Gazetteer *> whenLoaded();
+
+    // The nearest town as nearest() gives it, looked up in the shared
+    // gazetteer on a worker thread (loaded there first when it is not yet):
+    // the calling (UI) thread goes on meanwhile.
+    static QCoro::Task<std::optional<Place>> nearestOffThread(double latitude, double longitude,
+                                                              double maxDistanceMetres);
+
+    // Sorts the shared gazetteer's names for the search on a worker thread
+    // (loading it first when it is not yet), so that the first keystroke
+    // does not wait for it on the UI thread; a search meanwhile waits for
+    // that sort rather than doing it again.
+    static void prepareSearch();
 
     // Replaces the contents with the file's: an index (read in place when
     // it is an uncompressed resource) or a towns file (turned into an index
@@ -73,19 +87,22 @@ public:
     QString countryName(const QString &code) const;
 
     // Towns whose name starts with the query, best first, at most limit of
-    // them. Letters match without regard to case and accents ("sao" finds
-    // São Paulo) and a word inside a name matches too ("paulo"). After a
+    // them. A town's alternate names count as its name ("Munich", "München",
+    // "Makkah", "مكة", "لاہور"). Letters match without regard to case,
+    // accents and the Arabic script's letter variants ("sao" finds São
+    // Paulo) and a word inside a name matches too ("paulo"). After a
     // comma, or after the words of a name, the rest narrows the towns to
     // countries whose name or code starts with it ("lahore, pak", "lahore
     // pakistan"); a query that starts a country's name also gives that
     // country's largest towns. Order: the whole name equal to the query,
     // then the name starting with it, then a word of it, then the country
-    // alone; within each, more people first. The first search builds an
-    // index of the names (some tens of milliseconds).
+    // alone; within each, more people first. A town whose name, region
+    // and country are those of a town before it is left out: no two rows
+    // read alike. The first search sorts the names, folded when the index
+    // was made (some tens of milliseconds).
     QList<int> search(const QString &query, int limit = 10) const;
-    // The text a search compares: case folded, accents and marks taken
-    // off, punctuation a blank, blanks collapsed and trimmed.
-    static QString folded(const QString &text);
+    // The text a search compares (GazetteerIndex::folded).
+    static QString folded(const QString &text) { return GazetteerIndex::folded(text); }
 
     // Great-circle distance on the mean Earth sphere (6371008.8 m).
     static double greatCircleMetres(double lat1, double lng1, double lat2, double lng2);
@@ -124,8 +141,10 @@ private:
     // Fields of a town whose record was found good.
     quint32 populationOf(int i) const;
     quint16 countryOf(int i) const;
+    // Whether two such towns read alike: name, region and country.
+    bool sameRow(int a, int b) const;
     // Logs a bad part of the index, once per part.
-    enum class BadPart { Town, Cell, Entry };
+    enum class BadPart { Town, Cell, Entry, Names };
     void reportBad(BadPart part, qint64 number) const;
 
     QByteArray m_owned; // the index when it is not read in place
@@ -135,9 +154,13 @@ private:
     qsizetype m_rowStart = 0;
     qsizetype m_gridBegin = 0;
     qsizetype m_gridEnd = 0;
+    qsizetype m_namesBegin = 0;
+    qsizetype m_namesEnd = 0;
     QList<QByteArray> m_zones;
+    QStringList m_regions;
     QStringList m_countryCodes;
     QStringList m_countryNames;
+    mutable QMutex m_searchMutex; // guards the making of m_search
     mutable std::unique_ptr<SearchIndex> m_search;
     mutable QMutex m_reportedMutex;
     mutable QSet<qint64> m_reported;

@@ -1,5 +1,6 @@
 #include "gazetteer_index.h"
 
+#include <QList>
 #include <array>
 #include <vector>
 
@@ -67,6 +68,58 @@ void putU16(QByteArray &out, quint16 value)
 }
 } // namespace
 
+QString folded(const QString &text)
+{
+    const QString decomposed = text.normalized(QString::NormalizationForm_KD);
+    QString out;
+    out.reserve(decomposed.size());
+    bool blank = true; // no blank at the start
+    for (const QChar c : decomposed) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
+            || category == QChar::Mark_Enclosing || category == QChar::Other_Format)
+            continue; // accents, harakat, the hamza of أ إ ؤ ئ, joiners
+        // Letters that carry their stroke in the letter itself, and the
+        // Arabic script's variants of one letter.
+        const char16_t *letter = nullptr;
+        switch (c.unicode()) {
+        case 0x00DF: letter = u"ss"; break; // ß
+        case 0x00E6: case 0x00C6: letter = u"ae"; break;
+        case 0x0153: case 0x0152: letter = u"oe"; break;
+        case 0x00F8: case 0x00D8: letter = u"o"; break;
+        case 0x0142: case 0x0141: letter = u"l"; break;
+        case 0x0111: case 0x0110: case 0x00F0: case 0x00D0: letter = u"d"; break;
+        case 0x0127: case 0x0126: letter = u"h"; break;
+        case 0x0131: letter = u"i"; break;
+        case 0x00FE: case 0x00DE: letter = u"th"; break;
+        case 0x0671: letter = u"\u0627"; break; // ٱ as ا
+        case 0x0649: case 0x06CC: case 0x06D2: case 0x06D0: letter = u"\u064A"; break; // ى ی ے ې as ي
+        case 0x06A9: case 0x06AA: letter = u"\u0643"; break; // ک ڪ as ك
+        case 0x0629: case 0x06C1: case 0x06BE: case 0x06C3: case 0x06D5: letter = u"\u0647"; break; // ة ہ ھ ۃ ە as ه
+        case 0x0621: case 0x0640: case 0x0674: letter = u""; break; // lone hamza, tatweel
+        default: break;
+        }
+        if (letter) {
+            if (*letter) {
+                out += QString::fromUtf16(letter);
+                blank = false;
+            }
+        } else if (c.isLetterOrNumber()) {
+            out += c.toCaseFolded();
+            blank = false;
+        } else if (c == QLatin1Char('\'') || c.unicode() == 0x2019 || c.unicode() == 0x02BC
+                   || c == QLatin1Char('`') || c.unicode() == 0x2018) {
+            continue; // "Ma'an" and "Maan" alike
+        } else if (!blank) {
+            out += QLatin1Char(' ');
+            blank = true;
+        }
+    }
+    if (out.endsWith(QLatin1Char(' ')))
+        out.chop(1);
+    return out;
+}
+
 QByteArray fromTowns(const QByteArray &data, QString *error)
 {
     const auto fail = [&](const QString &why) {
@@ -78,10 +131,10 @@ QByteArray fromTowns(const QByteArray &data, QString *error)
     const char *magic = in.take(4);
     if (!magic || QByteArray(magic, 4) != "SGAZ")
         return fail(QStringLiteral("not a gazetteer file"));
-    if (const quint32 version = in.u32(); version != 2)
+    if (const quint32 version = in.u32(); version != 3)
         return fail(QStringLiteral("unknown version %1").arg(version));
 
-    // The country and zone tables are copied as they are.
+    // The country, region and zone tables are copied as they are.
     const qsizetype countriesAt = in.pos() + 4;
     const quint32 countries = in.u32();
     for (quint32 i = 0; in.ok() && i < countries; ++i) {
@@ -89,35 +142,63 @@ QByteArray fromTowns(const QByteArray &data, QString *error)
         in.take(in.u8());
     }
     const qsizetype countriesEnd = in.pos();
+    const quint32 regions = in.u32();
+    const qsizetype regionsAt = in.pos();
+    for (quint32 i = 0; in.ok() && i < regions; ++i)
+        in.take(in.u8());
+    const qsizetype regionsEnd = in.pos();
     const quint32 zones = in.u32();
     const qsizetype zonesAt = in.pos();
     for (quint32 i = 0; in.ok() && i < zones; ++i)
         in.take(in.u8());
     const qsizetype zonesEnd = in.pos();
 
-    constexpr int kMinTown = 17;
+    constexpr int kMinTown = 20;
     const quint32 towns = in.u32();
-    // Every town takes at least 17 bytes: refuse a count the file cannot hold.
+    // Every town takes at least 20 bytes: refuse a count the file cannot hold.
     if (!in.ok() || towns > quint32((data.size() - in.pos()) / kMinTown))
         return fail(QStringLiteral("truncated"));
     std::vector<qint32> lat(towns), lng(towns);
-    std::vector<quint16> country(towns), zone(towns);
+    std::vector<quint16> country(towns), zone(towns), region(towns);
     std::vector<quint32> population(towns);
     std::vector<QByteArray> names(towns);
+    QByteArray folds; // the Names section
     for (quint32 i = 0; i < towns; ++i) {
         lat[i] = in.i32();
         lng[i] = in.i32();
         country[i] = in.u16();
         zone[i] = in.u16();
+        region[i] = in.u16();
         population[i] = in.u32();
         const quint8 len = in.u8();
         const char *name = in.take(len);
         if (!name)
             return fail(QStringLiteral("truncated"));
-        if (country[i] >= countries || zone[i] >= zones || !validLatitude(lat[i]) || !validLongitude(lng[i]))
+        if (country[i] >= countries || zone[i] >= zones || (region[i] != kNoRegion && region[i] >= regions)
+            || !validLatitude(lat[i]) || !validLongitude(lng[i]))
             return fail(QStringLiteral("bad town record %1").arg(i));
         names[i] = QByteArray(name, len);
+        // The town's name and alternate names as the search compares them,
+        // each fold once.
+        QList<QByteArray> keys{folded(QString::fromUtf8(names[i])).toUtf8().left(255)};
+        const quint8 alternates = in.u8();
+        for (quint8 k = 0; k < alternates; ++k) {
+            const quint8 altLength = in.u8();
+            const char *alternate = in.take(altLength);
+            if (!alternate)
+                return fail(QStringLiteral("truncated"));
+            const QByteArray key = folded(QString::fromUtf8(alternate, altLength)).toUtf8();
+            if (!key.isEmpty() && key.size() <= 255 && !keys.contains(key))
+                keys << key;
+        }
+        folds.append(char(keys.size()));
+        for (const QByteArray &key : keys) {
+            folds.append(char(key.size()));
+            folds.append(key);
+        }
     }
+    if (!in.ok())
+        return fail(QStringLiteral("truncated"));
     if (!in.atEnd())
         return fail(QStringLiteral("unexpected data after the last town"));
 
@@ -141,6 +222,7 @@ QByteArray fromTowns(const QByteArray &data, QString *error)
     section(RowStart, [&] { out.append(4 * (kRows + 1), '\0'); });
     section(Countries, [&] { out.append(data.constData() + countriesAt, countriesEnd - countriesAt); });
     section(Zones, [&] { out.append(data.constData() + zonesAt, zonesEnd - zonesAt); });
+    section(Regions, [&] { out.append(data.constData() + regionsAt, regionsEnd - regionsAt); });
     section(RecordOf, [&] { out.append(qsizetype(4) * towns, '\0'); });
     std::vector<quint32> recordOf(towns);
     std::vector<quint32> rowStart(kRows + 1);
@@ -158,6 +240,7 @@ QByteArray fromTowns(const QByteArray &data, QString *error)
                     putU32(out, quint32(lng[i]));
                     putU16(out, country[i]);
                     putU16(out, zone[i]);
+                    putU16(out, region[i]);
                     putU32(out, population[i]);
                     out.append(char(names[i].size()));
                     out.append(names[i]);
@@ -167,6 +250,7 @@ QByteArray fromTowns(const QByteArray &data, QString *error)
         }
         rowStart[kRows] = quint32(out.size());
     });
+    section(Names, [&] { out.append(folds); });
     for (quint32 i = 0; i < towns; ++i)
         qToLittleEndian(recordOf[i], out.data() + table[2 * RecordOf] + 4 * i);
     for (int row = 0; row <= kRows; ++row)
@@ -178,8 +262,9 @@ QByteArray fromTowns(const QByteArray &data, QString *error)
     qToLittleEndian(towns, header + 8);
     qToLittleEndian(countries, header + 12);
     qToLittleEndian(zones, header + 16);
+    qToLittleEndian(regions, header + 20);
     for (int k = 0; k < 2 * kSectionCount; ++k)
-        qToLittleEndian(table[size_t(k)], header + 20 + 4 * k);
+        qToLittleEndian(table[size_t(k)], header + kSectionTable + 4 * k);
     return out;
 }
 } // namespace GazetteerIndex

@@ -12,12 +12,15 @@
 // time, into a ready grid of 1-degree cells whose rows hold the towns'
 // whole records, so that naming a place reads one stretch of the file
 // around its latitude (the kernel may map a whole large folio of a
-// library's file on a fault: what is read together must lie together).
+// library's file on a fault: what is read together must lie together),
+// and into the towns' names as the search compares them, folded once here.
 // All numbers little-endian; no alignment is assumed. In the file the
 // sections follow the header in the order RowStart, Countries, Zones,
-// RecordOf, Grid: what loading and naming a place read lies together.
+// Regions, RecordOf, Grid, Names: what loading and naming a place read lies
+// together, and what only the search reads comes last.
 //
-//   "SGZI", u32 version (2), u32 towns, u32 countries, u32 zones
+//   "SGZI", u32 version (3), u32 towns, u32 countries, u32 zones,
+//   u32 regions
 //   kSectionCount pairs of u32 (offset from the start, size in bytes):
 //   Countries  per country: 2 bytes ISO code, u8 length, UTF-8 English name
 //   Zones      per zone: u8 length, IANA zone identifier
@@ -29,19 +32,27 @@
 //              block's start: cell c's records lie in [start[c],
 //              start[c + 1]); then the records, by cell and within a cell
 //              by town. A record: u32 town, i32 latitude and i32 longitude
-//              in 1e-5 degrees, u16 country index, u16 zone index, u32
-//              population, u8 length, UTF-8 name
+//              in 1e-5 degrees, u16 country index, u16 zone index, u16
+//              region index (kNoRegion: none), u32 population, u8 length,
+//              UTF-8 name
+//   Regions    per first-level region: u8 length, UTF-8 English name
+//   Names      per town, in town order: u8 count, then per name: u8 length,
+//              the name folded (folded()) in UTF-8; the town's own name
+//              first, then its alternate names, none folded alike twice
 namespace GazetteerIndex {
 inline constexpr char kMagic[] = "SGZI";
-inline constexpr quint32 kVersion = 2;
+inline constexpr quint32 kVersion = 3;
 inline constexpr int kRows = 180;
 inline constexpr int kCols = 360;
 inline constexpr int kCells = kRows * kCols;
-inline constexpr int kRecordHead = 21; // a record before its name's bytes
+inline constexpr int kRecordHead = 23; // a record before its name's bytes
+inline constexpr quint16 kNoRegion = 0xffff;
 inline constexpr int kRowHead = 4 * (kCols + 1);
 
-enum Section { Countries, Zones, RecordOf, RowStart, Grid, kSectionCount };
-inline constexpr int kHeaderSize = 20 + kSectionCount * 8;
+enum Section { Countries, Zones, RecordOf, RowStart, Grid, Regions, Names, kSectionCount };
+// Where the pairs of a section's offset and size start.
+inline constexpr int kSectionTable = 24;
+inline constexpr int kHeaderSize = kSectionTable + kSectionCount * 8;
 
 // One town's record, as stored.
 struct Record
@@ -51,6 +62,7 @@ struct Record
     qint32 longitude = 0;
     quint16 country = 0;
     quint16 zone = 0;
+    quint16 region = kNoRegion;
     quint32 population = 0;
     quint8 nameLength = 0;
     const char *name = nullptr;
@@ -83,13 +95,25 @@ inline bool readRecord(const char *p, const char *limit, Record *r)
     r->longitude = i32At(p + 8);
     r->country = u16At(p + 12);
     r->zone = u16At(p + 14);
-    r->population = u32At(p + 16);
-    r->nameLength = quint8(p[20]);
+    r->region = u16At(p + 16);
+    r->population = u32At(p + 18);
+    r->nameLength = quint8(p[22]);
     r->name = p + kRecordHead;
     return limit - p >= r->size();
 }
 
-// The towns file ("SGAZ" version 2) as an index; on a bad file nothing,
+// Offsets of a record's fields.
+inline constexpr int kPopulationAt = 18;
+inline constexpr int kCountryAt = 12;
+
+// The text a search compares: case folded, accents and marks taken off,
+// the Arabic script's variant letters as one (ی ى ے as ي, ک as ك, ہ ھ ة ۃ
+// as ه, hamza forms as their bearer letter, a lone hamza and the tatweel
+// left out), apostrophes and joiners left out, other punctuation a blank,
+// blanks collapsed and trimmed.
+QString folded(const QString &text);
+
+// The towns file ("SGAZ" version 3) as an index; on a bad file nothing,
 // and the error says why.
 QByteArray fromTowns(const QByteArray &towns, QString *error);
 } // namespace GazetteerIndex

@@ -494,6 +494,9 @@ Rectangle {
         objectName: "locationAlert"
         shown: dash.locationAlertShown
         veil: "#66000000"
+        // The keyboard's Back (Escape, Alt+Left, Backspace) and a tap
+        // outside answer it as its Cancel does, as every dialog's do.
+        onOutsideTapped: dash.closeLocationAlert(false)
         AlertBox {
             anchors.centerIn: parent
             title: "Sumavel"

@@ -1,5 +1,6 @@
 #include "dashboard_state.h"
 #include "base/log_categories.h"
+#include "base/signal_wait.h"
 #include "promo_image_cache.h"
 #include "promo_popup_state.h"
 #include "features/app_settings/app_update_manager.h"
@@ -88,6 +89,7 @@ void DashboardState::start()
     connect(&Prefs::instance(), &Prefs::themeColorChanged, this, &DashboardState::artChanged);
     comparePrayer();
     startRamadanCountDown();
+    showKnownQibla();
     updateLocationLabel();
     // After the Ramadan countdown's listener: the campaign image and the card.
     connect(&RemoteConfigService::refreshRamadanDate(), &CounterNotifier::changed, this,
@@ -129,10 +131,37 @@ bool DashboardState::mounted() const
     return m_screen && m_screen->window();
 }
 
-void DashboardState::askLocationThenTheme()
+namespace {
+// The location alert is asked for once per launch: not again when the
+// dashboard is made anew (after a change of language, say).
+bool g_locationAskedThisLaunch = false;
+} // namespace
+
+void DashboardState::_forgetLocationAsked()
 {
-    handleAuthorizationStatus();
-    if (m_screen)
+    g_locationAskedThisLaunch = false;
+}
+
+QCoro::Task<void> DashboardState::askLocationThenTheme()
+{
+    QPointer<DashboardState> self(this);
+    // A manual place needs no access to the device's position.
+    if (!g_locationAskedThisLaunch && isAutoLocation()) {
+        g_locationAskedThisLaunch = true;
+        co_await handleAuthorizationStatus();
+        // One sheet at a time: the theme sheet waits for the alert to close.
+        while (self && m_locationAlertShown) {
+            SignalWait<> closed(this, &DashboardState::locationAlertShownChanged, std::chrono::milliseconds(-1));
+            co_await closed;
+        }
+    } else if (isAutoLocation()) {
+        // Asked before in this launch: granted access is taken up again,
+        // without a second alert.
+        const LocationPermission permission = LocationProvider::instance().checkPermission();
+        if (permission == LocationPermission::Always || permission == LocationPermission::WhileInUse)
+            co_await onAuthorized();
+    }
+    if (self && m_screen && mounted())
         ThemeColorSheet::instance().showThemePopupIfNeeded(m_screen);
 }
 
@@ -560,36 +589,40 @@ void DashboardState::onLocationChanged()
 QCoro::Task<void> DashboardState::updateLocationLabel()
 {
     QPointer<DashboardState> self(this);
+    const quint64 turn = ++m_labelTurn;
     const GeoPosition at = LocationService::instance().currentLocation();
     if (LocationService::instance().isKaabaFallback()) {
         // No position yet: the times shown are Makkah's, and say so.
         m_locationLabel = L10n::instance().tr(QStringLiteral("Makkah"));
+        m_placeNamed = false;
         emit placeChanged();
         co_return;
     }
-    if (isAutoLocation()) {
-        const std::optional<QString> place =
-            co_await LocationService::instance().addressCityCountry(at.latitude, at.longitude);
-        if (!place)
-            co_return;
-        WidgetBridge::updateLocation(*place);
-        if (!self)
-            co_return;
-        m_locationLabel = *place;
+    // The position is known, and with it the times: until the geocoder
+    // names it, the stored address of a manual place, else a neutral
+    // placeholder (never "No Location"); a name shown before stays.
+    const bool automatic = isAutoLocation();
+    const QString address = automatic
+        ? QString()
+        : Prefs::instance().getString(QStringLiteral("ManualLocationAddress")).value_or(QString());
+    if (!m_placeNamed || !address.isEmpty()) {
+        m_locationLabel = address.isEmpty() ? LocationService::pendingPlaceText() : address;
+        m_placeNamed = !address.isEmpty();
         emit placeChanged();
-        co_return;
-    }
-    const QString address = Prefs::instance().getString(QStringLiteral("ManualLocationAddress")).value_or(QString());
-    if (address.isEmpty()) {
-        m_locationLabel = QStringLiteral("No Location");
-        emit placeChanged();
-        co_return;
     }
     const std::optional<QString> place =
         co_await LocationService::instance().addressCityCountry(at.latitude, at.longitude);
-    if (!self)
+    if (automatic && place)
+        WidgetBridge::updateLocation(*place);
+    if (!self || turn != m_labelTurn)
         co_return;
-    m_locationLabel = place && !place->isEmpty() ? *place : address;
+    if (place && !place->isEmpty()) {
+        m_locationLabel = *place;
+        m_placeNamed = true;
+    } else if (!m_placeNamed) {
+        // Nothing is named there: the position itself.
+        m_locationLabel = LocationService::positionLabel(at.latitude, at.longitude);
+    }
     emit placeChanged();
 }
 
@@ -629,19 +662,46 @@ QCoro::Task<void> DashboardState::onAuthorized()
     emit placeChanged();
 }
 
+namespace {
+QString distanceToKaabaText(const GeoPosition &at, const QString &place)
+{
+    const double km = LocationService::distanceToKaaba(at.latitude, at.longitude) / 1000.0;
+    return QStringLiteral("Your Distance to Kaaba ") + QString::number(km, 'f', 2) + QStringLiteral(" km \n") + place;
+}
+} // namespace
+
+void DashboardState::showKnownQibla()
+{
+    // Access granted and a position of the device known (a fix or the last
+    // one stored): the Qibla is shown from the start, not the call to
+    // enable location, while the fix and the place's name are on their way.
+    const LocationPermission permission = LocationProvider::instance().checkPermission();
+    if (permission != LocationPermission::Always && permission != LocationPermission::WhileInUse)
+        return;
+    if (!LocationService::instance().liveFix() && !LocationService::_read(QStringLiteral("UserLastLocation")))
+        return;
+    const GeoPosition at = LocationService::instance().deviceLocation();
+    m_qiblaBearing = LocationService::qiblaBearing(at.latitude, at.longitude);
+    m_qiblaText = distanceToKaabaText(at, LocationService::pendingPlaceText());
+}
+
 QCoro::Task<void> DashboardState::manageCurrentLocation()
 {
     QPointer<DashboardState> self(this);
+    const quint64 turn = ++m_qiblaTurn;
     const GeoPosition at = LocationService::instance().deviceLocation();
-    const double km = LocationService::distanceToKaaba(at.latitude, at.longitude) / 1000.0;
     m_qiblaBearing = LocationService::qiblaBearing(at.latitude, at.longitude);
+    const auto qiblaText = [at](const QString &place) { return distanceToKaabaText(at, place); };
+    // The bearing and distance depend on the position only: shown at once,
+    // with a placeholder for the place's name until the geocoder answers.
+    m_qiblaText = qiblaText(LocationService::pendingPlaceText());
     emit placeChanged();
     const std::optional<QString> place =
         co_await LocationService::instance().addressCityCountry(at.latitude, at.longitude);
-    if (!self || !place)
+    if (!self || turn != m_qiblaTurn)
         co_return;
-    m_qiblaText = QStringLiteral("Your Distance to Kaaba ") + QString::number(km, 'f', 2)
-                  + QStringLiteral(" km \n") + *place;
+    m_qiblaText = qiblaText(place && !place->isEmpty() ? *place
+                                                       : LocationService::positionLabel(at.latitude, at.longitude));
     emit placeChanged();
 }
 

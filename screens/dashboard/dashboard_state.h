@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/location_service.h"
 #include "features/prayer/next_prayer.h"
 #include "promo_popup_state.h"
 
@@ -186,6 +187,9 @@ public:
     bool locationAlertShown() const { return m_locationAlertShown; }
     // The alert's buttons: "Ok" opens the system settings, "Cancel" only closes.
     Q_INVOKABLE void closeLocationAlert(bool openSettings);
+    // The location alert is asked for once per launch (per process); tests
+    // that start a new "launch" forget that it was.
+    static void _forgetLocationAsked();
 
     // HomeScreenType, "1" when absent.
     QString homeScreenType() const;
@@ -285,6 +289,7 @@ public:
     QCoro::Task<void> handleAuthorizationStatus();
     QCoro::Task<void> recheckAuthorization();
     QCoro::Task<void> manageCurrentLocation();
+    void showKnownQibla();
 
 signals:
     void prayerChanged();
@@ -320,7 +325,7 @@ private:
     void loadWishes();
     // The view is still shown (a state without a view counts as shown).
     bool mounted() const;
-    void askLocationThenTheme();
+    QCoro::Task<void> askLocationThenTheme();
     void refitCounts();
 
     QPointer<QQuickItem> m_screen;
@@ -350,7 +355,12 @@ private:
     QStringList m_ramadanCounts;
     QTimer m_ramadanTimer;
 
-    QString m_locationLabel = QStringLiteral("No Location");
+    // The place's name; a neutral placeholder while the position is known
+    // and its name is not yet.
+    QString m_locationLabel = LocationService::pendingPlaceText();
+    bool m_placeNamed = false; // m_locationLabel names the place
+    quint64 m_labelTurn = 0;   // the newest label request
+    quint64 m_qiblaTurn = 0;   // the newest Qibla text request
     QString m_qiblaText = QStringLiteral("Please enabled location for accurate qibla direction.");
     double m_qiblaBearing = 0;
     std::optional<double> m_heading;

@@ -17,6 +17,8 @@
 #include "core/navigation/app_route.h"
 #include "core/navigation/app_routes.h"
 #include "core/prefs.h"
+#include "features/app_settings/theme_color_state.h"
+#include "screens/dashboard/dashboard_state.h"
 
 #include <QQuickItem>
 #include <QQuickView>
@@ -38,6 +40,8 @@ private slots:
     void returnSubmitsAndConfirms();
     void backKeys_data();
     void backKeys();
+    void locationAlertAnswersBackKeys_data();
+    void locationAlertAnswersBackKeys();
     void backspaceEditsAFocusedField();
     void arrowsPageTheOnboarding_data();
     void arrowsPageTheOnboarding();
@@ -215,6 +219,37 @@ void TestKeyboard::backKeys()
     waitForStill(m_view->rootObject());
     QCOMPARE(tabPage(), before);
     QVERIFY(findShown(m_view->rootObject(), u"homeShell"_s));
+}
+
+void TestKeyboard::locationAlertAnswersBackKeys_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addRow("Escape") << Qt::Key_Escape << Qt::KeyboardModifiers();
+    QTest::addRow("Alt+Left") << Qt::Key_Left << Qt::KeyboardModifiers(Qt::AltModifier);
+    QTest::addRow("Backspace") << Qt::Key_Backspace << Qt::KeyboardModifiers();
+}
+
+// A first launch with location access refused: the location alert comes
+// alone (the theme sheet waits for it), each back key answers it as its
+// Cancel does, and only then the theme sheet comes.
+void TestKeyboard::locationAlertAnswersBackKeys()
+{
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    DashboardState::_forgetLocationAsked();
+    m_device->location.permission = LocationPermission::DeniedForever;
+    QVERIFY(show());
+    QQuickItem *alert = waitForShown(m_view->rootObject(), u"locationAlert"_s);
+    QVERIFY(alert);
+    waitForStill(m_view->rootObject());
+    QTest::qWait(ThemeColorSheet::kPopupDelayMs + 300);
+    QVERIFY(!findShown(m_view->contentItem(), u"themeColorScreen"_s));
+    Prefs::instance().remove(u"showThemePopup"_s); // a first run's sheet, still to come
+    QTest::keyClick(m_view.get(), key, modifiers);
+    QTRY_VERIFY(!alert->isVisible());
+    QCOMPARE(m_device->location.settingsOpened, 0);
+    QVERIFY(waitForShown(m_view->contentItem(), u"themeColorScreen"_s, 10000));
 }
 
 void TestKeyboard::backspaceEditsAFocusedField()

@@ -54,6 +54,8 @@ private slots:
     void ramadanTickChangesOnlyTheCounts();
     void outOfSightTheCountdownsRest();
     void locationLabel();
+    void knownPositionIsShownBeforeItsName();
+    void locationAlertOncePerLaunch();
     void permissionRefused();
     void permissionGrantedFeedsQibla();
     void lateGrantOnResume();
@@ -74,7 +76,8 @@ void TestDashboardState::initialValues()
     QCOMPARE(state.dateText(), u"------"_s);
     QCOMPARE(state.artName(), u"Maghrib"_s);
     QCOMPARE(state.rowTexts(), QStringList(5, u"-"_s));
-    QCOMPARE(state.locationLabel(), u"No Location"_s);
+    // Nothing known yet: a neutral placeholder, never "No Location".
+    QCOMPARE(state.locationLabel(), LocationService::pendingPlaceText());
     QCOMPARE(state.qiblaText(), u"Please enabled location for accurate qibla direction."_s);
 }
 
@@ -413,26 +416,101 @@ void TestDashboardState::locationLabel()
         state.start();
         QTRY_COMPARE(state.locationLabel(), u"London,United Kingdom"_s);
     }
-    // Manual place without a stored address.
+    // Manual place without a stored address: the geocoder's name.
     Prefs::instance().setBool(u"isAutolocation"_s, false);
     Prefs::instance().setString(u"Manual_Location"_s, u"48.85,2.35"_s);
     {
         DashboardState state;
         state.start();
-        QTest::qWait(50);
-        QCOMPARE(state.locationLabel(), u"No Location"_s);
+        QTRY_COMPARE(state.locationLabel(), u"London,United Kingdom"_s);
+    }
+    // ... and where the geocoder names nothing: the position itself.
+    f.provider.geocoder = [](double, double) { return FakeLocationProvider::GeocodeAnswer{}; };
+    {
+        DashboardState state;
+        state.start();
+        QTRY_COMPARE(state.locationLabel(), u"48.8500, 2.3500"_s);
     }
     // Manual place with an address, geocoding empty: the stored address.
     Prefs::instance().setString(u"ManualLocationAddress"_s, u"Paris,France"_s);
-    f.provider.geocoder = [](double, double) { return FakeLocationProvider::GeocodeAnswer{}; };
     DashboardState state;
     state.start();
     QTRY_COMPARE(state.locationLabel(), u"Paris,France"_s);
 }
 
+// A slow geocoder (the first answer of a cold start): while the position is
+// known and its name is not, the times, the Qibla bearing and distance are
+// shown, with a neutral placeholder for the name; "No Location" and the
+// call to enable location never appear; the name fills in when it comes.
+void TestDashboardState::knownPositionIsShownBeforeItsName()
+{
+    Fixture f;
+    DashboardState::_forgetLocationAsked();
+    f.provider.geocoder = [](double, double) {
+        return FakeLocationProvider::GeocodeAnswer{{Placemark(u"London"_s, u"United Kingdom"_s, u"GB"_s)}, {}, 1500};
+    };
+    DashboardState state;
+    QStringList labels, qiblaTexts;
+    connect(&state, &DashboardState::placeChanged, &state, [&] {
+        labels << state.locationLabel();
+        qiblaTexts << state.qiblaText();
+    });
+    state.start();
+    state.viewDidLoadPopups();
+    const double km = LocationService::distanceToKaaba(51.5, -0.12) / 1000.0;
+    const QString distance = u"Your Distance to Kaaba %1 km \n"_s.arg(km, 0, 'f', 2);
+    QTRY_COMPARE_WITH_TIMEOUT(state.qiblaText(), distance + LocationService::pendingPlaceText(), 1000);
+    QCOMPARE(state.locationLabel(), LocationService::pendingPlaceText());
+    QCOMPARE(state.qiblaBearing(), LocationService::qiblaBearing(51.5, -0.12));
+    QCOMPARE(state.rowTexts(), (QStringList{u"04:46"_s, u"12:12"_s, u"15:09"_s, u"17:48"_s, u"19:32"_s}));
+    QTRY_COMPARE_WITH_TIMEOUT(state.locationLabel(), u"London,United Kingdom"_s, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(state.qiblaText(), distance + u"London,United Kingdom"_s, 10000);
+    for (const QString &label : labels)
+        QVERIFY2(label != u"No Location"_s, qPrintable(labels.join(u" | "_s)));
+    for (const QString &text : qiblaTexts)
+        QVERIFY2(!text.startsWith(u"Please enabled location"_s), qPrintable(qiblaTexts.join(u" | "_s)));
+}
+
+// The alert for refused location access comes once per launch: a dashboard
+// made again (after a change of language) does not ask again, and with a
+// manual place it is not asked at all.
+void TestDashboardState::locationAlertOncePerLaunch()
+{
+    Fixture f;
+    DashboardState::_forgetLocationAsked();
+    f.provider.permission = LocationPermission::DeniedForever;
+    {
+        DashboardState state;
+        QSignalSpy alert(&state, &DashboardState::locationAlertRequested);
+        state.start();
+        state.viewDidLoadPopups();
+        QTRY_COMPARE(alert.count(), 1);
+        state.closeLocationAlert(false);
+    }
+    {
+        DashboardState state;
+        QSignalSpy alert(&state, &DashboardState::locationAlertRequested);
+        state.start();
+        state.viewDidLoadPopups();
+        QTest::qWait(50);
+        QCOMPARE(alert.count(), 0);
+        QVERIFY(!state.locationAlertShown());
+    }
+    DashboardState::_forgetLocationAsked(); // a new launch, with a manual place
+    Prefs::instance().setBool(u"isAutolocation"_s, false);
+    Prefs::instance().setString(u"Manual_Location"_s, u"48.85,2.35"_s);
+    DashboardState state;
+    QSignalSpy alert(&state, &DashboardState::locationAlertRequested);
+    state.start();
+    state.viewDidLoadPopups();
+    QTest::qWait(50);
+    QCOMPARE(alert.count(), 0);
+}
+
 void TestDashboardState::permissionRefused()
 {
     Fixture f;
+    DashboardState::_forgetLocationAsked();
     f.provider.permission = LocationPermission::Denied;
     f.provider.permissionAnswer = LocationPermission::DeniedForever;
     DashboardState state;
@@ -451,6 +529,7 @@ void TestDashboardState::permissionRefused()
 void TestDashboardState::permissionGrantedFeedsQibla()
 {
     Fixture f;
+    DashboardState::_forgetLocationAsked();
     f.provider.permission = LocationPermission::Denied;
     f.provider.permissionAnswer = LocationPermission::WhileInUse;
     DashboardState state;

@@ -2,6 +2,7 @@
 // the first tab of the home shell, its prayer card opens the daily screen,
 // and right-to-left languages mirror the rows while times stay readable.
 #include "fakes/test_main.h"
+#include "screens/dashboard/dashboard_state.h"
 #include "app/app_main.h"
 #include "app/app_root.h"
 #include "core/l10n.h"
@@ -143,6 +144,8 @@ void TestPrayerScreensQml::rightToLeft()
 
 void TestPrayerScreensQml::refusedLocationShowsTheAlert()
 {
+    DashboardState::_forgetLocationAsked(); // a new launch
+
     m_location->permission = LocationPermission::Denied;
     m_location->permissionAnswer = LocationPermission::DeniedForever;
     load();

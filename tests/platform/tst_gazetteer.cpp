@@ -39,6 +39,11 @@ private slots:
     void searchByName_data();
     void searchByName();
     void searchRanksExactNamesAndPeople();
+    void foldingOfScripts_data();
+    void foldingOfScripts();
+    void alternateNamesFindTheTown_data();
+    void alternateNamesFindTheTown();
+    void rowsCanBeToldApart();
     void searchMatchesFullScan_data();
     void searchMatchesFullScan();
     void townsKnowTheirZone_data();
@@ -55,22 +60,27 @@ struct SourceTowns
         QString name;
         int country = 0;
         int zone = 0;
+        int region = -1; // none
         qint32 lat = 0; // 1e-5 degrees
         qint32 lng = 0;
         quint32 people = 0;
     };
     QStringList codes;
     QStringList countries;
+    QStringList regions;
     QList<QByteArray> zones;
     std::vector<Town> towns;
-    std::vector<QString> folded; // each town's name as search compares it
+    // Each town's name and then its alternate names as search compares
+    // them, none folded alike twice.
+    std::vector<QStringList> folded;
 };
 
-// A town as the search tests show it.
+// A town as the search tests show it: name, region (where there is one)
+// and country.
 QString row(int index)
 {
     const Gazetteer::Place p = Gazetteer::shared().place(index);
-    return p.name + u", "_s + p.country;
+    return p.name + u", "_s + (p.region.isEmpty() ? QString() : p.region + u", "_s) + p.country;
 }
 
 QString townsFilePath() { return sourceDir() + u"/assets/geo/cities.bin"_s; }
@@ -97,11 +107,16 @@ const SourceTowns &sourceTowns()
         quint32 count = 0, version = 0;
         const QByteArray magic = text(4);
         in >> version >> count;
-        Q_ASSERT(magic == "SGAZ" && version == 2);
+        Q_ASSERT(magic == "SGAZ" && version == 3);
         for (quint32 i = 0; i < count; ++i) {
             s.codes << QString::fromLatin1(text(2));
             in >> len;
             s.countries << QString::fromUtf8(text(len));
+        }
+        in >> count;
+        for (quint32 i = 0; i < count; ++i) {
+            in >> len;
+            s.regions << QString::fromUtf8(text(len));
         }
         in >> count;
         for (quint32 i = 0; i < count; ++i) {
@@ -111,12 +126,22 @@ const SourceTowns &sourceTowns()
         in >> count;
         for (quint32 i = 0; i < count; ++i) {
             SourceTowns::Town t;
-            quint16 country = 0, zone = 0;
-            in >> t.lat >> t.lng >> country >> zone >> t.people >> len;
+            quint16 country = 0, zone = 0, region = 0;
+            in >> t.lat >> t.lng >> country >> zone >> region >> t.people >> len;
             t.country = country;
             t.zone = zone;
+            t.region = region == GazetteerIndex::kNoRegion ? -1 : region;
             t.name = QString::fromUtf8(text(len));
-            s.folded.push_back(Gazetteer::folded(t.name));
+            QStringList keys{Gazetteer::folded(t.name)};
+            quint8 alternates = 0;
+            in >> alternates;
+            for (quint8 k = 0; k < alternates; ++k) {
+                in >> len;
+                const QString key = Gazetteer::folded(QString::fromUtf8(text(len)));
+                if (!key.isEmpty() && !keys.contains(key))
+                    keys << key;
+            }
+            s.folded.push_back(keys);
             s.towns.push_back(std::move(t));
         }
         Q_ASSERT(in.status() == QDataStream::Ok && in.atEnd());
@@ -187,17 +212,19 @@ QList<int> searchByScan(const QString &query, int limit)
         for (int i = 0; i < int(s.towns.size()); ++i) {
             if (mask && !(*mask)[size_t(s.towns[size_t(i)].country)])
                 continue;
-            const QString &key = s.folded[size_t(i)];
-            if (key == name)
-                hit(i, 0);
-            else if (key.startsWith(name))
-                hit(i, 1);
-            else
-                for (qsizetype k = key.indexOf(u' '); k >= 0; k = key.indexOf(u' ', k + 1))
-                    if (QStringView(key).mid(k + 1).startsWith(name)) {
-                        hit(i, 2);
-                        break;
-                    }
+            // The town's name and alternate names alike.
+            for (const QString &key : s.folded[size_t(i)]) {
+                if (key == name)
+                    hit(i, 0);
+                else if (key.startsWith(name))
+                    hit(i, 1);
+                else
+                    for (qsizetype k = key.indexOf(u' '); k >= 0; k = key.indexOf(u' ', k + 1))
+                        if (QStringView(key).mid(k + 1).startsWith(name)) {
+                            hit(i, 2);
+                            break;
+                        }
+            }
         }
     };
     if (const qsizetype comma = query.indexOf(u','); comma >= 0) {
@@ -235,9 +262,17 @@ QList<int> searchByScan(const QString &query, int limit)
         const quint32 pa = s.towns[size_t(a.first)].people, pb = s.towns[size_t(b.first)].people;
         return pa != pb ? pa > pb : a.first < b.first;
     });
+    // A row that reads like one before it (name, region, country) is left out.
     QList<int> out;
-    for (size_t k = 0; k < hits.size() && k < size_t(limit); ++k)
-        out << hits[k].first;
+    for (size_t k = 0; k < hits.size() && out.size() < limit; ++k) {
+        const SourceTowns::Town &t = s.towns[size_t(hits[k].first)];
+        const bool seen = std::any_of(out.begin(), out.end(), [&](int shown) {
+            const SourceTowns::Town &o = s.towns[size_t(shown)];
+            return o.name == t.name && o.region == t.region && o.country == t.country;
+        });
+        if (!seen)
+            out << hits[k].first;
+    }
     return out;
 }
 } // namespace
@@ -260,10 +295,12 @@ void TestGazetteer::firstPlaceIsFoundWhileTheUiThreadGoesOn()
     QCOMPARE(marks.size(), 1);
     QCOMPARE(marks.first().locality, u"London"_s);
     QCOMPARE(marks.first().country, u"United Kingdom"_s);
-    // Asked again, the loaded gazetteer answers at once.
+    // Asked again, the loaded gazetteer looks the town up off the UI
+    // thread too.
     done = false;
     auto again = run();
-    QVERIFY(done);
+    QVERIFY(!done);
+    QVERIFY(waitUntil([&] { return done; }));
     QCOMPARE(marks.first().locality, u"London"_s);
 }
 
@@ -435,8 +472,8 @@ void TestGazetteer::brokenFiles_data()
     QTest::newRow("empty") << QByteArray() << u"not a gazetteer file"_s;
     QTest::newRow("other magic") << QByteArray("PK\x03\x04") + good.mid(4) << u"not a gazetteer file"_s;
     QByteArray version = good;
-    version[4] = 3;
-    QTest::newRow("newer version") << version << u"unknown version 3"_s;
+    version[4] = 4;
+    QTest::newRow("newer version") << version << u"unknown version 4"_s;
     QTest::newRow("cut in the country table") << good.left(100) << u"truncated"_s;
     QTest::newRow("cut in the towns") << good.left(good.size() / 2) << u"truncated"_s;
     QTest::newRow("one byte short") << good.left(good.size() - 1) << u"truncated"_s;
@@ -479,7 +516,7 @@ QByteArray shippedIndex() { return fileBytes(QString::fromLatin1(Gazetteer::kAss
 
 using namespace GazetteerIndex;
 
-quint32 sectionOffset(const QByteArray &index, Section s) { return u32At(index.constData() + 20 + 8 * s); }
+quint32 sectionOffset(const QByteArray &index, Section s) { return u32At(index.constData() + kSectionTable + 8 * s); }
 
 void putU32(QByteArray &bytes, qsizetype at, quint32 value) { qToLittleEndian(value, bytes.data() + at); }
 } // namespace
@@ -502,7 +539,7 @@ void TestGazetteer::brokenIndexes_data()
     putU32(moreTowns, 8, u32At(good.constData() + 8) + 1);
     QTest::newRow("more towns than the columns hold") << moreTowns << u"section 2 has the wrong size"_s;
     QByteArray farSection = good;
-    putU32(farSection, 20 + 8 * Grid, quint32(good.size()));
+    putU32(farSection, kSectionTable + 8 * Grid, quint32(good.size()));
     QTest::newRow("a section past the end") << farSection << u"truncated"_s;
     QByteArray moreCountries = good;
     putU32(moreCountries, 12, u32At(good.constData() + 12) + 1);
@@ -510,6 +547,9 @@ void TestGazetteer::brokenIndexes_data()
     QByteArray zoneLength = good;
     zoneLength[sectionOffset(good, Zones)] = char(200);
     QTest::newRow("a zone name past its table") << zoneLength << u"bad zone table"_s;
+    QByteArray moreRegions = good;
+    putU32(moreRegions, 20, u32At(good.constData() + 20) + 1);
+    QTest::newRow("more regions than the table holds") << moreRegions << u"bad region table"_s;
 }
 
 void TestGazetteer::brokenIndexes()
@@ -540,6 +580,7 @@ void TestGazetteer::badPartsAreSkipped_data()
     QTest::addColumn<QString>("part");
     QTest::newRow("town's country out of range") << u"country"_s;
     QTest::newRow("town's zone out of range") << u"zone"_s;
+    QTest::newRow("town's region out of range") << u"region"_s;
     QTest::newRow("town's latitude out of range") << u"latitude"_s;
     QTest::newRow("record of an unknown town") << u"town"_s;
     QTest::newRow("town's record past the grid") << u"record of"_s;
@@ -551,7 +592,7 @@ void TestGazetteer::badPartsAreSkipped()
     QFETCH(QString, part);
     const double lat = 51.5074, lng = -0.1278;
     const int london = Gazetteer::shared().nearestIndex(lat, lng);
-    QCOMPARE(row(london), u"London, United Kingdom"_s);
+    QCOMPARE(row(london), u"London, England, United Kingdom"_s);
     const int towns = Gazetteer::shared().size();
     QByteArray index = shippedIndex();
     const char *data = index.constData();
@@ -571,6 +612,8 @@ void TestGazetteer::badPartsAreSkipped()
         qToLittleEndian(quint16(0xffff), index.data() + record + 12);
     } else if (part == u"zone"_s) {
         qToLittleEndian(quint16(0xffff), index.data() + record + 14);
+    } else if (part == u"region"_s) {
+        qToLittleEndian(quint16(0xfff0), index.data() + record + 16);
     } else if (part == u"latitude"_s) {
         putU32(index, record + 4, quint32(9000001));
     } else if (part == u"town"_s) {
@@ -622,19 +665,19 @@ void TestGazetteer::searchByName_data()
 {
     QTest::addColumn<QString>("query");
     QTest::addColumn<QString>("first");
-    QTest::newRow("whole name") << u"Lahore"_s << u"Lahore, Pakistan"_s;
-    QTest::newRow("start, any case") << u"laho"_s << u"Lahore, Pakistan"_s;
-    QTest::newRow("blanks around") << u"  LAHORE "_s << u"Lahore, Pakistan"_s;
-    QTest::newRow("without accents") << u"sao paulo"_s << u"São Paulo, Brazil"_s;
-    QTest::newRow("with accents") << u"Zürich"_s << u"Zürich, Switzerland"_s;
-    QTest::newRow("accent folded") << u"zurich"_s << u"Zürich, Switzerland"_s;
-    QTest::newRow("stroke letter") << u"lodz"_s << u"Łódź, Poland"_s;
-    QTest::newRow("a later word") << u"janeiro"_s << u"Rio de Janeiro, Brazil"_s;
-    QTest::newRow("hyphen as a blank") << u"aix en provence"_s << u"Aix-en-Provence, France"_s;
-    QTest::newRow("country after a comma") << u"hyderabad, pak"_s << u"Hyderabad, Pakistan"_s;
-    QTest::newRow("country after the name") << u"hyderabad pakistan"_s << u"Hyderabad, Pakistan"_s;
-    QTest::newRow("country by code") << u"london, ca"_s << u"London, Canada"_s;
-    QTest::newRow("country alone") << u"Pakistan"_s << u"Karachi, Pakistan"_s;
+    QTest::newRow("whole name") << u"Lahore"_s << u"Lahore, Punjab, Pakistan"_s;
+    QTest::newRow("start, any case") << u"laho"_s << u"Lahore, Punjab, Pakistan"_s;
+    QTest::newRow("blanks around") << u"  LAHORE "_s << u"Lahore, Punjab, Pakistan"_s;
+    QTest::newRow("without accents") << u"sao paulo"_s << u"São Paulo, São Paulo, Brazil"_s;
+    QTest::newRow("with accents") << u"Zürich"_s << u"Zürich, Zurich, Switzerland"_s;
+    QTest::newRow("accent folded") << u"zurich"_s << u"Zürich, Zurich, Switzerland"_s;
+    QTest::newRow("stroke letter") << u"lodz"_s << u"Łódź, Łódź Voivodeship, Poland"_s;
+    QTest::newRow("a later word") << u"janeiro"_s << u"Rio de Janeiro, Rio de Janeiro, Brazil"_s;
+    QTest::newRow("hyphen as a blank") << u"aix en provence"_s << u"Aix-en-Provence, Provence-Alpes-Côte d'Azur, France"_s;
+    QTest::newRow("country after a comma") << u"hyderabad, pak"_s << u"Hyderabad, Sindh, Pakistan"_s;
+    QTest::newRow("country after the name") << u"hyderabad pakistan"_s << u"Hyderabad, Sindh, Pakistan"_s;
+    QTest::newRow("country by code") << u"london, ca"_s << u"London, Ontario, Canada"_s;
+    QTest::newRow("country alone") << u"Pakistan"_s << u"Karachi, Sindh, Pakistan"_s;
     QTest::newRow("nothing") << u"xqzvv"_s << QString();
     QTest::newRow("blank") << u"   "_s << QString();
 }
@@ -653,17 +696,18 @@ void TestGazetteer::searchRanksExactNamesAndPeople()
     const Gazetteer &g = Gazetteer::shared();
     // "Hyderabad" alone: the Indian city of millions before the Pakistani one.
     const QList<int> hyderabad = g.search(u"Hyderabad"_s, 5);
-    QCOMPARE(row(hyderabad.at(0)), u"Hyderabad, India"_s);
-    QCOMPARE(row(hyderabad.at(1)), u"Hyderabad, Pakistan"_s);
+    QCOMPARE(row(hyderabad.at(0)), u"Hyderābād, Telangana, India"_s);
+    QCOMPARE(row(hyderabad.at(1)), u"Hyderabad, Sindh, Pakistan"_s);
     // London the city comes before larger towns whose name merely starts with it:
     // every name equal to the query before those, each group by people.
     const QList<int> lon = g.search(u"London"_s, 10);
-    QCOMPARE(row(lon.at(0)), u"London, United Kingdom"_s);
+    QCOMPARE(row(lon.at(0)), u"London, England, United Kingdom"_s);
     bool pastExact = false;
     quint32 lastPeople = std::numeric_limits<quint32>::max();
     for (const int i : lon) {
         const Gazetteer::Place p = g.place(i);
-        const bool exact = p.name == u"London"_s;
+        // Its name or an alternate name is "London".
+        const bool exact = sourceTowns().folded[size_t(i)].contains(u"london"_s);
         QVERIFY2(!(pastExact && exact), qPrintable(row(i)));
         if (!exact && !pastExact) {
             pastExact = true;
@@ -678,6 +722,85 @@ void TestGazetteer::searchRanksExactNamesAndPeople()
     QVERIFY(g.search(u"a"_s, 0).isEmpty());
 }
 
+// What the search compares: Latin letters without case and accents, and
+// the Arabic script's variants of a letter as one (Urdu and Persian
+// spellings find Arabic ones and the other way round).
+void TestGazetteer::foldingOfScripts_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::newRow("case and accents") << u"München"_s << u"MUNCHEN"_s;
+    QTest::newRow("stroke letters") << u"Łódź"_s << u"lodz"_s;
+    QTest::newRow("apostrophe") << u"Ma'an"_s << u"Maan"_s;
+    QTest::newRow("Farsi yeh, alef maksura, Arabic yeh") << u"\u06CC \u0649"_s << u"\u064A \u064A"_s;
+    QTest::newRow("keheh and kaf") << u"\u06A9"_s << u"\u0643"_s;
+    QTest::newRow("heh goal, heh doachashmee and heh") << u"\u06C1\u06BE"_s << u"\u0647\u0647"_s;
+    QTest::newRow("teh marbuta and heh") << u"\u0645\u0643\u0629"_s << u"\u0645\u0643\u0647"_s;
+    QTest::newRow("hamza on alef, below alef, madda") << u"\u0623\u0625\u0622"_s << u"\u0627\u0627\u0627"_s;
+    QTest::newRow("hamza on waw and yeh, lone hamza") << u"\u0624\u0626\u0621"_s << u"\u0648\u064A"_s;
+    QTest::newRow("harakat and tatweel") << u"\u0645\u064E\u0640\u0643\u0651\u064E\u0629"_s << u"\u0645\u0643\u0647"_s;
+    QTest::newRow("Urdu and Arabic Lahore") << u"لاہور"_s << u"لاهور"_s;
+    QTest::newRow("zero-width non-joiner") << u"\u0645\u06CC\u200C\u0646"_s << u"\u0645\u064A\u0646"_s;
+}
+
+void TestGazetteer::foldingOfScripts()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QCOMPARE(Gazetteer::folded(a), Gazetteer::folded(b));
+    QVERIFY(!Gazetteer::folded(a).isEmpty());
+}
+
+// The names people use find the town as the first row: exonyms, the
+// town's own name where GeoNames' is the English one, and the names in
+// Arabic and Urdu script.
+void TestGazetteer::alternateNamesFindTheTown_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("first");
+    QTest::newRow("München") << u"münchen"_s << u"Munich, Bavaria, Germany"_s;
+    QTest::newRow("Munich") << u"Munich"_s << u"Munich, Bavaria, Germany"_s;
+    QTest::newRow("Cologne") << u"Cologne"_s << u"Köln, North Rhine-Westphalia, Germany"_s;
+    QTest::newRow("Köln") << u"Köln"_s << u"Köln, North Rhine-Westphalia, Germany"_s;
+    QTest::newRow("makkah") << u"makkah"_s << u"Mecca, Mecca Region, Saudi Arabia"_s;
+    QTest::newRow("mecca") << u"mecca"_s << u"Mecca, Mecca Region, Saudi Arabia"_s;
+    QTest::newRow("Arabic Makkah") << u"مكة"_s << u"Mecca, Mecca Region, Saudi Arabia"_s;
+    QTest::newRow("Urdu Makkah") << u"مکہ"_s << u"Mecca, Mecca Region, Saudi Arabia"_s;
+    QTest::newRow("Arabic Cairo") << u"القاهرة"_s << u"Cairo, Cairo, Egypt"_s;
+    QTest::newRow("Urdu Lahore") << u"لاہور"_s << u"Lahore, Punjab, Pakistan"_s;
+    QTest::newRow("Arabic Lahore") << u"لاهور"_s << u"Lahore, Punjab, Pakistan"_s;
+}
+
+void TestGazetteer::alternateNamesFindTheTown()
+{
+    QFETCH(QString, query);
+    QFETCH(QString, first);
+    const QList<int> found = Gazetteer::shared().search(query, 10);
+    QCOMPARE(found.isEmpty() ? QString() : row(found.first()), first);
+}
+
+// Towns of one name are told apart by their regions, and no row reads like
+// another.
+void TestGazetteer::rowsCanBeToldApart()
+{
+    const Gazetteer &g = Gazetteer::shared();
+    for (const QString &query : {u"springfield"_s, u"nashville"_s, u"san jose"_s, u"santa cruz"_s, u"london"_s}) {
+        const QList<int> found = g.search(query, 60);
+        QVERIFY(found.size() > 3);
+        QStringList rows;
+        for (const int i : found)
+            rows << row(i);
+        for (const QString &r : rows)
+            QVERIFY2(rows.count(r) == 1, qPrintable(query + u": "_s + r));
+    }
+    const QList<int> springfield = g.search(u"springfield"_s, 10);
+    QCOMPARE(springfield.size(), 10);
+    QCOMPARE(row(springfield.first()), u"Springfield, Missouri, United States"_s);
+    for (const int i : springfield)
+        QVERIFY2(!g.place(i).region.isEmpty(), qPrintable(row(i)));
+    QCOMPARE(row(g.search(u"nashville"_s, 1).first()), u"Nashville, Tennessee, United States"_s);
+}
+
 // The search finds exactly what a scan of every town finds, in the same
 // order: whole names, starts, later words and countries, by people.
 void TestGazetteer::searchMatchesFullScan_data()
@@ -688,7 +811,8 @@ void TestGazetteer::searchMatchesFullScan_data()
          {u"s"_s, u"a"_s, u"lon"_s, u"London"_s, u"sao"_s, u"São Paulo"_s, u"saint denis"_s, u"Zürich"_s,
           u"new york"_s, u"Springfield"_s, u"hyderabad pakistan"_s, u"lahore, pak"_s, u"london, ca"_s,
           u"paris,"_s, u"santa cruz bol"_s, u"Pakistan"_s, u"united"_s, u"ma'an"_s, u"san jose, costa"_s,
-          u"xqzvv"_s, u"el"_s, u"al q"_s})
+          u"xqzvv"_s, u"el"_s, u"al q"_s, u"münchen"_s, u"makkah"_s, u"مكة"_s, u"لاہور"_s, u"نیو"_s,
+          u"san jose"_s, u"cologne, de"_s})
         for (const int limit : {1, 10, 60})
             QTest::addRow("%s, %d", qPrintable(query), limit) << query << limit;
 }
@@ -707,8 +831,12 @@ void TestGazetteer::townsKnowTheirZone_data()
     QTest::addColumn<QString>("query");
     QTest::addColumn<QByteArray>("zone");
     QTest::newRow("one zone") << u"Lahore"_s << QByteArray("Asia/Karachi");
-    // Kosovo has no entry of its own: the nearest zone, on the same clock.
-    QTest::newRow("Kosovo, not in the zone table") << u"Pristina"_s << QByteArray("Europe/Skopje");
+    // Kosovo has no entry of its own in zone.tab: the boundaries' zone.
+    QTest::newRow("Kosovo, not in the zone table") << u"Pristina"_s << QByteArray("Europe/Belgrade");
+    // Near the border of two zones of one country: the zone it lies in.
+    QTest::newRow("Central, not Eastern") << u"Nashville"_s << QByteArray("America/Chicago");
+    QTest::newRow("Mountain, not Pacific") << u"El Paso"_s << QByteArray("America/Denver");
+    QTest::newRow("UTC+5, not UTC+6") << u"Surgut"_s << QByteArray("Asia/Yekaterinburg");
     QTest::newRow("west of a large country") << u"Los Angeles"_s << QByteArray("America/Los_Angeles");
     QTest::newRow("east of it") << u"New York City"_s << QByteArray("America/New_York");
     QTest::newRow("Australia's west") << u"Perth, australia"_s << QByteArray("Australia/Perth");

@@ -12,7 +12,9 @@
 #include "places_server.h"
 
 #include "core/l10n.h"
+#include "core/prayer_settings.h"
 #include "core/prefs.h"
+#include "features/app_settings/location_settings.h"
 #include "features/app_settings/place_search_state.h"
 #include "platform/address_settings.h"
 #include "platform/http_client.h"
@@ -104,6 +106,8 @@ private slots:
     void nothingSecretIsLogged();
     void offlineGazetteer_data();
     void offlineGazetteer();
+    void borderTowns_data();
+    void borderTowns();
     void offlineDetailsOfForeignIds_data();
     void offlineDetailsOfForeignIds();
     void recordedAnswersThroughAddressSettings_data();
@@ -422,14 +426,16 @@ void TestPlaceSearch::offlineGazetteer_data()
     QTest::addColumn<double>("latitude");
     QTest::addColumn<double>("longitude");
     QTest::addColumn<std::optional<int>>("offset");
-    QTest::newRow("Lahore") << u"Lahore"_s << u"Lahore|Pakistan"_s << u"Lahore, Pakistan"_s << 31.558 << 74.35071
-                            << std::optional(300);
+    QTest::newRow("Lahore") << u"Lahore"_s << u"Lahore|Punjab, Pakistan"_s << u"Lahore, Punjab, Pakistan"_s
+                            << 31.558 << 74.35071 << std::optional(300);
     QTest::newRow("accents folded, winter clock") << u"zurich"_s << u"Zürich|Switzerland"_s
                                                   << u"Zürich, Switzerland"_s << 47.36667 << 8.55
                                                   << std::optional(60);
-    QTest::newRow("west of UTC") << u"new york c"_s << u"New York City|United States"_s
-                                 << u"New York City, United States"_s << 40.71427 << -74.00597
+    QTest::newRow("west of UTC") << u"new york c"_s << u"New York City|New York, United States"_s
+                                 << u"New York City, New York, United States"_s << 40.71427 << -74.00597
                                  << std::optional(-300);
+    QTest::newRow("Urdu script") << u"لاہور"_s << u"Lahore|Punjab, Pakistan"_s << u"Lahore, Punjab, Pakistan"_s
+                                 << 31.558 << 74.35071 << std::optional(300);
 }
 
 void TestPlaceSearch::offlineGazetteer()
@@ -459,6 +465,126 @@ void TestPlaceSearch::offlineGazetteer()
     QCOMPARE(place.latitude, latitude);
     QCOMPARE(place.longitude, longitude);
     QCOMPARE(place.utcOffsetMinutes, offset);
+}
+
+// Towns near the borders of time zones, in the countries of several zones:
+// the zone of each (the one its position lies in by the zone boundaries,
+// as the gazetteer was built) is the zone a device there keeps, and the
+// prayer times of the town chosen by hand are that device's, in winter and
+// in summer, without asking to change the device's zone.
+void TestPlaceSearch::borderTowns_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("town");
+    QTest::addColumn<QByteArray>("zone");
+    const auto add = [](const char *query, const char *town, const char *zone) {
+        QTest::newRow(query) << QString::fromUtf8(query) << QString::fromUtf8(town) << QByteArray(zone);
+    };
+    // The United States: the Central / Eastern / Mountain / Pacific lines.
+    add("Nashville", "Nashville, Tennessee, United States", "America/Chicago");
+    add("Pensacola", "Pensacola, Florida, United States", "America/Chicago");
+    add("Panama City, united states", "Panama City, Florida, United States", "America/Chicago");
+    add("Tallahassee", "Tallahassee, Florida, United States", "America/New_York");
+    add("Amarillo", "Amarillo, Texas, United States", "America/Chicago");
+    add("El Paso", "El Paso, Texas, United States", "America/Denver");
+    add("Albuquerque", "Albuquerque, New Mexico, United States", "America/Denver");
+    add("Spokane", "Spokane, Washington, United States", "America/Los_Angeles");
+    add("Rapid City", "Rapid City, South Dakota, United States", "America/Denver");
+    add("Sioux Falls", "Sioux Falls, South Dakota, United States", "America/Chicago");
+    add("Louisville", "Louisville, Kentucky, United States", "America/Kentucky/Louisville");
+    add("Indianapolis", "Indianapolis, Indiana, United States", "America/Indiana/Indianapolis");
+    add("Evansville", "Evansville, Indiana, United States", "America/Chicago");
+    add("Knoxville", "Knoxville, Tennessee, United States", "America/New_York");
+    add("Boise", "Boise, Idaho, United States", "America/Boise");
+    add("Phoenix", "Phoenix, Arizona, United States", "America/Phoenix");
+    // Canada.
+    add("Thunder Bay", "Thunder Bay, Ontario, Canada", "America/Toronto");
+    add("Kenora", "Kenora, Ontario, Canada", "America/Winnipeg");
+    add("Regina", "Regina, Saskatchewan, Canada", "America/Regina");
+    add("Lloydminster", "Lloydminster, Alberta, Canada", "America/Edmonton");
+    add("Creston, canada", "Creston, British Columbia, Canada", "America/Creston");
+    add("Dawson Creek", "Dawson Creek, British Columbia, Canada", "America/Dawson_Creek");
+    add("Whitehorse", "Whitehorse, Yukon, Canada", "America/Whitehorse");
+    // Mexico.
+    add("Tijuana", "Tijuana, Baja California, Mexico", "America/Tijuana");
+    add("Ciudad Juárez", "Ciudad Juárez, Chihuahua, Mexico", "America/Ciudad_Juarez");
+    add("Chihuahua, mexico", "Chihuahua, Mexico", "America/Chihuahua");
+    add("Hermosillo", "Hermosillo, Sonora, Mexico", "America/Hermosillo");
+    add("Mazatlán", "Mazatlán, Sinaloa, Mexico", "America/Mazatlan");
+    add("Cancún", "Cancún, Quintana Roo, Mexico", "America/Cancun");
+    add("Chetumal", "Chetumal, Quintana Roo, Mexico", "America/Cancun");
+    // Brazil.
+    add("Manaus", "Manaus, Amazonas, Brazil", "America/Manaus");
+    add("Rio Branco", "Rio Branco, Acre, Brazil", "America/Rio_Branco");
+    add("Porto Velho", "Porto Velho, Rondônia, Brazil", "America/Porto_Velho");
+    add("Cuiabá", "Cuiabá, Mato Grosso, Brazil", "America/Cuiaba");
+    add("Campo Grande", "Campo Grande, Mato Grosso do Sul, Brazil", "America/Campo_Grande");
+    add("Belém", "Belém, Pará, Brazil", "America/Belem");
+    // Russia.
+    add("Kaliningrad", "Kaliningrad, Kaliningrad Oblast, Russian Federation", "Europe/Kaliningrad");
+    add("Samara", "Samara, Samara Oblast, Russian Federation", "Europe/Samara");
+    add("Saratov", "Saratov, Saratov Oblast, Russian Federation", "Europe/Saratov");
+    add("Ulyanovsk", "Ulyanovsk, Russian Federation", "Europe/Ulyanovsk");
+    add("Volgograd", "Volgograd, Volgograd Oblast, Russian Federation", "Europe/Volgograd");
+    add("Orenburg", "Orenburg, Orenburg Oblast, Russian Federation", "Asia/Yekaterinburg");
+    add("Surgut", "Surgut, Khanty-Mansia, Russian Federation", "Asia/Yekaterinburg");
+    add("Omsk", "Omsk, Omsk Oblast, Russian Federation", "Asia/Omsk");
+    add("Novosibirsk", "Novosibirsk, Novosibirsk Oblast, Russian Federation", "Asia/Novosibirsk");
+    add("Tomsk", "Tomsk, Tomsk Oblast, Russian Federation", "Asia/Tomsk");
+    add("Barnaul", "Barnaul, Altai Krai, Russian Federation", "Asia/Barnaul");
+    add("Kemerovo", "Kemerovo, Kuzbass, Russian Federation", "Asia/Novokuznetsk");
+    add("Chita", "Chita, Zabaykalskiy (Transbaikal) Kray, Russian Federation", "Asia/Chita");
+    // Australia.
+    add("Broken Hill, australia", "Broken Hill, New South Wales, Australia", "Australia/Broken_Hill");
+    add("Mildura", "Mildura, Victoria, Australia", "Australia/Melbourne");
+    add("Adelaide", "Adelaide, South Australia, Australia", "Australia/Adelaide");
+    add("Darwin", "Darwin, Northern Territory, Australia", "Australia/Darwin");
+    add("Brisbane", "Brisbane, Queensland, Australia", "Australia/Brisbane");
+    add("Tweed Heads", "Tweed Heads, New South Wales, Australia", "Australia/Sydney");
+    add("Perth, australia", "Perth, Western Australia, Australia", "Australia/Perth");
+    // Indonesia.
+    add("Surabaya", "Surabaya, East Java, Indonesia", "Asia/Jakarta");
+    add("Pontianak", "Pontianak, West Kalimantan, Indonesia", "Asia/Pontianak");
+    add("Banjarmasin", "Banjarmasin, South Kalimantan, Indonesia", "Asia/Makassar");
+    add("Denpasar", "Denpasar, Bali, Indonesia", "Asia/Makassar");
+    add("Mataram", "Mataram, West Nusa Tenggara, Indonesia", "Asia/Makassar");
+    add("Ambon", "Ambon, Maluku, Indonesia", "Asia/Jayapura");
+    add("Jayapura", "Jayapura, Papua, Indonesia", "Asia/Jayapura");
+    // Kazakhstan.
+    add("Almaty", "Almaty, Kazakhstan", "Asia/Almaty");
+    add("Kostanay", "Kostanay, Kazakhstan", "Asia/Qostanay");
+    add("Kyzylorda", "Kyzylorda, Kazakhstan", "Asia/Qyzylorda");
+    add("Aktobe", "Aktobe, Kazakhstan", "Asia/Aqtobe");
+    add("Atyrau", "Atyrau, Atyrau Oblisi, Kazakhstan", "Asia/Atyrau");
+    add("Oral, kazakhstan", "Oral, West Kazakhstan, Kazakhstan", "Asia/Oral");
+}
+
+void TestPlaceSearch::borderTowns()
+{
+    QFETCH(QString, query);
+    QFETCH(QString, town);
+    QFETCH(QByteArray, zone);
+    const QList<PlacePrediction> rows = PlaceSearchClient::offlineAutocomplete(query);
+    QVERIFY(!rows.isEmpty());
+    QCOMPARE(rows.first().mainText + u", "_s + rows.first().secondaryText, town);
+    for (const QDateTime &moment : {QDateTime(QDate(2026, 1, 15), QTime(12, 0), QTimeZone(zone)),
+                                    QDateTime(QDate(2026, 7, 15), QTime(12, 0), QTimeZone(zone))}) {
+        // A device in the town: its zone, the town's position.
+        FakeClock clock(moment, QTimeZone(zone));
+        const std::optional<PickedPlace> place = PlaceSearchClient::offlineDetails(rows.first().placeId);
+        QVERIFY(place);
+        QCOMPARE(place->timeZone, zone);
+        QCOMPARE(place->formattedAddress, town);
+        Prefs::instance().setBool(u"isAutolocation"_s, true);
+        const QStringList device = PrayerSettings::timesFor(moment.date(), place->latitude, place->longitude);
+        // The town chosen by hand: the same times, and no call to change
+        // the device's zone.
+        auto saving = saveManualLocation(*place);
+        QVERIFY(waitUntil([&] { return saving.isReady(); }));
+        QCOMPARE(PrayerSettings::isAutoLocation(), false);
+        QCOMPARE(PrayerSettings::timesFor(moment.date(), place->latitude, place->longitude), device);
+        QVERIFY(deviceClockKeepsPlaceTime(*place));
+    }
 }
 
 void TestPlaceSearch::offlineDetailsOfForeignIds_data()

@@ -499,6 +499,42 @@ void TestSettingsRows::manualLocationEntry()
     QCOMPARE(state.address(), u"New Delhi, Delhi, India"_s);
     QCOMPARE(alerts.first().at(0).toString(), trKey("Time Zone Update Required"));
     QCOMPARE(alerts.first().at(2).toString(), trKey("OK"));
+
+    // A place whose zone the device keeps already (London's clock, here in
+    // Europe/London; Lisbon's zone is another with the same offsets all
+    // year): stored alike, with no call to change the device's zone.
+    for (const char *zone : {"Europe/London", "Europe/Lisbon"}) {
+        PickedPlace place;
+        place.latitude = 51.5;
+        place.longitude = -0.12;
+        place.formattedAddress = u"London, England, United Kingdom ("_s + QLatin1String(zone) + u')';
+        place.utcOffsetMinutes = 0;
+        place.timeZone = zone;
+        state.choose(SettingsScreenState::SheetLocation, 1);
+        state.placePicked(QVariant::fromValue(place));
+        QVERIFY(waitUntil([&] { return state.address() == place.formattedAddress; }));
+        QTest::qWait(20);
+        QCOMPARE(alerts.size(), 1);
+    }
+    // The same offset now but another clock in summer: asked to change.
+    PickedPlace accra;
+    accra.latitude = 5.556;
+    accra.longitude = -0.1969;
+    accra.formattedAddress = u"Accra, Greater Accra, Ghana"_s;
+    accra.utcOffsetMinutes = 0;
+    accra.timeZone = "Africa/Accra";
+    state.choose(SettingsScreenState::SheetLocation, 1);
+    state.placePicked(QVariant::fromValue(accra));
+    QVERIFY(waitUntil([&] { return alerts.size() == 2; }));
+    // Known by its offset only (a web service's answer), that offset.
+    PickedPlace offsetOnly = accra;
+    offsetOnly.timeZone.clear();
+    offsetOnly.formattedAddress = u"Accra, Ghana"_s;
+    state.choose(SettingsScreenState::SheetLocation, 1);
+    state.placePicked(QVariant::fromValue(offsetOnly));
+    QVERIFY(waitUntil([&] { return state.address() == offsetOnly.formattedAddress; }));
+    QTest::qWait(20);
+    QCOMPARE(alerts.size(), 2);
 }
 
 SUMAVEL_TEST_MAIN(TestSettingsRows)

@@ -808,7 +808,7 @@ void TestSettingsScreen::manualPlaceFromTheGazetteer_data()
     QTest::addColumn<QString>("secondary");
     QTest::addColumn<double>("hours");
     QTest::addColumn<QString>("position");
-    QTest::newRow("Lahore") << u"Lahore"_s << u"Lahore"_s << u"Pakistan"_s << 5.0 << u"31.558,74.35071"_s;
+    QTest::newRow("Lahore") << u"Lahore"_s << u"Lahore"_s << u"Punjab, Pakistan"_s << 5.0 << u"31.558,74.35071"_s;
     QTest::newRow("accent folded") << u"sao paulo"_s << u"São Paulo"_s << u"Brazil"_s << -3.0
                                    << u"-23.5475,-46.63611"_s;
 }

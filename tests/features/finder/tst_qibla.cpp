@@ -41,6 +41,7 @@ private slots:
     void addressLine();
 
     void openShowsBearingDistanceAndHeading();
+    void knownPositionIsShownBeforeItsName();
     void newestPositionsAddressWins();
     void refusedAccessShowsTheAlert_data();
     void refusedAccessShowsTheAlert();
@@ -120,6 +121,11 @@ void TestQibla::deviceAngle_data()
     QTest::newRow("across north") << 350.0 << 0.0 << 100.0 << u"-60°"_s;
     QTest::newRow("no true heading") << -1.0 << 80.0 << 90.0 << u"10°"_s;
     QTest::newRow("true heading zero") << 0.0 << 80.0 << 90.0 << u"10°"_s;
+    // Straight at the Qibla, on either side of the rounding: never "-0°".
+    QTest::newRow("straight at it, south-east") << 150.0 << 0.0 << 150.0 << u"0°"_s;
+    QTest::newRow("a hair left of it") << 150.3 << 0.0 << 150.0 << u"0°"_s;
+    QTest::newRow("a hair right of it") << 149.7 << 0.0 << 150.0 << u"0°"_s;
+    QTest::newRow("straight at it, north") << 10.0 << 0.0 << 10.0 << u"0°"_s;
 }
 
 void TestQibla::deviceAngle()
@@ -178,7 +184,7 @@ void TestQibla::openShowsBearingDistanceAndHeading()
     QiblaState *qibla = open();
     QCOMPARE(Prefs::instance().getBool(u"IsQuibla"_s), true);
     QVERIFY(m_analytics->names().contains(u"quibla_page_visit"_s));
-    QCOMPARE(qibla->deviceAngleText(), L10n::instance().tr(u"your_device_angle_to_qibla"_s) + u": °0"_s);
+    QCOMPARE(qibla->deviceAngleText(), L10n::instance().tr(u"your_device_angle_to_qibla"_s) + u": 0°"_s);
     QVERIFY(waitUntil([&] { return qibla->distanceText() != u"-"_s; }));
     QCOMPARE(qibla->qiblaValue(), u"118.99"_s);
     QVERIFY2(qibla->distanceText().endsWith(u" 4793.50 km \nLondon, United Kingdom"_s), qPrintable(qibla->distanceText()));
@@ -196,6 +202,25 @@ void TestQibla::openShowsBearingDistanceAndHeading()
 
     delete qibla;
     QCOMPARE(Prefs::instance().getBool(u"IsQuibla"_s), false);
+}
+
+// A slow geocoder: while the position is known and its name is not, the
+// bearing and the distance are shown at once, with a neutral placeholder
+// for the name (never "-"); the name fills in when the answer comes.
+void TestQibla::knownPositionIsShownBeforeItsName()
+{
+    m_location->lastKnown = GeoPosition{51.5, -0.12};
+    m_location->geocoder = [](double, double) {
+        return FakeLocationProvider::GeocodeAnswer{{Placemark(u"London"_s, u"United Kingdom"_s, u"GB"_s)}, {}, 1500};
+    };
+    QiblaState *qibla = open();
+    QVERIFY(waitUntil([&] { return qibla->distanceText() != u"-"_s; }, 1000));
+    QCOMPARE(qibla->qiblaValue(), u"118.99"_s);
+    QVERIFY2(qibla->distanceText().endsWith(u" 4793.50 km \n"_s + LocationService::pendingPlaceText()),
+             qPrintable(qibla->distanceText()));
+    QVERIFY(waitUntil([&] { return qibla->distanceText().endsWith(u"London, United Kingdom"_s); }));
+    QVERIFY(qibla->distanceText().contains(u" 4793.50 km \n"_s));
+    delete qibla;
 }
 
 void TestQibla::newestPositionsAddressWins()
