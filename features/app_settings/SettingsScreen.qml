@@ -197,7 +197,7 @@ AppScaffold {
                         width: 30
                         height: 30
                         radius: 15
-                        color: page.theme
+                        color: Prefs.themeColor // the chosen colour itself, not its text shade
                     }
                     SettingSwitch {
                         objectName: rowItem.entry.name + "_switch"

@@ -102,10 +102,11 @@ Item {
             const shot = grabImage(root)
             const path = uikitOutputDir + "/uikit_gallery.png"
             shot.save(path) // throws when it cannot write
-            // The selector shows the theme colour on the middle segment.
+            // The selector shows the theme colour on the middle segment, as
+            // dark as its white label needs.
             const segments = findChild(stack.currentItem, "gallerySegments")
             const p = segments.mapToItem(root, segments.width / 2, 4)
-            verify(Qt.colorEqual(shot.pixel(p.x, p.y), Prefs.themeColor), "" + shot.pixel(p.x, p.y))
+            compare("" + shot.pixel(p.x, p.y), "" + Prefs.themeInk)
             // The progress box is white, centred in its space, with a soft
             // shadow fading out around it.
             const hud = findChild(stack.currentItem, "galleryHud")

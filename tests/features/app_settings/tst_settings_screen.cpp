@@ -19,6 +19,7 @@
 #include "core/navigation/app_routes.h"
 #include "core/l10n.h"
 #include "core/prayer_settings.h"
+#include "core/app_colors.h"
 #include "core/prefs.h"
 #include "features/app_settings/place_search_client.h"
 #include "features/app_settings/settings_screen_state.h"
@@ -658,12 +659,13 @@ void TestSettingsScreen::themeAppliedRebuildsOnTheShell()
         return panel && panel->mapToScene({0, panel->height()}).y() <= m_view->height();
     }));
     QQuickItem *title = waitFor(u"themeColorTitle"_s);
-    QCOMPARE(title->property("color").value<QColor>(), QColor(0xFF037AFF));
+    // The theme's colour, darkened where needed so the title reads on white.
+    QCOMPARE(title->property("color").value<QColor>().rgba(), AppColors::readable(QColor(0xFF037AFF), Qt::white).rgba());
     // Width 330 between the margins of a 390-point window.
     QQuickItem *grid = waitFor(u"themeColorGrid"_s);
     QCOMPARE(grid->property("columns").toInt(), 5);
     click(waitFor(u"themeColorCircle2"_s));
-    QCOMPARE(title->property("color").value<QColor>(), QColor(0xFF00A36C));
+    QCOMPARE(title->property("color").value<QColor>().rgba(), AppColors::readable(QColor(0xFF00A36C), Qt::white).rgba());
     QVERIFY(waitFor(u"themeColorCircle2_check"_s));
     QTest::qWait(300);
     shoot(u"theme_color_sheet"_s);

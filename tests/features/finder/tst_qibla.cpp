@@ -9,6 +9,17 @@
 #include "fakes/test_support.h"
 #include "features/app_settings/settings_fakes.h"
 
+namespace {
+// The distance line as a reader sees it: without the marks that keep its
+// number and place apart from the text around them in right-to-left.
+QString readable(QString text)
+{
+    for (const char16_t mark : {u'\u2066', u'\u2067', u'\u2068', u'\u2069'})
+        text.remove(QChar(mark));
+    return text;
+}
+} // namespace
+
 #include "core/l10n.h"
 #include "core/location_service.h"
 #include "core/prefs.h"
@@ -185,9 +196,9 @@ void TestQibla::openShowsBearingDistanceAndHeading()
     QCOMPARE(Prefs::instance().getBool(u"IsQuibla"_s), true);
     QVERIFY(m_analytics->names().contains(u"quibla_page_visit"_s));
     QCOMPARE(qibla->deviceAngleText(), L10n::instance().tr(u"your_device_angle_to_qibla"_s) + u": 0°"_s);
-    QVERIFY(waitUntil([&] { return qibla->distanceText() != u"-"_s; }));
+    QVERIFY(waitUntil([&] { return readable(qibla->distanceText()) != u"-"_s; }));
     QCOMPARE(qibla->qiblaValue(), u"118.99"_s);
-    QVERIFY2(qibla->distanceText().endsWith(u" 4793.50 km \nLondon, United Kingdom"_s), qPrintable(qibla->distanceText()));
+    QVERIFY2(readable(qibla->distanceText()).endsWith(u" 4793.50 km \nLondon, United Kingdom"_s), qPrintable(readable(qibla->distanceText())));
 
     // A heading sample turns the needle (true heading) and the dial (magnetic).
     emit m_host->eventStream(u"sumavel/compass"_s)
@@ -214,12 +225,12 @@ void TestQibla::knownPositionIsShownBeforeItsName()
         return FakeLocationProvider::GeocodeAnswer{{Placemark(u"London"_s, u"United Kingdom"_s, u"GB"_s)}, {}, 1500};
     };
     QiblaState *qibla = open();
-    QVERIFY(waitUntil([&] { return qibla->distanceText() != u"-"_s; }, 1000));
+    QVERIFY(waitUntil([&] { return readable(qibla->distanceText()) != u"-"_s; }, 1000));
     QCOMPARE(qibla->qiblaValue(), u"118.99"_s);
-    QVERIFY2(qibla->distanceText().endsWith(u" 4793.50 km \n"_s + LocationService::pendingPlaceText()),
-             qPrintable(qibla->distanceText()));
-    QVERIFY(waitUntil([&] { return qibla->distanceText().endsWith(u"London, United Kingdom"_s); }));
-    QVERIFY(qibla->distanceText().contains(u" 4793.50 km \n"_s));
+    QVERIFY2(readable(qibla->distanceText()).endsWith(u" 4793.50 km \n"_s + LocationService::pendingPlaceText()),
+             qPrintable(readable(qibla->distanceText())));
+    QVERIFY(waitUntil([&] { return readable(qibla->distanceText()).endsWith(u"London, United Kingdom"_s); }));
+    QVERIFY(readable(qibla->distanceText()).contains(u" 4793.50 km \n"_s));
     delete qibla;
 }
 
@@ -237,9 +248,9 @@ void TestQibla::newestPositionsAddressWins()
     QiblaState *qibla = open();
     QVERIFY(waitUntil([&] { return calls == 1; }));
     LocationService::locationChanged().bump();
-    QVERIFY(waitUntil([&] { return qibla->distanceText().contains(u"New"_s); }));
+    QVERIFY(waitUntil([&] { return readable(qibla->distanceText()).contains(u"New"_s); }));
     QTest::qWait(400);
-    QVERIFY(qibla->distanceText().endsWith(u"New, Place"_s));
+    QVERIFY(readable(qibla->distanceText()).endsWith(u"New, Place"_s));
     delete qibla;
 }
 
@@ -265,7 +276,7 @@ void TestQibla::refusedAccessShowsTheAlert()
     QVERIFY(!qibla->liveUpdates());
     QCOMPARE(qibla->qiblaLabel(), u"Qibla Angle:"_s);
     QCOMPARE(qibla->qiblaValue(), u"0"_s);
-    QCOMPARE(qibla->distanceText(), u"-"_s);
+    QCOMPARE(readable(qibla->distanceText()), u"-"_s);
     clickAlertButton(0); // "Ok": the settings, the screen stays
     QVERIFY(waitUntil([&] { return m_location->settingsOpened == 1; }));
     QVERIFY(waitUntil([&] { return !findItem(m_view->contentItem(), u"toolsAlert"_s); }));
