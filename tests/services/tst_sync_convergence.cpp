@@ -32,6 +32,18 @@
 #include <memory>
 
 namespace {
+// Whether this ctest entry runs the scripted test owned by shard `owner`:
+// the seeded runs are shared among the entries, each scripted test runs in
+// one of them (all run when the program is not sharded).
+bool inThisShard(int owner)
+{
+    const QStringList shardText = qEnvironmentVariable("SUMAVEL_SYNC_SHARD").split(QLatin1Char('/'));
+    if (shardText.size() != 2)
+        return true;
+    const int shards = std::max(1, shardText[1].toInt());
+    return shardText[0].toInt() == owner % shards;
+}
+
 const QString kPassword = QStringLiteral("secret-pass-1");
 constexpr int kDevices = 3;
 
@@ -409,6 +421,8 @@ void TestSyncConvergence::lateChangesFollowTheRules()
     QFETCH(QString, backend);
     QFETCH(QStringList, script);
     QFETCH(QString, expected);
+    if (!inThisShard(1))
+        QSKIP("the scripted rows run in the second shard");
     QTemporaryDir folder;
     QStringList args;
     if (!backendArgs(backend, folder.path(), &args))
@@ -476,6 +490,8 @@ void TestSyncConvergence::fortyInstallsCountOnOneCounter()
 {
     QFETCH(QString, backend);
     constexpr int kInstalls = 40;
+    if (!inThisShard(2))
+        QSKIP("the installs run in the third shard");
     QTemporaryDir folder;
     QStringList args;
     if (!backendArgs(backend, folder.path(), &args))
