@@ -430,7 +430,11 @@ void TestCrawler::settle()
     clock.start();
     QHash<QString, QString> last = snapshot();
     int still = 0; // looks in a row that agree
-    while (clock.elapsed() < 5000) {
+    // A page whose own animation never ends is taken as it is after 5 s; a
+    // flick's glide or a page's slide is waited for much longer, as both
+    // advance per drawn frame and a busy machine draws few.
+    const auto gliding = [this] { return anyFlickMoving(m_view->contentItem()) || anyStackBusy(m_view->contentItem()); };
+    while (clock.elapsed() < 5000 || (clock.elapsed() < 30000 && gliding())) {
         QTest::qWait(40);
         QHash<QString, QString> now = snapshot();
         still = now == last && !anyStackBusy(m_view->contentItem()) ? still + 1 : 0;

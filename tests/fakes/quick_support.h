@@ -109,6 +109,20 @@ inline bool anyStackBusy(QQuickItem *root)
     return false;
 }
 
+// True while a list or any other flickable below root is dragged or glides.
+inline bool anyFlickMoving(QQuickItem *root)
+{
+    if (!root || !root->isVisible())
+        return false;
+    if (root->inherits("QQuickFlickable") && root->property("moving").toBool())
+        return true;
+    for (QQuickItem *child : root->childItems()) {
+        if (anyFlickMoving(child))
+            return true;
+    }
+    return false;
+}
+
 // Waits until no page transition runs below root.
 inline bool waitForStill(QQuickItem *root, int timeoutMs = 30000)
 {
