@@ -29,7 +29,6 @@
 #include <QTimer>
 #include <QUrlQuery>
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <qcoro/qcorofuture.h>
 
@@ -93,8 +92,9 @@ QByteArray mailDate(const QDateTime &moment)
 {
     const int offsetMinutes = moment.offsetFromUtc() / 60;
     const int away = std::abs(offsetMinutes);
-    char offset[8];
-    std::snprintf(offset, sizeof offset, "%c%02d%02d", offsetMinutes < 0 ? '-' : '+', away / 60, away % 60);
+    const QByteArray offset =
+        QByteArray(1, offsetMinutes < 0 ? '-' : '+') + QByteArray::number(away / 60).rightJustified(2, '0')
+        + QByteArray::number(away % 60).rightJustified(2, '0');
     return QLocale::c().toString(moment, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss ")).toUtf8() + offset;
 }
 
