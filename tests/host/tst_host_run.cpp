@@ -282,6 +282,59 @@ void TestHostRun::refusedLinkSaysWhyInWords()
     QVERIFY2(!code.match(err).hasMatch(), qPrintable(err));
 }
 
+namespace {
+// A host that searches places against a closed port (which logs a line of
+// the places area), with the given message pattern and logging rules (empty:
+// none); its output, or an empty text when it did not end well. When the
+// output is to hold `awaited`, the host runs until that line is out (however
+// slow the machine) and is then ended as a user would, with SIGTERM; else
+// it runs for its screenshot's time.
+QString logOfFailedSearch(const QString &pattern, const QString &rules, const QString &awaited)
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost))
+        return {};
+    const QString closed = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
+    probe.close();
+    QTemporaryDir dir;
+    QProcess host;
+    host.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(u"QT_MESSAGE_PATTERN"_s);
+    env.remove(u"QT_LOGGING_RULES"_s);
+    if (!pattern.isEmpty())
+        env.insert(u"QT_MESSAGE_PATTERN"_s, pattern);
+    if (!rules.isEmpty())
+        env.insert(u"QT_LOGGING_RULES"_s, rules);
+    host.setProcessEnvironment(env);
+    QStringList args = {"--data-dir", dir.filePath("data"), "--position", "21.42667,39.82611", "--route",
+                        "mosquesFinder", "--setting", "SUMAVEL_PLACES_BASE_URL=" + closed};
+    if (awaited.isEmpty())
+        args << "--screenshot" << dir.filePath("shot.png") << "--after" << after(2500);
+    host.start(QStringLiteral(HOST_BINARY), args);
+    QByteArray out;
+    if (!awaited.isEmpty()) {
+        const bool seen = waitUntil([&] {
+            out += host.readAll();
+            return out.contains(awaited.toUtf8()) || host.state() == QProcess::NotRunning;
+        }, 120000);
+        if (!seen || host.state() == QProcess::NotRunning) {
+            qWarning().noquote() << "the host did not log" << awaited << "\n" << QString::fromUtf8(out + host.readAll());
+            return {};
+        }
+        host.terminate();
+    }
+    if (!host.waitForFinished(120000))
+        return {};
+    const QString log = QString::fromUtf8(out + host.readAll());
+    if (host.exitStatus() != QProcess::NormalExit || host.exitCode() != 0) {
+        qWarning().noquote() << "host ended with" << host.exitCode() << "\n" << log;
+        return {};
+    }
+    return log;
+}
+} // namespace
+
 // --setting points the places search at a local server: the fixture's
 // first names in order, each with its distance. A refused search is logged
 // without the request's address.
@@ -315,14 +368,8 @@ void TestHostRun::finderAgainstTheFixtureServer()
     QVERIFY2(first >= 0 && second > first, qPrintable(lines.join('|')));
     QVERIFY(lines.mid(first, second - first).filter(QRegularExpression(QStringLiteral("^\\d+\\.\\d\\d km$"))).size() == 1);
 
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost));
-    const QString closed = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
-    probe.close();
-    run(closed, &log);
-    if (QTest::currentTestFailed())
-        return;
-    QVERIFY2(log.contains(QStringLiteral("PlacesStore: the search request failed")), qPrintable(log));
+    log = logOfFailedSearch({}, {}, u"PlacesStore: the search request failed"_s);
+    QVERIFY(!log.isEmpty());
     QVERIFY2(!log.contains(QStringLiteral("key=")), qPrintable(log));
 }
 
@@ -335,47 +382,11 @@ void TestHostRun::loggingRulesChooseOurLines_data()
     QTest::newRow("one area raised") << u"sumavel.*=false;sumavel.places.warning=true"_s << QStringList{u"sumavel.places"_s};
 }
 
-namespace {
-// A host that searches places against a closed port (which logs a line of
-// the places area), with the given message pattern and logging rules (empty:
-// none); its output, or an empty text when it did not end well.
-QString logOfFailedSearch(const QString &pattern, const QString &rules)
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost))
-        return {};
-    const QString closed = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
-    probe.close();
-    QTemporaryDir dir;
-    QProcess host;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(u"QT_MESSAGE_PATTERN"_s);
-    env.remove(u"QT_LOGGING_RULES"_s);
-    if (!pattern.isEmpty())
-        env.insert(u"QT_MESSAGE_PATTERN"_s, pattern);
-    if (!rules.isEmpty())
-        env.insert(u"QT_LOGGING_RULES"_s, rules);
-    host.setProcessEnvironment(env);
-    host.start(QStringLiteral(HOST_BINARY),
-               {"--data-dir", dir.filePath("data"), "--screenshot", dir.filePath("shot.png"), "--after", after(2500),
-                "--position", "21.42667,39.82611", "--route", "mosquesFinder", "--setting",
-                "SUMAVEL_PLACES_BASE_URL=" + closed});
-    if (!host.waitForFinished(60000))
-        return {};
-    const QString log = QString::fromUtf8(host.readAllStandardError() + host.readAllStandardOutput());
-    if (host.exitCode() != 0) {
-        qWarning().noquote() << "host ended with" << host.exitCode() << "\n" << log;
-        return {};
-    }
-    return log;
-}
-} // namespace
-
 // Without a message pattern of the user's, a line reads as it always has:
 // the component's name first, no category in front.
 void TestHostRun::logLinesStayPlain()
 {
-    const QString log = logOfFailedSearch({}, {});
+    const QString log = logOfFailedSearch({}, {}, u"PlacesStore: the search request failed"_s);
     QVERIFY(!log.isEmpty());
     static const QRegularExpression plain(u"^PlacesStore: the search request failed"_s, QRegularExpression::MultilineOption);
     QVERIFY2(plain.match(log).hasMatch(), qPrintable(log));
@@ -389,7 +400,9 @@ void TestHostRun::loggingRulesChooseOurLines()
 {
     QFETCH(QString, rules);
     QFETCH(QStringList, shown);
-    const QString log = logOfFailedSearch(u"[%{category}] %{message}"_s, rules);
+    const bool placesShown = shown.contains(u"*"_s) || shown.contains(u"sumavel.places"_s);
+    const QString line = u"[sumavel.places] PlacesStore: the search request failed"_s;
+    const QString log = logOfFailedSearch(u"[%{category}] %{message}"_s, rules, placesShown ? line : QString());
     QVERIFY(!log.isEmpty());
     static const QRegularExpression ours(uR"(^\[(sumavel\.[a-z]+)\] )"_s, QRegularExpression::MultilineOption);
     int count = 0;
@@ -398,8 +411,7 @@ void TestHostRun::loggingRulesChooseOurLines()
         ++count;
         QVERIFY2(shown.contains(u"*"_s) || shown.contains(category), qPrintable(category + u" shown in:\n"_s + log));
     }
-    const bool placesShown = shown.contains(u"*"_s) || shown.contains(u"sumavel.places"_s);
-    QCOMPARE(log.contains(u"[sumavel.places] PlacesStore: the search request failed"_s), placesShown);
+    QCOMPARE(log.contains(line), placesShown);
     if (!placesShown)
         QCOMPARE(count, 0);
 }
@@ -425,8 +437,10 @@ void TestHostRun::settingsPageShowsTheAddressAndLeavesItsLog()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TZ"), QStringLiteral("Europe/London"));
     host.setProcessEnvironment(env);
+    // The address comes from the gazetteer in the background: the same time
+    // as the dashboard's place name below is given for it.
     host.start(QStringLiteral(HOST_BINARY),
-               {"--data-dir", dir.filePath("data"), "--screenshot", dir.filePath("shot.png"), "--after", after(2000),
+               {"--data-dir", dir.filePath("data"), "--screenshot", dir.filePath("shot.png"), "--after", after(5000),
                 "--dump-texts", dir.filePath("texts.txt"), "--route", "settings", "--position", "51.5,-0.12",
                 "--locale", "en_GB"});
     QVERIFY(host.waitForFinished(60000));
