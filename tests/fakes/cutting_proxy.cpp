@@ -8,6 +8,9 @@ CuttingProxy::CuttingProxy(quint16 targetPort, QObject *parent) : QObject(parent
     m_server.listen(QHostAddress::LocalHost, 0);
 }
 
+// Connections still open at the end go with their sockets (children).
+CuttingProxy::~CuttingProxy() { qDeleteAll(m_links); }
+
 QString CuttingProxy::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
 
 void CuttingProxy::cut()

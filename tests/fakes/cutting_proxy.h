@@ -17,6 +17,7 @@ class CuttingProxy : public QObject
 {
 public:
     explicit CuttingProxy(quint16 targetPort, QObject *parent = nullptr);
+    ~CuttingProxy() override;
 
     quint16 port() const { return m_server.serverPort(); }
     // http://127.0.0.1:<port>
