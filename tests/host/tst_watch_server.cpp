@@ -14,6 +14,7 @@
 #include <QtTest>
 #include <sys/prctl.h>
 #include <linux/securebits.h>
+#include <cerrno>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -371,8 +372,10 @@ void TestWatchServer::processOfAnotherUserIsRefused()
         std::memcpy(address.sun_path, path.constData(), std::min<size_t>(path.size(), sizeof address.sun_path - 1));
         if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
             ::_exit(2);
-        if (::write(fd, request.constData(), size_t(request.size())) != ssize_t(request.size()))
-            ::_exit(2);
+        // The host may close on it before the request is out: that is a
+        // refusal too, not a fault of the child.
+        if (::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL) != ssize_t(request.size()))
+            ::_exit(errno == EPIPE || errno == ECONNRESET ? 0 : 2);
         char buffer[256];
         ssize_t total = 0;
         for (;;) {
