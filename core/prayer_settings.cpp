@@ -131,10 +131,9 @@ int PrayerSettings::hijriAdjustDay()
     return _isSouthAsia() ? -1 : 0;
 }
 
-void PrayerSettings::setHijriAdjustDay(int days)
+bool PrayerSettings::setHijriAdjustDay(int days)
 {
-    prefs().setBool(QStringLiteral("changeHijri"), true);
-    prefs().setInt(QStringLiteral("SelectedHijariDay"), days);
+    return prefs().setValues({{QStringLiteral("changeHijri"), true}, {QStringLiteral("SelectedHijariDay"), days}});
 }
 
 QDateTime PrayerSettings::hijriDate()

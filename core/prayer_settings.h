@@ -37,7 +37,8 @@ public:
     // Hours added for the user's daylight-saving choice: 0, -1 or +1.
     static double dayLightTime();
     static int hijriAdjustDay();
-    static void setHijriAdjustDay(int days);
+    // False when the store refused it (nothing changed).
+    static bool setHijriAdjustDay(int days);
     static bool _isSouthAsia();
     // Now, with its day moved by hijriAdjustDay().
     static QDateTime hijriDate();

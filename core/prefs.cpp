@@ -2,6 +2,7 @@
 #include "base/log_categories.h"
 
 #include "app_colors.h"
+#include "l10n.h"
 #include "platform/app_directories.h"
 #include "base/atomic_file.h"
 #include "base/typed_store_file.h"
@@ -155,28 +156,49 @@ std::optional<QStringList> Prefs::getStringList(const QString &key) const
 
 bool Prefs::setValue(const QString &key, const QVariant &value)
 {
-    const QVariant normal = TypedStoreFile::normalise(value);
-    if (!normal.isValid()) {
-        qCWarning(lcData).noquote() << "Prefs: refused value of type" << value.typeName() << "for" << key;
+    return setValues({{key, value}});
+}
+
+bool Prefs::setValues(const QList<std::pair<QString, QVariant>> &values)
+{
+    QList<QVariant> normal;
+    qint64 size = m_size;
+    for (const auto &[key, value] : values) {
+        const QVariant stored = TypedStoreFile::normalise(value);
+        if (!stored.isValid()) {
+            qCWarning(lcData).noquote() << "Prefs: refused value of type" << value.typeName() << "for" << key;
+            return false;
+        }
+        const qint64 entry = TypedStoreFile::entrySize(key, stored);
+        if (entry > TypedStoreFile::kMaxValueBytes) {
+            qCWarning(lcData).noquote() << "Prefs: value for" << key << "refused:" << entry << "bytes, over the limit of"
+                                        << TypedStoreFile::kMaxValueBytes << "- the previous value is kept";
+            return false;
+        }
+        const auto old = m_values.constFind(key);
+        size += entry - (old == m_values.cend() ? 0 : TypedStoreFile::entrySize(key, *old));
+        normal.append(stored);
+    }
+    if (size > TypedStoreFile::kMaxFileBytes) {
+        QStringList keys;
+        for (const auto &entry : values)
+            keys.append(entry.first);
+        qCWarning(lcData).noquote() << (keys.size() == 1 ? "Prefs: value for" : "Prefs: values for")
+                                    << keys.join(QStringLiteral(", ")) << "refused: the store would grow over"
+                                    << TypedStoreFile::kMaxFileBytes << "bytes - the previous"
+                                    << (keys.size() == 1 ? "value is" : "values are") << "kept";
         return false;
     }
-    const qint64 size = TypedStoreFile::entrySize(key, normal);
-    if (size > TypedStoreFile::kMaxValueBytes) {
-        qCWarning(lcData).noquote() << "Prefs: value for" << key << "refused:" << size << "bytes, over the limit of"
-                             << TypedStoreFile::kMaxValueBytes << "- the previous value is kept";
-        return false;
-    }
-    const auto old = m_values.constFind(key);
-    const qint64 oldSize = old == m_values.cend() ? 0 : TypedStoreFile::entrySize(key, *old);
-    if (m_size - oldSize + size > TypedStoreFile::kMaxFileBytes) {
-        qCWarning(lcData).noquote() << "Prefs: value for" << key << "refused: the store would grow over"
-                             << TypedStoreFile::kMaxFileBytes << "bytes - the previous value is kept";
-        return false;
-    }
-    m_values.insert(key, normal);
-    m_size += size - oldSize;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        m_values.insert(values[i].first, normal[i]);
+    m_size = size;
     scheduleSave();
     return true;
+}
+
+QString Prefs::refusedChangeMessage()
+{
+    return L10n::instance().tr(QStringLiteral("This change could not be saved because the app's storage is full."));
 }
 
 void Prefs::remove(const QString &key)

@@ -83,6 +83,13 @@ public:
     // limits; false otherwise (the previous value is kept, the refusal
     // logged): a caller that keeps the user's data tells the user.
     bool setValue(const QString &key, const QVariant &value);
+    // Several values that belong together (a list and what is kept about
+    // it), each key once: all are stored, or none is and false is returned
+    // (each refusal logged as by setValue).
+    bool setValues(const QList<std::pair<QString, QVariant>> &values);
+    // What a screen tells the user when a change of theirs was refused by
+    // the store, in the user's language.
+    static QString refusedChangeMessage();
     void remove(const QString &key);
     void clear();
 

@@ -149,9 +149,10 @@ bool QuranFavoritesManager::isFavorite(const QString &chapter, int verse) const
     return m_keys.contains(keyOf(chapter, verse));
 }
 
-void QuranFavoritesManager::toggleFavorite(const QString &chapter, int verse)
+bool QuranFavoritesManager::toggleFavorite(const QString &chapter, int verse)
 {
-    toggle(chapter, verse); // completes in the background
+    toggle(chapter, verse); // the cloud write completes in the background
+    return m_lastKept;
 }
 
 QCoro::Task<bool> QuranFavoritesManager::toggle(QString chapter, int verse)
@@ -159,11 +160,21 @@ QCoro::Task<bool> QuranFavoritesManager::toggle(QString chapter, int verse)
     const QString key = keyOf(chapter, verse);
     if (inAccountSession())
         adoptAccount(Cloud::currentUid());
+    const QStringList keys = m_keys;
+    const QHash<QString, qint64> changedAt = m_changedAt;
     if (m_keys.removeAll(key) == 0)
         m_keys.append(key);
     m_changedAt.insert(key, QDateTime::currentMSecsSinceEpoch());
-    save();
-    saveState();
+    // The set and when its keys changed are stored together or not at all.
+    QList<std::pair<QString, QVariant>> values{{kKeysKey, m_keys}};
+    if (!m_owner.isEmpty())
+        values.append({changedKey(m_owner), changedTimes()});
+    m_lastKept = Prefs::instance().setValues(values);
+    if (!m_lastKept) {
+        m_keys = keys;
+        m_changedAt = changedAt;
+        co_return false;
+    }
     if (!inAccountSession())
         co_return true;
     co_return co_await m_queue.flush();
@@ -203,12 +214,17 @@ void QuranFavoritesManager::saveState() const
     if (m_owner.isEmpty())
         return;
     Prefs::instance().setStringList(syncedKey(m_owner), m_synced);
+    Prefs::instance().setStringList(changedKey(m_owner), changedTimes());
+}
+
+QStringList QuranFavoritesManager::changedTimes() const
+{
     QStringList times;
     for (auto it = m_changedAt.cbegin(); it != m_changedAt.cend(); ++it) {
         if (m_keys.contains(it.key()) != m_synced.contains(it.key()) || m_flying.contains(it.key()))
             times.append(QString::number(it.value()) + QLatin1Char(' ') + it.key());
     }
-    Prefs::instance().setStringList(changedKey(m_owner), times);
+    return times;
 }
 
 // The set becomes the account's: its favourites kept from its last session

@@ -34,9 +34,11 @@ public:
     static QuranFavoritesManager &instance() { return shared(); }
 
     bool isFavorite(const QString &chapter, int verse) const;
-    void toggleFavorite(const QString &chapter, int verse);
+    // Marks or unmarks the verse; false when the store refused the change
+    // (it is full): then nothing changed and nothing goes to the cloud.
+    bool toggleFavorite(const QString &chapter, int verse);
     // The same, completing once the cloud has the change (true) or it was
-    // kept for later (false).
+    // kept for later or refused by the store (false).
     QCoro::Task<bool> toggle(QString chapter, int verse);
     bool hasPendingWrites() const;
     // Writes what waits to be written; true when the cloud took all of it.
@@ -68,6 +70,7 @@ private:
 
     void loadState(const QString &uid);
     void saveState() const;
+    QStringList changedTimes() const;
     void adoptAccount(const QString &uid);
     void leaveAccount();
     // One pass of the write queue: writes everything pending, true when
@@ -85,5 +88,6 @@ private:
     // started before it does not undo it.
     QHash<QString, quint64> m_written;
     quint64 m_writes = 0;
+    bool m_lastKept = true; // whether the latest toggle was stored
     WriteQueue m_queue{[this] { return writePending(); }};
 };

@@ -281,12 +281,33 @@ bool TasbihManager::importLegacy()
     return true;
 }
 
-void TasbihManager::save()
+QString TasbihManager::listText() const
 {
     QVariantList list;
     for (const TasbihModel &model : std::as_const(m_tasbihs))
         list.append(QVariant::fromValue(model.toDictionary()));
-    Prefs::instance().setString(kLocalKey, QString::fromUtf8(OrderedJson::write(list)));
+    return QString::fromUtf8(OrderedJson::write(list));
+}
+
+void TasbihManager::save()
+{
+    Prefs::instance().setString(kLocalKey, listText());
+}
+
+bool TasbihManager::keep(const Kept &before, bool initialized)
+{
+    QList<std::pair<QString, QVariant>> values{{kLocalKey, listText()}};
+    if (!m_owner.isEmpty())
+        values.append({stateKey(m_owner), stateText()});
+    if (initialized)
+        values.append({kInitializedKey, true});
+    m_lastKept = Prefs::instance().setValues(values);
+    if (!m_lastKept) {
+        m_tasbihs = before.tasbihs;
+        m_state = before.state;
+        m_stored = before.stored;
+    }
+    return m_lastKept;
 }
 
 void TasbihManager::sort()
@@ -353,8 +374,12 @@ void TasbihManager::loadState(const QString &uid)
 
 void TasbihManager::saveState()
 {
-    if (m_owner.isEmpty())
-        return;
+    if (!m_owner.isEmpty())
+        Prefs::instance().setString(stateKey(m_owner), stateText());
+}
+
+QString TasbihManager::stateText() const
+{
     QJsonObject entries;
     for (auto it = m_state.cbegin(); it != m_state.cend(); ++it) {
         const Entry &e = it.value();
@@ -374,9 +399,8 @@ void TasbihManager::saveState()
                                              {QStringLiteral("sending"), double(e.sending)},
                                              {QStringLiteral("basis"), e.basis}});
     }
-    Prefs::instance().setString(stateKey(m_owner),
-                                QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("entries"), entries}})
-                                                      .toJson(QJsonDocument::Compact)));
+    return QString::fromUtf8(
+        QJsonDocument(QJsonObject{{QStringLiteral("entries"), entries}}).toJson(QJsonDocument::Compact));
 }
 
 // The list becomes the account's: its counters kept from its last session
@@ -841,18 +865,20 @@ QCoro::Task<bool> TasbihManager::addTasbih(TasbihModel model)
         adoptAccount(Cloud::currentUid());
         model.userID = Cloud::currentUid();
     }
+    const Kept before{m_tasbihs, m_state, m_stored};
     const auto same = [&](const TasbihModel &m) { return m.id == model.id; };
     const bool added = std::none_of(m_tasbihs.begin(), m_tasbihs.end(), same);
     if (added)
         m_tasbihs.append(model);
-    setInitialized();
     if (session && added && !m_state.contains(model.id)) {
         Entry e;
         e.mine = model.progress();
         m_state.insert(model.id, e);
     }
-    save();
-    saveState();
+    if (!keep(before, true)) {
+        dataUpdated.bump();
+        co_return false;
+    }
     rememberStored();
     dataUpdated.bump();
     if (!session) {
@@ -869,7 +895,9 @@ QCoro::Task<bool> TasbihManager::addTasbih(TasbihModel model)
 QCoro::Task<bool> TasbihManager::updateTasbih(TasbihModel model)
 {
     model.normalize();
+    m_lastKept = true;
     const bool session = inAccountSession() && !m_owner.isEmpty() && m_owner == Cloud::currentUid();
+    const Kept before{m_tasbihs, m_state, m_stored};
     bool found = false;
     for (TasbihModel &m : m_tasbihs) {
         if (m.id == model.id) {
@@ -880,12 +908,15 @@ QCoro::Task<bool> TasbihManager::updateTasbih(TasbihModel model)
             }
             m = model;
             found = true;
-            save();
-            saveState();
-            m_stored.insert(model.id, model);
             break;
         }
     }
+    if (found && !keep(before, false)) {
+        dataUpdated.bump();
+        co_return false;
+    }
+    if (found)
+        m_stored.insert(model.id, model);
     dataUpdated.bump();
     if (!session || !found)
         co_return true;
@@ -894,11 +925,12 @@ QCoro::Task<bool> TasbihManager::updateTasbih(TasbihModel model)
 
 QCoro::Task<bool> TasbihManager::deleteTasbih(int index)
 {
+    m_lastKept = true;
     if (index < 0 || index >= m_tasbihs.size())
         co_return false;
+    const Kept before{m_tasbihs, m_state, m_stored};
     const TasbihModel removed = m_tasbihs.takeAt(index);
     m_stored.remove(removed.id);
-    setInitialized();
     const bool session = inAccountSession() && !m_owner.isEmpty() && m_owner == Cloud::currentUid();
     if (session) {
         auto found = m_state.find(removed.id);
@@ -909,8 +941,10 @@ QCoro::Task<bool> TasbihManager::deleteTasbih(int index)
         else
             m_state.remove(removed.id);
     }
-    save();
-    saveState();
+    if (!keep(before, true)) {
+        dataUpdated.bump();
+        co_return false;
+    }
     dataUpdated.bump();
     if (!session) {
         dataUpdated.bump();

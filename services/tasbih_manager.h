@@ -64,6 +64,11 @@ public:
     // either way, and a refused write is tried again later).
     QCoro::Task<bool> updateTasbih(TasbihModel model);
     QCoro::Task<bool> deleteTasbih(int index);
+    // Whether the latest addTasbih, updateTasbih or deleteTasbih was stored
+    // on this device, known as soon as the call returns. When the store
+    // refused it (it is full), nothing changed: the list is as stored, the
+    // call completes with false and writes nothing to the cloud.
+    bool lastChangeKept() const { return m_lastKept; }
 
     // Raised after every change of the list or of its sync state.
     CounterNotifier dataUpdated;
@@ -111,10 +116,23 @@ private:
         QString basis;         // the updateTime of the cloud copy merged last
     };
 
+    // What a change is checked against: put back when it cannot be stored.
+    struct Kept
+    {
+        QList<TasbihModel> tasbihs;
+        QHash<QString, Entry> state;
+        QHash<QString, TasbihModel> stored;
+    };
+
     TasbihManager();
     void loadLocal();
     bool importLegacy();
     void save();
+    QString listText() const;
+    // Stores the list with the account's sync state (and the initialised
+    // flag when asked) all together; when the store refuses them, puts the
+    // list and state back as before and returns false.
+    bool keep(const Kept &before, bool initialized);
     void sort();
     void keepBackupOnce(const QString &raw);
     QList<TasbihModel> defaultPair(const QString &uid) const;
@@ -132,6 +150,7 @@ private:
     // Per-account state.
     void loadState(const QString &uid);
     void saveState();
+    QString stateText() const;
     void adoptAccount(const QString &uid);
     void leaveAccount();
     // Merges cloud documents into the list; pairs unknown local counters
@@ -168,5 +187,6 @@ private:
     // here, until one does not: a result read before the write cannot undo it.
     QSet<QString> m_creating;
     QSet<QString> m_gone;
+    bool m_lastKept = true;
     WriteQueue m_queue{[this] { return writePending(); }};
 };

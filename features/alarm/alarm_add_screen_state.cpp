@@ -273,7 +273,7 @@ void AlarmAddScreenState::save()
         m_alarms = AlarmStore::load();
         const L10n &l10n = L10n::instance();
         emit alertRequested(l10n.tr(u"Velquor"_s),
-                            l10n.tr(u"This change could not be saved because the app's storage is full."_s),
+                            Prefs::refusedChangeMessage(),
                             l10n.tr(u"Ok"_s));
         return;
     }

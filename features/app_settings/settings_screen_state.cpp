@@ -475,20 +475,23 @@ void SettingsScreenState::chooseCalculation(SettingsChoices::Row row, int index)
     switch (row) {
     case SettingsChoices::CalculationMethod:
     case SettingsChoices::DaylightSaving:
-        Prefs::instance().setInt(choice.prefKey, index);
+        if (!kept(Prefs::instance().setInt(choice.prefKey, index)))
+            return;
         logChoice();
         store();
         return;
     case SettingsChoices::JuristicMethod:
     case SettingsChoices::AdjustMethod:
         logChoice();
-        Prefs::instance().setInt(choice.prefKey, index);
+        if (!kept(Prefs::instance().setInt(choice.prefKey, index)))
+            return;
         store();
         return;
     case SettingsChoices::TimeFormat:
         // The reminders' texts carry the times in the chosen format: they
         // are queued again directly as well as through settingsStored.
-        Prefs::instance().setInt(choice.prefKey, index);
+        if (!kept(Prefs::instance().setInt(choice.prefKey, index)))
+            return;
         PrayerSettings::storeSettingData();
         NotificationService::reschedulePrayerNotifications();
         reload();
@@ -501,10 +504,22 @@ void SettingsScreenState::chooseCalculation(SettingsChoices::Row row, int index)
 void SettingsScreenState::chooseHijri(int index)
 {
     const int offset = index - 2;
-    PrayerSettings::setHijriAdjustDay(offset);
+    if (!kept(PrayerSettings::setHijriAdjustDay(offset)))
+        return;
     FirAnalytics::logEvent(QStringLiteral("hijari_adjustment_change"),
                            {{QStringLiteral("Hijari Days"), QString::number(offset)}});
     store();
+}
+
+bool SettingsScreenState::kept(bool stored)
+{
+    if (stored)
+        return true;
+    // The rows show what the store still holds, and the user is told why.
+    reload();
+    emit alertRequested(L10n::instance().tr(QStringLiteral("Velquor")), Prefs::refusedChangeMessage(),
+                        L10n::instance().tr(QStringLiteral("Ok")));
+    return false;
 }
 
 void SettingsScreenState::store()
@@ -637,9 +652,10 @@ void SettingsScreenState::setVerseTime(int hour, int minute)
         return;
     if (hour == verseHour() && minute == verseMinute())
         return; // the wheel settled where it was
-    Prefs::instance().setString(QStringLiteral("selectedHours"), QString::number(hour));
-    Prefs::instance().setString(QStringLiteral("selectedMin"), QString::number(minute));
-    Prefs::instance().setBool(QStringLiteral("Notification_Status_Quran"), true);
+    if (!kept(Prefs::instance().setValues({{QStringLiteral("selectedHours"), QString::number(hour)},
+                                           {QStringLiteral("selectedMin"), QString::number(minute)},
+                                           {QStringLiteral("Notification_Status_Quran"), true}})))
+        return;
     NotificationService::setQuranNotification(true);
     refresh();
 }
@@ -671,10 +687,12 @@ void SettingsScreenState::soundDone()
 {
     m_soundOverlayShown = false;
     emit soundOverlayChanged();
-    if (m_pendingSound)
-        Prefs::instance().setString(QStringLiteral("Alaram_Selected_Sound"), *m_pendingSound);
-    NotificationService::reschedulePrayerNotifications();
-    NotificationService::setQuranNotification(true);
+    const bool stored =
+        !m_pendingSound || kept(Prefs::instance().setString(QStringLiteral("Alaram_Selected_Sound"), *m_pendingSound));
+    if (stored) {
+        NotificationService::reschedulePrayerNotifications();
+        NotificationService::setQuranNotification(true);
+    }
     if (m_player)
         m_player->stop();
 }
@@ -696,7 +714,8 @@ void SettingsScreenState::chooseDistance(int position)
     const int shownPosition = PrayerSettings::distanceType() == QLatin1String("1") ? 1 : 0;
     if (position == shownPosition)
         return; // a tap on the selected segment
-    Prefs::instance().setString(QStringLiteral("DistanceType"), QString::number(position));
+    if (!kept(Prefs::instance().setString(QStringLiteral("DistanceType"), QString::number(position))))
+        return;
     store();
 }
 

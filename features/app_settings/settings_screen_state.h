@@ -223,6 +223,9 @@ private:
     void store();
     // _reload: redraw, then write the log 1 s after the last change.
     void reload();
+    // Passes a store write's result on; when the store refused it, shows the
+    // rows as stored and tells the user.
+    bool kept(bool stored);
     void writeLog();
     QCoro::Task<void> loadAddress();
     QCoro::Task<void> automaticLocation();

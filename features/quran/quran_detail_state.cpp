@@ -8,6 +8,7 @@
 #include "core/l10n.h"
 #include "core/navigation/navigator.h"
 #include "core/network_guard.h"
+#include "core/prefs.h"
 #include "platform/app_directories.h"
 #include "platform/audio_player.h"
 #include "platform/cloud/cloud.h"
@@ -270,14 +271,18 @@ void QuranDetailState::_btnFavoriteClicked(int row)
 {
     if (!_isFavorites()) {
         const auto [chapter, verse] = _suraAndVerse(row);
-        QuranFavoritesManager::shared().toggleFavorite(chapter, verse);
+        if (!QuranFavoritesManager::shared().toggleFavorite(chapter, verse))
+            tellNotSaved();
         redraw();
         return;
     }
     if (row < 0 || row >= m_rows.rowCount())
         return;
     const auto [chapter, verse] = _suraAndVerse(row);
-    QuranFavoritesManager::shared().toggleFavorite(chapter, verse);
+    if (!QuranFavoritesManager::shared().toggleFavorite(chapter, verse)) {
+        tellNotSaved(); // the verse stays marked and listed
+        return;
+    }
     m_rows.removeVerse(row);
     const std::weak_ptr<bool> alive = m_alive;
     [](QuranDetailState *self, std::weak_ptr<bool> alive) -> QCoro::Task<void> {
@@ -496,6 +501,15 @@ void QuranDetailState::tellNotPlayed(const QString &error)
     const L10n &l10n = L10n::instance();
     Navigator::instance().showSimpleAlert(m_screen, QJSValue(l10n.tr(QStringLiteral("Ok"))), QJSValue(l10n.tr(key)),
                                           QJSValue(QString()), QJSValue());
+}
+
+void QuranDetailState::tellNotSaved()
+{
+    if (!m_screen || m_closed)
+        return;
+    const L10n &l10n = L10n::instance();
+    Navigator::instance().showSimpleAlert(m_screen, QJSValue(l10n.tr(QStringLiteral("Ok"))),
+                                          QJSValue(Prefs::refusedChangeMessage()), QJSValue(QString()), QJSValue());
 }
 
 void QuranDetailState::_audioPlayerDidFinishPlaying()

@@ -137,6 +137,8 @@ private:
     // Tells the user why a verse did not play: the reason of the player's
     // or the download's error, in words.
     void tellNotPlayed(const QString &error);
+    // Tells the user a mark or unmark was refused by the store (it is full).
+    void tellNotSaved();
     void setTitle(const QString &title);
     bool alive() const { return !m_closed; }
     QCoro::Task<void> animateTo(double offset);

@@ -140,7 +140,8 @@ QCoro::Task<bool> ChatRoomState::canReachAssistant()
         setFailure(Failure::NotSetUp);
         co_return false;
     }
-    const bool online = co_await NetworkGuard::ensureOnline(m_screen);
+    // Said by the panel over the conversation alone, not by a notice too.
+    const bool online = co_await NetworkGuard::isOnline();
     if (!self)
         co_return false;
     if (!online) {
@@ -155,7 +156,6 @@ void ChatRoomState::retry()
     if (m_failure == Failure::None || m_waiting)
         return;
     setFailure(Failure::None);
-    NetworkGuard::dismiss();
     QuranAIHud::dismiss();
     const QString unsent = std::exchange(m_unsent, QString());
     m_fieldLocked = true;
@@ -447,13 +447,11 @@ QCoro::Task<void> ChatRoomState::getAnswer(bool reachable)
         qCWarning(lcQuran).noquote() << u"Error calling OpenAI GPT API: "_s + reply.error;
         QuranAIHud::dismiss();
         unlockInput();
-        if (reply.networkFailure()) {
+        // The panel over the conversation says why, with "Try Again".
+        if (reply.networkFailure())
             setFailure(Failure::Offline);
-            NetworkGuard::showNoInternet(m_screen);
-        } else {
+        else
             setFailure(Failure::Answer, reply.error);
-            QuranAIHud::showError(m_screen, reply.error);
-        }
         FirAnalytics::logEvent(u"quran_ai_error"_s, {{u"error_reason"_s, reply.error}});
         co_return;
     }

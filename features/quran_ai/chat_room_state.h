@@ -49,8 +49,8 @@ public:
     // starts with a space is refused (the field stays empty).
     void setFieldText(const QString &text);
     // Why the last message could not be sent or answered (no network, no
-    // assistant in this build, the assistant's error), shown with a retry;
-    // empty otherwise.
+    // assistant in this build, the assistant's error), shown with a retry
+    // and nowhere else; empty otherwise.
     QString failure() const;
 
     // The screen has been shown (called after its first frame).
@@ -98,7 +98,7 @@ private:
     enum class Failure { None, Offline, NotSetUp, Answer };
     void setFailure(Failure failure, const QString &error = {});
     // False, with the failure set, when the assistant cannot be reached:
-    // no address in this build, or no network (the notice is shown).
+    // no address in this build, or no network.
     QCoro::Task<bool> canReachAssistant();
     // Stores a question or an answer, in the assistance form in that mode.
     QCoro::Task<ChatOutcome> storeTurn(Chatroom room, const QString &text, bool question) const;

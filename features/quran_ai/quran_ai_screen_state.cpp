@@ -240,7 +240,8 @@ QCoro::Task<void> QuranAIScreenState::_askQuestion()
         emit changed();
         co_return;
     }
-    const bool online = co_await NetworkGuard::ensureOnline(m_screen);
+    // Said by the panel over the suggestions alone, not by a notice too.
+    const bool online = co_await NetworkGuard::isOnline();
     if (!self || !shown())
         co_return;
     if (!online) {

@@ -7,7 +7,8 @@
 #include <functional>
 
 // The argument of the tasbih editor: add (edit false) or edit the tasbih
-// at index; onSave receives the editor's map.
+// at index; onSave receives the editor's map and returns false when the
+// change could not be stored (the editor then stays open and says so).
 struct AddTasbihArgs
 {
     Q_GADGET
@@ -16,7 +17,7 @@ struct AddTasbihArgs
 public:
     bool edit = false;
     int index = 0;
-    std::function<void(const QVariantMap &)> onSave;
+    std::function<bool(const QVariantMap &)> onSave;
 
     // An AddTasbihArgs as it is; anything else the default record.
     static AddTasbihArgs from(const QVariant &argument);

@@ -465,7 +465,7 @@ void TestAppScreens::screensGetTheirArgumentRecords()
     edit.edit = true;
     edit.index = 2;
     int saved = 0;
-    edit.onSave = [&saved](const QVariantMap &) { ++saved; };
+    edit.onSave = [&saved](const QVariantMap &) { ++saved; return true; };
     QVERIFY(AppRoutes::instance().presentPage(RoutePage::of(u"tests/RouteArgsProbe.qml"_s, QVariant::fromValue(edit))));
     QList<QQuickItem *> presented;
     collect(waitFor(u"presentedScreen"_s), u"routeArgsProbe"_s, &presented);

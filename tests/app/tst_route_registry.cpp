@@ -402,7 +402,7 @@ void TestRouteRegistry::typedRecordsPassThrough()
     AddTasbihArgs edit;
     edit.edit = true;
     edit.index = 4;
-    edit.onSave = [&saved](const QVariantMap &) { saved = true; };
+    edit.onSave = [&saved](const QVariantMap &) { saved = true; return true; };
     const AddTasbihArgs passed = AddTasbihArgs::from(QVariant::fromValue(edit));
     QVERIFY(passed.edit);
     QCOMPARE(passed.index, 4);

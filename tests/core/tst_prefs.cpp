@@ -45,6 +45,7 @@ private slots:
     void damagedValueWithoutGoodCopyIsLoggedAndKeptAside();
     void valuesOverTheSizeLimitsAreRefused_data();
     void valuesOverTheSizeLimitsAreRefused();
+    void valuesThatBelongTogetherAreStoredTogetherOrNotAtAll();
     void themeDefaults();
     void unknownThemeNameFallsBackToDefaultColour();
     void setThemeColorNameWritesTellsWidgetThenNotifies();
@@ -568,6 +569,44 @@ void TestPrefs::valuesOverTheSizeLimitsAreRefused()
     dir.reopenPrefs();
     QCOMPARE(p.getString(last), std::optional<QString>(QStringLiteral("previous")));
     QCOMPARE(p.keys().size(), values.size());
+}
+
+// A list and what is kept about it are stored together: when one of them
+// is refused (too large, or the two together over the store's limit) the
+// other is not stored either.
+void TestPrefs::valuesThatBelongTogetherAreStoredTogetherOrNotAtAll()
+{
+    TestDataDir dir;
+    Prefs &p = Prefs::instance();
+    const QString a = QStringLiteral("a");
+    const QString b = QStringLiteral("b");
+    const auto text = [](qint64 length) { return QString(length, QLatin1Char('x')); };
+    p.setString(a, QStringLiteral("old a"));
+    p.setString(b, QStringLiteral("old b"));
+    const auto unchanged = [&] {
+        return p.getString(a) == QStringLiteral("old a") && p.getString(b) == QStringLiteral("old b");
+    };
+
+    LogCapture log;
+    QVERIFY(!p.setValues({{a, QStringLiteral("new a")}, {b, text(TypedStoreFile::kMaxValueBytes)}}));
+    QVERIFY(unchanged());
+
+    // Room for one of two values, not for both.
+    fillPrefsToTheLimit();
+    const QString filler = QStringLiteral("fillerLast");
+    const qint64 room = 200;
+    QVERIFY(p.setString(filler, text(p.getString(filler)->size() - room)));
+    qint64 length = 0;
+    while (TypedStoreFile::entrySize(a, text(length + 1)) - TypedStoreFile::entrySize(a, QStringLiteral("old a")) < room)
+        ++length;
+    QVERIFY(!p.setValues({{a, text(length)}, {b, text(length)}}));
+    QVERIFY(unchanged());
+    QCOMPARE(log.lines().filter(QRegularExpression("^Prefs: values for a, b refused.*previous values are kept")).size(), 1);
+    QVERIFY(p.setValues({{a, text(length)}}));
+
+    dir.reopenPrefs();
+    QCOMPARE(p.getString(a), std::optional<QString>(text(length)));
+    QCOMPARE(p.getString(b), std::optional<QString>(QStringLiteral("old b")));
 }
 
 void TestPrefs::themeDefaults()

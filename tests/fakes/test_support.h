@@ -22,6 +22,11 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Fills the open preference store with filler entries up to its size
+// limit and saves it: afterwards a change that makes the store one byte
+// larger is refused, while everything stored before stays.
+void fillPrefsToTheLimit();
+
 // Runs the event loop until the predicate holds or the time runs out. The
 // limit is generous: it only matters when the awaited state never comes,
 // and a busy machine may take many times longer than an idle one.

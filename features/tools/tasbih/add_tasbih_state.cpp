@@ -2,6 +2,7 @@
 
 #include "core/l10n.h"
 #include "core/navigation/navigator.h"
+#include "core/prefs.h"
 #include "features/tools/tools_alert.h"
 #include "services/fir_analytics.h"
 #include "services/tasbih_manager.h"
@@ -228,12 +229,19 @@ QCoro::Task<bool> AddTasbihState::saveNow()
     }
     m_dict.insert(u"TasbihTitle"_s, fromField(m_title));
     m_dict.insert(u"TasbihTarget"_s, m_target);
+    bool kept = true;
     if (m_args.onSave) {
-        m_args.onSave(m_dict);
+        kept = m_args.onSave(m_dict);
     } else if (std::optional<TasbihModel> record = TasbihModel::fromDictionary(m_dict)) {
         TasbihManager::shared().addTasbih(*record); // not awaited
+        kept = TasbihManager::shared().lastChangeKept();
     }
     FirAnalytics::logEvent(u"tasbih_add_click"_s);
+    if (!kept) {
+        // Nothing was stored: the editor stays open with what was typed.
+        co_await presentAlert(m_screen, QString(), Prefs::refusedChangeMessage());
+        co_return false;
+    }
     if (m_screen)
         Navigator::instance().closeScreen(m_screen);
     co_return true;

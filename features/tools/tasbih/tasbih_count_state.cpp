@@ -3,6 +3,8 @@
 
 #include "core/l10n.h"
 #include "core/navigation/app_routes.h"
+#include "core/prefs.h"
+#include "features/tools/tools_alert.h"
 #include "platform/clock.h"
 #include "services/fir_analytics.h"
 #include "services/sync_service.h"
@@ -144,7 +146,9 @@ void TasbihCountState::didUpdateCount(int count, int round)
     model.currentCount = int(std::max<qint64>(0, found->progress() + steps));
     model.normalize();
     TasbihManager::shared().updateTasbih(model);
-    show();
+    if (!TasbihManager::shared().lastChangeKept())
+        presentAlert(m_screen, QString(), Prefs::refusedChangeMessage()); // not awaited
+    show(); // what is stored, also when the count was refused
 }
 
 void TasbihCountState::edit()
@@ -162,9 +166,12 @@ AddTasbihArgs TasbihCountState::editArgs()
     args.onSave = [self](const QVariantMap &map) {
         if (std::optional<TasbihModel> updated = TasbihModel::fromDictionary(map)) {
             TasbihManager::shared().updateTasbih(*updated);
+            if (!TasbihManager::shared().lastChangeKept())
+                return false;
             if (self)
                 self->refreshData(false);
         }
+        return true;
     };
     return args;
 }

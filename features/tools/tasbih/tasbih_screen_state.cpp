@@ -4,6 +4,7 @@
 #include "core/navigation/app_routes.h"
 #include "core/prefs.h"
 #include "core/screen_result.h"
+#include "features/tools/tools_alert.h"
 #include "features/tools/tools_hud.h"
 #include "features/tools/tools_kit.h"
 #include "features/tools/tools_routes.h"
@@ -159,8 +160,11 @@ void TasbihScreenState::add()
 {
     AddTasbihArgs args;
     args.onSave = [](const QVariantMap &map) {
-        if (std::optional<TasbihModel> record = TasbihModel::fromDictionary(map))
-            TasbihManager::shared().addTasbih(*record); // not awaited
+        if (std::optional<TasbihModel> record = TasbihModel::fromDictionary(map)) {
+            TasbihManager::shared().addTasbih(*record); // the cloud write is not awaited
+            return TasbihManager::shared().lastChangeKept();
+        }
+        return true;
     };
     reappearAfter(AppRoutes::instance().present(m_screen, AppRoute::addTasbih, QVariant::fromValue(args)));
 }
@@ -177,10 +181,15 @@ QCoro::Task<void> TasbihScreenState::runDelete(QString id, QPointer<ScreenResult
     QPointer<TasbihScreenState> self(this);
     const QList<TasbihModel> &list = TasbihManager::shared().tasbihs();
     const auto at = std::find_if(list.cbegin(), list.cend(), [&id](const TasbihModel &t) { return t.id == id; });
+    bool kept = true;
     if (at != list.cend()) {
-        co_await TasbihManager::shared().deleteTasbih(int(at - list.cbegin()));
+        QCoro::Task<bool> deleted = TasbihManager::shared().deleteTasbih(int(at - list.cbegin()));
+        kept = TasbihManager::shared().lastChangeKept();
+        co_await std::move(deleted);
         FirAnalytics::logEvent(u"tasbih_delete_click"_s);
     }
+    if (self && !kept)
+        presentAlert(m_screen, QString(), Prefs::refusedChangeMessage()); // not awaited
     if (self)
         refresh();
     if (done)

@@ -77,6 +77,7 @@ private slots:
     void cleanup();
 
     void pickedMethodReachesEveryListener();
+    void fullStoreRefusesAChoiceAndSaysSo();
     void cancelledSheetWritesNothing();
     void timeFormatReschedulesTwice();
     void laterRowsOpenTheirRoutes();
@@ -286,6 +287,28 @@ QString ishaNow(const QDate &day)
     return PrayerSettings::timesFor(day, 21.4225, 39.8262).value(6);
 }
 } // namespace
+
+// The preference store is at its size limit: a method picked in the sheet
+// is not stored, the page says why and shows the method kept, as a new
+// launch reads it.
+void TestSettingsScreen::fullStoreRefusesAChoiceAndSaysSo()
+{
+    openSettingsTab();
+    QCOMPARE(rowValue(u"settingsRow_3_1"_s), trKey("muslim_world_league_(MWL)"));
+    const std::optional<int> before = Prefs::instance().getInt(u"Selected_Calculation_Method"_s);
+    fillPrefsToTheLimit();
+    tapRow(u"settingsRow_3_1"_s);
+    chooseInSheet(4);
+    QQuickItem *alert = waitForShown(m_view->contentItem(), u"simpleAlert"_s);
+    QVERIFY(alert);
+    QCOMPARE(alert->property("message").toString(), Prefs::refusedChangeMessage());
+    QCOMPARE(rowValue(u"settingsRow_3_1"_s), trKey("muslim_world_league_(MWL)"));
+    QVERIFY(m_analytics->names().filter(u"calculation_method_change"_s).isEmpty());
+    m_data->reopenPrefs();
+    QCOMPARE(Prefs::instance().getInt(u"Selected_Calculation_Method"_s), before);
+    // The refusal is logged as it should be.
+    g_warnings.removeIf([](const QString &line) { return line.startsWith(u"Prefs: value"_s); });
+}
 
 void TestSettingsScreen::pickedMethodReachesEveryListener()
 {

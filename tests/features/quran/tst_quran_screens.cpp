@@ -83,6 +83,7 @@ private slots:
     void readerArguments_data();
     void readerArguments();
     void favouritesAreListedAndTheLastRemovalCloses();
+    void fullStoreRefusesTheMarkAndSaysSo();
     void recitationSignsInDownloadsDecodesAndAdvances();
     void hostAnswerOtherThanTruePlaysTheDownload();
     void downloadThatNeverEndsLeavesNoFile();
@@ -406,6 +407,38 @@ void TestQuranScreens::favouritesAreListedAndTheLastRemovalCloses()
     // Not before the 300 ms (a timer may fire a little early).
     QVERIFY2(sinceLast.elapsed() >= 270, qPrintable(QString::number(sinceLast.elapsed())));
     QCOMPARE(QuranFavoritesManager::shared().getAllFavorites(), (QStringList{u"2-0"_s, u"2-999"_s, u"abc"_s, u"1-2-3"_s}));
+}
+
+// The preference store is at its size limit: a tap on a verse's favourite
+// stores nothing and says why; the verse shows unmarked, as a new launch
+// reads it, and the marks stored before stay.
+void TestQuranScreens::fullStoreRefusesTheMarkAndSaysSo()
+{
+    Prefs::instance().setStringList(u"QuranFavorites_Local_Keys"_s, {u"2-255"_s});
+    QuranFavoritesManager::shared().reload();
+    openRoute(AppRoute::quranDetail, QVariant(1), u"quranDetailScreen"_s);
+    QVERIFY(waitUntil([&] { return reader() && reader()->loaded(); }));
+    QQuickItem *mark = nullptr;
+    QVERIFY(waitUntil([&] {
+        QQuickItem *card = findItem(find(u"quranVerseList"_s), u"quranVerse_0"_s);
+        mark = card ? findShown(card, u"quranVerseFavorite"_s) : nullptr;
+        return mark != nullptr;
+    }));
+    QVERIFY(waitForStill(m_view->contentItem()));
+    const auto icon = [&] { return mark->childItems().value(0)->property("name").toString(); };
+    QCOMPARE(icon(), u"icon_unfav"_s);
+    fillPrefsToTheLimit();
+
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {},
+                      mark->mapToScene(QPointF(mark->width() / 2, mark->height() / 2)).toPoint());
+    QCOMPARE(alertMessage(), Prefs::refusedChangeMessage());
+    QCOMPARE(icon(), u"icon_unfav"_s);
+    QVERIFY(!QuranFavoritesManager::shared().isFavorite(u"1"_s, 1));
+
+    m_view.reset();
+    m_data->reopenPrefs();
+    QuranFavoritesManager::shared().reload();
+    QCOMPARE(QuranFavoritesManager::shared().getAllFavorites(), QStringList{u"2-255"_s});
 }
 
 void TestQuranScreens::recitationSignsInDownloadsDecodesAndAdvances()

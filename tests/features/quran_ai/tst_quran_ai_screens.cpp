@@ -164,6 +164,7 @@ private slots:
         tap(u"quranAISendButton"_s);
         QVERIFY(waitForShown(m_view->contentItem(), u"quranAIRetry"_s));
         QCOMPARE(textOf(u"retryMessage"_s), L10n::instance().tr(message));
+        QCOMPARE(errorsShown(), QStringList{u"quranAIRetry"_s}); // said once
         QVERIFY(!chatRoom());
         QVERIFY(m_server->bodies().isEmpty());
         QCOMPARE(page->question(), question);
@@ -206,6 +207,7 @@ private slots:
         tap(u"chatSendButton"_s);
         QVERIFY(waitForShown(m_view->contentItem(), u"chatRoomRetry"_s));
         QCOMPARE(textOf(u"retryMessage"_s), L10n::instance().tr(message));
+        QCOMPARE(errorsShown(), QStringList{u"chatRoomRetry"_s}); // said once
         QVERIFY(waitUntil([&] { return !chat->waiting(); }));
         QCOMPARE(textOf(u"chatQuestionField"_s), typed);
         QVERIFY(m_server->bodies().isEmpty());
@@ -307,11 +309,13 @@ private slots:
     void failuresOfTheModel_data()
     {
         QTest::addColumn<QString>("question");
-        QTest::addColumn<QString>("error"); // empty: the no-internet overlay
+        QTest::addColumn<QString>("error");
         QTest::newRow("service error") << u"service error"_s << u"The request was refused by the model."_s;
         QTest::newRow("no candidates") << u"empty candidates"_s << GeminiManager::kNoText;
-        QTest::newRow("silent server") << u"never answer"_s << QString();
+        QTest::newRow("silent server") << u"never answer"_s << u"No Internet Connection"_s;
     }
+    // The model fails: the room says why once, in the panel over the
+    // conversation with "Try Again", and keeps the question.
     void failuresOfTheModel()
     {
         QFETCH(QString, question);
@@ -329,12 +333,9 @@ private slots:
         ChatRoomState *chat = chatRoom();
         QVERIFY(waitUntil([&] { return m_server->bodies().size() == 1; }));
         QVERIFY(waitUntil([&] { return !chat->waiting(); }));
-        if (error.isEmpty()) {
-            QVERIFY(waitForShown(m_view->contentItem(), u"noInternetNotice"_s));
-        } else {
-            QVERIFY(waitForShown(m_view->contentItem(), u"quranAIHud"_s));
-            QCOMPARE(textOf(u"quranAIHudText"_s), error);
-        }
+        QVERIFY(waitForShown(m_view->contentItem(), u"chatRoomRetry"_s));
+        QCOMPARE(textOf(u"retryMessage"_s), error);
+        QCOMPARE(errorsShown(), QStringList{u"chatRoomRetry"_s});
         const QStringList events = m_analytics->names();
         QVERIFY(events.contains(u"quran_ai_error"_s));
         QCOMPARE(chat->displayList().size(), 1); // the question stays
@@ -444,6 +445,21 @@ private:
             if (!item->property("text").toString().isEmpty())
                 return item->property("text").toString();
         return {};
+    }
+    // The reasons shown for a failure, by kind: the panel with a retry and
+    // each overlay or alert that could say it too.
+    QStringList errorsShown() const
+    {
+        QStringList shown;
+        for (const QString &name : {u"quranAIRetry"_s, u"chatRoomRetry"_s, u"noInternetNotice"_s, u"quranAIHud"_s,
+                                    u"toolsAlert"_s, u"simpleAlert"_s}) {
+            QList<QQuickItem *> found;
+            collect(m_view->contentItem(), name, &found);
+            for (QQuickItem *item : found)
+                if (item->isVisible())
+                    shown << name;
+        }
+        return shown;
     }
     QString alertText() const
     {

@@ -228,7 +228,7 @@ void TestTasbihScreens::pickerDoneAndCancel()
     args.edit = true;
     args.index = 0;
     QVariantMap saved;
-    args.onSave = [&saved](const QVariantMap &map) { saved = map; };
+    args.onSave = [&saved](const QVariantMap &map) { saved = map; return true; };
     AddTasbihState editor;
     editor.setArgs(QVariant::fromValue(args));
     QCOMPARE(editor.typeLabel(), u"kalimas"_s);
