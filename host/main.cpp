@@ -361,9 +361,6 @@ int main(int argc, char *argv[])
                      qPrintable(names.join(QStringLiteral(", "))), qPrintable(HostOptions::usage()));
         return 2;
     }
-    // Awaited, if need be, before the application object goes.
-    const std::future<void> controls = AppMain::preloadControls();
-
     // Platform facilities as the host configures them.
     auto &dirs = static_cast<DesktopAppDirectories &>(AppDirectories::instance());
     if (!options.dataDir.isEmpty())
@@ -391,6 +388,10 @@ int main(int argc, char *argv[])
     // link is followed beside a running host.
     if (!options.applyLink.isEmpty())
         return applyLink(options.applyLink);
+    // Started once QML's cache folder is chosen: the preloading engine
+    // writes its compiled files there. Awaited, if need be, before the
+    // application object goes.
+    const std::future<void> controls = AppMain::preloadControls();
 
     // One host per data folder: the one that runs gets this launch.
     InstanceGuard guard(dirs.root());

@@ -895,6 +895,9 @@ void TestHostRun::cloudStoreRefusesWhatIsNoDatabase()
     }
     const int mode = modeOf(path);
     QProcess host;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CACHE_HOME", dir.filePath("user-cache"));
+    host.setProcessEnvironment(env);
     host.start(QStringLiteral(HOST_BINARY), {"--data-dir", dir.filePath("data"), "--cloud-store", path,
                                              "--screenshot", dir.filePath("shot.png"), "--after", "100"});
     QVERIFY(host.waitForFinished(60000));
@@ -911,6 +914,8 @@ void TestHostRun::cloudStoreRefusesWhatIsNoDatabase()
     QVERIFY(!QFile::exists(dir.filePath("missing.sqlite")));
     QVERIFY(!QFile::exists(dir.filePath("data")));
     QVERIFY(!QFile::exists(dir.filePath("shot.png")));
+    // Nor in the user's cache folder (QML's compiled files).
+    QVERIFY(!QFile::exists(dir.filePath("user-cache")));
 }
 
 SUMAVEL_TEST_GUILESS_MAIN(TestHostRun)
