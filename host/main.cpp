@@ -28,6 +28,7 @@
 #include "platform/local_notifications.h"
 #include "platform/location_provider.h"
 #include "platform/platform_views.h"
+#include "services/shortcut_service.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -359,6 +360,12 @@ int main(int argc, char *argv[])
             names << appRouteName(route);
         std::fprintf(stderr, "host: unknown route '%s'; the routes are: %s\n%s\n", qPrintable(options.route),
                      qPrintable(names.join(QStringLiteral(", "))), qPrintable(HostOptions::usage()));
+        return 2;
+    }
+    if (!options.shortcut.isEmpty() && !ShortcutService::routeForType(options.shortcut)) {
+        std::fprintf(stderr, "host: unknown quick action '%s'; the quick actions are: %s\n%s\n",
+                     qPrintable(options.shortcut), qPrintable(ShortcutService::types().join(QStringLiteral(", "))),
+                     qPrintable(HostOptions::usage()));
         return 2;
     }
     // Platform facilities as the host configures them.

@@ -236,6 +236,10 @@ void TestHostRun::unknownFlagIsAnErrorWithUsage_data()
     QTest::newRow("route") << QStringList{"--route", "nosuch"}
                            << u"unknown route 'nosuch'; the routes are: prayerTimings, monthlyPrayerTimings,"_s;
     QTest::newRow("route, last") << QStringList{"--route", "nosuch"} << u", profile, editProfile\n"_s;
+    // So does an unknown quick action.
+    QTest::newRow("quick action") << QStringList{"--shortcut", "qibla"}
+                                  << u"unknown quick action 'qibla'; the quick actions are: Prayer_Timings_3DTouch, "
+                                     "Ramadan_Timings_3DTouch, Qibla_Compass_3DTouch, Daily_Duas_3DTouch\n"_s;
 }
 
 void TestHostRun::unknownFlagIsAnErrorWithUsage()
