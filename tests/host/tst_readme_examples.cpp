@@ -29,6 +29,7 @@ private slots:
     void quickLooksRunAsWritten_data();
     void quickLooksRunAsWritten();
     void routeListIsTheHosts();
+    void recitationsLoadAsWritten();
 };
 
 namespace {
@@ -277,6 +278,43 @@ void TestReadmeExamples::routeListIsTheHosts()
     const QRegularExpressionMatch match = routes.match(err);
     QVERIFY2(match.hasMatch(), qPrintable(err));
     QCOMPARE(listed, match.captured(1).split(u", "_s));
+}
+
+// The README's way to load recitations, on the test's recordings and a data
+// folder not made yet: every file goes into the store, and what the loader
+// makes is the user's alone, as the host would make it.
+void TestReadmeExamples::recitationsLoadAsWritten()
+{
+    QString command;
+    for (const Block &block : codeBlocks(readme())) {
+        for (const QString &line : block.commands) {
+            if (line.startsWith(u"scripts/load_recitations "_s))
+                command = line;
+        }
+    }
+    QCOMPARE(command, u"scripts/load_recitations DIR --store DATA_DIR/Library/cloud.sqlite"_s);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString recordings = sourceDir() + u"/tests/fixtures/quran"_s;
+    const QString data = root.filePath(u"data"_s);
+    QString line = command;
+    line.replace(u" DIR "_s, u' ' + recordings + u' ').replace(u"DATA_DIR/"_s, data + u'/');
+    const QStringList args = QProcess::splitCommand(line);
+    QProcess loader;
+    loader.setWorkingDirectory(sourceDir());
+    loader.start(sourceDir() + u'/' + args.first(), args.mid(1));
+    QVERIFY(loader.waitForFinished(60000));
+    const QString out = QString::fromUtf8(loader.readAllStandardOutput());
+    QVERIFY2(loader.exitCode() == 0, qPrintable(out + loader.readAllStandardError()));
+    const int files = QDir(recordings).entryList({u"*.amr"_s}, QDir::Files).size();
+    QVERIFY(files > 0);
+    const QString store = data + u"/Library/cloud.sqlite"_s;
+    QCOMPARE(out, u"load_recitations: %1 recitations in %2\n"_s.arg(files).arg(store));
+    constexpr auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QCOMPARE(QFile::permissions(store) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), owner);
+    for (const QString &folder : {data, data + u"/Library"_s})
+        QCOMPARE(QFile::permissions(folder) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+                 owner | QFileDevice::ExeOwner);
 }
 
 SUMAVEL_TEST_GUILESS_MAIN(TestReadmeExamples)
