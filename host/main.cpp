@@ -28,6 +28,7 @@
 #include "platform/local_notifications.h"
 #include "platform/location_provider.h"
 #include "platform/platform_views.h"
+#include "services/shortcut_service.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -361,9 +362,12 @@ int main(int argc, char *argv[])
                      qPrintable(names.join(QStringLiteral(", "))), qPrintable(HostOptions::usage()));
         return 2;
     }
-    // Awaited, if need be, before the application object goes.
-    const std::future<void> controls = AppMain::preloadControls();
-
+    if (!options.shortcut.isEmpty() && !ShortcutService::routeForType(options.shortcut)) {
+        std::fprintf(stderr, "host: unknown quick action '%s'; the quick actions are: %s\n%s\n",
+                     qPrintable(options.shortcut), qPrintable(ShortcutService::types().join(QStringLiteral(", "))),
+                     qPrintable(HostOptions::usage()));
+        return 2;
+    }
     // Platform facilities as the host configures them.
     auto &dirs = static_cast<DesktopAppDirectories &>(AppDirectories::instance());
     if (!options.dataDir.isEmpty())
@@ -391,6 +395,10 @@ int main(int argc, char *argv[])
     // link is followed beside a running host.
     if (!options.applyLink.isEmpty())
         return applyLink(options.applyLink);
+    // Started once QML's cache folder is chosen: the preloading engine
+    // writes its compiled files there. Awaited, if need be, before the
+    // application object goes.
+    const std::future<void> controls = AppMain::preloadControls();
 
     // One host per data folder: the one that runs gets this launch.
     InstanceGuard guard(dirs.root());

@@ -37,18 +37,35 @@ QMetaObject::Connection s_connection;
 
 ValueNotifier<AppRoute> &ShortcutService::pending() { return PendingRoute::pending(); }
 
+namespace {
+struct QuickAction
+{
+    const char *type;
+    AppRoute route;
+};
+constexpr QuickAction kQuickActions[] = {
+    {"Prayer_Timings_3DTouch", AppRoute::prayerTimings},
+    {"Ramadan_Timings_3DTouch", AppRoute::ramadanTimings},
+    {"Qibla_Compass_3DTouch", AppRoute::qibla},
+    {"Daily_Duas_3DTouch", AppRoute::dua},
+};
+} // namespace
+
 std::optional<AppRoute> ShortcutService::routeForType(const QString &type)
 {
-    static const QHash<QString, AppRoute> routes{
-        {QStringLiteral("Prayer_Timings_3DTouch"), AppRoute::prayerTimings},
-        {QStringLiteral("Ramadan_Timings_3DTouch"), AppRoute::ramadanTimings},
-        {QStringLiteral("Qibla_Compass_3DTouch"), AppRoute::qibla},
-        {QStringLiteral("Daily_Duas_3DTouch"), AppRoute::dua},
-    };
-    const auto it = routes.constFind(type);
-    if (it == routes.constEnd())
-        return std::nullopt;
-    return *it;
+    for (const QuickAction &action : kQuickActions) {
+        if (type == QLatin1String(action.type))
+            return action.route;
+    }
+    return std::nullopt;
+}
+
+QStringList ShortcutService::types()
+{
+    QStringList types;
+    for (const QuickAction &action : kQuickActions)
+        types << QLatin1String(action.type);
+    return types;
 }
 
 QCoro::Task<void> ShortcutService::init()

@@ -4,6 +4,7 @@
 #include "core/value_notifier.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -19,4 +20,6 @@ public:
     static ValueNotifier<AppRoute> &pending();
     // The screen of a quick-action type; nothing for an unknown type.
     static std::optional<AppRoute> routeForType(const QString &type);
+    // Every quick-action type, in the order of the icon's menu.
+    static QStringList types();
 };

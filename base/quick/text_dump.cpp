@@ -2,8 +2,26 @@
 
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTextDocument>
 
 namespace {
+// The text as read on the screen: a Text item that draws markup (styled or
+// rich text, or markup it detected) shows its letters, not its tags.
+QString shownText(const QQuickItem *item)
+{
+    const QString text = item->property("text").toString();
+    if (!item->inherits("QQuickText"))
+        return text;
+    const int format = item->property("textFormat").toInt();
+    const bool markup = format == Qt::RichText || format == 4 /* Text.StyledText */
+        || (format == Qt::AutoText && Qt::mightBeRichText(text));
+    if (!markup)
+        return text;
+    QTextDocument document;
+    document.setHtml(text);
+    return document.toPlainText();
+}
+
 void collect(QQuickItem *item, const QRectF &window, QStringList *out)
 {
     if (!item->isVisible() || item->opacity() <= 0.0)
@@ -13,7 +31,7 @@ void collect(QQuickItem *item, const QRectF &window, QStringList *out)
         || item->inherits("QQuickTextEdit");
     if (drawsText && item->width() > 0 && item->height() > 0) {
         const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-        const QString text = item->property("text").toString().trimmed();
+        const QString text = shownText(item).trimmed();
         if (!text.isEmpty() && box.intersects(window))
             out->append(text.split(QLatin1Char('\n')).join(QLatin1Char(' ')));
     }

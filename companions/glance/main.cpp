@@ -56,6 +56,7 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    harness::keepQmlCacheIn(options);
     GlanceStore::setDataDir(QDir(options.dataDir.isEmpty() ? harness::defaultDataDir() : options.dataDir).absolutePath());
     if (!options.locale.isEmpty())
         QLocale::setDefault(QLocale(options.locale));

@@ -1,6 +1,8 @@
 #include "harness_options.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "base/command_line.h"
@@ -144,6 +146,14 @@ QString checkPosition(const QString &value)
 QString defaultDataDir()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Sumavel");
+}
+
+void keepQmlCacheIn(const HarnessOptions &options)
+{
+    if (options.dataDir.isEmpty() || qEnvironmentVariableIsSet("QML_DISK_CACHE_PATH"))
+        return;
+    const QString cache = QDir(options.dataDir).absolutePath() + QStringLiteral("/Caches/qmlcache");
+    qputenv("QML_DISK_CACHE_PATH", QFile::encodeName(cache));
 }
 
 bool prepareOffscreen(int argc, char **argv)

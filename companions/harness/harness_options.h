@@ -84,6 +84,11 @@ QString checkPosition(const QString &value);
 // The data folder the host uses when none is given.
 QString defaultDataDir();
 
+// With --data-dir, QML's compiled cache goes into the folder's caches
+// (Caches/qmlcache, beside the host's), so that the run writes nothing
+// outside the folder it was given. Before the first QML engine starts.
+void keepQmlCacheIn(const HarnessOptions &options);
+
 // Before the application object exists: runs offscreen (software drawing)
 // when a screenshot is asked for or no display is there.
 bool prepareOffscreen(int argc, char **argv);

@@ -92,6 +92,7 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    harness::keepQmlCacheIn(options);
     const QString dataDir = QDir(options.dataDir.isEmpty() ? harness::defaultDataDir() : options.dataDir).absolutePath();
     if (!options.locale.isEmpty())
         QLocale::setDefault(QLocale(options.locale));

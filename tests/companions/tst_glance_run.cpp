@@ -2,6 +2,7 @@
 #include "glance_fixture.h"
 
 #include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
 
 // The glance executable as a user starts it: offscreen snapshot, text dump
@@ -62,6 +63,9 @@ void TestGlanceRun::snapshotWithPosition()
     QVERIFY(run.err.contains("authorizedWhenInUse:= user allow app to get location data only when app is active"));
     // The fix is kept in the widget's own store.
     QCOMPARE(data.ownValues().value("UserLastLocation"), QVariant(R"({"lat":51.5,"lng":-0.12})"));
+    // QML's compiled files stay in the data folder, not the user's cache folder.
+    QVERIFY(!QDir(data.dir.filePath("Caches/qmlcache")).isEmpty());
+    QVERIFY(!QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/Sumavel/glance"));
 }
 
 void TestGlanceRun::withoutPositionNothingShows()

@@ -13,6 +13,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QtTest>
@@ -195,6 +196,9 @@ void TestWristView::executableFollowsTheHost()
     QVERIFY2(alone.code == 0, qPrintable(alone.err));
     QCOMPARE(alone.texts, (QStringList{"Fajr", "Time Left"}));
     QCOMPARE(QImage(dir.path() + "/w.png").size(), QSize(198, 242));
+    // QML's compiled files stay in the data folder, not the user's cache folder.
+    QVERIFY(!QDir(dir.filePath("Caches/qmlcache")).isEmpty());
+    QVERIFY(!QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/Sumavel/wrist"));
 
     QLocalServer host;
     QLocalServer::removeServer(watchSocketName(dir.path()));

@@ -236,6 +236,10 @@ void TestHostRun::unknownFlagIsAnErrorWithUsage_data()
     QTest::newRow("route") << QStringList{"--route", "nosuch"}
                            << u"unknown route 'nosuch'; the routes are: prayerTimings, monthlyPrayerTimings,"_s;
     QTest::newRow("route, last") << QStringList{"--route", "nosuch"} << u", profile, editProfile\n"_s;
+    // So does an unknown quick action.
+    QTest::newRow("quick action") << QStringList{"--shortcut", "qibla"}
+                                  << u"unknown quick action 'qibla'; the quick actions are: Prayer_Timings_3DTouch, "
+                                     "Ramadan_Timings_3DTouch, Qibla_Compass_3DTouch, Daily_Duas_3DTouch\n"_s;
 }
 
 void TestHostRun::unknownFlagIsAnErrorWithUsage()
@@ -909,6 +913,9 @@ void TestHostRun::cloudStoreRefusesWhatIsNoDatabase()
     }
     const int mode = modeOf(path);
     QProcess host;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CACHE_HOME", dir.filePath("user-cache"));
+    host.setProcessEnvironment(env);
     host.start(QStringLiteral(HOST_BINARY), {"--data-dir", dir.filePath("data"), "--cloud-store", path,
                                              "--screenshot", dir.filePath("shot.png"), "--after", "100"});
     QVERIFY(host.waitForFinished(60000));
@@ -925,6 +932,8 @@ void TestHostRun::cloudStoreRefusesWhatIsNoDatabase()
     QVERIFY(!QFile::exists(dir.filePath("missing.sqlite")));
     QVERIFY(!QFile::exists(dir.filePath("data")));
     QVERIFY(!QFile::exists(dir.filePath("shot.png")));
+    // Nor in the user's cache folder (QML's compiled files).
+    QVERIFY(!QFile::exists(dir.filePath("user-cache")));
 }
 
 SUMAVEL_TEST_GUILESS_MAIN(TestHostRun)

@@ -32,8 +32,6 @@ private slots:
     void invalidPositionHasNoPlace();
     void brokenFiles_data();
     void brokenFiles();
-    void brokenIndexes_data();
-    void brokenIndexes();
     void badPartsAreSkipped_data();
     void badPartsAreSkipped();
     void searchByName_data();
@@ -463,54 +461,6 @@ void TestGazetteer::invalidPositionHasNoPlace()
 }
 
 // A towns file is turned into an index when loaded: its faults are found.
-void TestGazetteer::brokenFiles_data()
-{
-    const QByteArray good = fileBytes(townsFilePath());
-    QVERIFY(!good.isEmpty());
-    QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("empty") << QByteArray() << u"not a gazetteer file"_s;
-    QTest::newRow("other magic") << QByteArray("PK\x03\x04") + good.mid(4) << u"not a gazetteer file"_s;
-    QByteArray version = good;
-    version[4] = 4;
-    QTest::newRow("newer version") << version << u"unknown version 4"_s;
-    QTest::newRow("cut in the country table") << good.left(100) << u"truncated"_s;
-    QTest::newRow("cut in the towns") << good.left(good.size() / 2) << u"truncated"_s;
-    QTest::newRow("one byte short") << good.left(good.size() - 1) << u"truncated"_s;
-    QTest::newRow("trailing bytes") << good + "x" << u"unexpected data after the last town"_s;
-}
-
-namespace {
-// Writes the bytes to a file of the folder; its path, or empty on failure.
-QString writeFile(const QTemporaryDir &dir, const QByteArray &content, const QString &name = u"cities.idx"_s)
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-        return {};
-    return path;
-}
-} // namespace
-
-void TestGazetteer::brokenFiles()
-{
-    QFETCH(QByteArray, content);
-    QFETCH(QString, reason);
-    QTemporaryDir dir;
-    const QString path = writeFile(dir, content, u"cities.bin"_s);
-    QVERIFY(!path.isEmpty());
-
-    Gazetteer g;
-    QString error;
-    QVERIFY(!g.load(path, &error));
-    QVERIFY2(error.endsWith(reason), qPrintable(error));
-    QVERIFY(g.isEmpty());
-    QVERIFY(!g.nearest(51.5, 0));
-
-    QVERIFY(!g.load(dir.filePath(u"missing.bin"_s), &error));
-    QVERIFY(error.startsWith(dir.filePath(u"missing.bin"_s)));
-}
-
 namespace {
 QByteArray shippedIndex() { return fileBytes(QString::fromLatin1(Gazetteer::kAssetPath)); }
 
@@ -519,46 +469,73 @@ using namespace GazetteerIndex;
 quint32 sectionOffset(const QByteArray &index, Section s) { return u32At(index.constData() + kSectionTable + 8 * s); }
 
 void putU32(QByteArray &bytes, qsizetype at, quint32 value) { qToLittleEndian(value, bytes.data() + at); }
+
+// Writes the bytes to a file of the folder; its path, or empty on failure.
+QString writeFile(const QTemporaryDir &dir, const QByteArray &content)
+{
+    const QString path = dir.filePath(u"cities.idx"_s);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return {};
+    return path;
+}
 } // namespace
 
-// An index whose header or sections do not hold together leaves the
-// gazetteer empty, with the reason.
-void TestGazetteer::brokenIndexes_data()
+// A towns file or an index that does not hold together (its header, its
+// sections, its length) leaves the gazetteer empty, with the reason; the
+// intact file of its kind is then read as the shipped index is.
+void TestGazetteer::brokenFiles_data()
 {
-    const QByteArray good = shippedIndex();
-    QVERIFY(good.startsWith(kMagic));
+    const QByteArray towns = fileBytes(townsFilePath());
+    QVERIFY(!towns.isEmpty());
+    const QByteArray index = shippedIndex();
+    QVERIFY(index.startsWith(kMagic));
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("only the magic") << good.left(4) << u"truncated"_s;
-    QByteArray version = good;
+    QTest::addColumn<QByteArray>("intact");
+
+    QTest::newRow("towns: empty") << QByteArray() << u"not a gazetteer file"_s << towns;
+    QTest::newRow("towns: other magic") << QByteArray("PK\x03\x04") + towns.mid(4) << u"not a gazetteer file"_s << towns;
+    QByteArray version = towns;
+    version[4] = 4;
+    QTest::newRow("towns: newer version") << version << u"unknown version 4"_s << towns;
+    QTest::newRow("towns: cut in the country table") << towns.left(100) << u"truncated"_s << towns;
+    QTest::newRow("towns: cut in the towns") << towns.left(towns.size() / 2) << u"truncated"_s << towns;
+    QTest::newRow("towns: one byte short") << towns.left(towns.size() - 1) << u"truncated"_s << towns;
+    QTest::newRow("towns: trailing bytes") << towns + "x" << u"unexpected data after the last town"_s << towns;
+
+    QTest::newRow("index: only the magic") << index.left(4) << u"truncated"_s << index;
+    version = index;
     version[4] = 1;
-    QTest::newRow("other version") << version << u"unknown version 1"_s;
-    QTest::newRow("cut in the header") << good.left(kHeaderSize - 1) << u"truncated"_s;
-    QTest::newRow("cut in the grid") << good.left(good.size() - 1) << u"truncated"_s;
-    QByteArray moreTowns = good;
-    putU32(moreTowns, 8, u32At(good.constData() + 8) + 1);
-    QTest::newRow("more towns than the columns hold") << moreTowns << u"section 2 has the wrong size"_s;
-    QByteArray farSection = good;
-    putU32(farSection, kSectionTable + 8 * Grid, quint32(good.size()));
-    QTest::newRow("a section past the end") << farSection << u"truncated"_s;
-    QByteArray moreCountries = good;
-    putU32(moreCountries, 12, u32At(good.constData() + 12) + 1);
-    QTest::newRow("more countries than the table holds") << moreCountries << u"bad country table"_s;
-    QByteArray zoneLength = good;
-    zoneLength[sectionOffset(good, Zones)] = char(200);
-    QTest::newRow("a zone name past its table") << zoneLength << u"bad zone table"_s;
-    QByteArray moreRegions = good;
-    putU32(moreRegions, 20, u32At(good.constData() + 20) + 1);
-    QTest::newRow("more regions than the table holds") << moreRegions << u"bad region table"_s;
+    QTest::newRow("index: other version") << version << u"unknown version 1"_s << index;
+    QTest::newRow("index: cut in the header") << index.left(kHeaderSize - 1) << u"truncated"_s << index;
+    QTest::newRow("index: cut in the grid") << index.left(index.size() - 1) << u"truncated"_s << index;
+    QByteArray moreTowns = index;
+    putU32(moreTowns, 8, u32At(index.constData() + 8) + 1);
+    QTest::newRow("index: more towns than the columns hold") << moreTowns << u"section 2 has the wrong size"_s << index;
+    QByteArray farSection = index;
+    putU32(farSection, kSectionTable + 8 * Grid, quint32(index.size()));
+    QTest::newRow("index: a section past the end") << farSection << u"truncated"_s << index;
+    QByteArray moreCountries = index;
+    putU32(moreCountries, 12, u32At(index.constData() + 12) + 1);
+    QTest::newRow("index: more countries than the table holds") << moreCountries << u"bad country table"_s << index;
+    QByteArray zoneLength = index;
+    zoneLength[sectionOffset(index, Zones)] = char(200);
+    QTest::newRow("index: a zone name past its table") << zoneLength << u"bad zone table"_s << index;
+    QByteArray moreRegions = index;
+    putU32(moreRegions, 20, u32At(index.constData() + 20) + 1);
+    QTest::newRow("index: more regions than the table holds") << moreRegions << u"bad region table"_s << index;
 }
 
-void TestGazetteer::brokenIndexes()
+void TestGazetteer::brokenFiles()
 {
     QFETCH(QByteArray, content);
     QFETCH(QString, reason);
+    QFETCH(QByteArray, intact);
     QTemporaryDir dir;
     const QString path = writeFile(dir, content);
     QVERIFY(!path.isEmpty());
+
     Gazetteer g;
     QString error;
     QVERIFY(!g.load(path, &error));
@@ -566,8 +543,11 @@ void TestGazetteer::brokenIndexes()
     QVERIFY(g.isEmpty());
     QVERIFY(!g.nearest(51.5, 0));
     QVERIFY(g.search(u"London"_s).isEmpty());
-    // A good index from a file is read as the shipped one is.
-    QVERIFY(g.load(writeFile(dir, shippedIndex()), &error));
+
+    QVERIFY(!g.load(dir.filePath(u"missing.bin"_s), &error));
+    QVERIFY(error.startsWith(dir.filePath(u"missing.bin"_s)));
+
+    QVERIFY2(g.load(writeFile(dir, intact), &error), qPrintable(error));
     QCOMPARE(g.size(), Gazetteer::shared().size());
     QCOMPARE(g.nearestIndex(51.5, 0), Gazetteer::shared().nearestIndex(51.5, 0));
 }
