@@ -197,11 +197,18 @@ void TasbihManager::reload()
 QString TasbihManager::tallyField()
 {
     // One id per installation (data folder), kept in the preference store.
+    // When the store refuses the new id (full), this run keeps using the one
+    // it made: a fresh id per call would count this device's beads again
+    // under each new tally.
+    static QString unsaved;
     Prefs &prefs = Prefs::instance();
     QString id = prefs.getString(kDeviceKey).value_or(QString());
     if (id.isEmpty()) {
-        id = QUuid::createUuid().toString(QUuid::Id128);
-        prefs.setString(kDeviceKey, id);
+        if (unsaved.isEmpty())
+            unsaved = QUuid::createUuid().toString(QUuid::Id128);
+        id = unsaved;
+        if (prefs.setString(kDeviceKey, id))
+            unsaved.clear();
     }
     return QLatin1String(kTallyPrefix) + id;
 }

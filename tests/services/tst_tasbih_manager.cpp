@@ -85,6 +85,7 @@ private slots:
     void anotherAccountGetsNoneOfTheCounters();
     void eachDeviceWritesOnlyItsOwnTally_data();
     void eachDeviceWritesOnlyItsOwnTally();
+    void deviceTallyStaysOneWhenTheStoreIsFull();
 
 private:
     void signIn()
@@ -525,6 +526,16 @@ void TestTasbihManager::eachDeviceWritesOnlyItsOwnTally_data()
     QTest::addColumn<bool>("withBase");
     QTest::newRow("tallies of two other devices") << true;
     QTest::newRow("written by a version without tallies") << false;
+}
+
+// A full store cannot keep this installation's new tally id: the run goes
+// on with one id, so its beads are counted once, not once per write.
+void TestTasbihManager::deviceTallyStaysOneWhenTheStoreIsFull()
+{
+    fillPrefsToTheLimit();
+    const QString first = TasbihManager::tallyField();
+    QVERIFY(first.startsWith(QLatin1String(TasbihManager::kTallyPrefix)));
+    QCOMPARE(TasbihManager::tallyField(), first);
 }
 
 void TestTasbihManager::eachDeviceWritesOnlyItsOwnTally()
