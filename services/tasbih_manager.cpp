@@ -1083,12 +1083,19 @@ QCoro::Task<bool> TasbihManager::writeCounter(QString uid, QString id)
             fields.insert(field, fieldOf(model, field));
             edited.insert(field, QVariant::fromValue<qint64>(editedAt.value(field, tasbihNow())));
         }
-        if (mine != found->confirmed)
-            edited.insert(QLatin1String(kBeadsEdit), QVariant::fromValue<qint64>(found->beadsAt > 0 ? found->beadsAt : tasbihNow()));
+        const auto copy = m_copies.constFind(id);
+        if (mine != found->confirmed) {
+            // When the beads last changed anywhere: taps kept offline and
+            // written late never date the counter back (a delete made
+            // meanwhile is weighed against the latest change).
+            qint64 beadsAt = found->beadsAt > 0 ? found->beadsAt : tasbihNow();
+            if (copy != m_copies.cend())
+                beadsAt = std::max(beadsAt, counterEditedTime(*copy, QLatin1String(kBeadsEdit)));
+            edited.insert(QLatin1String(kBeadsEdit), QVariant::fromValue<qint64>(beadsAt));
+        }
         if (!edited.isEmpty())
             fields.insert(QLatin1String(kEditedField), edited);
         CloudWrite write{CloudWrite::Update, path, fields, found->basis};
-        const auto copy = m_copies.constFind(id);
         if (!found->basis.isEmpty() && !found->seed && copy != m_copies.cend()
             && beadsOf(*copy, model).otherTallies >= kFoldAt) {
             // Many devices counted here: their tallies join the base, in

@@ -624,8 +624,8 @@ bool TestSyncConvergence::backendArgs(const QString &backend, const QString &fol
 // Changes kept on a device that could not reach the cloud, written when it
 // comes back after other devices changed the same things: each is decided
 // by when the user made it. A script is "<device> <command>" steps ("$id"
-// is the counter the first add made; "2 fresh" launches a third device as
-// a new install that signs in), then every device syncs and the cloud must
+// is the counter the first add made; "2 launch" launches a third device of
+// the account, "2 fresh" one as a new install that signs in), then every device syncs and the cloud must
 // hold what is expected, its old count fields equal to the tallies' sum.
 void TestSyncConvergence::lateChangesFollowTheRules_data()
 {
@@ -645,6 +645,10 @@ void TestSyncConvergence::lateChangesFollowTheRules_data()
         {"late unmark, marked again since",
          {{"0 fav 1-1 1", "1 sync", "0 offline 1", "0 fav 1-1 0", "1 fav 1-1 0", "1 fav 1-1 1", "0 offline 0"}, "fav:1-1"}},
         {"defaults of a new install", {{"0 add c0", "2 fresh"}, "$id:c0:0"}},
+        {"late delete, tapped since, older taps written between",
+         {{"2 launch", "0 add c0", "1 sync", "2 sync", "0 tap $id 1", "1 tap $id 1", "2 tap $id 1", "1 offline 1", "1 tap $id 2",
+           "2 offline 1", "2 delete $id", "0 tap $id 3", "1 offline 0", "1 sync", "2 offline 0"},
+          "$id:c0:8"}},
         {"first taps kept offline",
          {{"0 add c0", "1 sync", "1 offline 1", "1 tap $id 2", "1 tap $id 3", "1 offline 0"}, "$id:c0:5"}},
     };
@@ -677,8 +681,9 @@ void TestSyncConvergence::lateChangesFollowTheRules()
     for (const QString &step : std::as_const(script)) {
         Device &device = devices[step.section(QLatin1Char(' '), 0, 0).toInt()];
         QString line = step.section(QLatin1Char(' '), 1);
-        if (line == QLatin1String("fresh")) {
-            QVERIFY2(device.launch(args + QStringList{QStringLiteral("--fresh")}, email, kPassword), qPrintable(step));
+        if (line == QLatin1String("fresh") || line == QLatin1String("launch")) {
+            const QStringList extra = line == QLatin1String("fresh") ? QStringList{QStringLiteral("--fresh")} : QStringList();
+            QVERIFY2(device.launch(args + extra, email, kPassword), qPrintable(step));
             continue;
         }
         line.replace(QStringLiteral("$id"), id);
@@ -1205,7 +1210,9 @@ void TestSyncConvergence::tapsThroughACuttingProxy()
                     cloud = stateOf(devices[0].command(QStringLiteral("cloud")));
                     shown = canonical(cloud);
                     seen << shown;
-                    log << QStringLiteral("synced: ") + seen.join(QStringLiteral(" | "));
+                    const QString line = QStringLiteral("synced: ") + seen.join(QStringLiteral(" | "));
+                    if (log.constLast() != line)
+                        log << line;
                     return QSet<QString>(seen.cbegin(), seen.cend()).size() == 1 && shown == expected;
                 },
                 60000);
