@@ -650,7 +650,7 @@ void TestSyncConvergence::lateChangesFollowTheRules_data()
            "2 offline 1", "2 delete $id", "0 tap $id 3", "1 offline 0", "1 sync", "2 offline 0"},
           "$id:c0:8"}},
         {"first taps kept offline",
-         {{"0 add c0", "1 sync", "1 offline 1", "1 tap $id 2", "1 tap $id 3", "1 offline 0"}, "$id:c0:5"}},
+         {{"0 add c0", "0 tap $id 1", "1 sync", "1 offline 1", "1 tap $id 2", "1 tap $id 3", "1 offline 0"}, "$id:c0:6"}},
     };
     for (const char *backend : {"embedded", "rest"}) {
         for (const auto &row : rows)
