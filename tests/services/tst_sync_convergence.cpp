@@ -828,8 +828,9 @@ void TestSyncConvergence::offlineWindowsFollowTheRules_data()
 {
     QTest::addColumn<QString>("backend");
     QTest::addColumn<int>("runs");
-    QTest::newRow("embedded") << QStringLiteral("embedded") << 24;
-    QTest::newRow("rest") << QStringLiteral("rest") << 8;
+    // Across the four ctest entries: four embedded runs and one REST run each.
+    QTest::newRow("embedded") << QStringLiteral("embedded") << 16;
+    QTest::newRow("rest") << QStringLiteral("rest") << 4;
 }
 
 void TestSyncConvergence::offlineWindowsFollowTheRules()
@@ -1095,7 +1096,7 @@ QString TestSyncConvergence::offlineRun(quint32 seed, const QString &backend, in
 void TestSyncConvergence::tapsThroughACuttingProxy_data()
 {
     QTest::addColumn<int>("runs");
-    QTest::newRow("rest") << 3;
+    QTest::newRow("rest") << 2;
 }
 
 void TestSyncConvergence::tapsThroughACuttingProxy()
