@@ -35,16 +35,32 @@
 #include <memory>
 
 namespace {
+// This ctest entry's share of the seeded runs: its index and the number of
+// entries (0 of 1 when the program is not sharded).
+struct Shard
+{
+    int index = 0;
+    int count = 1;
+};
+
+Shard thisShard()
+{
+    Shard shard;
+    const QStringList shardText = qEnvironmentVariable("SUMAVEL_SYNC_SHARD").split(QLatin1Char('/'));
+    if (shardText.size() == 2) {
+        shard.index = shardText[0].toInt();
+        shard.count = std::max(1, shardText[1].toInt());
+    }
+    return shard;
+}
+
 // Whether this ctest entry runs the scripted test owned by shard `owner`:
 // the seeded runs are shared among the entries, each scripted test runs in
 // one of them (all run when the program is not sharded).
 bool inThisShard(int owner)
 {
-    const QStringList shardText = qEnvironmentVariable("SUMAVEL_SYNC_SHARD").split(QLatin1Char('/'));
-    if (shardText.size() != 2)
-        return true;
-    const int shards = std::max(1, shardText[1].toInt());
-    return shardText[0].toInt() == owner % shards;
+    const Shard shard = thisShard();
+    return shard.index == owner % shard.count;
 }
 
 const QString kPassword = QStringLiteral("secret-pass-1");
@@ -772,12 +788,7 @@ void TestSyncConvergence::devicesConvergeOnWhatTheUserDid()
     QFETCH(int, runs);
     if (qEnvironmentVariableIsSet("SUMAVEL_SYNC_RUNS"))
         runs = qEnvironmentVariableIntValue("SUMAVEL_SYNC_RUNS");
-    int shard = 0, shards = 1;
-    const QStringList shardText = qEnvironmentVariable("SUMAVEL_SYNC_SHARD").split(QLatin1Char('/'));
-    if (shardText.size() == 2) {
-        shard = shardText[0].toInt();
-        shards = std::max(1, shardText[1].toInt());
-    }
+    const auto [shard, shards] = thisShard();
     if (backend == QLatin1String("rest")) {
         if (shard != 0)
             QSKIP("the REST rows run in the first shard");
@@ -839,12 +850,7 @@ void TestSyncConvergence::offlineWindowsFollowTheRules()
     QFETCH(int, runs);
     if (qEnvironmentVariableIsSet("SUMAVEL_SYNC_RUNS"))
         runs = qEnvironmentVariableIntValue("SUMAVEL_SYNC_RUNS");
-    int shard = 0, shards = 1;
-    const QStringList shardText = qEnvironmentVariable("SUMAVEL_SYNC_SHARD").split(QLatin1Char('/'));
-    if (shardText.size() == 2) {
-        shard = shardText[0].toInt();
-        shards = std::max(1, shardText[1].toInt());
-    }
+    const auto [shard, shards] = thisShard();
     QTemporaryDir probe;
     QStringList args;
     if (!backendArgs(backend, probe.path(), &args))
