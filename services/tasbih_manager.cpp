@@ -77,6 +77,7 @@ struct Beads
 {
     bool hasBase = false;
     bool hasMine = false;
+    qint64 base = 0;
     qint64 others = 0;
     qint64 mine = 0;
     int otherTallies = 0;
@@ -91,7 +92,8 @@ Beads beadsOf(const QVariantMap &data, const TasbihModel &model)
         return beads;
     }
     beads.hasBase = true;
-    beads.others = base.toLongLong();
+    beads.base = base.toLongLong();
+    beads.others = beads.base;
     const QString me = TasbihManager::tallyField();
     for (auto it = data.cbegin(); it != data.cend(); ++it) {
         if (!it.key().startsWith(QLatin1String(TasbihManager::kTallyPrefix)) || !isNumber(it.value()))
@@ -374,6 +376,7 @@ void TasbihManager::loadState(const QString &uid)
         e.beadsAt = qint64(o.value(QStringLiteral("beadsAt")).toDouble());
         e.deletedAt = qint64(o.value(QStringLiteral("deletedAt")).toDouble());
         e.sending = qint64(o.value(QStringLiteral("sending")).toDouble(-1));
+        e.sentOnBase = qint64(o.value(QStringLiteral("sentOnBase")).toDouble(-1));
         e.basis = o.value(QStringLiteral("basis")).toString();
         m_state.insert(it.key(), e);
     }
@@ -404,6 +407,7 @@ QString TasbihManager::stateText() const
                                              {QStringLiteral("beadsAt"), double(e.beadsAt)},
                                              {QStringLiteral("deletedAt"), double(e.deletedAt)},
                                              {QStringLiteral("sending"), double(e.sending)},
+                                             {QStringLiteral("sentOnBase"), double(e.sentOnBase)},
                                              {QStringLiteral("basis"), e.basis}});
     }
     return QString::fromUtf8(
@@ -666,11 +670,14 @@ TasbihModel TasbihManager::mergeCopy(Entry &e, const CloudDocumentSnapshot &doc,
         // While a write is under way its outcome settles the tally.
         if (!m_flying.contains(id)) {
             if (e.sending >= 0) {
-                // A write cut short: it landed when the cloud holds it (or
-                // folded it away since).
-                if (beads.mine == e.sending || !beads.hasMine)
+                // A write cut short: it landed when the cloud holds it, or
+                // when its tally is gone and a fold changed the base since
+                // (a tally that never landed is missing too, base unchanged).
+                const bool foldedSince = e.sentOnBase < 0 || beads.base != e.sentOnBase;
+                if (beads.mine == e.sending || (!beads.hasMine && foldedSince))
                     e.confirmed = e.sending;
                 e.sending = -1;
+                e.sentOnBase = -1;
             }
             // What waits here is added to what the cloud holds of this
             // device, which only a fold changes besides this device.
@@ -1117,12 +1124,19 @@ QCoro::Task<bool> TasbihManager::writeCounter(QString uid, QString id)
             fields.insert(field, fieldOf(model, field));
             edited.insert(field, QVariant::fromValue<qint64>(editedAt.value(field, tasbihNow())));
         }
-        if (mine != found->confirmed)
-            edited.insert(QLatin1String(kBeadsEdit), QVariant::fromValue<qint64>(found->beadsAt > 0 ? found->beadsAt : tasbihNow()));
+        const auto copy = m_copies.constFind(id);
+        if (mine != found->confirmed) {
+            // When the beads last changed anywhere: taps kept offline and
+            // written late never date the counter back (a delete made
+            // meanwhile is weighed against the latest change).
+            qint64 beadsAt = found->beadsAt > 0 ? found->beadsAt : tasbihNow();
+            if (copy != m_copies.cend())
+                beadsAt = std::max(beadsAt, counterEditedTime(*copy, QLatin1String(kBeadsEdit)));
+            edited.insert(QLatin1String(kBeadsEdit), QVariant::fromValue<qint64>(beadsAt));
+        }
         if (!edited.isEmpty())
             fields.insert(QLatin1String(kEditedField), edited);
         CloudWrite write{CloudWrite::Update, path, fields, found->basis};
-        const auto copy = m_copies.constFind(id);
         if (!found->basis.isEmpty() && !found->seed && copy != m_copies.cend()
             && beadsOf(*copy, model).otherTallies >= kFoldAt) {
             // Many devices counted here: their tallies join the base, in
@@ -1147,6 +1161,12 @@ QCoro::Task<bool> TasbihManager::writeCounter(QString uid, QString id)
         found->dirty.clear();
         found->editedAt.clear();
         found->sending = mine;
+        found->sentOnBase = -1;
+        if (copy != m_copies.cend() && !found->seed) {
+            const Beads based = beadsOf(*copy, model);
+            if (based.hasBase)
+                found->sentOnBase = based.base;
+        }
         saveState();
         Prefs::instance().flush();
         m_flying.insert(id, dirty);
@@ -1161,6 +1181,7 @@ QCoro::Task<bool> TasbihManager::writeCounter(QString uid, QString id)
         if (written.ok()) {
             found->confirmed = mine;
             found->sending = -1;
+            found->sentOnBase = -1;
             found->seed = false;
             if (found->mine == mine)
                 found->beadsAt = 0;
@@ -1185,6 +1206,7 @@ QCoro::Task<bool> TasbihManager::writeCounter(QString uid, QString id)
         }
         if (written.error == kCounterMovedOn) {
             found->sending = -1; // refused as a whole: nothing landed
+            found->sentOnBase = -1;
             saveState();
             fetch = true;
             continue;

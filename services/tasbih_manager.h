@@ -113,6 +113,7 @@ private:
         qint64 beadsAt = 0;    // when the unwritten bead change was made
         qint64 deletedAt = 0;  // when it was deleted here
         qint64 sending = -1;   // a tally written, not known to have landed
+        qint64 sentOnBase = -1; // beadsBase of the copy that write was based on (-1: not known)
         QString basis;         // the updateTime of the cloud copy merged last
     };
 

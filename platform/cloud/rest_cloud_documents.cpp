@@ -340,6 +340,23 @@ QCoro::Task<QList<QPair<QByteArray, QByteArray>>> RestCloudDocuments::headers()
     co_return list;
 }
 
+// The headers of a call, or why it goes no further: this object went while
+// the token was fetched ("unavailable", touching nothing of it), or the user
+// signed in when the call began is gone meanwhile (the session ended
+// elsewhere: nothing more is read or written in its name).
+QCoro::Task<RestCloudDocuments::CallHeaders> RestCloudDocuments::callHeaders()
+{
+    const QPointer<RestCloudDocuments> self(this);
+    const bool signedIn = m_auth && m_auth->currentUser();
+    CallHeaders call;
+    call.headers = co_await headers();
+    if (!self)
+        call.error = unansweredQueryError();
+    else if (signedIn && !m_auth->currentUser())
+        call.error = QStringLiteral("unauthenticated");
+    co_return call;
+}
+
 CloudDocumentSnapshot RestCloudDocuments::snapshotOf(const QJsonObject &document) const
 {
     CloudDocumentSnapshot snapshot;
@@ -363,16 +380,12 @@ QCoro::Task<CloudDocumentResult> RestCloudDocuments::get(QString path)
     HttpRequest request;
     request.url = QUrl(m_config.firestoreUrl.toString() + QLatin1Char('/') + documentsRoot() + QLatin1Char('/')
                        + encodedPath(path));
-    const bool signedIn = m_auth && m_auth->currentUser();
-    request.headers = co_await headers();
-    if (!self) {
-        result.error = unansweredQueryError();
+    CallHeaders call = co_await callHeaders();
+    if (!call.error.isEmpty()) {
+        result.error = call.error;
         co_return result;
     }
-    if (signedIn && !m_auth->currentUser()) {
-        result.error = QStringLiteral("unauthenticated");
-        co_return result;
-    }
+    request.headers = std::move(call.headers);
     const HttpResponse response = co_await HttpClient::instance().send(request);
     if (!self) {
         result.error = unansweredQueryError();
@@ -423,16 +436,12 @@ QCoro::Task<CloudQueryResult> RestCloudDocuments::query(CloudQuery request)
     HttpRequest http;
     http.url = QUrl(m_config.firestoreUrl.toString() + QLatin1Char('/') + documentsRoot() + parent + QStringLiteral(":runQuery"));
     http.method = "POST";
-    const bool signedIn = m_auth && m_auth->currentUser();
-    http.headers = co_await headers();
-    if (!self) {
-        result.error = unansweredQueryError();
+    CallHeaders call = co_await callHeaders();
+    if (!call.error.isEmpty()) {
+        result.error = call.error;
         co_return result;
     }
-    if (signedIn && !m_auth->currentUser()) {
-        result.error = QStringLiteral("unauthenticated");
-        co_return result;
-    }
+    http.headers = std::move(call.headers);
     http.body = QJsonDocument(QJsonObject{{QStringLiteral("structuredQuery"), structured}}).toJson(QJsonDocument::Compact);
     const HttpResponse response = co_await HttpClient::instance().send(http);
     if (!self) {
@@ -498,17 +507,12 @@ QCoro::Task<CloudCommitResult> RestCloudDocuments::commitReporting(QList<CloudWr
     HttpRequest http;
     http.url = QUrl(m_config.firestoreUrl.toString() + QLatin1Char('/') + documentsRoot() + QStringLiteral(":commit"));
     http.method = "POST";
-    const bool signedIn = m_auth && m_auth->currentUser();
-    http.headers = co_await headers();
-    if (!self) {
-        result.error = unansweredQueryError();
+    CallHeaders call = co_await callHeaders();
+    if (!call.error.isEmpty()) {
+        result.error = call.error;
         co_return result;
     }
-    // The session ended elsewhere: nothing more is written in its name.
-    if (signedIn && !m_auth->currentUser()) {
-        result.error = QStringLiteral("unauthenticated");
-        co_return result;
-    }
+    http.headers = std::move(call.headers);
     http.body = QJsonDocument(QJsonObject{{QStringLiteral("writes"), list}}).toJson(QJsonDocument::Compact);
     const HttpResponse response = co_await HttpClient::instance().send(http);
     if (!response.ok()) {
@@ -523,8 +527,9 @@ QCoro::Task<CloudCommitResult> RestCloudDocuments::commitReporting(QList<CloudWr
         else
             result.error = error;
         // The rules judge an update of a missing document as a create of
-        // what the update holds, and refuse it: look whether one is gone.
-        if (error == QLatin1String("permission-denied")) {
+        // what the update holds, and refuse it: look whether one is gone
+        // (while this object lives: the look is one of its calls).
+        if (self && error == QLatin1String("permission-denied")) {
             for (const CloudWrite &write : writes) {
                 if (write.kind != CloudWrite::Update && write.basedOn.isEmpty())
                     continue;

@@ -45,6 +45,12 @@ private:
     QString documentName(const QString &path) const;
     QString documentsRoot() const;
     QCoro::Task<QList<QPair<QByteArray, QByteArray>>> headers();
+    struct CallHeaders
+    {
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QString error; // "" when the call goes on
+    };
+    QCoro::Task<CallHeaders> callHeaders();
     CloudDocumentSnapshot snapshotOf(const QJsonObject &document) const;
 
     RestCloudConfig m_config;
