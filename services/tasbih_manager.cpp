@@ -1044,12 +1044,22 @@ QCoro::Task<std::optional<bool>> TasbihManager::readListSetUp(QString uid)
 
 QCoro::Task<void> TasbihManager::markListSetUp(QString uid)
 {
-    CloudDocuments *documents = Cloud::documents();
-    if (!documents)
-        co_return;
     QPointer<TasbihManager> self(this);
-    const QVariantMap mark{{QLatin1String(kListSetUpField), true}};
-    const QString error = co_await documents->merge(accountDocumentPath(uid), mark);
+    // Another device may have written it already: the user document is
+    // written only when it does not say so yet.
+    const std::optional<bool> marked = co_await readListSetUp(uid);
+    if (!self || m_owner != uid)
+        co_return;
+    CloudDocuments *documents = Cloud::documents();
+    if (!marked || !documents) {
+        m_markFailed = true;
+        co_return;
+    }
+    QString error;
+    if (!*marked) {
+        const QVariantMap mark{{QLatin1String(kListSetUpField), true}};
+        error = co_await documents->merge(accountDocumentPath(uid), mark);
+    }
     if (!self || m_owner != uid)
         co_return;
     if (!error.isEmpty()) {

@@ -354,6 +354,10 @@ void TestTasbihManager::mergeKeepsTheFurtherCounter()
                                                       QStringLiteral("Tasbih"), 0, QStringLiteral("Never"), 5.0,
                                                       QStringLiteral("CLOUD-ID"));
     QCOMPARE(QCoro::waitFor(m_cloud->documents()->set(QStringLiteral("tasbih_data/CLOUD-ID"), cloudFields(cloudCopy))), QString());
+    // The account's list was set up when its counter was first written.
+    QCOMPARE(QCoro::waitFor(m_cloud->documents()->set(QStringLiteral("users/") + m_uid,
+                                                      {{QLatin1String(TasbihManager::kListSetUpField), true}})),
+             QString());
     const TasbihModel local = TasbihModel::create(QStringLiteral("Ar Rahman"), 33, QString(), localCount, localRound,
                                                   QStringLiteral("Tasbih"), 0, QStringLiteral("Never"), 1.0,
                                                   QStringLiteral("LOCAL-ID"));
