@@ -24,7 +24,8 @@ struct Store
         CloudBackend::instance().open(tmp.path() + QStringLiteral("/cloud.sqlite"), &error);
         auth = std::make_unique<EmbeddedCloudAuth>();
         uid = QCoro::waitFor(auth->signInAnonymously()).user->uid;
-        documents = std::make_unique<EmbeddedCloudDocuments>([this] { return uid; });
+        // Counters are kept for signed-up accounts: the user is taken as one.
+        documents = std::make_unique<EmbeddedCloudDocuments>([this] { return CloudCaller{uid, true}; });
         QList<CloudWrite> writes;
         for (int i = 0; i < 1000; ++i) {
             writes.append({CloudWrite::Set, QStringLiteral("tasbih_data/T%1").arg(i, 4, 10, QLatin1Char('0')),

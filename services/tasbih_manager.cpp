@@ -133,6 +133,7 @@ const QString kCounterMovedOn = QStringLiteral("failed-precondition");
 constexpr int kCounterWriteAttempts = 5;
 
 QString documentPath(const QString &id) { return QLatin1String(TasbihManager::kCollection) + QLatin1Char('/') + id; }
+QString accountDocumentPath(const QString &uid) { return QStringLiteral("users/") + uid; }
 
 bool isInitialized() { return Prefs::instance().getBool(kInitializedKey).value_or(false); }
 void setInitialized() { Prefs::instance().setBool(kInitializedKey, true); }
@@ -348,6 +349,8 @@ bool TasbihManager::isUntouchedDefault(const TasbihModel &model) const
 void TasbihManager::loadState(const QString &uid)
 {
     m_state.clear();
+    m_listSetUp = false;
+    m_markFailed = false;
     if (uid.isEmpty())
         return;
     const QString raw = Prefs::instance().getString(stateKey(uid)).value_or(QString());
@@ -358,6 +361,7 @@ void TasbihManager::loadState(const QString &uid)
         qCWarning(lcTools).noquote() << "TasbihManager: sync state unreadable, the cloud copy is taken as it is";
         return;
     }
+    m_listSetUp = doc.object().value(QStringLiteral("listSetUp")).toBool();
     const QJsonObject entries = doc.object().value(QStringLiteral("entries")).toObject();
     for (auto it = entries.begin(); it != entries.end(); ++it) {
         const QJsonObject o = it.value().toObject();
@@ -410,8 +414,10 @@ QString TasbihManager::stateText() const
                                              {QStringLiteral("sentOnBase"), double(e.sentOnBase)},
                                              {QStringLiteral("basis"), e.basis}});
     }
-    return QString::fromUtf8(
-        QJsonDocument(QJsonObject{{QStringLiteral("entries"), entries}}).toJson(QJsonDocument::Compact));
+    QJsonObject state{{QStringLiteral("entries"), entries}};
+    if (m_listSetUp)
+        state.insert(QStringLiteral("listSetUp"), true);
+    return QString::fromUtf8(QJsonDocument(state).toJson(QJsonDocument::Compact));
 }
 
 // The list becomes the account's: its counters kept from its last session
@@ -464,6 +470,8 @@ void TasbihManager::leaveAccount()
     m_owner.clear();
     Prefs::instance().remove(kOwnerKey);
     m_state.clear();
+    m_listSetUp = false;
+    m_markFailed = false;
     m_flying.clear();
     m_copies.clear();
     m_creating.clear();
@@ -523,8 +531,24 @@ QCoro::Task<void> TasbihManager::mergeWithCloud(QString uid)
     const CloudQueryResult fetched = co_await Cloud::documents()->query(query);
     if (!self || m_owner != uid)
         co_return;
+    m_markFailed = false;
     if (fetched.ok()) {
-        applyCloud(fetched.snapshot.documents, true);
+        // An empty list is a new account's, or one whose user deleted every
+        // counter: its user document tells them apart. When it cannot be
+        // read, the install's untouched defaults stay out rather than come
+        // back into an account that deleted them.
+        bool setUp = m_listSetUp || !fetched.snapshot.documents.isEmpty();
+        if (!setUp) {
+            const std::optional<bool> marked = co_await readListSetUp(uid);
+            if (!self || m_owner != uid)
+                co_return;
+            setUp = marked.value_or(true);
+            if (marked.value_or(false)) {
+                m_listSetUp = true;
+                saveState();
+            }
+        }
+        applyCloud(fetched.snapshot.documents, true, setUp);
     } else {
         // Without the cloud's list nothing can be told deleted or new; the
         // local list stays and what it holds unwritten is tried below.
@@ -533,7 +557,7 @@ QCoro::Task<void> TasbihManager::mergeWithCloud(QString uid)
     co_await m_queue.flush();
 }
 
-void TasbihManager::applyCloud(const QList<CloudDocumentSnapshot> &documents, bool pairByTitle)
+void TasbihManager::applyCloud(const QList<CloudDocumentSnapshot> &documents, bool pairByTitle, bool accountSetUp)
 {
     struct Copy
     {
@@ -631,8 +655,8 @@ void TasbihManager::applyCloud(const QList<CloudDocumentSnapshot> &documents, bo
         }
         if (found == m_state.end()) {
             // An install's untouched defaults do not join an account that
-            // has a list of its own.
-            if (pairByTitle && !cloud.isEmpty() && isUntouchedDefault(local))
+            // has a list of its own, or had one.
+            if (pairByTitle && (accountSetUp || !cloud.isEmpty()) && isUntouchedDefault(local))
                 continue;
             Entry e;
             e.mine = local.progress();
@@ -795,7 +819,8 @@ void TasbihManager::onSnapshot(const QString &uid, const CloudQueryResult &resul
         }
         return;
     }
-    if (!first && snapshot.documents.isEmpty() && !snapshot.isFromCache && m_tasbihs.isEmpty() && !isInitialized()) {
+    if (!first && snapshot.documents.isEmpty() && !snapshot.isFromCache && m_tasbihs.isEmpty() && !isInitialized()
+        && !m_listSetUp) {
         createCloudDefaults(uid);
         return;
     }
@@ -1042,7 +1067,57 @@ QCoro::Task<bool> TasbihManager::writePending()
         const bool written = co_await writeCounter(uid, id);
         ok = ok && written;
     }
+    if (!self || m_owner != uid)
+        co_return false;
+    const bool hasCounter = std::any_of(m_state.cbegin(), m_state.cend(), [](const Entry &e) { return e.inCloud; });
+    if (!m_listSetUp && !m_markFailed && hasCounter)
+        co_await markListSetUp(uid);
     co_return ok;
+}
+
+QCoro::Task<std::optional<bool>> TasbihManager::readListSetUp(QString uid)
+{
+    CloudDocuments *documents = Cloud::documents();
+    if (!documents)
+        co_return std::nullopt;
+    const CloudDocumentResult read = co_await documents->get(accountDocumentPath(uid));
+    if (!read.ok()) {
+        qCWarning(lcTools).noquote() << QStringLiteral("TasbihManager: account list state unknown, defaults kept out: ")
+                                            + read.error;
+        co_return std::nullopt;
+    }
+    const QVariant marked = read.document.data.value(QLatin1String(kListSetUpField));
+    co_return marked.metaType().id() == QMetaType::Bool && marked.toBool();
+}
+
+QCoro::Task<void> TasbihManager::markListSetUp(QString uid)
+{
+    QPointer<TasbihManager> self(this);
+    // Another device may have written it already: the user document is
+    // written only when it does not say so yet.
+    const std::optional<bool> marked = co_await readListSetUp(uid);
+    if (!self || m_owner != uid)
+        co_return;
+    CloudDocuments *documents = Cloud::documents();
+    if (!marked || !documents) {
+        m_markFailed = true;
+        co_return;
+    }
+    QString error;
+    if (!*marked) {
+        const QVariantMap mark{{QLatin1String(kListSetUpField), true}};
+        error = co_await documents->merge(accountDocumentPath(uid), mark);
+    }
+    if (!self || m_owner != uid)
+        co_return;
+    if (!error.isEmpty()) {
+        // Tried again at the next sync.
+        m_markFailed = true;
+        qCWarning(lcTools).noquote() << QStringLiteral("TasbihManager: account list state not written: ") + error;
+        co_return;
+    }
+    m_listSetUp = true;
+    saveState();
 }
 
 QCoro::Task<bool> TasbihManager::writeCounter(QString uid, QString id)

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <memory>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 class CloudListenerHandle;
@@ -41,6 +42,10 @@ struct CloudDocumentSnapshot;
 //   deleted elsewhere and goes here too; a counter never seen there is
 //   uploaded; a counter deleted here is deleted in the cloud, unless it was
 //   changed there after the delete was made.
+// - an account whose list has been set up says so in its user document
+//   (kListSetUpField, written once the account has a counter in the
+//   cloud), so that an account emptied by its user is told from a new one:
+//   an install's untouched default pair joins only a new account.
 // Every write to a counter in the cloud is made on condition that the
 // document is still the one this device merged with; when it moved on, the
 // device reads it, merges again and writes what is left. Writes are awaited
@@ -83,6 +88,9 @@ public:
     // A write to a counter holding at least this many tallies of other
     // devices folds them into the base.
     static constexpr int kFoldAt = 8;
+    // The field of users/<uid> that tells the account's counter list has
+    // been set up (true), whatever it holds now.
+    static constexpr auto kListSetUpField = "tasbih_initialized";
 
     // Whether changes wait to be written to the cloud.
     bool hasPendingWrites() const;
@@ -155,8 +163,16 @@ private:
     void adoptAccount(const QString &uid);
     void leaveAccount();
     // Merges cloud documents into the list; pairs unknown local counters
-    // with cloud ones of the same title and type when asked (a sign-in).
-    void applyCloud(const QList<CloudDocumentSnapshot> &documents, bool pairByTitle);
+    // with cloud ones of the same title and type when asked (a sign-in),
+    // and then keeps the install's untouched defaults out of an account
+    // whose list was set up.
+    void applyCloud(const QList<CloudDocumentSnapshot> &documents, bool pairByTitle, bool accountSetUp = false);
+    // Whether the account's user document says its list was set up;
+    // nothing when it cannot be read.
+    QCoro::Task<std::optional<bool>> readListSetUp(QString uid);
+    // Writes that the account's list was set up, once it has a counter in
+    // the cloud.
+    QCoro::Task<void> markListSetUp(QString uid);
     // Merges one cloud document into the entry; the merged model.
     TasbihModel mergeCopy(Entry &e, const CloudDocumentSnapshot &doc, const TasbihModel &cloud,
                           const TasbihModel *local);
@@ -180,6 +196,8 @@ private:
     quint64 m_listeners = 0; // listeners started
 
     QString m_owner; // the account whose counters the list holds, "" for none
+    bool m_listSetUp = false;  // the account's user document says its list was set up
+    bool m_markFailed = false; // writing that failed since the last sync began
     QHash<QString, Entry> m_state;
     QHash<QString, TasbihModel> m_stored; // each model as last stored
     QHash<QString, QStringList> m_flying; // fields being written, by id

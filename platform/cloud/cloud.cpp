@@ -65,10 +65,13 @@ bool Cloud::initialize(QString *error)
     if (!backend.open(CloudBackend::defaultPath(), error))
         return false;
     auto *auth = new EmbeddedCloudAuth;
+    const auto caller = [auth = QPointer<EmbeddedCloudAuth>(auth)] {
+        return auth ? auth->confirmedCaller() : CloudCaller();
+    };
     const auto uid = [auth = QPointer<EmbeddedCloudAuth>(auth)] {
         return auth ? auth->confirmedUid() : QString();
     };
-    install(auth, new EmbeddedCloudDocuments(uid), new EmbeddedCloudFiles(uid));
+    install(auth, new EmbeddedCloudDocuments(caller), new EmbeddedCloudFiles(uid));
     services().embedded = true;
     return true;
 }

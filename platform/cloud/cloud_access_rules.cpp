@@ -49,6 +49,13 @@ bool validContent(const QString &uid, const QString &path, const std::optional<Q
     return true;
 }
 
+// Counters and favourites are kept for signed-up accounts only.
+bool needsSignedUp(const QString &path)
+{
+    const QString collection = path.section(QLatin1Char('/'), 0, 0);
+    return collection == QLatin1String("tasbih_data") || collection == QLatin1String("quran_favorites");
+}
+
 // users/<uid> belongs to uid; anything below users/ is closed.
 std::optional<bool> userDocumentRule(const QString &uid, const QString &path)
 {
@@ -61,22 +68,33 @@ std::optional<bool> userDocumentRule(const QString &uid, const QString &path)
 
 namespace CloudAccessRules {
 
-bool mayReadDocument(const QString &uid, const QString &path, const std::optional<QVariantMap> &stored)
+bool mayReadDocument(const CloudCaller &caller, const QString &path, const std::optional<QVariantMap> &stored)
 {
+    const QString &uid = caller.uid;
     if (uid.isEmpty())
         return false;
     if (const auto rule = userDocumentRule(uid, path))
         return *rule;
+    if (needsSignedUp(path) && !caller.signedUp)
+        return false;
     return !stored || ownedBy(*stored, uid);
 }
 
-bool mayWriteDocument(const QString &uid, const QString &path, const std::optional<QVariantMap> &stored,
+bool mayQuery(const CloudCaller &caller, const QString &collection)
+{
+    return !caller.uid.isEmpty() && (!needsSignedUp(collection) || caller.signedUp);
+}
+
+bool mayWriteDocument(const CloudCaller &caller, const QString &path, const std::optional<QVariantMap> &stored,
                       const std::optional<QVariantMap> &incoming)
 {
+    const QString &uid = caller.uid;
     if (uid.isEmpty())
         return false;
     if (const auto rule = userDocumentRule(uid, path))
         return *rule;
+    if (needsSignedUp(path) && !caller.signedUp)
+        return false;
     return (!stored || ownedBy(*stored, uid)) && (!incoming || ownedBy(*incoming, uid))
            && (!incoming || validContent(uid, path, stored, *incoming));
 }

@@ -28,6 +28,7 @@
 #include <QSqlQuery>
 #include <QTimer>
 #include <QUrlQuery>
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <qcoro/qcorofuture.h>
@@ -652,20 +653,30 @@ QCoro::Task<QString> EmbeddedCloudAuth::reload()
     co_return QString();
 }
 
-QString EmbeddedCloudAuth::confirmedUid()
+CloudCaller EmbeddedCloudAuth::confirmedCaller()
 {
     if (!m_user)
         return {};
     if (!CloudBackend::instance().isReady())
         return {};
     QSqlQuery session(db());
-    session.prepare(QStringLiteral("SELECT 1 FROM sessions WHERE secret_hash = ? AND uid = ?"));
+    session.prepare(QStringLiteral("SELECT u.is_anonymous, u.email_verified, u.providers FROM sessions s"
+                                   " LEFT JOIN users u ON u.uid = s.uid WHERE s.secret_hash = ? AND s.uid = ?"));
     session.addBindValue(m_secretHash);
     session.addBindValue(m_user->uid);
     if (!session.exec())
         return {}; // unreadable: nothing is done in the user's name
-    if (session.next())
-        return m_user->uid;
+    if (session.next()) {
+        CloudCaller caller{m_user->uid, false};
+        if (!session.value(0).isNull() && session.value(0).toInt() == 0) {
+            const QJsonArray providers = QJsonDocument::fromJson(session.value(2).toByteArray()).array();
+            const bool provider = std::any_of(providers.begin(), providers.end(), [](const QJsonValue &id) {
+                return id.toString() != QLatin1String("password");
+            });
+            caller.signedUp = session.value(1).toInt() != 0 || provider;
+        }
+        return caller;
+    }
     session.finish();
     qCWarning(lcCloud).noquote() << "CloudAuth: the session ended elsewhere; signed out";
     endSession();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud_access_rules.h"
 #include "cloud_auth.h"
 
 #include <QSqlDatabase>
@@ -51,7 +52,11 @@ public:
     // elsewhere (a new password, a provider taking the account over, the
     // account deleted) signs this process out: "" at once, and
     // signInStateChanged from the event loop, outside the caller's work.
-    QString confirmedUid();
+    QString confirmedUid() { return confirmedCaller().uid; }
+    // The same, with whether the account is signed up as the file has it
+    // now: not anonymous, and its address verified or a provider's (an
+    // address verified by another process counts at once).
+    CloudCaller confirmedCaller();
 
     static QString sessionFilePath();
     static QString sessionBackupPath();

@@ -125,8 +125,8 @@ bool EmbeddedCloudDocuments::mayUseBelow(const QString &uid, const QString &path
     return CloudAccessRules::mayUseBelowDocument(uid, stored);
 }
 
-EmbeddedCloudDocuments::EmbeddedCloudDocuments(CurrentUid currentUid, QObject *parent)
-    : CloudDocuments(parent), m_currentUid(std::move(currentUid))
+EmbeddedCloudDocuments::EmbeddedCloudDocuments(CurrentCaller currentCaller, QObject *parent)
+    : CloudDocuments(parent), m_currentCaller(std::move(currentCaller))
 {
 }
 
@@ -184,7 +184,8 @@ CloudDocumentResult EmbeddedCloudDocuments::getNow(const QString &path) const
         stored = decodeData(query.value(0).toByteArray());
         updateTime = query.value(1).toString();
     }
-    if (!CloudAccessRules::mayReadDocument(m_currentUid(), path, stored) || !mayUseBelow(m_currentUid(), path, {})) {
+    const CloudCaller caller = m_currentCaller();
+    if (!CloudAccessRules::mayReadDocument(caller, path, stored) || !mayUseBelow(caller.uid, path, {})) {
         result.error = kDenied;
         return result;
     }
@@ -203,8 +204,9 @@ CloudQueryResult EmbeddedCloudDocuments::queryNow(const CloudQuery &request) con
         result.error = kInvalid;
         return result;
     }
-    const QString uid = m_currentUid();
-    if (uid.isEmpty() || !mayUseBelow(uid, request.collection + QStringLiteral("/-"), {})) {
+    const CloudCaller caller = m_currentCaller();
+    if (!CloudAccessRules::mayQuery(caller, request.collection)
+        || !mayUseBelow(caller.uid, request.collection + QStringLiteral("/-"), {})) {
         result.error = kDenied;
         return result;
     }
@@ -237,7 +239,7 @@ CloudQueryResult EmbeddedCloudDocuments::queryNow(const CloudQuery &request) con
         doc.updateTime = query.value(2).toString();
         // Access is not a filter: a query that could return a document the
         // user may not read is refused as a whole.
-        if (!CloudAccessRules::mayReadDocument(uid, doc.path, doc.data)) {
+        if (!CloudAccessRules::mayReadDocument(caller, doc.path, doc.data)) {
             result.error = kDenied;
             result.snapshot.documents.clear();
             return result;
@@ -304,7 +306,7 @@ QString EmbeddedCloudDocuments::tryCommit(const QList<CloudWrite> &writes, int b
         if (!isDocumentPath(write.path))
             return kInvalid;
     }
-    const QString uid = m_currentUid();
+    const CloudCaller caller = m_currentCaller();
     const qint64 micros = QDateTime::currentMSecsSinceEpoch() * 1000;
     QSqlDatabase database = db();
     // The write lock first: what the batch reads below (merges, access
@@ -373,8 +375,8 @@ QString EmbeddedCloudDocuments::tryCommit(const QList<CloudWrite> &writes, int b
             break;
         if (next)
             stampServerTimes(*next, at);
-        if (!CloudAccessRules::mayWriteDocument(uid, write.path, stored, next)
-            || !mayUseBelow(uid, write.path, pending)) {
+        if (!CloudAccessRules::mayWriteDocument(caller, write.path, stored, next)
+            || !mayUseBelow(caller.uid, write.path, pending)) {
             error = kDenied;
             break;
         }

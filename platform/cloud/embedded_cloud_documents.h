@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud_access_rules.h"
 #include "cloud_documents.h"
 
 #include <QHash>
@@ -8,7 +9,8 @@
 #include <functional>
 
 // Documents in the embedded backend's file, under the access table of
-// cloud_access_rules.h for the user that the given function names. Writes
+// cloud_access_rules.h for the caller that the given function names (asked
+// at every call). Writes
 // are committed at once, so results never carry pending writes and never
 // come from a cache. Live queries run again after every write of this
 // process and whenever another process commits to the file (the backend is
@@ -23,8 +25,8 @@ class EmbeddedCloudDocuments : public CloudDocuments
 {
     Q_OBJECT
 public:
-    using CurrentUid = std::function<QString()>;
-    explicit EmbeddedCloudDocuments(CurrentUid currentUid, QObject *parent = nullptr);
+    using CurrentCaller = std::function<CloudCaller()>;
+    explicit EmbeddedCloudDocuments(CurrentCaller currentCaller, QObject *parent = nullptr);
 
     QCoro::Task<CloudDocumentResult> get(QString path) override;
     QCoro::Task<CloudQueryResult> query(CloudQuery query) override;
@@ -59,5 +61,5 @@ private:
     // batch has it so far, else as stored) lets uid through.
     bool mayUseBelow(const QString &uid, const QString &path,
                      const QHash<QString, std::optional<QVariantMap>> &pending) const;
-    CurrentUid m_currentUid;
+    CurrentCaller m_currentCaller;
 };

@@ -6,6 +6,8 @@
 #include "platform/cloud/embedded_cloud_files.h"
 
 #include <QDebug>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <qcoro/qcorotask.h>
 
 FailingCloudDocuments::FailingCloudDocuments(CloudDocuments *inner) : m_inner(inner)
@@ -87,7 +89,8 @@ TestCloud::TestCloud(const QString &file)
     }
     m_auth = new EmbeddedCloudAuth;
     const auto uid = [auth = m_auth] { return auth ? auth->confirmedUid() : QString(); };
-    m_documents = new FailingCloudDocuments(new EmbeddedCloudDocuments(uid));
+    const auto caller = [auth = m_auth] { return auth ? auth->confirmedCaller() : CloudCaller(); };
+    m_documents = new FailingCloudDocuments(new EmbeddedCloudDocuments(caller));
     Cloud::install(m_auth, m_documents, new EmbeddedCloudFiles(uid));
     m_ok = true;
 }
@@ -98,12 +101,27 @@ TestCloud::~TestCloud()
     CloudBackend::instance().close();
 }
 
-QString TestCloud::signUp(const QString &email, const QString &password)
+QString TestCloud::signUp(const QString &email, const QString &password, Address address)
 {
     CloudAuthResult result = QCoro::waitFor(m_auth->createUserWithEmail(email, password));
     if (!result.ok())
         result = QCoro::waitFor(m_auth->signInWithEmail(email, password));
-    return result.user ? result.user->uid : QString();
+    if (!result.user)
+        return {};
+    if (address == Verified && !result.user->emailVerified)
+        verifyAddress(result.user->uid);
+    return result.user->uid;
+}
+
+void TestCloud::verifyAddress(const QString &uid)
+{
+    QSqlQuery verify(CloudBackend::instance().database());
+    verify.prepare(QStringLiteral("UPDATE users SET email_verified = 1 WHERE uid = ?"));
+    verify.addBindValue(uid);
+    if (!verify.exec())
+        qWarning() << "TestCloud: address not verified:" << verify.lastError().text();
+    if (CloudAuth *auth = Cloud::auth())
+        QCoro::waitFor(auth->reload());
 }
 
 QString TestCloud::signInAnonymously()

@@ -62,8 +62,15 @@ public:
     FailingCloudDocuments *documents() const { return m_documents; }
     bool ok() const { return m_ok; }
 
-    // Signs up (or in) an e-mail account and returns its uid.
-    QString signUp(const QString &email, const QString &password = QStringLiteral("secret-pass-1"));
+    // Signs up (or in) an e-mail account and returns its uid. Its address
+    // is verified, as the mailed link would do (counters and favourites are
+    // kept for such accounts), unless asked otherwise.
+    enum Address { Verified, Unverified };
+    QString signUp(const QString &email, const QString &password = QStringLiteral("secret-pass-1"),
+                   Address address = Verified);
+    // Marks the address of uid verified in the open embedded store, as
+    // following the mailed link does, and has the signed-in user read again.
+    static void verifyAddress(const QString &uid);
     QString signInAnonymously();
 
 private:

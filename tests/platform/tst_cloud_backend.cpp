@@ -221,7 +221,7 @@ void TestCloudBackend::commitsAreLookedForOnlyWhileHeard()
     const QString path = dir.supportDir() + QStringLiteral("/cloud.sqlite");
     QString error;
     QVERIFY2(CloudBackend::instance().open(path, &error), qPrintable(error));
-    EmbeddedCloudDocuments documents([] { return QString(); });
+    EmbeddedCloudDocuments documents([] { return CloudCaller(); });
     QCoreApplication::processEvents();
     QVERIFY(!CloudBackend::instance().isWatching());
 

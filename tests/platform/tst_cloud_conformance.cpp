@@ -12,6 +12,7 @@
 #include "fakes/test_main.h"
 #include "fakes/cloud_emulators.h"
 #include "fakes/cloud_rest_fixture.h"
+#include "fakes/fake_cloud.h"
 #include "fakes/test_support.h"
 #include "platform/cloud/cloud.h"
 #include "platform/cloud/cloud_backend.h"
@@ -23,6 +24,8 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlQuery>
 #include <QUuid>
 #include <QtTest>
@@ -58,6 +61,8 @@ private slots:
     void othersDocumentsAreRefused();
     void countersAndFavouritesHoldWhatTheyShould_data();
     void countersAndFavouritesHoldWhatTheyShould();
+    void countersAndFavouritesNeedASignedUpAccount_data();
+    void countersAndFavouritesNeedASignedUpAccount();
     void liveQueriesReportChanges();
     void filesFollowTheAccessTable();
 
@@ -65,7 +70,10 @@ private:
     bool rest() const;
     CloudAuth *auth() const { return Cloud::auth(); }
     CloudDocuments *docs() const { return Cloud::documents(); }
-    QString signUp(const QString &name);
+    // An e-mail account, signed in; its address verified as the mailed
+    // link does unless asked otherwise.
+    QString signUp(const QString &name, bool verified = true);
+    bool verify(const QString &uid);
     void signOut() { QCoro::waitFor(auth()->signOut()); }
 
     std::unique_ptr<TestDataDir> m_dir;
@@ -73,6 +81,7 @@ private:
     CloudEmulator m_firestore;
     CloudEmulator m_accounts;
     std::unique_ptr<CloudRestFixture> m_fixture;
+    QString m_email; // of the last sign-up
 };
 
 void TestCloudConformance::initTestCase_data()
@@ -143,14 +152,49 @@ void TestCloudConformance::cleanup()
     m_dir.reset();
 }
 
-QString TestCloudConformance::signUp(const QString &name)
+QString TestCloudConformance::signUp(const QString &name, bool verified)
 {
-    const CloudAuthResult result = QCoro::waitFor(auth()->createUserWithEmail(uniqueEmail(name), kPassword));
+    m_fixture->verifiedEmails = false;
+    m_email = uniqueEmail(name);
+    const CloudAuthResult result = QCoro::waitFor(auth()->createUserWithEmail(m_email, kPassword));
     if (!result.ok() || !result.user) {
         qWarning() << "sign-up failed:" << result.error;
         return {};
     }
+    if (verified && !verify(result.user->uid))
+        return {};
     return result.user->uid;
+}
+
+bool TestCloudConformance::verify(const QString &uid)
+{
+    if (!rest()) {
+        TestCloud::verifyAddress(uid);
+    } else if (!m_accounts.isRunning()) {
+        // The local fixture's tokens tell what it is set to: a new sign-in
+        // takes one that says verified.
+        m_fixture->verifiedEmails = true;
+        if (!QCoro::waitFor(auth()->signInWithEmail(m_email, kPassword)).ok())
+            return false;
+    } else {
+        // The accounts emulator, as its administrator.
+        HttpRequest request;
+        request.url = QUrl(m_accounts.baseUrl() + QStringLiteral("/identitytoolkit.googleapis.com/v1/projects/") + kProject
+                           + QStringLiteral("/accounts:update"));
+        request.method = "POST";
+        request.headers = {{"Authorization", "Bearer owner"}, {"Content-Type", "application/json"}};
+        request.body = QJsonDocument(QJsonObject{{QStringLiteral("localId"), uid}, {QStringLiteral("emailVerified"), true}})
+                           .toJson(QJsonDocument::Compact);
+        const HttpResponse response = QCoro::waitFor(HttpClient::instance().send(request));
+        if (!response.ok()) {
+            qWarning() << "verification failed:" << response.status << response.body.left(300);
+            return false;
+        }
+        // Read again: a newly verified address takes a new token.
+        if (!QCoro::waitFor(auth()->reload()).isEmpty())
+            return false;
+    }
+    return auth()->currentUser() && auth()->currentUser()->emailVerified;
 }
 
 void TestCloudConformance::accountsSignUpSignInAndLink()
@@ -448,6 +492,53 @@ void TestCloudConformance::countersAndFavouritesHoldWhatTheyShould()
         QCOMPARE(QCoro::waitFor(docs()->set(path, {{QStringLiteral("userID"), uid}})), QString());
         QCOMPARE(QCoro::waitFor(docs()->merge(path, {{field, value}})), QStringLiteral("permission-denied"));
     }
+}
+
+// Counters and favourites are kept for signed-up accounts only: an
+// anonymous account and an unverified address may neither write, read, list
+// nor delete them, though they keep their own user document (the sign-up
+// writes it before the address is verified); once the address is verified
+// they may.
+void TestCloudConformance::countersAndFavouritesNeedASignedUpAccount_data()
+{
+    QTest::addColumn<QString>("caller"); // anonymous, unverified, verified (after the sign-up)
+    QTest::addColumn<QString>("path");   // <uid> is replaced
+    QTest::addColumn<bool>("allowed");
+    const QString counter = QStringLiteral("tasbih_data/<uid>-1");
+    const QString mark = QStringLiteral("quran_favorites/<uid>_2-255");
+    QTest::newRow("anonymous counter") << "anonymous" << counter << false;
+    QTest::newRow("anonymous mark") << "anonymous" << mark << false;
+    QTest::newRow("counter of an unverified address") << "unverified" << counter << false;
+    QTest::newRow("mark of an unverified address") << "unverified" << mark << false;
+    QTest::newRow("counter once the address is verified") << "verified" << counter << true;
+    QTest::newRow("mark once the address is verified") << "verified" << mark << true;
+}
+
+void TestCloudConformance::countersAndFavouritesNeedASignedUpAccount()
+{
+    QFETCH(QString, caller);
+    QFETCH(QString, path);
+    QFETCH(bool, allowed);
+    QString uid;
+    if (caller == QLatin1String("anonymous")) {
+        const CloudAuthResult anonymous = QCoro::waitFor(auth()->signInAnonymously());
+        QVERIFY2(anonymous.ok(), qPrintable(anonymous.error));
+        uid = anonymous.user->uid;
+    } else {
+        uid = signUp(QStringLiteral("signed-up"), false);
+        QVERIFY(!uid.isEmpty());
+        if (caller == QLatin1String("verified"))
+            QVERIFY(verify(uid));
+    }
+    path.replace(QStringLiteral("<uid>"), uid);
+    const QString collection = path.section(QLatin1Char('/'), 0, 0);
+    QCOMPARE(QCoro::waitFor(docs()->set(QStringLiteral("users/") + uid, {{QStringLiteral("doc_id"), uid}})), QString());
+
+    const QString expected = allowed ? QString() : QStringLiteral("permission-denied");
+    QCOMPARE(QCoro::waitFor(docs()->set(path, {{QStringLiteral("userID"), uid}})), expected);
+    QCOMPARE(QCoro::waitFor(docs()->get(path)).error, expected);
+    QCOMPARE(QCoro::waitFor(docs()->query(CloudQuery{collection, {{QStringLiteral("userID"), uid}}})).error, expected);
+    QCOMPARE(QCoro::waitFor(docs()->remove(path)), expected);
 }
 
 void TestCloudConformance::liveQueriesReportChanges()

@@ -109,8 +109,8 @@ QVariantMap payload(const QString &kind, const QString &uid)
 }
 
 // Applies "field=value;-field" changes: a value 'text' is a text, <900k>
-// 900 KiB of text, <map> a map, <real> 1.5, null null, anything else an
-// integer.
+// 900 KiB of text, <map> a map, <real> 1.5, null null, true true, anything
+// else an integer.
 QVariantMap changed(QVariantMap data, const QString &changes)
 {
     for (const QString &change : changes.split(u';', Qt::SkipEmptyParts)) {
@@ -128,6 +128,8 @@ QVariantMap changed(QVariantMap data, const QString &changes)
             data.insert(field, 1.5);
         else if (value == u"null")
             data.insert(field, QVariant::fromValue(nullptr));
+        else if (value == u"true")
+            data.insert(field, true);
         else if (value.startsWith(u'\''))
             data.insert(field, value.mid(1, value.size() - 2));
         else
@@ -301,6 +303,7 @@ void TestHostedRules::documents_data()
     QTest::newRow("sign-up writes its user document") << "" << alice << "set" << "users/alice" << "user:alice" << "" << true;
     QTest::newRow("anonymous start writes its user document") << "" << anon << "set" << "users/anon" << "anonUser:anon" << "" << true;
     QTest::newRow("own user document read") << "users/alice=user:alice" << alice << "get" << "users/alice" << "" << "" << true;
+    QTest::newRow("counter list noted as set up") << "users/alice=user:alice" << alice << "merge" << "users/alice" << "user:alice" << "tasbih_initialized=true" << true;
     QTest::newRow("profile edit merges names") << "users/alice=user:alice" << alice << "merge" << "users/alice" << "user:alice" << "" << true;
     QTest::newRow("account deletion removes the user document") << "users/alice=user:alice" << alice << "delete" << "users/alice" << "" << "" << true;
     QTest::newRow("counter saved") << "" << alice << "set" << "tasbih_data/alice-1" << "tasbih:alice" << "" << true;
@@ -329,6 +332,7 @@ void TestHostedRules::documents_data()
     QTest::newRow("user document with a field of its own") << "" << alice << "set" << "users/alice" << "user:alice" << "admin=1" << false;
     QTest::newRow("user document naming another id") << "" << alice << "set" << "users/alice" << "user:bob" << "" << false;
     QTest::newRow("900 KiB first name") << "" << alice << "set" << "users/alice" << "user:alice" << "user_first_name=<900k>" << false;
+    QTest::newRow("counter list set up as text") << "users/alice=user:alice" << alice << "merge" << "users/alice" << "user:alice" << "tasbih_initialized='yes'" << false;
     QTest::newRow("first name as a number") << "" << alice << "set" << "users/alice" << "user:alice" << "user_first_name=7" << false;
     QTest::newRow("below a user document") << "" << alice << "set" << "users/alice/notes/n1" << "room:alice" << "" << false;
     QTest::newRow("anonymous counter") << "" << anon << "set" << "tasbih_data/anon-1" << "tasbih:anon" << "" << false;

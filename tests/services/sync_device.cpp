@@ -102,6 +102,7 @@ public:
     QString email;
     QString password;
     FailingCloudDocuments *documents = nullptr; // what "offline" cuts
+    TestCloud *embedded = nullptr;              // the embedded store, when not REST
     QString authUrl; // the REST accounts service, "" on the embedded store
 
     // Follows the verification link the accounts emulator keeps, as the
@@ -152,7 +153,9 @@ public:
                 co_return false;
         }
         // Counters and favourites sync for verified addresses only.
-        if (!authUrl.isEmpty() && signedIn.user && !signedIn.user->emailVerified) {
+        if (embedded && signedIn.user && !signedIn.user->emailVerified) {
+            embedded->verifyAddress(signedIn.user->uid);
+        } else if (!authUrl.isEmpty() && signedIn.user && !signedIn.user->emailVerified) {
             const bool verified = co_await verifyAddress();
             if (!verified)
                 co_return false;
@@ -417,6 +420,7 @@ int main(int argc, char *argv[])
     if (parser.isSet(firestoreUrl))
         device.authUrl = parser.value(authUrl);
     device.documents = embedded ? embedded->documents() : restDocuments;
+    device.embedded = embedded.get();
     const bool newInstall = !Cloud::auth()->currentUser() || !UserSession::checkIsUserLogin();
     if (parser.isSet(fresh) && newInstall) {
         QCoro::waitFor(TasbihManager::shared().startSync()); // the default pair, signed out

@@ -2,7 +2,8 @@
 // its own (sync_device): an unmark on one stays unmarked when the other,
 // which still held the verse, is launched again; and a counter page left
 // open on the other device, showing an old count, adds its taps to the
-// newer count instead of writing its own count over it.
+// newer count instead of writing its own count over it; and an account
+// whose counters were all deleted stays empty when a new install signs in.
 #include "fakes/test_main.h"
 #include "fakes/test_support.h"
 #include "sync_devices.h"
@@ -28,6 +29,16 @@ bool marks(const QJsonObject &state, const QString &key)
 {
     return state.value(QStringLiteral("favorites")).toArray().contains(key);
 }
+
+// The titles of the counters in a state, sorted.
+QStringList titlesOf(const QJsonObject &state)
+{
+    QStringList titles;
+    for (const QJsonValue &value : state.value(QStringLiteral("counters")).toArray())
+        titles << value.toObject().value(QStringLiteral("title")).toString();
+    titles.sort();
+    return titles;
+}
 } // namespace
 
 class TestSyncTwoHosts : public QObject
@@ -41,6 +52,7 @@ private slots:
     void anUnmarkStaysWhenTheOtherLaunches();
     void anOpenOldCounterDoesNotLowerTheCount_data();
     void anOpenOldCounterDoesNotLowerTheCount();
+    void anEmptiedAccountGetsNoDefaults();
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -125,6 +137,43 @@ void TestSyncTwoHosts::anOpenOldCounterDoesNotLowerTheCount()
                             + QString::number(progressOf(SyncDevice::stateOf(device->command(QStringLiteral("sync"))), id))));
     }
     QCOMPARE(progressOf(SyncDevice::stateOf(m_a.command(QStringLiteral("cloud"))), id), wanted);
+}
+
+// A new install starts with the default pair. The first one to sign in to
+// the account, which has never had counters, brings them in, once; after
+// the user deleted every counter, a new install signing in shows the
+// account's empty list, and the cloud stays empty.
+void TestSyncTwoHosts::anEmptiedAccountGetsNoDefaults()
+{
+    const QStringList defaults{QStringLiteral("Ar Rahman"), QStringLiteral("Kalima e Shahadat")};
+    SyncDevice installs[3];
+    for (int i = 0; i < 3; ++i) {
+        installs[i].name = QStringLiteral("install %1").arg(i);
+        installs[i].dataDir = m_folder->filePath(QStringLiteral("install%1").arg(i));
+    }
+    const QStringList fresh = m_backend + QStringList{QStringLiteral("--fresh")};
+    QVERIFY(installs[0].launch(fresh, kEmail, kPassword));
+    QCOMPARE(titlesOf(SyncDevice::stateOf(installs[0].command(QStringLiteral("sync")))), defaults);
+    QVERIFY(installs[1].launch(fresh, kEmail, kPassword));
+    QCOMPARE(titlesOf(SyncDevice::stateOf(installs[1].command(QStringLiteral("sync")))), defaults);
+    QCOMPARE(titlesOf(SyncDevice::stateOf(m_a.command(QStringLiteral("cloud")))), defaults);
+    QVERIFY(installs[0].quit());
+    QVERIFY(installs[1].quit());
+
+    // The user deletes both on A; B hears of it.
+    const QJsonObject a = SyncDevice::stateOf(m_a.command(QStringLiteral("sync")));
+    for (const QJsonValue &counter : a.value(QStringLiteral("counters")).toArray())
+        QCOMPARE(m_a.command(QStringLiteral("delete ") + counter.toObject().value(QStringLiteral("id")).toString()),
+                 QStringLiteral("ok"));
+    QVERIFY(waitUntil([&] { return titlesOf(SyncDevice::stateOf(m_b.command(QStringLiteral("sync")))).isEmpty(); }, 30000));
+
+    QVERIFY(installs[2].launch(fresh, kEmail, kPassword));
+    const QJsonObject shown = SyncDevice::stateOf(installs[2].command(QStringLiteral("sync")));
+    QVERIFY(shown.contains(QStringLiteral("counters")));
+    QVERIFY2(titlesOf(shown).isEmpty(), qPrintable(titlesOf(shown).join(QStringLiteral(", "))));
+    QCOMPARE(titlesOf(SyncDevice::stateOf(m_a.command(QStringLiteral("cloud")))), QStringList());
+    QVERIFY(titlesOf(SyncDevice::stateOf(m_b.command(QStringLiteral("sync")))).isEmpty());
+    QVERIFY(installs[2].quit());
 }
 
 SUMAVEL_TEST_GUILESS_MAIN(TestSyncTwoHosts)

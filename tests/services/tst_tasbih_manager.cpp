@@ -83,6 +83,7 @@ private slots:
     void accountWritesCarryTheOwner();
     void failedCloudWritesKeepTheLocalChange();
     void anotherAccountGetsNoneOfTheCounters();
+    void anUnverifiedAddressKeepsItsCountersHere();
     void eachDeviceWritesOnlyItsOwnTally_data();
     void eachDeviceWritesOnlyItsOwnTally();
     void deviceTallyStaysOneWhenTheStoreIsFull();
@@ -355,6 +356,10 @@ void TestTasbihManager::mergeKeepsTheFurtherCounter()
                                                       QStringLiteral("Tasbih"), 0, QStringLiteral("Never"), 5.0,
                                                       QStringLiteral("CLOUD-ID"));
     QCOMPARE(QCoro::waitFor(m_cloud->documents()->set(QStringLiteral("tasbih_data/CLOUD-ID"), cloudFields(cloudCopy))), QString());
+    // The account's list was set up when its counter was first written.
+    QCOMPARE(QCoro::waitFor(m_cloud->documents()->set(QStringLiteral("users/") + m_uid,
+                                                      {{QLatin1String(TasbihManager::kListSetUpField), true}})),
+             QString());
     const TasbihModel local = TasbihModel::create(QStringLiteral("Ar Rahman"), 33, QString(), localCount, localRound,
                                                   QStringLiteral("Tasbih"), 0, QStringLiteral("Never"), 1.0,
                                                   QStringLiteral("LOCAL-ID"));
@@ -482,6 +487,31 @@ void TestTasbihManager::failedCloudWritesKeepTheLocalChange()
     QCoro::waitFor(store().startSync());
     QVERIFY(!log.lines().filter(QStringLiteral("TasbihManager: sync fetch error unavailable")).isEmpty());
     QVERIFY(!log.lines().filter(QStringLiteral("TasbihManager: Firestore listener error: unavailable")).isEmpty());
+}
+
+// The cloud keeps no counters for an address not verified yet: a session
+// of such an account keeps what the user adds on the device, tells it is
+// not written, and writes it once the address is verified.
+void TestTasbihManager::anUnverifiedAddressKeepsItsCountersHere()
+{
+    m_cloud = std::make_unique<TestCloud>();
+    QVERIFY(m_cloud->ok());
+    m_uid = m_cloud->signUp(QStringLiteral("unverified@example.com"), QStringLiteral("secret-pass-1"), TestCloud::Unverified);
+    QVERIFY(!m_uid.isEmpty());
+    UserSession::setCheckIsUserLogin(true);
+    LogCapture log;
+    QCoro::waitFor(store().startSync());
+    QVERIFY(!log.lines().filter(QStringLiteral("TasbihManager: sync fetch error permission-denied")).isEmpty());
+    const TasbihModel model = TasbihModel::create(QStringLiteral("Astaghfirullah"), 100, QString());
+    QVERIFY(!QCoro::waitFor(store().addTasbih(model)));
+    QVERIFY(titles().contains(QStringLiteral("Astaghfirullah")));
+    QVERIFY(store().hasPendingWrites());
+
+    TestCloud::verifyAddress(m_uid);
+    QVERIFY(QCoro::waitFor(store().writeNow()));
+    QVERIFY(!store().hasPendingWrites());
+    QVERIFY(titles().contains(QStringLiteral("Astaghfirullah")));
+    QVERIFY(QCoro::waitFor(m_cloud->documents()->get(QStringLiteral("tasbih_data/") + model.id)).document.exists);
 }
 
 void TestTasbihManager::anotherAccountGetsNoneOfTheCounters()

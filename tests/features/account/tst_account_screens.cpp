@@ -209,7 +209,7 @@ CloudDocumentSnapshot TestAccountScreens::document(const QString &path) const
 
 QString TestAccountScreens::verifiedAccount(const QString &email)
 {
-    const QString uid = m_cloud->signUp(email, kPassword);
+    const QString uid = m_cloud->signUp(email, kPassword, TestCloud::Unverified);
     QCoro::waitFor(Cloud::auth()->sendEmailVerification());
     const QStringList mails = outbox();
     if (mails.isEmpty() || !EmbeddedCloudAuth::applyActionLink(QUrl(linkIn(mails.last()))).isEmpty())
@@ -498,7 +498,7 @@ void TestAccountScreens::deletionSignedOutElsewhereAsksForLoginAgain()
 // tap on "I Have Verified My Email" reads that from the store.
 void TestAccountScreens::verifiedElsewhereIsReadAtTheFirstTap()
 {
-    const QString uid = m_cloud->signUp(u"amina@example.com"_s, kPassword);
+    const QString uid = m_cloud->signUp(u"amina@example.com"_s, kPassword, TestCloud::Unverified);
     QVERIFY(!uid.isEmpty());
     Prefs::instance().setBool(u"User_Is_login"_s, true);
     openRoute(AppRoute::profile, u"emailVerificationScreen"_s);

@@ -561,8 +561,8 @@ void TestQuranScreens::downloadThatNeverEndsLeavesNoFile()
     QString error;
     QVERIFY(CloudBackend::instance().open(CloudBackend::defaultPath(), &error));
     auto *auth = new EmbeddedCloudAuth;
-    const auto uid = [auth] { return auth->currentUser() ? auth->currentUser()->uid : QString(); };
-    Cloud::install(auth, new EmbeddedCloudDocuments(uid), new HangingCloudFiles);
+    const auto caller = [auth] { return auth->confirmedCaller(); };
+    Cloud::install(auth, new EmbeddedCloudDocuments(caller), new HangingCloudFiles);
     QVERIFY(QCoro::waitFor(auth->signInAnonymously()).ok());
     openRoute(AppRoute::quranDetail, QVariant(1), u"quranDetailScreen"_s);
     QVERIFY(waitUntil([&] { return reader() && reader()->loaded(); }));
