@@ -318,7 +318,7 @@ private:
     void remainingTimeForNextPrayer();
     void remainingTimeForNextDay();
     // Sets the countdown for now; false when the prayer's minute has come.
-    bool updateCountdown();
+    bool updateCountdown(const QDateTime &now);
     void languageChanged();
     QCoro::Task<void> onAuthorized();
     void onLocationChanged();
