@@ -36,6 +36,7 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QtMath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -391,6 +392,8 @@ void DashboardState::setOnScreen(bool on)
         m_ramadanTimer.stop();
         return;
     }
+    if (std::exchange(m_headingUnshown, false))
+        emit headingChanged();
     if (!m_started)
         return;
     // The seconds that passed out of sight, at once.
@@ -658,7 +661,12 @@ QCoro::Task<void> DashboardState::onAuthorized()
     if (!m_compass) {
         m_compass = CompassService::instance().events(this, [this](const CompassEvent &event) {
             m_heading = event.heading;
-            emit headingChanged();
+            // Out of sight the arrow is not drawn: the latest heading is
+            // announced once the dashboard is back (setOnScreen).
+            if (m_onScreen)
+                emit headingChanged();
+            else
+                m_headingUnshown = true;
         });
     }
     emit placeChanged();
