@@ -1,6 +1,7 @@
 // The desktop host shell: creates the application and a phone-sized window,
 // answers App's platform channels, and runs App's start-up sequence.
 #include "account_chooser.h"
+#include "frame_pacer.h"
 #include "base/log_categories.h"
 #include "host_options.h"
 #include "instance_guard.h"
@@ -293,20 +294,14 @@ QIcon bundledIcon()
     return QIcon(QPixmap::fromImage(image));
 }
 
-// At most one frame per refresh of the screen while anything animates. A
-// window asked to redraw waits QT_QPA_UPDATE_IDLE_TIME ms before it is
-// drawn; where nothing else paces the frames (the software renderer, the
-// offscreen platform) that pause alone bounds them, and Qt's 5 ms let the
-// software renderer draw 200 frames a second. Set before the first window
-// asks to redraw (Qt reads it then), from the primary screen's refresh
-// rate; a value given by the user is kept.
-void paceFramesToTheScreen()
+// Qt's pause before each redraw is turned off: the window's FramePacer
+// draws a lone redraw at once and paces redraws in a row to the screen.
+// Set before the first window asks to redraw (Qt reads it then); a value
+// given by the user is kept.
+void leavePacingToThePacer()
 {
-    if (qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME"))
-        return;
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const double hertz = screen && screen->refreshRate() >= 1 ? screen->refreshRate() : 60.0;
-    qputenv("QT_QPA_UPDATE_IDLE_TIME", QByteArray::number(int(std::ceil(1000.0 / hertz))));
+    if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME"))
+        qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
 }
 } // namespace
 
@@ -326,7 +321,7 @@ int main(int argc, char *argv[])
     // which set up the web engine for themselves: nothing here loads it.
     QGuiApplication app(argc, argv);
     keepLogLinesPlain();
-    paceFramesToTheScreen();
+    leavePacingToThePacer();
     QGuiApplication::setApplicationName(QStringLiteral("Sumavel"));
     QGuiApplication::setOrganizationName(QStringLiteral("Sumavel"));
     QGuiApplication::setApplicationVersion(QString::fromUtf8(BuildSettings::appVersion));
@@ -439,6 +434,7 @@ int main(int argc, char *argv[])
     view.setTitle(QStringLiteral("Sumavel"));
     view.resize(options.windowSize);
     view.setColor(Qt::white);
+    new FramePacer(&view, FramePacer::refreshIntervalMs(view.screen())); // owned by the view
 
     // A launch straight to a page: the root is built on the home shell,
     // without the splash screen it would leave at once.

@@ -147,7 +147,11 @@ QString fmt02(qint64 n)
 {
     if (n < 0)
         return QString::number(n);
-    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+    // Each second of a countdown comes here: no format string to parse.
+    QString text = QString::number(n);
+    if (n < 10)
+        text.prepend(QLatin1Char('0'));
+    return text;
 }
 
 QString objcPercent2f(double value)

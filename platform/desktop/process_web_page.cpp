@@ -10,11 +10,19 @@
 #include <QTimer>
 #include <QtMath>
 
+#include <algorithm>
+
+#include <sys/resource.h>
+
 namespace Channel = WebPageChannel;
 
 namespace {
 // Time a page's process gets to end by itself once its page has gone.
 constexpr int kEndMs = 5000;
+// How far a page's process stands back from the app when both want the
+// processor (a nice value): the web engine's start is a second of work,
+// during which the app's UI thread goes first and keeps drawing.
+constexpr int kPageNice = 10;
 } // namespace
 
 QString ProcessWebPage::program()
@@ -61,6 +69,10 @@ ProcessWebPage::ProcessWebPage(QQuickItem *parent) : WebPage(parent)
         }
     });
     m_process->start(path, {});
+    // Set as soon as the program runs, before it loads the web engine and
+    // starts its threads, which take its priority with them.
+    if (const qint64 pid = m_process->processId(); pid > 0)
+        ::setpriority(PRIO_PROCESS, id_t(pid), std::max(kPageNice, ::getpriority(PRIO_PROCESS, 0)));
     sizeChanged();
 }
 

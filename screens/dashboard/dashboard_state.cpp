@@ -36,6 +36,7 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QtMath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -319,7 +320,7 @@ void DashboardState::comparePrayer()
     m_nextTime = m_nextDay && (format == 1 || format == 2) ? m_next.time24() : m_next.timeText();
     dataUpdateForHome1(m_next);
     // The countdown is there from the first frame, not only from the first tick.
-    updateCountdown();
+    updateCountdown(now);
     onTheSecond(m_prayerTimer);
     emit prayerChanged();
 }
@@ -351,9 +352,9 @@ void DashboardState::dataUpdateForHome1(const NextPrayer &next)
     }
 }
 
-bool DashboardState::updateCountdown()
+bool DashboardState::updateCountdown(const QDateTime &now)
 {
-    const std::optional<qint64> left = m_next.secondsLeft(Clock::instance().now());
+    const std::optional<qint64> left = m_next.secondsLeft(now);
     if (!left)
         return true; // an uncomputable time: the last text stays
     const bool ahead = *left > 0 || m_nextDay;
@@ -374,7 +375,9 @@ void DashboardState::onTheSecond(QTimer &timer)
 {
     if (!m_onScreen)
         return; // started again when the view is back in sight
-    const int ms = QTime::currentTime().msec();
+    // The zone's offset is whole seconds: the system clock's milliseconds
+    // are those of the local second, without a zone lookup each tick.
+    const int ms = int(QDateTime::currentMSecsSinceEpoch() % 1000);
     timer.start(1000 - ms + 60);
 }
 
@@ -389,6 +392,8 @@ void DashboardState::setOnScreen(bool on)
         m_ramadanTimer.stop();
         return;
     }
+    if (std::exchange(m_headingUnshown, false))
+        emit headingChanged();
     if (!m_started)
         return;
     // The seconds that passed out of sight, at once.
@@ -413,7 +418,7 @@ void DashboardState::remainingTimeForNextPrayer()
         comparePrayer(); // the day changed under a running countdown
         return;
     }
-    if (updateCountdown())
+    if (updateCountdown(now))
         return;
     // The prayer's minute: the "Now" text stays while the next prayer is
     // computed again (it moves on once the minute is over).
@@ -437,7 +442,7 @@ void DashboardState::remainingTimeForNextDay()
             comparePrayer();
         return;
     }
-    updateCountdown();
+    updateCountdown(now);
 }
 
 QString DashboardState::swiftCapitalized(const QString &text)
@@ -656,7 +661,12 @@ QCoro::Task<void> DashboardState::onAuthorized()
     if (!m_compass) {
         m_compass = CompassService::instance().events(this, [this](const CompassEvent &event) {
             m_heading = event.heading;
-            emit headingChanged();
+            // Out of sight the arrow is not drawn: the latest heading is
+            // announced once the dashboard is back (setOnScreen).
+            if (m_onScreen)
+                emit headingChanged();
+            else
+                m_headingUnshown = true;
         });
     }
     emit placeChanged();

@@ -318,7 +318,7 @@ private:
     void remainingTimeForNextPrayer();
     void remainingTimeForNextDay();
     // Sets the countdown for now; false when the prayer's minute has come.
-    bool updateCountdown();
+    bool updateCountdown(const QDateTime &now);
     void languageChanged();
     QCoro::Task<void> onAuthorized();
     void onLocationChanged();
@@ -364,6 +364,7 @@ private:
     QString m_qiblaText = QStringLiteral("Please enabled location for accurate qibla direction.");
     double m_qiblaBearing = 0;
     std::optional<double> m_heading;
+    bool m_headingUnshown = false; // a heading came while out of sight
     bool m_accessGranted = false;
     QPointer<CompassSubscription> m_compass;
 

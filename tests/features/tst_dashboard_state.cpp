@@ -58,6 +58,7 @@ private slots:
     void locationAlertOncePerLaunch();
     void permissionRefused();
     void permissionGrantedFeedsQibla();
+    void outOfSightTheArrowRests();
     void lateGrantOnResume();
     void displayMode();
     void releasesTimersWithTheScreen();
@@ -562,6 +563,40 @@ void TestDashboardState::permissionGrantedFeedsQibla()
     QCOMPARE(heading.count(), 10);
     for (const QSignalSpy &spy : others)
         QCOMPARE(spy.count(), 0);
+}
+
+// Covered or hidden, headings are kept but turn nothing; back in sight the
+// arrow turns once, to the latest heading.
+void TestDashboardState::outOfSightTheArrowRests()
+{
+    Fixture f;
+    DashboardState::_forgetLocationAsked();
+    f.provider.permission = LocationPermission::WhileInUse;
+    DashboardState state;
+    state.start();
+    state.viewDidLoadPopups();
+    QTRY_VERIFY(state.accessGranted());
+    QTRY_VERIFY(state.qiblaText().startsWith(u"Your Distance to Kaaba "_s));
+    ChannelEventStream *stream = f.channels.eventStream(u"sumavel/compass"_s);
+    emit stream->event(QVariantMap{{u"magneticHeading"_s, 90.0}});
+    QCOMPARE(*state.heading(), 90.0);
+
+    QSignalSpy heading(&state, &DashboardState::headingChanged);
+    state.setOnScreen(false);
+    for (int i = 1; i <= 10; ++i)
+        emit stream->event(QVariantMap{{u"magneticHeading"_s, 90.0 + i}});
+    QCOMPARE(heading.count(), 0);
+    QCOMPARE(*state.heading(), 100.0);
+
+    state.setOnScreen(true);
+    QCOMPARE(heading.count(), 1);
+    QVERIFY(qAbs(state.qiblaAngle() - (state.qiblaBearing() - 100.0 * M_PI / 180)) < 1e-12);
+    emit stream->event(QVariantMap{{u"magneticHeading"_s, 120.0}});
+    QCOMPARE(heading.count(), 2);
+    // Back out of sight with nothing new: nothing to announce on return.
+    state.setOnScreen(false);
+    state.setOnScreen(true);
+    QCOMPARE(heading.count(), 2);
 }
 
 void TestDashboardState::lateGrantOnResume()

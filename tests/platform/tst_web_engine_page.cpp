@@ -23,6 +23,10 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <algorithm>
+#include <cerrno>
+#include <sys/resource.h>
+
 #include <csignal>
 #include <memory>
 
@@ -100,6 +104,7 @@ private slots:
     void typesIntoAFieldOfThePage();
     void aKilledPageProcessIsReportedOnce();
     void aPageThatGoesEndsItsProcess();
+    void thePageProcessStandsBackForTheApp();
     void aPageProcessThatCannotStartIsReportedOnce();
     void malformedEventsStopThePage_data();
     void malformedEventsStopThePage();
@@ -276,6 +281,29 @@ void TestWebEnginePage::aPageThatGoesEndsItsProcess()
     view.reset();
     QTRY_VERIFY_WITH_TIMEOUT(pageProcesses().isEmpty(), 10000);
     QCOMPARE(webViewsLines(log), QStringList());
+}
+
+// The page's process yields the processor to the app when both want it:
+// the web engine's start does not hold up the app's frames.
+void TestWebEnginePage::thePageProcessStandsBackForTheApp()
+{
+    const auto view = showView();
+    QVERIFY(view);
+    WebViewSurface *surface = surfaceOf(*view);
+    QSignalSpy finished(surface, &WebViewSurface::pageFinished);
+    surface->setUrl(address(u"/page.html"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 30000);
+    const QList<qint64> processes = pageProcesses();
+    QCOMPARE(processes.size(), 1);
+    errno = 0;
+    const int own = ::getpriority(PRIO_PROCESS, 0);
+    QCOMPARE(errno, 0);
+    QFile stat(u"/proc/%1/stat"_s.arg(processes.first()));
+    QVERIFY(stat.open(QIODevice::ReadOnly));
+    // pid (name) state ... priority nice: the nice value is field 19.
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> rest = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    QCOMPARE(rest.value(16).toInt(), std::max(10, own));
 }
 
 void TestWebEnginePage::aPageProcessThatCannotStartIsReportedOnce()
