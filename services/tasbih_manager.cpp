@@ -707,6 +707,11 @@ TasbihModel TasbihManager::mergeCopy(Entry &e, const CloudDocumentSnapshot &doc,
             // device, which only a fold changes besides this device.
             e.mine = beads.mine + (e.mine - e.confirmed);
             e.confirmed = beads.mine;
+            // Beads go only once: two devices that reset the same beads
+            // leave the counter at none, not owing beads that later taps
+            // would pay back unseen.
+            if (beads.others + e.mine < 0)
+                e.mine = -beads.others;
         }
     } else if (!e.seed) {
         // Written over by a version that knows only count and round:

@@ -201,9 +201,7 @@ struct RuleModel
     QMap<QString, RuleCounter> cloud;
     QMap<QString, qint64> marks; // marked verses, by when they were marked
 
-    // The tallies may add up to less than nothing (two devices reset the
-    // same beads): a counter shows no fewer than none.
-    static qint64 shows(const RuleCounter &c) { return std::max<qint64>(0, c.beads); }
+    static qint64 shows(const RuleCounter &c) { return c.beads; }
 
     QString expected() const
     {
@@ -275,7 +273,7 @@ struct RuleModel
             u.beads += beads;
             u.beadsAt = now;
         } else if (cloud.value(id).exists) {
-            cloud[id].beads += beads;
+            cloud[id].beads = std::max<qint64>(0, cloud[id].beads + beads);
             cloud[id].changedAt = now;
         }
     }
@@ -349,7 +347,8 @@ struct RuleModel
             // with every bead counted on it (edits made here before the
             // delete went with it).
             if (u.beads != 0) {
-                c.beads += u.beads;
+                // Beads are taken away only once (two devices reset the same).
+                c.beads = std::max<qint64>(0, c.beads + u.beads);
                 c.changedAt = std::max(c.changedAt, u.beadsAt);
             }
             if (u.deletedAt > 0)
@@ -669,6 +668,10 @@ void TestSyncConvergence::lateChangesFollowTheRules_data()
          {{"2 launch", "0 add c0", "1 sync", "2 sync", "0 tap $id 1", "1 tap $id 1", "2 tap $id 1", "1 offline 1", "1 tap $id 2",
            "2 offline 1", "2 delete $id", "0 tap $id 3", "1 offline 0", "1 sync", "2 offline 0"},
           "$id:c0:8"}},
+        {"the same beads reset on two devices, then a tap",
+         {{"0 add c0", "0 tap $id 10", "1 sync", "1 offline 1", "0 reset $id", "1 reset $id", "1 offline 0", "0 sync",
+           "0 tap $id 1"},
+          "$id:c0:1"}},
         {"first taps kept offline",
          {{"0 add c0", "0 tap $id 1", "1 sync", "1 offline 1", "1 tap $id 2", "1 tap $id 3", "1 offline 0"}, "$id:c0:6"}},
     };
