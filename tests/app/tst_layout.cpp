@@ -26,6 +26,7 @@
 #include "fakes/fixture_server.h"
 #include "fakes/layout_walk.h"
 #include "fakes/quick_support.h"
+#include "fakes/scroll_views.h"
 #include "fakes/test_support.h"
 
 #include "app/app_root.h"
@@ -127,6 +128,7 @@ private slots:
     void cleanupTestCase();
 
 private:
+    QStringList belowTheFold(qreal smallest, const QList<layout::Drawn> &atFirst);
     void setUpWorld(const QString &language, int timeFormat, QSize window);
     void tearDownWorld();
     bool openFresh(const Page &page);
@@ -138,6 +140,7 @@ private:
     int m_items = 0;
     qreal m_smallest = 1000;
     qreal m_lowest = 21;
+    int m_scrolled = 0; // texts measured once scrolled into view
 };
 
 void TestLayout::walk_data()
@@ -238,6 +241,43 @@ void TestLayout::settle()
     }
 }
 
+// What scrolling brings into view: each scroll view of the page is moved to
+// its end in a finger's flicks, and the texts each step shows are measured
+// for size and contrast, each text once (those seen at first were measured).
+QStringList TestLayout::belowTheFold(qreal smallest, const QList<layout::Drawn> &atFirst)
+{
+    QStringList faults;
+    QSet<QString> measured;
+    for (const layout::Drawn &d : atFirst) {
+        if (!d.visible.isEmpty())
+            measured.insert(d.what);
+    }
+    const qsizetype before = measured.size();
+    for (const auto &[view, way] : scrollViews(m_view->contentItem(), m_view->size())) {
+        const QPointer<QQuickItem> guard(view);
+        const char *position = way.across ? "contentX" : "contentY";
+        const qreal start = view->property(position).toReal();
+        for (int step = 1; guard && step <= kFlicks + 1 && scrollStep(view, way, step > kFlicks); ++step) {
+            settle();
+            QList<layout::Drawn> shown;
+            for (const layout::Drawn &d : layout::gatherDrawn(m_view->contentItem(), m_view->size())) {
+                if ((d.text || d.typed) && guard && view->isAncestorOf(d.item) && !d.visible.isEmpty()
+                    && !measured.contains(d.what)) {
+                    measured.insert(d.what);
+                    shown.append(d);
+                    m_smallest = std::min(m_smallest, layout::drawnSize(d.item));
+                }
+            }
+            faults += layout::smallTexts(shown, smallest) + layout::faintTexts(m_view.get(), shown, &m_lowest);
+        }
+        if (guard)
+            view->setProperty(position, start); // the next view as the page opened
+        settle();
+    }
+    m_scrolled += int(measured.size() - before);
+    return faults;
+}
+
 void TestLayout::walk()
 {
     QFETCH(int, page);
@@ -268,6 +308,7 @@ void TestLayout::walk()
             m_smallest = std::min(m_smallest, layout::drawnSize(d.item));
     }
     faults += layout::faintTexts(m_view.get(), drawn, &m_lowest); // last: it hides the texts for a moment
+    faults += belowTheFold(smallest, drawn);
     m_items += int(drawn.size());
     qInfo("layout %s %s %dx%d %s: %d items checked", qPrintable(p.name), qPrintable(language), window.width(),
           window.height(), timeFormat == 1 ? "12h" : "24h", int(drawn.size()));
@@ -421,7 +462,8 @@ void TestLayout::cleanup()
 
 void TestLayout::cleanupTestCase()
 {
-    qInfo("layout: %d pages walked, %d items checked", m_rows, m_items);
+    qInfo("layout: %d pages walked, %d items checked, %d texts measured below the fold", m_rows, m_items,
+          m_scrolled);
     if (m_rows > 0)
         qInfo("layout: smallest text %.1f px, lowest contrast %.2f:1", m_smallest, m_lowest);
 }
