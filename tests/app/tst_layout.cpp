@@ -28,6 +28,7 @@
 #include "fakes/fixture_server.h"
 #include "fakes/layout_walk.h"
 #include "fakes/quick_support.h"
+#include "fakes/settle_drawn.h"
 #include "fakes/scroll_views.h"
 #include "fakes/test_support.h"
 
@@ -296,27 +297,9 @@ bool TestLayout::openFresh(const Page &page)
     return true;
 }
 
-// Waits until page transitions end and the drawn texts stay where they are.
 void TestLayout::settle()
 {
-    waitForStill(m_view->contentItem());
-    auto look = [this] {
-        QStringList parts;
-        for (const layout::Drawn &d : layout::gatherDrawn(m_view->contentItem(), m_view->size()))
-            parts << d.what + QString::asprintf("@%.0f,%.0f,%.0f,%.0f", d.painted.x(), d.painted.y(),
-                                                 d.painted.width(), d.painted.height());
-        return parts.join(u'|');
-    };
-    QString last = look();
-    int still = 0;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 30000 && still < 2) {
-        QTest::qWait(60);
-        QString now = look();
-        still = now == last && !anyStackBusy(m_view->contentItem()) ? still + 1 : 0;
-        last = std::move(now);
-    }
+    settleDrawn(m_view.get());
 }
 
 void TestLayout::walk()

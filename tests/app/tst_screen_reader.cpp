@@ -15,6 +15,7 @@
 #include "fakes/fake_clock.h"
 #include "fakes/layout_walk.h"
 #include "fakes/quick_support.h"
+#include "fakes/settle_drawn.h"
 #include "fakes/tap_targets.h"
 #include "fakes/test_support.h"
 
@@ -649,26 +650,9 @@ bool TestScreenReader::open(const Page &page)
     return route || waitForShown(m_view->rootObject(), u"prayerRow4"_s);
 }
 
-// Waits until page transitions end and the drawn texts stay where they are.
 void TestScreenReader::settle()
 {
-    waitForStill(m_view->contentItem());
-    auto look = [this] {
-        QStringList parts;
-        for (const layout::Drawn &d : layout::gatherDrawn(m_view->contentItem(), m_view->size()))
-            parts << d.what + QString::asprintf("@%.0f,%.0f", d.painted.x(), d.painted.y());
-        return parts.join(u'|');
-    };
-    QString last = look();
-    int still = 0;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 30000 && still < 2) {
-        QTest::qWait(100);
-        QString now = look();
-        still = now == last && !anyStackBusy(m_view->contentItem()) ? still + 1 : 0;
-        last = std::move(now);
-    }
+    settleDrawn(m_view.get());
 }
 
 void TestScreenReader::read()
