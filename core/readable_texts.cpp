@@ -1,9 +1,11 @@
 #include "readable_texts.h"
+#include "navigation/navigator.h"
 
 #include <QQmlContext>
 #include <QQmlProperty>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QQuickWindow>
 
 namespace {
 // The object behind Accessible.* on an item, when QML set any of it.
@@ -76,11 +78,19 @@ void ReadableTexts::childrenChanged()
                 schedule(child);
         }
     }
+    schedule(nullptr); // a layer may have gone
 }
 
+void ReadableTexts::recheck()
+{
+    schedule(nullptr);
+}
+
+// A null item only asks for the modal layer to be looked at again.
 void ReadableTexts::schedule(QQuickItem *item)
 {
-    m_pending.append(item);
+    if (item)
+        m_pending.append(item);
     if (m_scheduled)
         return;
     m_scheduled = true;
@@ -95,6 +105,7 @@ void ReadableTexts::apply()
         if (item)
             walk(item);
     }
+    cover();
 }
 
 void ReadableTexts::walk(QQuickItem *item)
@@ -107,6 +118,8 @@ void ReadableTexts::walk(QQuickItem *item)
     connect(item, &QQuickItem::childrenChanged, this, &ReadableTexts::childrenChanged);
     if (item->inherits("QQuickText"))
         expose(item);
+    if (covered(item))
+        silence(item);
     for (QQuickItem *child : item->childItems())
         walk(child);
 }
@@ -132,4 +145,85 @@ void ReadableTexts::follow()
     auto *text = qobject_cast<QQuickItem *>(sender());
     if (QQmlContext *context = text ? qmlContext(text) : nullptr)
         QQmlProperty(text, QStringLiteral("Accessible.name"), context).write(spoken(text));
+}
+
+void ReadableTexts::cover()
+{
+    QQuickWindow *window = m_target ? m_target->window() : nullptr;
+    if (!window)
+        return;
+    // Layers come and go as children of the overlay or of the window's
+    // content item; a shown or hidden one changes what is covered too.
+    watchLayers(Navigator::instance().overlay());
+    watchLayers(window->contentItem());
+    QQuickItem *layer = Navigator::instance().modalLayer();
+    if (layer && layer->window() != window)
+        layer = nullptr;
+    // On the way from the layer up to the window's root, the siblings
+    // painted before it (a lower z, or the same z and an earlier place).
+    QList<QPointer<QQuickItem>> roots;
+    for (QQuickItem *it = layer; it && it->parentItem(); it = it->parentItem()) {
+        const QList<QQuickItem *> siblings = it->parentItem()->childItems();
+        const qsizetype at = siblings.indexOf(it);
+        for (qsizetype i = 0; i < siblings.size(); ++i) {
+            QQuickItem *sibling = siblings[i];
+            if (sibling != it && (sibling->z() < it->z() || (sibling->z() == it->z() && i < at)))
+                roots.append(sibling);
+        }
+    }
+    if (layer == m_layer && roots == m_coveredRoots)
+        return;
+    m_layer = layer;
+    m_coveredRoots = roots;
+    for (qsizetype i = m_silenced.size() - 1; i >= 0; --i) {
+        QObject *accessible = m_silenced[i];
+        auto *item = accessible ? qobject_cast<QQuickItem *>(accessible->parent()) : nullptr;
+        if (item && covered(item))
+            continue;
+        if (accessible)
+            accessible->setProperty("ignored", false);
+        m_silenced.removeAt(i);
+    }
+    for (const QPointer<QQuickItem> &root : std::as_const(roots)) {
+        if (root)
+            silenceTree(root);
+    }
+    // Readers that keep a copy of the tree read it again.
+    QAccessibleEvent changed(window, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&changed);
+}
+
+bool ReadableTexts::covered(const QQuickItem *item) const
+{
+    if (m_coveredRoots.isEmpty())
+        return false;
+    for (const QQuickItem *it = item; it; it = it->parentItem()) {
+        if (m_coveredRoots.contains(it))
+            return true;
+    }
+    return false;
+}
+
+void ReadableTexts::silence(QQuickItem *item)
+{
+    QObject *accessible = accessibleOf(item);
+    if (!accessible || accessible->property("ignored").toBool())
+        return; // not in the tree, or left out by the screen itself
+    accessible->setProperty("ignored", true);
+    m_silenced.append(accessible);
+}
+
+void ReadableTexts::silenceTree(QQuickItem *item)
+{
+    silence(item);
+    for (QQuickItem *child : item->childItems())
+        silenceTree(child);
+}
+
+void ReadableTexts::watchLayers(QQuickItem *parent)
+{
+    for (QQuickItem *child : parent ? parent->childItems() : QList<QQuickItem *>()) {
+        connect(child, &QQuickItem::visibleChanged, this, &ReadableTexts::recheck, Qt::UniqueConnection);
+        connect(child, &QQuickItem::zChanged, this, &ReadableTexts::recheck, Qt::UniqueConnection);
+    }
 }

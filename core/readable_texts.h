@@ -14,6 +14,12 @@
 // the control it sits in is left out. Items created later (pages pushed,
 // sheets, delegates) are handled once their creation has finished.
 //
+// While a layer holds the user (a presented page, a sheet, an alert: see
+// Navigator::modalLayer), what it is drawn over is out of the tree: every
+// item of the tree painted under the layer is ignored, as are those made
+// under it later, and each is taken back when the layer goes. A reader
+// then finds only the layer, as a finger does.
+//
 //   Item { id: root; ReadableTexts { target: root } }
 class ReadableTexts : public QObject, private QAccessible::ActivationObserver
 {
@@ -36,6 +42,7 @@ signals:
 
 private slots:
     void follow();
+    void recheck();
 
 private:
     void accessibilityActiveChanged(bool active) override;
@@ -44,8 +51,21 @@ private:
     void apply();
     void walk(QQuickItem *item);
     void expose(QQuickItem *text);
+    // Follows the modal layer: what it covers leaves the tree, what it no
+    // longer covers comes back.
+    void cover();
+    bool covered(const QQuickItem *item) const;
+    void silence(QQuickItem *item);
+    void silenceTree(QQuickItem *item);
+    void watchLayers(QQuickItem *parent);
 
     QPointer<QQuickItem> m_target;
+    // The modal layer, and the items painted under it along its way up the
+    // tree: each of them, with all it holds, is covered.
+    QPointer<QQuickItem> m_layer;
+    QList<QPointer<QQuickItem>> m_coveredRoots;
+    // The accessible objects ignored here, to be taken back.
+    QList<QPointer<QObject>> m_silenced;
     QSet<const QQuickItem *> m_seen;
     QList<QPointer<QQuickItem>> m_pending;
     bool m_scheduled = false;

@@ -124,6 +124,10 @@ public:
     // The keyboard's Return on a dialog: runs keyAccept() of the top layer
     // of the overlay. False when no layer takes it.
     Q_INVOKABLE bool confirm();
+    // The top layer that holds the user until it is answered or closed (a
+    // presented page, a sheet, an alert: a layer with a way back), or null.
+    // What it covers is out of reach.
+    QQuickItem *modalLayer() const;
 
     // For C++ callers (the route registry): a page given by the URL of its
     // QML file and its properties.

@@ -56,7 +56,7 @@ Item {
         visible: presentationRoot.isSheet
         color: "#66000000"
         opacity: presentationRoot.progress
-        Accessible.name: "dismiss"
+        Accessible.ignored: true // a dimming, not a way out
     }
 
     RoundedClip {

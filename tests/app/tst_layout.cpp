@@ -8,7 +8,9 @@
 // that to fit its box), when it stands out less than 4.5:1 (3:1 from 18 px
 // up) from what is drawn behind it, when its string mixes both reading
 // directions without isolating one, and, right to left, when a text is held
-// at the left of its box. The home dashboard is walked in both of its modes.
+// at the left of its box. Sizes and contrast are also measured for what
+// scrolling each scroll view of the page brings into view. The home
+// dashboard is walked in both of its modes.
 //
 // Each row opens its page on a fresh root application with a fresh data
 // folder (a page's alerts and toasts stay with it). The rows are split over
@@ -26,6 +28,8 @@
 #include "fakes/fixture_server.h"
 #include "fakes/layout_walk.h"
 #include "fakes/quick_support.h"
+#include "fakes/settle_drawn.h"
+#include "fakes/scroll_views.h"
 #include "fakes/test_support.h"
 
 #include "app/app_root.h"
@@ -112,6 +116,85 @@ const QList<Page> &pagesToWalk()
     return pages;
 }
 
+// The smallest text and the lowest contrast met, and the texts measured
+// once scrolled into view.
+struct Figures
+{
+    qreal smallest = 1000;
+    qreal lowest = 21;
+    int scrolled = 0;
+};
+
+// What scrolling brings into view: each scroll view of the page is moved to
+// its end in a finger's flicks, and each text a step brings wholly into view
+// (or, when longer than the view, that fills it) is measured: its size once,
+// its contrast at the step it reads best (a button floating over a list
+// covers a row at one step, not at the next). The texts seen at first were
+// measured already.
+QStringList belowTheFold(QQuickWindow *window, qreal smallest, const QList<layout::Drawn> &atFirst,
+                         const std::function<void()> &settle, Figures *figures)
+{
+    QSet<QString> seenAtFirst;
+    for (const layout::Drawn &d : atFirst) {
+        if (!d.visible.isEmpty())
+            seenAtFirst.insert(d.what);
+    }
+    struct Best
+    {
+        layout::Drawn drawn;
+        qreal ratio = -1;
+        qreal needed = 4.5;
+    };
+    QHash<QString, Best> best; // by text and place
+    QStringList faults;
+    for (const auto &[view, way] : scrollViews(window->contentItem(), window->size())) {
+        const QPointer<QQuickItem> guard(view);
+        // Wholly in view, or, for a text longer than the view, across all of it.
+        const QRectF room = view->mapRectToScene(layout::boxOf(view)).intersected(QRectF(QPointF(0, 0), window->size()));
+        const auto whole = [&room](const layout::Drawn &d) {
+            return d.visible.width() >= std::min(d.painted.width(), room.width()) - 1.5
+                   && d.visible.height() >= std::min(d.painted.height(), room.height()) - 1.5;
+        };
+        const char *position = way.across ? "contentX" : "contentY";
+        const qreal start = view->property(position).toReal();
+        for (int step = 1; guard && step <= kFlicks + 1 && scrollStep(view, way, step > kFlicks); ++step) {
+            settle();
+            QList<layout::Drawn> shown;
+            for (const layout::Drawn &d : layout::gatherDrawn(window->contentItem(), window->size())) {
+                if ((d.text || d.typed) && guard && view->isAncestorOf(d.item) && whole(d)
+                    && !seenAtFirst.contains(d.what))
+                    shown.append(d);
+            }
+            const QList<qreal> ratios = layout::contrasts(window, shown);
+            for (qsizetype i = 0; i < shown.size(); ++i) {
+                const layout::Drawn &d = shown[i];
+                auto it = best.find(d.what);
+                if (it == best.end()) {
+                    faults += layout::smallTexts({d}, smallest);
+                    figures->smallest = std::min(figures->smallest, layout::drawnSize(d.item));
+                    it = best.insert(d.what, Best{d, -1, layout::neededContrast(layout::drawnSize(d.item))});
+                }
+                if (ratios[i] > it->ratio) {
+                    it->ratio = ratios[i];
+                    it->drawn = d;
+                }
+            }
+        }
+        if (guard)
+            view->setProperty(position, start); // the next view as the page opened
+        settle();
+    }
+    for (const Best &b : std::as_const(best)) {
+        if (b.ratio < 0)
+            continue;
+        figures->lowest = std::min(figures->lowest, b.ratio);
+        if (b.ratio < b.needed - 0.005)
+            faults << layout::faintLine(b.drawn, b.ratio, b.needed);
+    }
+    figures->scrolled += int(best.size());
+    return faults;
+}
+
 } // namespace
 
 class TestLayout : public QObject
@@ -136,8 +219,7 @@ private:
     std::unique_ptr<QQuickView> m_view;
     int m_rows = 0;
     int m_items = 0;
-    qreal m_smallest = 1000;
-    qreal m_lowest = 21;
+    Figures m_figures;
 };
 
 void TestLayout::walk_data()
@@ -215,27 +297,9 @@ bool TestLayout::openFresh(const Page &page)
     return true;
 }
 
-// Waits until page transitions end and the drawn texts stay where they are.
 void TestLayout::settle()
 {
-    waitForStill(m_view->contentItem());
-    auto look = [this] {
-        QStringList parts;
-        for (const layout::Drawn &d : layout::gatherDrawn(m_view->contentItem(), m_view->size()))
-            parts << d.what + QString::asprintf("@%.0f,%.0f,%.0f,%.0f", d.painted.x(), d.painted.y(),
-                                                 d.painted.width(), d.painted.height());
-        return parts.join(u'|');
-    };
-    QString last = look();
-    int still = 0;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 30000 && still < 2) {
-        QTest::qWait(60);
-        QString now = look();
-        still = now == last && !anyStackBusy(m_view->contentItem()) ? still + 1 : 0;
-        last = std::move(now);
-    }
+    settleDrawn(m_view.get());
 }
 
 void TestLayout::walk()
@@ -265,9 +329,13 @@ void TestLayout::walk()
         faults += layout::wrongSide(drawn);
     for (const layout::Drawn &d : drawn) {
         if (d.text || d.typed)
-            m_smallest = std::min(m_smallest, layout::drawnSize(d.item));
+            m_figures.smallest = std::min(m_figures.smallest, layout::drawnSize(d.item));
     }
-    faults += layout::faintTexts(m_view.get(), drawn, &m_lowest); // last: it hides the texts for a moment
+    faults += layout::faintTexts(m_view.get(), drawn, &m_figures.lowest); // last: it hides the texts for a moment
+    // Below the fold in one time format: the other changes only the times' words,
+    // not their sizes (a shrinking text is held to its floor) nor their colours.
+    if (timeFormat == 0)
+        faults += belowTheFold(m_view.get(), smallest, drawn, [this] { settle(); }, &m_figures);
     m_items += int(drawn.size());
     qInfo("layout %s %s %dx%d %s: %d items checked", qPrintable(p.name), qPrintable(language), window.width(),
           window.height(), timeFormat == 1 ? "12h" : "24h", int(drawn.size()));
@@ -356,6 +424,17 @@ void TestLayout::theWalkFindsFaults_data()
                       "  Rectangle { anchors.fill: parent; color: \"#99000000\" }\n"
                       "  Text { text: \"over a scrim\"; font.pixelSize: 16; color: \"white\" } }")
         << QString() << false;
+    // Below the fold: what scrolling brings into view is measured too, at
+    // the step it reads best.
+    QTest::newRow("faint below the fold")
+        << QByteArray("Flickable { width: 200; height: 100; clip: true; contentHeight: 400\n"
+                      "  Text { y: 300; text: \"faint below\"; font.pixelSize: 15; color: \"#999999\" } }")
+        << u"text \"faint below\" () stands out 2.85:1"_s << false;
+    QTest::newRow("below the fold, under a floating button at one step, is fine")
+        << QByteArray("Flickable { width: 200; height: 100; clip: true; contentHeight: 400\n"
+                      "  Text { y: 150; text: \"a row\"; font.pixelSize: 15 } }\n"
+                      "Rectangle { y: 50; width: 200; height: 30; color: \"#444444\" }")
+        << QString() << false;
     // Right to left: mixed directions without isolation, and texts at the
     // wrong side of their row.
     QTest::newRow("mixed directions")
@@ -404,6 +483,8 @@ void TestLayout::theWalkFindsFaults()
     if (rightToLeft)
         found += layout::wrongSide(drawn);
     found += layout::faintTexts(&view, drawn);
+    Figures figures;
+    found += belowTheFold(&view, 11, drawn, [] {}, &figures);
     item->setParentItem(nullptr);
     if (fault.isEmpty()) {
         QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
@@ -421,9 +502,10 @@ void TestLayout::cleanup()
 
 void TestLayout::cleanupTestCase()
 {
-    qInfo("layout: %d pages walked, %d items checked", m_rows, m_items);
+    qInfo("layout: %d pages walked, %d items checked, %d texts measured below the fold", m_rows, m_items,
+          m_figures.scrolled);
     if (m_rows > 0)
-        qInfo("layout: smallest text %.1f px, lowest contrast %.2f:1", m_smallest, m_lowest);
+        qInfo("layout: smallest text %.1f px, lowest contrast %.2f:1", m_figures.smallest, m_figures.lowest);
 }
 
 SUMAVEL_TEST_MAIN(TestLayout)

@@ -15,6 +15,8 @@
 #include "fakes/fake_clock.h"
 #include "fakes/layout_walk.h"
 #include "fakes/quick_support.h"
+#include "fakes/settle_drawn.h"
+#include "fakes/tap_targets.h"
 #include "fakes/test_support.h"
 
 #include "app/app_root.h"
@@ -171,6 +173,7 @@ struct Node
     QQuickItem *item = nullptr; // the item behind it, in this process
 };
 
+constexpr int kStateChecked = 4;
 constexpr int kStateEditable = 7;
 constexpr int kStateShowing = 25;
 constexpr int kStateVisible = 30;
@@ -382,14 +385,25 @@ QString describe(const Node &node)
                                 node.item ? u" ("_s + layout::namePath(node.item) + u')' : QString());
 }
 
-// The layer on top: the last shown sheet or dialog of the overlay, else none.
+// The layer on top that holds the user: the last shown sheet, dialog or
+// presented page of the overlay, or an alert put on the window beside the
+// application's tree; one the keyboard's Back closes (progress boxes and
+// toasts hold no one). Null when there is none.
 QQuickItem *topSheet(QQuickItem *root)
 {
     QQuickItem *overlay = findItem(root, u"overlay"_s);
+    QList<QQuickItem *> layers = overlay ? overlay->childItems() : QList<QQuickItem *>();
+    if (QQuickWindow *window = root->window()) {
+        for (QQuickItem *child : window->contentItem()->childItems()) {
+            if (!overlay || !child->isAncestorOf(overlay))
+                layers.append(child);
+        }
+    }
     QQuickItem *top = nullptr;
-    for (QQuickItem *child : overlay ? overlay->childItems() : QList<QQuickItem *>()) {
-        if (child->isVisible() && child->opacity() > 0.01 && child->width() > 0 && child->height() > 0)
-            top = child;
+    for (QQuickItem *layer : std::as_const(layers)) {
+        if (layer->isVisible() && layer->opacity() > 0.01 && layer->width() > 0 && layer->height() > 0
+            && layer->metaObject()->indexOfMethod("keyBack()") >= 0)
+            top = layer;
     }
     return top;
 }
@@ -410,6 +424,55 @@ bool isShown(const Node &node)
     return node.item ? shown(node.item) : has(node, kStateVisible);
 }
 
+// The keys of the translation tables that differ from their English text:
+// a name equal to one was never translated.
+const QSet<QString> &translationKeys()
+{
+    static const QSet<QString> keys = [] {
+        QSet<QString> out;
+        const QHash<QString, QString> english = L10n::load(u"en"_s);
+        for (auto it = english.cbegin(); it != english.cend(); ++it) {
+            if (it.key() != it.value())
+                out.insert(it.key());
+        }
+        return out;
+    }();
+    return keys;
+}
+
+// A key or an identifier read aloud: a known key, or words joined by
+// underscores ("rate_this_app", "icon_share").
+bool soundsLikeKey(const QString &said)
+{
+    static const QRegularExpression joined(u"^[A-Za-z][A-Za-z0-9]*(_[A-Za-z0-9()]+)+$"_s);
+    return translationKeys().contains(said) || joined.match(said).hasMatch();
+}
+
+// The theme colours' circles: exactly one is marked checked, the current colour.
+void checkThemeColors(const Tree &tree, Report *report)
+{
+    static const QRegularExpression circle(u"^themeColorCircle(\\d+)$"_s);
+    QList<int> marked;
+    int circles = 0;
+    for (const Node &node : tree.nodes) {
+        const QRegularExpressionMatch m = node.item && isShown(node) ? circle.match(node.item->objectName())
+                                                                     : QRegularExpressionMatch();
+        if (!m.hasMatch())
+            continue;
+        ++circles;
+        if (has(node, kStateChecked))
+            marked << m.captured(1).toInt();
+    }
+    const int current = int(ThemeColorState::arrThemeColor().indexOf(Prefs::instance().themeColorName()));
+    if (circles > 0 && marked != QList<int>{current}) {
+        QStringList names;
+        for (int i : std::as_const(marked))
+            names << QString::number(i);
+        report->faults << u"of %1 theme colours, %2 marked checked (circles: %3); the current one is circle %4"_s.arg(
+            circles).arg(marked.size()).arg(names.join(u", "_s)).arg(current);
+    }
+}
+
 // What the reader misses on the page shown below root.
 Report check(const Tree &tree, QQuickItem *root, QSizeF window)
 {
@@ -420,6 +483,10 @@ Report check(const Tree &tree, QQuickItem *root, QSizeF window)
         if (!isShown(node))
             continue;
         const QString name = plain(node.name);
+        for (const QString &said : {name, plain(node.description)}) {
+            if (!said.isEmpty() && node.role != u"application"_s && soundsLikeKey(said))
+                report.faults << describe(node) + u" is read as the key \"%1\""_s.arg(said);
+        }
         if (QRegularExpression(u"<\\s*/?\\s*[a-zA-Z][^<>]*>"_s).match(node.name).hasMatch()) {
             report.faults << describe(node) + u" is read with its markup"_s;
             heard << plain(QTextDocumentFragment::fromHtml(node.name).toPlainText());
@@ -433,15 +500,18 @@ Report check(const Tree &tree, QQuickItem *root, QSizeF window)
             report.faults << describe(node) + u" has no action"_s;
     }
     const QString all = heard.join(u'\n');
+    // Under a sheet only the sheet's texts are read: what it covers is out of reach.
+    QQuickItem *sheet = topSheet(root);
     for (const layout::Drawn &d : layout::gatherDrawn(root, window)) {
-        if (!d.text)
+        if (!d.text || (sheet && !sheet->isAncestorOf(d.item)))
             continue;
         const QString text = drawnText(d.item);
         ++report.texts;
         if (!text.isEmpty() && !all.contains(text))
             report.faults << u"the text \"%1\" (%2) is not in the tree"_s.arg(text.left(60), layout::namePath(d.item));
     }
-    if (QQuickItem *sheet = topSheet(root)) {
+    checkThemeColors(tree, &report);
+    if (sheet) {
         for (const Node &node : tree.nodes) {
             if (node.item && isShown(node) && has(node, kStateShowing) && !layout::related(node.item, sheet))
                 report.underSheet << describe(node) + u" can be reached under the sheet "_s + layout::namePath(sheet);
@@ -450,27 +520,37 @@ Report check(const Tree &tree, QQuickItem *root, QSizeF window)
     return report;
 }
 
-// The rows whose sheet lets the page under it show through.
-const QStringList &knownSheetsOver()
-{
-    static const QStringList rows{u"themeSheet"_s};
-    return rows;
-}
-
 // The rows' pages: the onboarding, the dashboard with the first-launch
-// theme sheet over it, the dashboard, then every route.
+// theme sheet over it, the settings with the theme sheet its row opens, the
+// dashboard, then every route.
 struct Page
 {
     QString name;
     int route = -1; // into exploreRoutes()
     bool intro = false;
     bool themeSheet = false;
+    QString tap;   // the item tapped once the route is open
+    QString theme; // the stored theme colour, when not the default
 };
+
+int routeIndex(AppRoute route)
+{
+    const QList<ExploreRoute> &routes = exploreRoutes();
+    for (int i = 0; i < routes.size(); ++i) {
+        if (routes[i].route == route)
+            return i;
+    }
+    return -1;
+}
 
 const QList<Page> &pagesToRead()
 {
     static const QList<Page> pages = [] {
-        QList<Page> out{{u"onboarding"_s, -1, true, false}, {u"themeSheet"_s, -1, false, true}, {u"home"_s, -1}};
+        QList<Page> out{{u"onboarding"_s, -1, true, false},
+                        {u"themeSheet"_s, -1, false, true},
+                        {u"settingsThemeSheet"_s, routeIndex(AppRoute::settings), false, false,
+                         u"settingsRow_0_0_card"_s, u"ThemeColor5"_s},
+                        {u"home"_s, -1}};
         const QList<ExploreRoute> &routes = exploreRoutes();
         for (int i = 0; i < routes.size(); ++i)
             out.append({appRouteName(routes[i].route), i});
@@ -489,6 +569,7 @@ private slots:
     void initTestCase();
     void read_data();
     void read();
+    void theCoveredPageComesBack();
     void theReaderFindsFaults_data();
     void theReaderFindsFaults();
     void cleanup();
@@ -511,15 +592,19 @@ void TestScreenReader::initTestCase()
     QTRY_VERIFY2_WITH_TIMEOUT(QAccessible::isActive(), "the platform did not switch accessibility on", 60000);
 }
 
+// This entry's share of the rows: SUMAVEL_READER_SHARD "index/count".
+static QPair<int, int> share()
+{
+    const QStringList parts = qEnvironmentVariable("SUMAVEL_READER_SHARD").split(u'/');
+    if (parts.size() != 2)
+        return {0, 1};
+    return {parts[0].toInt(), std::max(1, parts[1].toInt())};
+}
+
 void TestScreenReader::read_data()
 {
     QTest::addColumn<int>("page");
-    int shard = 0, shards = 1;
-    const QStringList share = qEnvironmentVariable("SUMAVEL_READER_SHARD").split(u'/');
-    if (share.size() == 2) {
-        shard = share[0].toInt();
-        shards = std::max(1, share[1].toInt());
-    }
+    const auto [shard, shards] = share();
     const QList<Page> &pages = pagesToRead();
     const int total = int(pages.size());
     for (int i = total * shard / shards; i < total * (shard + 1) / shards; ++i)
@@ -531,6 +616,10 @@ bool TestScreenReader::open(const Page &page)
     m_world = std::make_unique<ExploreWorld>();
     if (!m_world->ready())
         return false;
+    L10n::instance().init();
+    L10n::instance().setLanguage(u"en"_s);
+    if (!page.theme.isEmpty())
+        Prefs::instance().setString(u"Primary_Theme_Color"_s, page.theme);
     DesktopAudioPlayer::setOutputsForTesting(QList<QByteArray>{{"speaker"}});
     m_view = std::make_unique<QQuickView>();
     if (page.intro) {
@@ -551,29 +640,19 @@ bool TestScreenReader::open(const Page &page)
         ThemeColorSheet::instance().showThemePopupIfNeeded(currentPageOf(m_view->rootObject(), u"tabNavigator0"_s));
         return waitUntil([&] { return topSheet(m_view->rootObject()) != nullptr; }, 60000);
     }
+    if (!page.tap.isEmpty()) {
+        QQuickItem *item = waitForShown(m_view->rootObject(), page.tap);
+        if (!item || !waitForTappable(item))
+            return false;
+        harness::tap(item);
+        return waitUntil([&] { return topSheet(m_view->rootObject()) != nullptr; }, 60000);
+    }
     return route || waitForShown(m_view->rootObject(), u"prayerRow4"_s);
 }
 
-// Waits until page transitions end and the drawn texts stay where they are.
 void TestScreenReader::settle()
 {
-    waitForStill(m_view->contentItem());
-    auto look = [this] {
-        QStringList parts;
-        for (const layout::Drawn &d : layout::gatherDrawn(m_view->contentItem(), m_view->size()))
-            parts << d.what + QString::asprintf("@%.0f,%.0f", d.painted.x(), d.painted.y());
-        return parts.join(u'|');
-    };
-    QString last = look();
-    int still = 0;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 30000 && still < 2) {
-        QTest::qWait(100);
-        QString now = look();
-        still = now == last && !anyStackBusy(m_view->contentItem()) ? still + 1 : 0;
-        last = std::move(now);
-    }
+    settleDrawn(m_view.get());
 }
 
 void TestScreenReader::read()
@@ -602,15 +681,45 @@ void TestScreenReader::read()
     qInfo("screen reader %s: %d objects read; controls: %s", qPrintable(p.name), int(tree.nodes.size()),
           qPrintable(report.controls.join(u", "_s)));
     QVERIFY2(report.faults.isEmpty(), qPrintable(u"\n  "_s + report.faults.join(u"\n  "_s)));
-    if (!report.underSheet.isEmpty() && knownSheetsOver().contains(p.name)) {
-        QEXPECT_FAIL("", "Qt Quick 6.4 publishes every visible item of the window; the page under a sheet it "
-                         "shows through cannot leave the tree while it is drawn", Continue);
-    }
     QVERIFY2(report.underSheet.isEmpty(), qPrintable(u"\n  "_s + report.underSheet.join(u"\n  "_s)));
+}
+
+// The page a sheet covered is read again once the sheet has closed.
+void TestScreenReader::theCoveredPageComesBack()
+{
+    if (share().first != 0)
+        QSKIP("the first entry checks this");
+    const Page &page = pagesToRead().at(1);
+    QCOMPARE(page.name, u"themeSheet"_s);
+    QVERIFY2(open(page), "the theme sheet did not open");
+    settle();
+    const auto names = [](const Tree &tree) {
+        QStringList out;
+        for (const Node &node : tree.nodes)
+            out << node.name;
+        return out;
+    };
+    const Tree covered = readTree();
+    QVERIFY2(covered.error.isEmpty(), qPrintable(covered.error));
+    QVERIFY(names(covered).contains(u"Apply Theme"_s));
+    QVERIFY(!names(covered).contains(u"Quran AI"_s));
+    m_view->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+    QTest::keyClick(m_view.get(), Qt::Key_Escape); // as the keyboard closes a sheet
+    QVERIFY(waitUntil([&] { return topSheet(m_view->rootObject()) == nullptr; }, 30000));
+    settle();
+    const Tree tree = readTree();
+    QVERIFY2(tree.error.isEmpty(), qPrintable(tree.error));
+    QVERIFY(!names(tree).contains(u"Apply Theme"_s));
+    QVERIFY(names(tree).contains(u"Quran AI"_s));
+    const Report report = check(tree, m_view->contentItem(), m_view->size());
+    QVERIFY2(report.faults.isEmpty(), qPrintable(report.faults.join(u'\n')));
 }
 
 void TestScreenReader::theReaderFindsFaults_data()
 {
+    if (share().first != 0)
+        QSKIP("the first entry checks this");
     QTest::addColumn<QByteArray>("qml");
     QTest::addColumn<QString>("fault");
     QTest::newRow("a text left out") << QByteArray("Text { text: \"Fajr 05:12\"; Accessible.ignored: true }")
@@ -629,12 +738,31 @@ void TestScreenReader::theReaderFindsFaults_data()
     QTest::newRow("a page under a sheet")
         << QByteArray("Text { text: \"under\" }\n"
                       "Item { objectName: \"overlay\"; anchors.fill: parent\n"
-                      "  Rectangle { objectName: \"sheet\"; anchors.fill: parent; Text { text: \"over\" } } }")
+                      "  Rectangle { objectName: \"sheet\"; anchors.fill: parent; Text { text: \"over\" }\n"
+                      "    function keyBack() {} } }")
         << u"label \"under\" () can be reached under the sheet overlay/sheet"_s;
+    QTest::newRow("a name that is a translation key")
+        << QByteArray("Rectangle { width: 40; height: 40; Accessible.role: Accessible.Button\n"
+                      "  Accessible.name: \"rate_this_app\"; Accessible.onPressAction: color = \"red\" }")
+        << u"is read as the key \"rate_this_app\""_s;
+    QTest::newRow("a text that is a picture's name")
+        << QByteArray("Text { text: \"exchangeView_icon\" }") << u"is read as the key \"exchangeView_icon\""_s;
+    QTest::newRow("the current theme colour not marked")
+        << QByteArray("Rectangle { objectName: \"themeColorCircle0\"; width: 40; height: 40\n"
+                      "  Accessible.role: Accessible.RadioButton; Accessible.name: \"Theme color 1\"\n"
+                      "  Accessible.checkable: true; Accessible.checked: true; Accessible.onPressAction: color = \"red\" }\n"
+                      "Rectangle { objectName: \"themeColorCircle13\"; x: 50; width: 40; height: 40\n"
+                      "  Accessible.role: Accessible.RadioButton; Accessible.name: \"Theme color 14\"\n"
+                      "  Accessible.checkable: true; Accessible.onPressAction: color = \"red\" }")
+        << u"of 2 theme colours, 1 marked checked (circles: 0); the current one is circle 13"_s;
     QTest::newRow("all read") << QByteArray("Text { text: \"Fajr 05:12\" }\n"
                                             "Text { y: 20; text: \"<b>Log in</b> to save\"; textFormat: Text.StyledText }\n"
                                             "Rectangle { y: 40; width: 40; height: 40; Accessible.role: Accessible.Button\n"
-                                            "  Accessible.name: \"Play\"; Accessible.onPressAction: color = \"red\" }")
+                                            "  Accessible.name: \"Play\"; Accessible.onPressAction: color = \"red\" }\n"
+                                            "Rectangle { objectName: \"themeColorCircle13\"; x: 50; y: 40; width: 40; height: 40\n"
+                                            "  Accessible.role: Accessible.RadioButton; Accessible.name: \"Theme color 14\"\n"
+                                            "  Accessible.checkable: true; Accessible.checked: true\n"
+                                            "  Accessible.onPressAction: color = \"red\" }")
                               << QString();
 }
 
@@ -642,6 +770,7 @@ void TestScreenReader::theReaderFindsFaults()
 {
     QFETCH(QByteArray, qml);
     QFETCH(QString, fault);
+    const LondonDevice device; // a fresh data folder: the default theme colour
     m_view = std::make_unique<QQuickView>();
     m_view->setResizeMode(QQuickView::SizeRootObjectToView);
     m_view->resize(390, 200);

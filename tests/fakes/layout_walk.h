@@ -382,10 +382,13 @@ inline qreal textContrast(const Drawn &d, const QImage &behind)
     return ratios.at(ratios.size() / 50);
 }
 
-// Texts too faint against what is drawn behind them, one line each. The
+// How well each text stands out from what is drawn behind it, in the order
+// of `drawn`; -1 for what is not read (no text, nothing of it seen, a
+// disabled control's text, dimmed on purpose as it cannot be used, or a text
+// under a later layer, a sheet or an alert that covers it on purpose). The
 // window is drawn with the texts hidden (this leaves the texts' opacity set
 // to what it was, no longer bound).
-inline QStringList faintTexts(QQuickWindow *window, const QList<Drawn> &drawn, qreal *lowest = nullptr)
+inline QList<qreal> contrasts(QQuickWindow *window, const QList<Drawn> &drawn)
 {
     QList<QPair<QQuickItem *, qreal>> hidden;
     for (const Drawn &d : drawn) {
@@ -397,8 +400,6 @@ inline QStringList faintTexts(QQuickWindow *window, const QList<Drawn> &drawn, q
     const QImage behind = window->grabWindow().convertToFormat(QImage::Format_RGB32);
     for (const auto &[item, opacity] : hidden)
         item->setOpacity(opacity);
-    // A text under a later layer (a sheet, an alert and its dimming) is not
-    // read: the layer covers it on purpose.
     QList<QQuickItem *> layers;
     for (const Drawn &d : drawn) {
         if (!layers.contains(d.layer))
@@ -411,21 +412,41 @@ inline QStringList faintTexts(QQuickWindow *window, const QList<Drawn> &drawn, q
         }
         return false;
     };
-    QStringList out;
+    QList<qreal> out;
     const qreal scale = behind.width() / std::max<qreal>(1, window->width());
     for (Drawn d : drawn) {
-        // A disabled control's text is dimmed on purpose: it cannot be used.
         if ((!d.text && !d.typed) || d.visible.width() < 1 || d.visible.height() < 1 || !d.item->isEnabled()
-            || covered(d))
+            || covered(d)) {
+            out << -1;
             continue;
+        }
         d.visible = QRectF(d.visible.topLeft() * scale, d.visible.size() * scale);
-        const qreal ratio = textContrast(d, behind), needed = neededContrast(drawnSize(d.item));
+        out << textContrast(d, behind);
+    }
+    return out;
+}
+
+// The line that names a text too faint.
+inline QString faintLine(const Drawn &d, qreal ratio, qreal needed)
+{
+    return d.what + QStringLiteral(" stands out %1:1 from what is behind it, less than %2:1")
+                        .arg(ratio, 0, 'f', 2)
+                        .arg(needed, 0, 'f', 1);
+}
+
+// Texts too faint against what is drawn behind them, one line each.
+inline QStringList faintTexts(QQuickWindow *window, const QList<Drawn> &drawn, qreal *lowest = nullptr)
+{
+    const QList<qreal> ratios = contrasts(window, drawn);
+    QStringList out;
+    for (qsizetype i = 0; i < drawn.size(); ++i) {
+        if (ratios[i] < 0)
+            continue;
+        const qreal needed = neededContrast(drawnSize(drawn[i].item));
         if (lowest)
-            *lowest = std::min(*lowest, ratio);
-        if (ratio < needed - 0.005)
-            out << d.what + QStringLiteral(" stands out %1:1 from what is behind it, less than %2:1")
-                                .arg(ratio, 0, 'f', 2)
-                                .arg(needed, 0, 'f', 1);
+            *lowest = std::min(*lowest, ratios[i]);
+        if (ratios[i] < needed - 0.005)
+            out << faintLine(drawn[i], ratios[i], needed);
     }
     return out;
 }
