@@ -512,18 +512,25 @@ QList<QQuickItem *> Navigator::shownLayers() const
 
 bool Navigator::goBack()
 {
-    const QList<QQuickItem *> layers = shownLayers();
-    for (auto it = layers.crbegin(); it != layers.crend(); ++it) {
-        // Layers without a way back (a progress box, a toast) are passed over.
-        if (hasMethod(*it, "keyBack()")) {
-            QMetaObject::invokeMethod(*it, "keyBack");
-            return true;
-        }
+    // Layers without a way back (a progress box, a toast) are passed over.
+    if (QQuickItem *layer = modalLayer()) {
+        QMetaObject::invokeMethod(layer, "keyBack");
+        return true;
     }
     QQuickItem *stack = innermostBackStack(m_rootStack);
     if (!stack)
         return false;
     return goBackFrom(currentItem(stack));
+}
+
+QQuickItem *Navigator::modalLayer() const
+{
+    const QList<QQuickItem *> layers = shownLayers();
+    for (auto it = layers.crbegin(); it != layers.crend(); ++it) {
+        if (hasMethod(*it, "keyBack()"))
+            return *it;
+    }
+    return nullptr;
 }
 
 bool Navigator::goBackFrom(QQuickItem *page)

@@ -124,6 +124,10 @@ public:
     // The keyboard's Return on a dialog: runs keyAccept() of the top layer
     // of the overlay. False when no layer takes it.
     Q_INVOKABLE bool confirm();
+    // The top shown layer of the overlay that the keyboard's Back answers (a
+    // sheet, an alert, a presented page): the keyboard stays inside it. Null
+    // when none is shown.
+    QQuickItem *modalLayer() const;
 
     // For C++ callers (the route registry): a page given by the URL of its
     // QML file and its properties.
