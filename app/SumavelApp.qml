@@ -73,6 +73,11 @@ Item {
         return item !== null && item !== undefined && item.cursorPosition !== undefined && item.readOnly !== true
     }
 
+    // Tab and Shift+Tab through the controls, Space and Return on them,
+    // Delete on a list's row, and the ring around the focused control.
+    KeyboardNavigation { id: keyboard; target: root }
+    FocusRing { navigation: keyboard; parent: root.Window.contentItem }
+
     // No scroll view of the application bounces past its ends.
     NoBounceScrollBehavior { target: root }
 

@@ -48,6 +48,7 @@ target_sources(App PRIVATE
     core/smooth_rotation_state.h core/smooth_rotation_state.cpp
     core/no_bounce_scroll_behavior.h core/no_bounce_scroll_behavior.cpp
     core/readable_texts.h core/readable_texts.cpp
+    core/keyboard_navigation.h core/keyboard_navigation.cpp
 )
 set_source_files_properties(core/ui/Sheets.qml
     PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
@@ -55,6 +56,7 @@ qt_target_qml_sources(App QML_FILES
     core/ui/Sheets.qml
     core/ui/AppImage.qml
     core/ui/AppBarButton.qml
+    core/ui/FocusRing.qml
     core/ui/AppScaffold.qml
     core/ui/PresentedScreen.qml
     core/ui/OverlayTransition.qml

@@ -209,6 +209,8 @@ Rectangle {
         Accessible.name: L10n.tr("Back")
         Accessible.onPressAction: scaffold.pressBack()
         Accessible.ignored: !d.canGoBack
+        // The keyboard goes back with Escape.
+        KeyboardNavigation.skip: true
         anchors.left: parent.left
         anchors.top: parent.top
         anchors.bottom: parent.bottom

@@ -27,6 +27,9 @@ AppScaffold {
         required property string key
         property AlarmScreenState list
 
+        // The keyboard's Delete on the row (KeyboardNavigation): asks first.
+        function keyDelete() { row.list.askRemove(row, row.index) }
+
         objectName: "alarmRow" + index
         width: ListView.view.width
         height: cell.implicitHeight + 12

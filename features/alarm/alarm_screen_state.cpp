@@ -4,6 +4,7 @@
 #include "alarm_store.h"
 #include "core/l10n.h"
 #include "core/prefs.h"
+#include "features/tools/tools_alert.h"
 #include "services/fir_analytics.h"
 #include "services/notification_service.h"
 
@@ -156,5 +157,27 @@ void AlarmScreenState::remove(int row)
         NotificationService::removeAllPending();
         NotificationService::reschedulePrayerNotifications();
         NotificationService::setQuranNotification(true);
+    }
+}
+
+void AlarmScreenState::askRemove(QQuickItem *context, int row)
+{
+    if (row >= 0 && row < count())
+        confirmThenRemove(context, AlarmRecord::identifier(m_model.records().at(row)));
+}
+
+QCoro::Task<void> AlarmScreenState::confirmThenRemove(QPointer<QQuickItem> context, QString identifier)
+{
+    QPointer<AlarmScreenState> self(this);
+    const bool confirmed = co_await confirmDelete(context);
+    if (!self || !confirmed)
+        co_return;
+    // The alarm asked about, wherever its row is now.
+    const QList<OrderedJsonObject> &records = m_model.records();
+    for (int row = 0; row < records.size(); ++row) {
+        if (AlarmRecord::identifier(records.at(row)) == identifier) {
+            remove(row);
+            co_return;
+        }
     }
 }

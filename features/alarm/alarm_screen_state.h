@@ -5,8 +5,11 @@
 #include <QAbstractListModel>
 #include <QColor>
 #include <QObject>
+#include <QPointer>
+#include <QQuickItem>
 #include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
 
 // The rows of the alarm list: one per stored record, in stored order.
 class AlarmListModel : public QAbstractListModel
@@ -73,6 +76,9 @@ public:
     Q_INVOKABLE void editorClosed(int row, const QVariant &result);
     // The delete button of an opened row.
     Q_INVOKABLE void remove(int row);
+    // The keyboard's Delete on a row: asks first (over the window of
+    // context), then removes the alarm that was on that row.
+    Q_INVOKABLE void askRemove(QQuickItem *context, int row);
 
 signals:
     void countChanged();
@@ -83,6 +89,8 @@ signals:
     void alertRequested(const QString &title, const QString &message, const QString &button);
 
 private:
+    QCoro::Task<void> confirmThenRemove(QPointer<QQuickItem> context, QString identifier);
+
     AlarmListModel m_model;
     int m_openRow = -1;
     bool m_started = false;

@@ -16,6 +16,9 @@ Item {
     readonly property alias swipeState: swipe
     readonly property real offset: swipe.fraction * swipe.actionWidth
 
+    // The keyboard's Delete on the row (KeyboardNavigation): asks first.
+    function keyDelete() { swipe.askDelete(row, row.deleteAction) }
+
     clip: true
 
     SwipeToDeleteState {

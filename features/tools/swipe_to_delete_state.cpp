@@ -1,6 +1,7 @@
 #include "swipe_to_delete_state.h"
 
 #include "core/screen_result.h"
+#include "tools_alert.h"
 
 #include <QEasingCurve>
 #include <algorithm>
@@ -111,6 +112,20 @@ void SwipeToDeleteState::runDelete(const QJSValue &action)
     }
     // The row may go before the delete completes: the connection goes with it.
     connect(result, &ScreenResult::completed, this, &SwipeToDeleteState::finishDelete, Qt::SingleShotConnection);
+}
+
+void SwipeToDeleteState::askDelete(QQuickItem *context, const QJSValue &action)
+{
+    if (!m_deleting && action.isCallable())
+        confirmThenDelete(context, action);
+}
+
+QCoro::Task<void> SwipeToDeleteState::confirmThenDelete(QPointer<QQuickItem> context, QJSValue action)
+{
+    QPointer<SwipeToDeleteState> self(this);
+    const bool confirmed = co_await confirmDelete(context);
+    if (self && confirmed && context)
+        runDelete(action);
 }
 
 void SwipeToDeleteState::finishDelete()

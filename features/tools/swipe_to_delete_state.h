@@ -3,6 +3,9 @@
 #include <QElapsedTimer>
 #include <QJSValue>
 #include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <qcoro/qcorotask.h>
 #include <QVariantAnimation>
 #include <QtQml/qqmlregistration.h>
 
@@ -51,6 +54,9 @@ public:
     // The red button: runs action (a function; when it returns a pending
     // ScreenResult, waits for it), then closes the row at once.
     Q_INVOKABLE void runDelete(const QJSValue &action);
+    // The keyboard's Delete on the row: asks first (confirmDelete, over the
+    // window of context), then runs action as the red button does.
+    Q_INVOKABLE void askDelete(QQuickItem *context, const QJSValue &action);
 
 signals:
     void fractionChanged();
@@ -61,6 +67,7 @@ signals:
 private:
     void setFraction(double value);
     void finishDelete();
+    QCoro::Task<void> confirmThenDelete(QPointer<QQuickItem> context, QJSValue action);
 
     double m_fraction = 0;
     double m_labelWidth = -1;

@@ -35,6 +35,15 @@ QCoro::Task<int> showToolsAlert(QQuickItem *context, QStringList buttons, QStrin
     co_return index.value_or(-1);
 }
 
+QCoro::Task<bool> confirmDelete(QQuickItem *context)
+{
+    const L10n &l10n = L10n::instance();
+    const QStringList buttons{l10n.tr(QStringLiteral("cancel")), l10n.tr(QStringLiteral("delete"))};
+    const QString message = l10n.tr(QStringLiteral("Are you sure you want to delete this?"));
+    const int answer = co_await showToolsAlert(context, buttons, QString(), 0, message, nullptr, true);
+    co_return answer == 1;
+}
+
 QCoro::Task<void> presentAlert(QQuickItem *context, QString title, QString message)
 {
     const QStringList buttons{L10n::instance().tr(QStringLiteral("Ok"))};

@@ -36,6 +36,10 @@ QCoro::Task<int> showToolsAlert(QQuickItem *context, QStringList buttons, QStrin
                                 std::optional<int> cancelIndex = std::nullopt, QString message = {},
                                 QQmlComponent *content = nullptr, bool destructive = false);
 
+// Asks before a list's row goes (the keyboard's Delete on a row): Cancel,
+// which Return and Escape answer too, or Delete. True when Delete was chosen.
+QCoro::Task<bool> confirmDelete(QQuickItem *context);
+
 // A one-button alert with tr("Ok").
 QCoro::Task<void> presentAlert(QQuickItem *context, QString title, QString message);
 

@@ -1,0 +1,453 @@
+#include "keyboard_navigation.h"
+
+#include "base/quick/tap_targets.h"
+#include "core/navigation/navigator.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointingDevice>
+#include <QQuickWindow>
+#include <algorithm>
+
+namespace {
+constexpr qreal kScrollMargin = 8;
+// Rows a Tab looks ahead in a list for the next one that holds a control.
+constexpr int kRowsAhead = 20;
+
+// The attached object of the given QML type (Keys, Accessible) when the item
+// has one; attached objects are children of their item.
+QObject *attached(const QQuickItem *item, const char *type)
+{
+    for (QObject *child : item->children()) {
+        if (child->inherits(type))
+            return child;
+    }
+    return nullptr;
+}
+
+bool accessiblyIgnored(const QQuickItem *item)
+{
+    const QObject *accessible = attached(item, "QQuickAccessibleAttached");
+    return accessible && accessible->property("ignored").toBool();
+}
+
+bool skipped(const QQuickItem *item)
+{
+    const auto *keyboard = static_cast<const KeyboardNavigationAttached *>(attached(item, "KeyboardNavigationAttached"));
+    return keyboard && keyboard->skip();
+}
+
+// An item with key handlers of its own (Keys.onSpacePressed, ...) keeps its keys.
+bool handlesKeys(const QQuickItem *item)
+{
+    const QObject *keys = attached(item, "QQuickKeysAttached");
+    return keys && keys->property("enabled").toBool();
+}
+
+bool isTextField(const QQuickItem *item)
+{
+    return item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit");
+}
+
+bool isFlickable(const QQuickItem *item)
+{
+    return item->inherits("QQuickFlickable");
+}
+
+QQuickItem *itemView(const QQuickItem *contentItem)
+{
+    QQuickItem *view = contentItem ? contentItem->parentItem() : nullptr;
+    return view && view->inherits("QQuickItemView") && view->property("contentItem").value<QQuickItem *>() == contentItem
+               ? view
+               : nullptr;
+}
+
+QQuickItem *rowAt(QQuickItem *view, int index)
+{
+    QQuickItem *row = nullptr;
+    QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index));
+    return row;
+}
+
+// The part of the item that can be seen: its rectangle in the window, cut by
+// the window and by every ancestor that clips.
+QRectF visibleRect(QQuickItem *item)
+{
+    QQuickWindow *window = item->window();
+    if (!window)
+        return {};
+    QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    rect &= QRectF(QPointF(0, 0), QSizeF(window->size()));
+    for (QQuickItem *it = item->parentItem(); it && !rect.isEmpty(); it = it->parentItem()) {
+        if (it->clip())
+            rect &= it->mapRectToScene(QRectF(0, 0, it->width(), it->height()));
+    }
+    return rect;
+}
+
+// Whether scrolling can bring the item into the window: it lies in a view
+// the user can scroll, and no ancestor inside that view clips it away.
+bool reachable(QQuickItem *item)
+{
+    QQuickWindow *window = item->window();
+    if (!window)
+        return false;
+    QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    for (QQuickItem *it = item->parentItem(); it; it = it->parentItem()) {
+        if (isFlickable(it) && it->property("interactive").toBool())
+            return !rect.isEmpty();
+        if (it->clip())
+            rect &= it->mapRectToScene(QRectF(0, 0, it->width(), it->height()));
+    }
+    return !(rect & QRectF(QPointF(0, 0), QSizeF(window->size()))).isEmpty();
+}
+
+bool opaque(const QQuickItem *item)
+{
+    for (const QQuickItem *it = item; it; it = it->parentItem()) {
+        if (it->opacity() <= 0)
+            return false;
+    }
+    return true;
+}
+
+void collect(QQuickItem *item, QList<QQuickItem *> *out)
+{
+    if (!item->isVisible() || item->opacity() <= 0)
+        return;
+    if (KeyboardNavigation::isStop(item))
+        out->append(item);
+    const QList<QQuickItem *> children = item->childItems();
+    QQuickItem *view = itemView(item);
+    if (!view) {
+        for (QQuickItem *child : children)
+            collect(child, out);
+        return;
+    }
+    // A list's rows go by their index (the view reuses and reorders its
+    // items), after its header and before the rest (the footer).
+    QList<QQuickItem *> rows;
+    const int count = view->property("count").toInt();
+    for (int i = 0; i < count; ++i) {
+        if (QQuickItem *row = rowAt(view, i))
+            rows.append(row);
+    }
+    if (QQuickItem *header = view->property("headerItem").value<QQuickItem *>(); header && children.contains(header))
+        collect(header, out);
+    for (QQuickItem *row : std::as_const(rows))
+        collect(row, out);
+    for (QQuickItem *child : children) {
+        if (!rows.contains(child) && child != view->property("headerItem").value<QQuickItem *>())
+            collect(child, out);
+    }
+}
+
+// The row of a list that holds the item, with its list and index; false
+// when the item lies in no list.
+bool rowOf(QQuickItem *item, QQuickItem **view, int *index)
+{
+    for (QQuickItem *it = item; it && it->parentItem(); it = it->parentItem()) {
+        QQuickItem *list = itemView(it->parentItem());
+        if (!list)
+            continue;
+        const int count = list->property("count").toInt();
+        for (int i = 0; i < count; ++i) {
+            if (rowAt(list, i) == it) {
+                *view = list;
+                *index = i;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool inside(const QQuickItem *scope, const QQuickItem *item)
+{
+    return item && (scope == item || scope->isAncestorOf(item));
+}
+} // namespace
+
+KeyboardNavigation::KeyboardNavigation(QObject *parent) : QObject(parent)
+{
+    qApp->installEventFilter(this);
+}
+
+KeyboardNavigation::~KeyboardNavigation()
+{
+    qApp->removeEventFilter(this);
+}
+
+void KeyboardNavigation::setTarget(QQuickItem *target)
+{
+    if (m_target == target)
+        return;
+    if (m_target)
+        disconnect(m_target, nullptr, this, nullptr);
+    m_target = target;
+    auto follow = [this] {
+        if (m_window)
+            disconnect(m_window, nullptr, this, nullptr);
+        m_window = m_target ? m_target->window() : nullptr;
+        if (m_window) {
+            connect(m_window, &QQuickWindow::afterAnimating, this, &KeyboardNavigation::updateRing);
+            connect(m_window, &QQuickWindow::activeFocusItemChanged, this, &KeyboardNavigation::updateRing);
+        }
+        updateRing();
+    };
+    if (m_target)
+        connect(m_target, &QQuickItem::windowChanged, this, follow);
+    follow();
+    emit targetChanged();
+}
+
+QQuickWindow *KeyboardNavigation::window() const
+{
+    return m_window;
+}
+
+QQuickItem *KeyboardNavigation::scope(QQuickWindow *window)
+{
+    if (!window)
+        return nullptr;
+    QQuickItem *layer = Navigator::instance().modalLayer();
+    return layer && layer->window() == window ? layer : window->contentItem();
+}
+
+bool KeyboardNavigation::isStop(QQuickItem *item)
+{
+    if (!item->isEnabled() || item->width() < 1 || item->height() < 1 || accessiblyIgnored(item) || skipped(item))
+        return false;
+    if (!item->activeFocusOnTab()) {
+        if (!harness::reactsToTaps(item))
+            return false;
+        // A tap area over the whole window is a backdrop: a tap beside a
+        // sheet's content, which the keyboard's Escape answers.
+        QQuickWindow *window = item->window();
+        if (window && item->mapRectToScene(QRectF(0, 0, item->width(), item->height()))
+                              .contains(QRectF(QPointF(0, 0), QSizeF(window->size()))))
+            return false;
+    }
+    return opaque(item) && reachable(item);
+}
+
+QList<QQuickItem *> KeyboardNavigation::stops(QQuickItem *scope)
+{
+    QList<QQuickItem *> out;
+    if (scope)
+        collect(scope, &out);
+    return out;
+}
+
+void KeyboardNavigation::makeNeighbourRow(QQuickItem *item, bool forward)
+{
+    QQuickItem *view = nullptr;
+    int index = -1;
+    if (!rowOf(item, &view, &index))
+        return;
+    const int count = view->property("count").toInt();
+    for (int step = 1; step <= kRowsAhead; ++step) {
+        const int next = forward ? index + step : index - step;
+        if (next < 0 || next >= count)
+            return;
+        QQuickItem *row = rowAt(view, next);
+        if (!row) {
+            constexpr int contain = 4; // ItemView.Contain
+            QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, next), Q_ARG(int, contain));
+            row = rowAt(view, next);
+        }
+        if (!row || !stops(row).isEmpty())
+            return;
+    }
+}
+
+void KeyboardNavigation::scrollIntoView(QQuickItem *item)
+{
+    for (QQuickItem *it = item->parentItem(); it; it = it->parentItem()) {
+        if (!isFlickable(it) || !it->property("interactive").toBool())
+            continue;
+        const QRectF rect = item->mapRectToItem(it, QRectF(0, 0, item->width(), item->height()));
+        auto scroll = [&](const char *position, const char *origin, const char *extent, const char *before,
+                          const char *after, qreal start, qreal end, qreal size) {
+            qreal delta = 0;
+            if (start < 0 || end - start > size)
+                delta = start - kScrollMargin;
+            else if (end > size)
+                delta = end - size + kScrollMargin;
+            if (delta == 0)
+                return;
+            const qreal low = it->property(origin).toReal() - it->property(before).toReal();
+            const qreal high = std::max(low, it->property(origin).toReal() + it->property(extent).toReal()
+                                                 + it->property(after).toReal() - size);
+            const qreal now = it->property(position).toReal();
+            it->setProperty(position, std::clamp(now + delta, low, high));
+        };
+        scroll("contentY", "originY", "contentHeight", "topMargin", "bottomMargin", rect.top(), rect.bottom(),
+               it->height());
+        if (it->property("contentWidth").toReal() > it->width())
+            scroll("contentX", "originX", "contentWidth", "leftMargin", "rightMargin", rect.left(), rect.right(),
+                   it->width());
+    }
+}
+
+void KeyboardNavigation::moveFocus(bool forward)
+{
+    QQuickWindow *window = this->window();
+    QQuickItem *scope = KeyboardNavigation::scope(window);
+    if (!scope)
+        return;
+    QQuickItem *current = window->activeFocusItem();
+    if (inside(scope, current) && isStop(current))
+        makeNeighbourRow(current, forward);
+    const QList<QQuickItem *> all = stops(scope);
+    if (all.isEmpty())
+        return;
+    const qsizetype at = all.indexOf(current);
+    const qsizetype size = all.size();
+    QQuickItem *next = at < 0 ? (forward ? all.first() : all.last()) : all[(at + (forward ? 1 : size - 1)) % size];
+    next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    scrollIntoView(next);
+    m_keyboardMode = true;
+    updateRing();
+}
+
+QQuickItem *KeyboardNavigation::keyboardControl() const
+{
+    QQuickWindow *window = this->window();
+    if (!m_keyboardMode || !window)
+        return nullptr;
+    QQuickItem *item = window->activeFocusItem();
+    return item && inside(scope(window), item) && isStop(item) ? item : nullptr;
+}
+
+void KeyboardNavigation::keepFocusInScope()
+{
+    QQuickWindow *window = this->window();
+    QQuickItem *scope = KeyboardNavigation::scope(window);
+    if (!scope || scope == window->contentItem())
+        return;
+    if (!inside(scope, window->activeFocusItem()))
+        scope->forceActiveFocus(Qt::OtherFocusReason);
+}
+
+void KeyboardNavigation::activate(QQuickItem *item)
+{
+    scrollIntoView(item);
+    const QRectF rect = visibleRect(item);
+    if (rect.isEmpty())
+        return;
+    // A finger's tap at the middle of what can be seen of the control.
+    const QPointF at = rect.center();
+    const QPointF global = m_window->mapToGlobal(at);
+    m_tapping = true;
+    QMouseEvent press(QEvent::MouseButtonPress, at, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier,
+                      QPointingDevice::primaryPointingDevice());
+    QGuiApplication::sendEvent(m_window, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier,
+                        QPointingDevice::primaryPointingDevice());
+    QGuiApplication::sendEvent(m_window, &release);
+    m_tapping = false;
+}
+
+bool KeyboardNavigation::deleteRow(QQuickItem *item)
+{
+    QQuickItem *scope = KeyboardNavigation::scope(window());
+    for (QQuickItem *it = item; it && inside(scope, it); it = it->parentItem()) {
+        if (it->metaObject()->indexOfMethod("keyDelete()") >= 0) {
+            QMetaObject::invokeMethod(it, "keyDelete");
+            return true;
+        }
+    }
+    return false;
+}
+
+void KeyboardNavigation::setKeyboardMode(bool on)
+{
+    if (m_keyboardMode == on)
+        return;
+    m_keyboardMode = on;
+    updateRing();
+}
+
+void KeyboardNavigation::updateRing()
+{
+    QQuickItem *control = keyboardControl();
+    const QRectF rect = control ? visibleRect(control) : QRectF();
+    qreal radius = 0;
+    if (control) {
+        // The ring follows the corners of the control, or of what it fills.
+        QQuickItem *shape = control;
+        if (!shape->property("radius").isValid() && shape->parentItem()
+            && shape->parentItem()->size() == shape->size())
+            shape = shape->parentItem();
+        radius = shape->property("radius").toReal();
+    }
+    const bool shown = !rect.isEmpty();
+    if (shown == m_ringShown && rect == m_ringRect && radius == m_ringRadius)
+        return;
+    m_ringShown = shown;
+    m_ringRect = rect;
+    m_ringRadius = radius;
+    emit ringChanged();
+}
+
+bool KeyboardNavigation::eventFilter(QObject *watched, QEvent *event)
+{
+    QQuickWindow *window = this->window();
+    if (!window)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+        if (watched == window && !m_tapping)
+            setKeyboardMode(false);
+        return false;
+    case QEvent::ShortcutOverride: {
+        // A focused control keeps Space, Return and Delete from the window's
+        // shortcuts (Return confirms a dialog when no control is focused).
+        auto *item = qobject_cast<QQuickItem *>(watched);
+        if (!item || item->window() != window)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        QQuickItem *control = keyboardControl();
+        if (control != item || key->modifiers() != Qt::NoModifier || handlesKeys(item) || isTextField(item))
+            return false;
+        if (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter
+            || key->key() == Qt::Key_Delete) {
+            event->accept();
+            return true;
+        }
+        return false;
+    }
+    case QEvent::KeyPress: {
+        if (watched != window)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        keepFocusInScope();
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if (key->key() == Qt::Key_Tab && modifiers == Qt::NoModifier) {
+            moveFocus(true);
+            return true;
+        }
+        if (key->key() == Qt::Key_Backtab && (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier)) {
+            moveFocus(false);
+            return true;
+        }
+        QQuickItem *control = keyboardControl();
+        if (!control || modifiers != Qt::NoModifier || handlesKeys(control) || isTextField(control))
+            return false;
+        if (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (!key->isAutoRepeat())
+                activate(control);
+            return true;
+        }
+        if (key->key() == Qt::Key_Delete)
+            return deleteRow(control);
+        return false;
+    }
+    default:
+        return false;
+    }
+}
