@@ -239,7 +239,7 @@ void TestMoreOptions::profileTileChoosesItsScreen()
 
     // An e-mail account not yet verified: the verification, with the name
     // from the user document.
-    const QString uid = cloud.signUp(u"ann@example.org"_s);
+    const QString uid = cloud.signUp(u"ann@example.org"_s, QStringLiteral("secret-pass-1"), TestCloud::Unverified);
     QVERIFY(!uid.isEmpty());
     const QString written = QCoro::waitFor(cloud.documents()->set(
         u"users/"_s + uid, {{u"user_first_name"_s, u" Ann"_s}, {u"user_last_name"_s, u""_s}}));
