@@ -133,13 +133,21 @@ void collect(QQuickItem *item, QList<QQuickItem *> *out)
         if (QQuickItem *row = rowAt(view, i))
             rows.append(row);
     }
-    if (QQuickItem *header = view->property("headerItem").value<QQuickItem *>(); header && children.contains(header))
+    QQuickItem *header = view->property("headerItem").value<QQuickItem *>();
+    QQuickItem *footer = view->property("footerItem").value<QQuickItem *>();
+    if (header && children.contains(header))
         collect(header, out);
     for (QQuickItem *row : std::as_const(rows))
         collect(row, out);
     for (QQuickItem *child : children) {
-        if (!rows.contains(child) && child != view->property("headerItem").value<QQuickItem *>())
-            collect(child, out);
+        if (rows.contains(child) || child == header)
+            continue;
+        // A row the view has let go of (scrolled away, kept alive until it
+        // is destroyed or reused) is still a child, hidden by culling only:
+        // it is no stop, or Tab would jump from the footer back into it.
+        if (child != footer && attached(child, "QQuickItemViewAttached"))
+            continue;
+        collect(child, out);
     }
 }
 

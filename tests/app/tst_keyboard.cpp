@@ -641,6 +641,11 @@ void TestKeyboard::tabWalksEveryRoute()
     QFETCH(QString, language);
     L10n::instance().setLanguage(language);
     QVERIFY2(openExplored(exploreRoutes()[route]), "the route did not open");
+    // The mosque search answers after the page is still; its list (rows the
+    // view makes and lets go of as it scrolls, then the load-more footer) is
+    // what the walk is for.
+    if (findShown(m_view->rootObject(), u"finderList"_s))
+        QVERIFY(waitUntil([&] { return findShown(m_view->rootObject(), u"finderLoadMore"_s) != nullptr; }));
     const QList<QPointer<QQuickItem>> controls = keyboardControls(m_view.get());
     QStringList problems;
     QList<Place> places;
@@ -674,8 +679,6 @@ void TestKeyboard::tabWalksEveryRoute()
         {"quranAI ar", "the history button comes after the back button against the reading order"},
         {"quranAIChat en", "an alert opens during the walk and takes the focus without a ring"},
         {"quranAIChat ar", "an alert opens during the walk and takes the focus without a ring"},
-        {"ramadanWishes en", "the wishes' pager never comes round"},
-        {"ramadanWishes ar", "the wishes' pager never comes round"},
         {"addZakat en", "a hidden toolbar button is a stop"},
         {"addZakat ar", "a hidden toolbar button is a stop"},
         {"monthlyPrayerTimings ar", "previous and next month go left to right"},
