@@ -248,17 +248,28 @@ QList<QQuickItem *> KeyboardNavigation::stops(QQuickItem *scope)
     return out;
 }
 
-void KeyboardNavigation::makeNeighbourRow(QQuickItem *item, bool forward)
+QQuickItem *KeyboardNavigation::makeNeighbourRow(QQuickItem *item, bool forward)
 {
     QQuickItem *view = nullptr;
     int index = -1;
     if (!rowOf(item, &view, &index))
-        return;
+        return item;
+    // Positioning a list at a row it has not made lets go of the rows it
+    // shows and makes them anew: the focused control is then the same stop
+    // of the new row at the same index.
+    const qsizetype place = stops(rowAt(view, index)).indexOf(item);
+    const auto counterpart = [&]() -> QQuickItem * {
+        QQuickItem *row = rowAt(view, index);
+        if (!row || row->isAncestorOf(item))
+            return item;
+        const QList<QQuickItem *> now = stops(row);
+        return place >= 0 && place < now.size() ? now[place] : item;
+    };
     const int count = view->property("count").toInt();
     for (int step = 1; step <= kRowsAhead; ++step) {
         const int next = forward ? index + step : index - step;
         if (next < 0 || next >= count)
-            return;
+            break;
         QQuickItem *row = rowAt(view, next);
         if (!row) {
             constexpr int contain = 4; // ItemView.Contain
@@ -266,8 +277,9 @@ void KeyboardNavigation::makeNeighbourRow(QQuickItem *item, bool forward)
             row = rowAt(view, next);
         }
         if (!row || !stops(row).isEmpty())
-            return;
+            break;
     }
+    return counterpart();
 }
 
 void KeyboardNavigation::scrollIntoView(QQuickItem *item)
@@ -307,7 +319,7 @@ void KeyboardNavigation::moveFocus(bool forward)
         return;
     QQuickItem *current = window->activeFocusItem();
     if (inside(scope, current) && isStop(current))
-        makeNeighbourRow(current, forward);
+        current = makeNeighbourRow(current, forward);
     const QList<QQuickItem *> all = stops(scope);
     if (all.isEmpty())
         return;

@@ -96,8 +96,9 @@ private:
     QQuickWindow *window() const;
     void moveFocus(bool forward);
     // Makes the next (or previous) row of the list that holds the item when
-    // the list has not made it yet.
-    static void makeNeighbourRow(QQuickItem *item, bool forward);
+    // the list has not made it yet; returns the item, or its counterpart in
+    // its row when the list made that row anew.
+    static QQuickItem *makeNeighbourRow(QQuickItem *item, bool forward);
     static void scrollIntoView(QQuickItem *item);
     void activate(QQuickItem *item);
     bool deleteRow(QQuickItem *item);

@@ -10,6 +10,9 @@ Rectangle {
 
     property string leftTitle
     property string rightTitle
+    // True for a bar over the on-screen keyboard that only ends editing: a
+    // hardware keyboard ends it by moving on, so its buttons are no Tab stops.
+    property bool keyboardAccessory: false
     signal leftTapped()
     signal rightTapped()
 
@@ -34,7 +37,7 @@ Rectangle {
         Accessible.role: Accessible.Button
         Accessible.name: bar.leftTitle
         Accessible.onPressAction: bar.leftTapped()
-        MouseArea { anchors.fill: parent; onClicked: bar.leftTapped() }
+        MouseArea { anchors.fill: parent; KeyboardNavigation.skip: bar.keyboardAccessory; onClicked: bar.leftTapped() }
     }
 
     Item {
@@ -52,6 +55,6 @@ Rectangle {
         Accessible.role: Accessible.Button
         Accessible.name: bar.rightTitle
         Accessible.onPressAction: bar.rightTapped()
-        MouseArea { anchors.fill: parent; onClicked: bar.rightTapped() }
+        MouseArea { anchors.fill: parent; KeyboardNavigation.skip: bar.keyboardAccessory; onClicked: bar.rightTapped() }
     }
 }

@@ -673,14 +673,10 @@ void TestKeyboard::tabWalksEveryRoute()
     // Pages whose way through is still wrong, and how: each row turns into a
     // failure (XPASS) once its page is mended, and then leaves this list.
     static const QHash<QByteArray, const char *> stillWrong{
-        {"quran en", "the assistant's button lies outside the page's tree and is never reached"},
-        {"quran ar", "the assistant's button lies outside the page's tree and is never reached"},
-        {"quranAI en", "the question field is never reached"},
         {"quranAI ar", "the history button comes after the back button against the reading order"},
         {"quranAIChat en", "an alert opens during the walk and takes the focus without a ring"},
         {"quranAIChat ar", "an alert opens during the walk and takes the focus without a ring"},
-        {"addZakat en", "a hidden toolbar button is a stop"},
-        {"addZakat ar", "a hidden toolbar button is a stop"},
+        {"addZakat ar", "the nisab choice goes left to right"},
         {"monthlyPrayerTimings ar", "previous and next month go left to right"},
         {"islamicCalendar ar", "previous and next month go left to right"},
     };

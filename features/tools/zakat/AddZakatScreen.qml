@@ -517,6 +517,7 @@ AppScaffold {
         id: doneBar
         objectName: "zakatDoneBar"
         visible: form.toolbarShown
+        keyboardAccessory: true
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
