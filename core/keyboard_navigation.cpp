@@ -112,7 +112,67 @@ bool opaque(const QQuickItem *item)
     return true;
 }
 
+// Whether the item is laid out left to right on purpose inside a
+// right-to-left window (LayoutMirroring.enabled: false under a mirrored
+// ancestor). The attached object reads back the effective mirroring.
+bool unmirroredIsland(const QQuickItem *item)
+{
+    const QObject *own = attached(item, "QQuickLayoutMirroringAttached");
+    if (!own || own->property("enabled").toBool())
+        return false;
+    for (const QQuickItem *it = item->parentItem(); it; it = it->parentItem()) {
+        if (const QObject *mirroring = attached(it, "QQuickLayoutMirroringAttached"))
+            return mirroring->property("enabled").toBool();
+    }
+    return false;
+}
+
+// Puts the controls that stand side by side on one line (neighbours in the
+// item tree) in right-to-left order; lines keep their order.
+void readRightToLeft(QList<QQuickItem *> *stops)
+{
+    const auto rectOf = [](QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+    // Only controls that scroll together can share a line: a list's row
+    // scrolled out of view under a bar is on no line with the bar.
+    const auto scroller = [](QQuickItem *item) {
+        QQuickItem *it = item->parentItem();
+        while (it && !isFlickable(it))
+            it = it->parentItem();
+        return it;
+    };
+    const auto sameLine = [&](QQuickItem *first, QQuickItem *next) {
+        const QRectF a = rectOf(first);
+        const QRectF b = rectOf(next);
+        return scroller(first) == scroller(next) && std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) > 1
+               && !a.contains(b) && !b.contains(a);
+    };
+    for (qsizetype start = 0; start < stops->size();) {
+        qsizetype end = start + 1;
+        while (end < stops->size() && sameLine((*stops)[end - 1], (*stops)[end]))
+            ++end;
+        std::stable_sort(stops->begin() + start, stops->begin() + end, [&](QQuickItem *a, QQuickItem *b) {
+            return rectOf(a).center().x() > rectOf(b).center().x();
+        });
+        start = end;
+    }
+}
+
+void collectInTree(QQuickItem *item, QList<QQuickItem *> *out);
+
 void collect(QQuickItem *item, QList<QQuickItem *> *out)
+{
+    if (!unmirroredIsland(item)) {
+        collectInTree(item, out);
+        return;
+    }
+    // A left-to-right part of a right-to-left page is still read from the right.
+    QList<QQuickItem *> island;
+    collectInTree(item, &island);
+    readRightToLeft(&island);
+    out->append(island);
+}
+
+void collectInTree(QQuickItem *item, QList<QQuickItem *> *out)
 {
     if (!item->isVisible() || item->opacity() <= 0)
         return;
@@ -390,8 +450,45 @@ void KeyboardNavigation::setKeyboardMode(bool on)
     updateRing();
 }
 
+void KeyboardNavigation::followFocus()
+{
+    QQuickWindow *window = this->window();
+    if (!m_keyboardMode || !window)
+        return;
+    QQuickItem *focus = window->activeFocusItem();
+    if (focus == m_followed.data() && !m_restoring)
+        return; // each frame asks: only a new focus is looked at
+    m_followed = focus;
+    QQuickItem *scope = KeyboardNavigation::scope(window);
+    if (focus && inside(scope, focus) && isStop(focus)) {
+        QQuickItem *view = nullptr;
+        int index = -1;
+        if (rowOf(focus, &view, &index)) {
+            m_focusView = view;
+            m_focusRow = index;
+            m_focusPlace = stops(rowAt(view, index)).indexOf(focus);
+        } else {
+            m_focusView = nullptr;
+        }
+        return;
+    }
+    // The focused row went (the list rebuilt or reloaded it) and the focus
+    // fell on the list or on one of its new rows: it goes to the same
+    // control of the row at the same index once the list has made it.
+    m_restoring = m_focusView && inside(m_focusView, focus);
+    if (!m_restoring)
+        return;
+    QQuickItem *row = m_focusRow < m_focusView->property("count").toInt() ? rowAt(m_focusView, m_focusRow) : nullptr;
+    const QList<QQuickItem *> now = row ? stops(row) : QList<QQuickItem *>();
+    if (m_focusPlace >= 0 && m_focusPlace < now.size()) {
+        m_restoring = false;
+        now[m_focusPlace]->forceActiveFocus(Qt::OtherFocusReason);
+    }
+}
+
 void KeyboardNavigation::updateRing()
 {
+    followFocus();
     QQuickItem *control = keyboardControl();
     const QRectF rect = control ? visibleRect(control) : QRectF();
     qreal radius = 0;

@@ -109,6 +109,9 @@ private:
     void keepFocusInScope();
     void setKeyboardMode(bool on);
     void updateRing();
+    // Keeps the place of the focused list row, and gives the focus back to
+    // that row when the list makes it anew (the focus then falls on the list).
+    void followFocus();
 
     QPointer<QQuickItem> m_target;
     QPointer<QQuickWindow> m_window;
@@ -117,4 +120,11 @@ private:
     bool m_ringShown = false;
     QRectF m_ringRect;
     qreal m_ringRadius = 0;
+    // Where the focused control sits in its list: the list, the row's index
+    // and which of the row's stops it is (-1: in no list).
+    QPointer<QQuickItem> m_followed;
+    QPointer<QQuickItem> m_focusView;
+    int m_focusRow = -1;
+    qsizetype m_focusPlace = -1;
+    bool m_restoring = false; // waiting for the list to make the focused row again
 };

@@ -146,7 +146,7 @@ void TestAppScreens::init()
 
 void TestAppScreens::cleanup()
 {
-    m_view.reset();
+    releaseView(m_view);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_data.reset();
     m_host.reset();
@@ -700,7 +700,7 @@ void TestAppScreens::routeBeforeTheRootSkipsTheSplash()
     QVERIFY(waitUntil([&] { return tabPage(0) != nullptr; }));
     QCOMPARE(tabPage(0)->objectName(), u"dashboardScreen"_s);
     // The next root built in this process starts as usual again.
-    m_view.reset();
+    releaseView(m_view);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     AppRoot::instance().setHomeShown(false);
     load();

@@ -333,8 +333,7 @@ void TestCrawler::setUpWorld(const QString &language)
 
 void TestCrawler::cleanup()
 {
-    m_view.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    releaseView(m_view);
     m_log.reset();
     m_audio.reset();
     DesktopAudioPlayer::setOutputsForTesting(std::nullopt);
@@ -345,8 +344,7 @@ void TestCrawler::cleanup()
 
 bool TestCrawler::openFresh(const ExploreRoute &route)
 {
-    m_view.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    releaseView(m_view);
     m_view = std::make_unique<QQuickView>();
     const QString error = openRoute(*m_view, &route);
     if (!error.isEmpty()) {

@@ -175,6 +175,7 @@ private slots:
     void ringStandsOut();
     void deleteAsksFirst_data();
     void deleteAsksFirst();
+    void focusStaysOnARemadeRow();
 
 private:
     bool show(bool introShown = true);
@@ -237,7 +238,7 @@ void TestKeyboard::init()
 
 void TestKeyboard::cleanup()
 {
-    m_view.reset();
+    releaseView(m_view);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_device.reset();
     m_world.reset();
@@ -603,6 +604,7 @@ QQuickItem *TestKeyboard::tabTo(const QString &name, int limit)
 
 bool TestKeyboard::openExplored(const ExploreRoute &route)
 {
+    releaseView(m_view);
     m_view = std::make_unique<QQuickView>();
     const QString error = ::openRoute(*m_view, &route);
     if (!error.isEmpty()) {
@@ -646,11 +648,40 @@ void TestKeyboard::tabWalksEveryRoute()
     // what the walk is for.
     if (findShown(m_view->rootObject(), u"finderList"_s))
         QVERIFY(waitUntil([&] { return findShown(m_view->rootObject(), u"finderLoadMore"_s) != nullptr; }));
-    const QList<QPointer<QQuickItem>> controls = keyboardControls(m_view.get());
+    // The assistant's chat sends its first question as it opens; the walk
+    // starts once the answer (or the alert that says it failed) is in.
+    if (findShown(m_view->rootObject(), u"chatRoomScreen"_s)) {
+        QVERIFY(waitUntil([&] {
+            return findShown(m_view->contentItem(), u"toolsAlert"_s) || findShown(m_view->rootObject(), u"chatAnswerText"_s)
+                   || findShown(m_view->rootObject(), u"chatRoomRetry"_s);
+        }));
+    }
+    QVERIFY(waitForStill(m_view->rootObject()));
     QStringList problems;
     QList<Place> places;
     QStringList names;
-    const QList<QPointer<QQuickItem>> round = tabRound(Qt::Key_Tab, 800, &problems, &names, &places);
+    QList<QPointer<QQuickItem>> controls;
+    QList<QPointer<QQuickItem>> round;
+    // An alert the page opened has the keyboard: Tab goes round its buttons,
+    // Return answers it, and then the page under it is walked.
+    if (QQuickItem *alert = findShown(m_view->contentItem(), u"toolsAlert"_s)) {
+        controls = keyboardControls(m_view.get());
+        controls.removeIf([&](const QPointer<QQuickItem> &control) { return !alert->isAncestorOf(control); });
+        round = tabRound(Qt::Key_Tab, 800, &problems, &names, &places);
+        for (const QPointer<QQuickItem> &control : std::as_const(controls)) {
+            if (control && !round.contains(control))
+                problems.append(u"never reached in the alert: "_s + describeControl(control));
+        }
+        QVERIFY2(!round.isEmpty() && problems.isEmpty(), qPrintable(problems.join(u"\n"_s)));
+        QTest::keyClick(m_view.get(), Qt::Key_Return);
+        QVERIFY2(waitUntil([&] { return !findShown(m_view->contentItem(), u"toolsAlert"_s); }),
+                 "Return did not answer the alert");
+        QVERIFY(waitForStill(m_view->rootObject()));
+        names.clear();
+        places.clear();
+    }
+    controls = keyboardControls(m_view.get());
+    round = tabRound(Qt::Key_Tab, 800, &problems, &names, &places);
     QVERIFY2(!round.isEmpty(), "Tab reached no control");
     for (qsizetype i = 1; i < round.size(); ++i) {
         if (!readsAfter(places[i - 1], places[i], L10n::instance().isRTL()))
@@ -670,18 +701,6 @@ void TestKeyboard::tabWalksEveryRoute()
     }
     qInfo("keyboard: %s in %s, %d stops", qPrintable(appRouteName(exploreRoutes()[route].route)),
           qPrintable(language), int(round.size()));
-    // Pages whose way through is still wrong, and how: each row turns into a
-    // failure (XPASS) once its page is mended, and then leaves this list.
-    static const QHash<QByteArray, const char *> stillWrong{
-        {"quranAI ar", "the history button comes after the back button against the reading order"},
-        {"quranAIChat en", "an alert opens during the walk and takes the focus without a ring"},
-        {"quranAIChat ar", "an alert opens during the walk and takes the focus without a ring"},
-        {"addZakat ar", "the nisab choice goes left to right"},
-        {"monthlyPrayerTimings ar", "previous and next month go left to right"},
-        {"islamicCalendar ar", "previous and next month go left to right"},
-    };
-    if (const char *why = stillWrong.value(QByteArray(QTest::currentDataTag())))
-        QEXPECT_FAIL("", why, Continue);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u"\n"_s)));
 }
 
@@ -924,6 +943,31 @@ void TestKeyboard::deleteAsksFirst()
         QTRY_COMPARE(view->property("count").toInt(), before - 1);
     else
         QCOMPARE(view->property("count").toInt(), before);
+}
+
+// A list that makes its rows anew (a reload) keeps the keyboard's place: the
+// focus goes to the same row of the new ones, with the ring, and Tab goes on
+// from there; it does not stay on the list.
+void TestKeyboard::focusStaysOnARemadeRow()
+{
+    QVERIFY(show());
+    QVERIFY(openRoute(u"quran"_s, false));
+    QQuickItem *list = waitForShown(m_view->rootObject(), u"quranList"_s);
+    QVERIFY(list);
+    QVERIFY(waitUntil([&] { return list->property("count").toInt() > 3; }));
+    const QPointer<QQuickItem> before = tabTo(u"quranRow_2"_s);
+    QVERIFY2(before, "Tab never reached the third row");
+    const QVariant model = list->property("model");
+    list->setProperty("model", QVariant());
+    list->setProperty("model", model);
+    QVERIFY2(waitUntil([&] {
+                 QQuickItem *focus = m_view->activeFocusItem();
+                 return focus && focus != before.data() && nameOf(focus) == u"quranRow_2"_s;
+             }),
+             qPrintable(u"the focus is on "_s + focused()));
+    QCOMPARE(stopProblem(m_view->activeFocusItem()), QString());
+    QTest::keyClick(m_view.get(), Qt::Key_Tab);
+    QCOMPARE(focused(), u"quranRow_3"_s);
 }
 
 SUMAVEL_TEST_MAIN(TestKeyboard)

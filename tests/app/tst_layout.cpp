@@ -267,8 +267,7 @@ void TestLayout::setUpWorld(const QString &language, int timeFormat, QSize windo
 
 void TestLayout::tearDownWorld()
 {
-    m_view.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    releaseView(m_view);
     DesktopAudioPlayer::setOutputsForTesting(std::nullopt);
     m_world.reset();
     L10n::instance().setLanguage(u"en"_s);

@@ -97,7 +97,7 @@ void TestNoBounce::setUpWorld()
 
 void TestNoBounce::cleanup()
 {
-    m_view.reset();
+    releaseView(m_view);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_world.reset();
 }

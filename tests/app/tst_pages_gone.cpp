@@ -205,7 +205,7 @@ void TestPagesGone::pageOpenedAgainAfterReleaseLooksTheSame()
 
 void TestPagesGone::cleanup()
 {
-    m_view.reset();
+    releaseView(m_view);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     DesktopAudioPlayer::setOutputsForTesting(std::nullopt);
     m_world.reset();

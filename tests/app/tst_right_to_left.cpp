@@ -75,7 +75,7 @@ void TestRightToLeft::init()
 
 void TestRightToLeft::cleanup()
 {
-    m_view.reset();
+    releaseView(m_view);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_device.reset();
     L10n::instance().setLanguage(u"en"_s);

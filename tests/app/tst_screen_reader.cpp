@@ -800,7 +800,7 @@ void TestScreenReader::theReaderFindsFaults()
 
 void TestScreenReader::cleanup()
 {
-    m_view.reset();
+    releaseView(m_view);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     DesktopAudioPlayer::setOutputsForTesting(std::nullopt);
     m_world.reset();

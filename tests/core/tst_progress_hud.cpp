@@ -58,7 +58,7 @@ void TestProgressHud::init()
 void TestProgressHud::cleanup()
 {
     ProgressHud::dismiss();
-    m_view.reset();
+    releaseView(m_view);
 }
 
 QList<QQuickItem *> TestProgressHud::boxes() const

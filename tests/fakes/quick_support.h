@@ -19,6 +19,8 @@ inline QQuickItem *findItem(QQuickItem *root, const QString &name)
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickView>
+#include <algorithm>
+#include <memory>
 #include <QTest>
 
 #include "app/app_main.h"
@@ -127,6 +129,28 @@ inline bool anyFlickMoving(QQuickItem *root)
 inline bool waitForStill(QQuickItem *root, int timeoutMs = 30000)
 {
     return waitUntil([&] { return !anyStackBusy(root); }, timeoutMs);
+}
+
+// True while an image below root is still being read (asynchronous images
+// such as the prayer banners decoded ahead of time).
+inline bool anyImageLoading(QQuickItem *root)
+{
+    constexpr int loading = 2; // Image.Loading
+    if (root->inherits("QQuickImageBase") && root->property("status").toInt() == loading)
+        return true;
+    const QList<QQuickItem *> children = root->childItems();
+    return std::any_of(children.begin(), children.end(), [](QQuickItem *child) { return anyImageLoading(child); });
+}
+
+// Deletes a view once its images are read: Qt Quick's image reader thread
+// belongs to the view's engine, and an engine deleted while that thread is
+// still starting up (a busy machine) can crash in the reader's destructor.
+inline void releaseView(std::unique_ptr<QQuickView> &view, int timeoutMs = 30000)
+{
+    if (view)
+        waitUntil([&] { return !anyImageLoading(view->contentItem()); }, timeoutMs);
+    view.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 #include <algorithm>

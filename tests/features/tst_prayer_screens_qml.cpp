@@ -69,7 +69,7 @@ void TestPrayerScreensQml::init()
 
 void TestPrayerScreensQml::cleanup()
 {
-    m_view.reset();
+    releaseView(m_view);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     L10n::instance().setLanguage(u"en"_s);
     m_clock.reset();

@@ -61,7 +61,7 @@ void TestTimetableScreensQml::init()
 
 void TestTimetableScreensQml::cleanup()
 {
-    m_view.reset();
+    releaseView(m_view);
     m_web.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     L10n::instance().setLanguage(u"en"_s);

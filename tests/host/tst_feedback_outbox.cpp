@@ -76,7 +76,7 @@ void TestFeedbackOutbox::init()
 
 void TestFeedbackOutbox::cleanup()
 {
-    m_view.reset();
+    releaseView(m_view);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_info.reset();
     m_location.reset();

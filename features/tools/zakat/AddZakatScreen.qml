@@ -181,15 +181,19 @@ AppScaffold {
                 }
                 Text {
                     objectName: "zakatSelectNisab"
-                    x: 15
+                    anchors.left: parent.left
+                    anchors.leftMargin: 15
                     y: 56
                     text: L10n.tr("select_nisab_type")
                     font: AppFont.regular(12)
                     color: "#FF555555"
                 }
                 Rectangle {
+                    id: nisabSwitch
                     objectName: "zakatNisabSwitch"
-                    x: 15
+                    // Anchored, so that right to left mirrors the switch and the rates button.
+                    anchors.left: parent.left
+                    anchors.leftMargin: 15
                     y: 75
                     width: 118
                     height: 36
@@ -226,9 +230,11 @@ AppScaffold {
                 }
                 Rectangle {
                     objectName: "zakatCheckRates"
-                    x: 153
+                    anchors.left: nisabSwitch.right
+                    anchors.leftMargin: 20
+                    anchors.right: parent.right
+                    anchors.rightMargin: 15
                     y: 75
-                    width: parent.width - 153 - 15
                     height: 36
                     radius: 8
                     color: page.theme

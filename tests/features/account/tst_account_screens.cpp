@@ -134,7 +134,7 @@ void TestAccountScreens::cleanup()
     if (QQuickItem *stack = AppRoutes::instance().rootStack())
         waitUntil([stack] { return !stack->property("busy").toBool(); });
     QTest::qWait(600);
-    m_view.reset();
+    releaseView(m_view);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // Background work the screens started (a sync, a poll) ends on this backend.
     QTest::qWait(500);

@@ -65,7 +65,7 @@ void TestAlarmScreensQml::init()
 
 void TestAlarmScreensQml::cleanup()
 {
-    m_view.reset();
+    releaseView(m_view);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     L10n::instance().setLanguage(u"en"_s);
     m_audio.reset();

@@ -77,7 +77,7 @@ void TestPopupScreens::init()
 
 void TestPopupScreens::cleanup()
 {
-    m_view.reset();
+    releaseView(m_view);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     L10n::instance().setLanguage(u"en"_s);
     m_info.reset();

@@ -164,7 +164,7 @@ void TestSettingsScreen::init()
 
 void TestSettingsScreen::cleanup()
 {
-    m_view.reset();
+    releaseView(m_view);
     m_location.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (L10n::instance().currentCode() != u"en"_s)
@@ -478,7 +478,7 @@ void TestSettingsScreen::everyPickerShowsItsValueAfterRestart()
         QCOMPARE(rowValue(rows[i]), expected[i]);
 
     // A new launch reads the values from disk.
-    m_view.reset();
+    releaseView(m_view);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(Prefs::instance().flush());
     m_data->reopenPrefs();

@@ -37,7 +37,7 @@ public:
     }
     ~ContentFixture()
     {
-        m_view.reset();
+        releaseView(m_view);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ContentAssets::setRoot({});
         L10n::instance().setLanguage(QStringLiteral("en"));

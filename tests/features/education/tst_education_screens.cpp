@@ -79,7 +79,7 @@ void TestEducationScreens::init()
 
 void TestEducationScreens::cleanup()
 {
-    m_view.reset();
+    releaseView(m_view);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     NetworkGuard::setCheck({});
     m_analytics.reset();

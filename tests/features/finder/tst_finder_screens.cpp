@@ -102,7 +102,7 @@ void TestFinderScreens::init()
 
 void TestFinderScreens::cleanup()
 {
-    m_view.reset();
+    releaseView(m_view);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ProgressHud::dismiss();
     NetworkGuard::dismiss();
@@ -261,7 +261,7 @@ void TestFinderScreens::failuresAreShownAndRowsStay()
     QVERIFY(!find(u"simpleAlert"_s));
 
     // A body that is not JSON: the error box; the rows already shown stay.
-    m_view.reset();
+    releaseView(m_view);
     NetworkGuard::dismiss();
     AddressSettings::setOverride(QString::fromLatin1(AddressSettings::kPlacesBaseUrl), m_server.baseUrl());
     openFinder(3, 3);
@@ -428,7 +428,7 @@ void TestFinderScreens::partnerPageLoadsOnlyHttps()
     QVERIFY(ProgressHud::errorTimerActive());
     QVERIFY(find(u"hudErrorIcon"_s));
     ProgressHud::dismiss();
-    m_view.reset();
+    releaseView(m_view);
 
     // Any other address: the error box, nothing loaded.
     for (const QString &address : {u"http://partner.test/live"_s, u"file:///etc/passwd"_s, u""_s}) {
@@ -437,7 +437,7 @@ void TestFinderScreens::partnerPageLoadsOnlyHttps()
         QVERIFY2(waitFor(u"hudErrorIcon"_s), qPrintable(address));
         QVERIFY(web.pages.last()->loaded.isEmpty());
         ProgressHud::dismiss();
-        m_view.reset();
+        releaseView(m_view);
     }
 }
 

@@ -74,7 +74,7 @@ void TestMoreOptions::init()
 
 void TestMoreOptions::cleanup()
 {
-    m_view.reset();
+    releaseView(m_view);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     NetworkGuard::setCheck({});
     m_analytics.reset();

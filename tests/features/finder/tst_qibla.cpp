@@ -90,7 +90,7 @@ void TestQibla::init()
 
 void TestQibla::cleanup()
 {
-    m_view.reset();
+    releaseView(m_view);
     m_analytics.reset();
     m_location.reset();
     m_host.reset();

@@ -137,7 +137,7 @@ void TestQuranScreens::init()
 
 void TestQuranScreens::cleanup()
 {
-    m_view.reset();
+    releaseView(m_view);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     NetworkGuard::dismiss();
     NetworkGuard::setCheck({});
@@ -370,7 +370,7 @@ void TestQuranScreens::favouritesAreListedAndTheLastRemovalCloses()
     QQuickItem *empty = find(u"quranEmptyText"_s);
     QVERIFY(empty);
     QCOMPARE(empty->property("text").toString(), u"No Quran favourite data found."_s);
-    m_view.reset();
+    releaseView(m_view);
 
     Prefs::instance().setStringList(u"QuranFavorites_Local_Keys"_s,
                                     {u"10-1"_s, u"2-255"_s, u"1-1"_s, u"2-3"_s, u"2-0"_s, u"2-999"_s, u"abc"_s,
@@ -435,7 +435,7 @@ void TestQuranScreens::fullStoreRefusesTheMarkAndSaysSo()
     QCOMPARE(icon(), u"icon_unfav"_s);
     QVERIFY(!QuranFavoritesManager::shared().isFavorite(u"1"_s, 1));
 
-    m_view.reset();
+    releaseView(m_view);
     m_data->reopenPrefs();
     QuranFavoritesManager::shared().reload();
     QCOMPARE(QuranFavoritesManager::shared().getAllFavorites(), QStringList{u"2-255"_s});

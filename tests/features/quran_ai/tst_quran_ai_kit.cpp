@@ -27,7 +27,7 @@ private slots:
     void cleanup()
     {
         QuranAIHud::dismiss();
-        m_view.reset();
+        releaseView(m_view);
         m_data.reset();
     }
 

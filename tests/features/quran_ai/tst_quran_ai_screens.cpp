@@ -78,7 +78,7 @@ private slots:
     }
     void cleanup()
     {
-        m_view.reset();
+        releaseView(m_view);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QuranAIHud::dismiss();
         NetworkGuard::dismiss();

@@ -59,7 +59,7 @@ void TestTasbihFullStore::init()
 
 void TestTasbihFullStore::cleanup()
 {
-    m_view.reset();
+    releaseView(m_view);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     f.reset();
     TasbihManager::shared().reload();
@@ -161,7 +161,7 @@ void TestTasbihFullStore::refusedChangeIsSaidAndNothingIsLost()
         QCOMPARE(TasbihManager::shared().tasbihs().size(), 1);
 
     // A new launch reads what the pages showed, and the counter as it was.
-    m_view.reset();
+    releaseView(m_view);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     f->dir.reopenPrefs();
     QCOMPARE(stored(), before);

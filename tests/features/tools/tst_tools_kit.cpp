@@ -80,7 +80,7 @@ void TestToolsKit::cleanup()
 {
     ToolsHud::dismiss();
     NetworkGuard::setCheck({});
-    m_view.reset();
+    releaseView(m_view);
     m_data.reset();
 }
 
