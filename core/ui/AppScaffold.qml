@@ -204,11 +204,12 @@ Rectangle {
     MouseArea {
         id: edgeSwipe
         objectName: "edgeSwipe"
-        // The back gesture: for screen readers, the back button's action.
+        // The back gesture: for screen readers, the back button's action
+        // where the bar shows none (else they would hear "Back" twice).
         Accessible.role: Accessible.Button
         Accessible.name: L10n.tr("Back")
         Accessible.onPressAction: scaffold.pressBack()
-        Accessible.ignored: !d.canGoBack
+        Accessible.ignored: !d.canGoBack || (scaffold.leading === null && scaffold.backVisible)
         // The keyboard goes back with Escape.
         KeyboardNavigation.skip: true
         anchors.left: parent.left

@@ -499,6 +499,10 @@ Report check(const Tree &tree, QQuickItem *root, QSizeF window)
         if (!isField(node) && !acts(node))
             report.faults << describe(node) + u" has no action"_s;
     }
+    // One way back is read once: a page's back button and its edge gesture
+    // are one control to the listener.
+    if (const qsizetype backs = report.controls.count(L10n::instance().tr(u"Back"_s)); backs > 1)
+        report.faults << u"%1 controls are read as \"Back\""_s.arg(backs);
     const QString all = heard.join(u'\n');
     // Under a sheet only the sheet's texts are read: what it covers is out of reach.
     QQuickItem *sheet = topSheet(root);
