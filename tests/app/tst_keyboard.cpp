@@ -27,6 +27,8 @@
 #include "features/app_settings/theme_color_state.h"
 #include "core/navigation/navigator.h"
 #include "screens/dashboard/dashboard_state.h"
+#include "services/tasbih_manager.h"
+#include <qcoro/qcorotask.h>
 
 #include <QAccessible>
 #include <QImage>
@@ -774,6 +776,9 @@ void TestKeyboard::spaceAndReturnActivate_data()
     QTest::addColumn<QString>("shows");
     QTest::newRow("tab bar, Return") << QString() << u"tabButton2"_s << Qt::Key_Return << u"quranScreen"_s;
     QTest::newRow("tab bar, Space") << QString() << u"tabButton3"_s << Qt::Key_Space << u"settingsScreen"_s;
+    QTest::newRow("list row, Space") << u"quran"_s << u"quranRow_1"_s << Qt::Key_Space << u"quranDetailScreen"_s;
+    QTest::newRow("bar button, Return") << u"quran"_s << u"quranFavoritesButton"_s << Qt::Key_Return
+                                        << u"quranDetailScreen"_s;
 }
 
 // Tab to a control, then Space or Return does what a tap on it does.
@@ -902,6 +907,7 @@ void TestKeyboard::deleteAsksFirst_data()
         QString route, row, list;
     } lists[] = {
         {"alarms", u"alarm"_s, u"alarmCell"_s, u"alarmList"_s},
+        {"tasbih counters", u"tasbih"_s, u"tasbihCard"_s, u"tasbihList"_s},
     };
     for (const auto &each : lists) {
         QTest::addRow("%s, Return", each.name) << each.route << each.row << each.list << QList<Qt::Key>{Qt::Key_Return} << false;
@@ -927,6 +933,10 @@ void TestKeyboard::deleteAsksFirst()
                                        1772700000 + i);
     }
     AlarmStore::save(alarms);
+    for (const QString &title : {u"Subhan Allah"_s, u"Alhamdulillah"_s}) {
+        const TasbihModel counter = TasbihModel::create(title, 33, {}, 0, 1, u"Tasbih"_s, 0, u"05-Mar-2026"_s, 0.0);
+        QVERIFY(QCoro::waitFor(TasbihManager::shared().addTasbih(counter)));
+    }
     QVERIFY(show());
     QVERIFY(openRoute(route, false));
     QQuickItem *view = waitForShown(m_view->rootObject(), list);
