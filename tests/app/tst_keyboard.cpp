@@ -822,6 +822,8 @@ void TestKeyboard::ringStandsOut_data()
 {
     QTest::addColumn<QString>("route");
     QTest::newRow("settings") << u"settings"_s;
+    QTest::newRow("dashboard") << QString();
+    QTest::newRow("tasbih") << u"tasbih"_s;
 }
 
 // Along its sides the ring changes what is drawn at 3:1 or more: at nearly
@@ -843,6 +845,8 @@ void TestKeyboard::ringStandsOut()
         const QImage with = m_view->grabWindow();
         const QRect frame = ring()->mapRectToScene(rectOf(ring())).toRect();
         const QString what = describeControl(m_view->activeFocusItem());
+        // The ring's corners, read while it is shown (a hidden ring has none).
+        const qreal radius = ring()->childItems().value(0) ? ring()->childItems().first()->property("radius").toReal() : 0;
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, nowhere);
         QTRY_VERIFY(!ring()->isVisible());
         const QImage without = m_view->grabWindow();
@@ -869,7 +873,6 @@ void TestKeyboard::ringStandsOut()
         };
         // The straight parts of the sides and their middles (where a round
         // ring touches its box).
-        const qreal radius = ring()->childItems().value(0) ? ring()->childItems().first()->property("radius").toReal() : 0;
         const QRectF box(frame);
         // Four points in from the corners, the other side's bands end.
         const qreal inX = std::max(4.0, std::min(radius, box.width() / 2));
