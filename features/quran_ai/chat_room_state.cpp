@@ -314,7 +314,7 @@ QCoro::Task<bool> ChatRoomState::ensureAssistanceRoom()
     co_return true;
 }
 
-QCoro::Task<void> ChatRoomState::askInNewRoom(QString question)
+QCoro::Task<bool> ChatRoomState::beginAsking(QString question)
 {
     QPointer<ChatRoomState> self(this);
     setFailure(Failure::None);
@@ -322,12 +322,20 @@ QCoro::Task<void> ChatRoomState::askInNewRoom(QString question)
     setWaiting(true);
     const bool reachable = co_await canReachAssistant();
     if (!self)
-        co_return;
+        co_return false;
     if (!reachable) {
         m_unsent = question; // still in the field as typed
         unlockInput();
-        co_return;
     }
+    co_return reachable;
+}
+
+QCoro::Task<void> ChatRoomState::askInNewRoom(QString question)
+{
+    QPointer<ChatRoomState> self(this);
+    const bool asking = co_await beginAsking(question);
+    if (!self || !asking)
+        co_return;
     const Message turn{MessageRole::user, question};
     m_display.append(turn);
     m_context.append(turn);
@@ -379,17 +387,9 @@ QCoro::Task<void> ChatRoomState::askInReopenedRoom(QString question)
         alert(L10n::instance().tr(u"Please Ask Something"_s));
         co_return;
     }
-    setFailure(Failure::None);
-    m_unsent.clear();
-    setWaiting(true);
-    const bool reachable = co_await canReachAssistant();
-    if (!self)
+    const bool asking = co_await beginAsking(question);
+    if (!self || !asking)
         co_return;
-    if (!reachable) {
-        m_unsent = question; // still in the field as typed
-        unlockInput();
-        co_return;
-    }
     FirAnalytics::logEvent(u"quran_ai_ask_question"_s);
     const QString asked = m_fieldText.isEmpty() ? question : m_fieldText;
     const ChatroomOutcome current = co_await ChatManager::shared().getCurrentChatroom();

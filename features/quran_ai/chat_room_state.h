@@ -104,6 +104,9 @@ private:
     QCoro::Task<ChatOutcome> storeTurn(Chatroom room, const QString &text, bool question) const;
 
     QCoro::Task<void> fetchRoom();
+    // Clears the last failure, shows the wait and checks that the assistant
+    // can be reached; false (the question kept for the field) when not.
+    QCoro::Task<bool> beginAsking(QString question);
     QCoro::Task<void> askInNewRoom(QString question);
     QCoro::Task<void> askInReopenedRoom(QString question);
     // Asks for the answer to the conversation; unless reachable, checks
