@@ -456,10 +456,29 @@ void KeyboardNavigation::followFocus()
     if (!m_keyboardMode || !window)
         return;
     QQuickItem *focus = window->activeFocusItem();
+    QQuickItem *scope = KeyboardNavigation::scope(window);
+    // A sheet or alert that opens takes the keyboard on its own item: the
+    // focus goes on to its first control, where the ring shows it (an
+    // alert's first button is Cancel where there is one).
+    if (scope != m_followedScope.data()) {
+        m_followedScope = scope;
+        m_enteringLayer = scope && scope != window->contentItem();
+    }
+    if (m_enteringLayer) {
+        if (!focus || !inside(scope, focus)) {
+            m_enteringLayer = false;
+        } else if (!isStop(focus)) {
+            // Until the next key (the layer may take the focus back as it
+            // completes, or have no laid-out control yet): each frame asks.
+            const QList<QQuickItem *> inLayer = stops(scope);
+            if (!inLayer.isEmpty())
+                inLayer.first()->forceActiveFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
     if (focus == m_followed.data() && !m_restoring)
         return; // each frame asks: only a new focus is looked at
     m_followed = focus;
-    QQuickItem *scope = KeyboardNavigation::scope(window);
     if (focus && inside(scope, focus) && isStop(focus)) {
         QQuickItem *view = nullptr;
         int index = -1;
@@ -542,6 +561,7 @@ bool KeyboardNavigation::eventFilter(QObject *watched, QEvent *event)
         if (watched != window)
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
+        m_enteringLayer = false;
         keepFocusInScope();
         const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
         if (key->key() == Qt::Key_Tab && modifiers == Qt::NoModifier) {

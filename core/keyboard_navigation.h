@@ -123,6 +123,8 @@ private:
     // Where the focused control sits in its list: the list, the row's index
     // and which of the row's stops it is (-1: in no list).
     QPointer<QQuickItem> m_followed;
+    QPointer<QQuickItem> m_followedScope;
+    bool m_enteringLayer = false; // a sheet opened: its first control takes the focus
     QPointer<QQuickItem> m_focusView;
     int m_focusRow = -1;
     qsizetype m_focusPlace = -1;

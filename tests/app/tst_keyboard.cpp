@@ -916,7 +916,7 @@ void TestKeyboard::deleteAsksFirst_data()
         QTest::addRow("%s, Return", each.name) << each.route << each.row << each.list << QList<Qt::Key>{Qt::Key_Return} << false;
         QTest::addRow("%s, Escape", each.name) << each.route << each.row << each.list << QList<Qt::Key>{Qt::Key_Escape} << false;
         QTest::addRow("%s, Delete chosen", each.name)
-            << each.route << each.row << each.list << QList<Qt::Key>{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return} << true;
+            << each.route << each.row << each.list << QList<Qt::Key>{Qt::Key_Tab, Qt::Key_Return} << true;
     }
 }
 
@@ -949,6 +949,10 @@ void TestKeyboard::deleteAsksFirst()
     QVERIFY2(tabTo(row), qPrintable(u"Tab never reached "_s + row));
     QTest::keyClick(m_view.get(), Qt::Key_Delete);
     QVERIFY2(waitForShown(m_view->contentItem(), u"toolsAlert"_s), "Delete did not ask");
+    // The question takes the keyboard on its first button, Cancel, ringed.
+    QVERIFY2(waitUntil([&] { return focused() == u"toolsAlertButton_0"_s && ring()->isVisible(); }),
+             qPrintable(u"the focus is on "_s + focused()));
+    QCOMPARE(stopProblem(m_view->activeFocusItem()), QString());
     for (Qt::Key key : answer)
         QTest::keyClick(m_view.get(), key);
     QTRY_VERIFY(!findShown(m_view->contentItem(), u"toolsAlert"_s));
