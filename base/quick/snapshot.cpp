@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QDeadlineTimer>
 #include <QTimer>
 #include <cstdio>
 
@@ -25,13 +26,28 @@ bool writeTexts(QQuickItem *root, const QString &path)
 }
 
 void takeSnapshot(QQuickWindow *window, QQuickItem *root, const QString &program, const QString &screenshot,
-                  const QString &dumpTexts, int afterMs)
+                  const QString &dumpTexts, int afterMs, std::function<bool()> settled)
 {
     QPointer<QQuickWindow> target(window);
     QPointer<QQuickItem> content(root);
     QTimer::singleShot(afterMs, window, [=] {
         if (!target)
             return;
+        if (settled && !settled()) {
+            // The answer it asked for is still out: look again every 50 ms,
+            // for 30 s at most.
+            auto *look = new QTimer(target);
+            look->setInterval(50);
+            QObject::connect(look, &QTimer::timeout, target, [=, started = QDeadlineTimer(30000)] {
+                if (!settled() && !started.hasExpired())
+                    return;
+                look->stop();
+                look->deleteLater();
+                takeSnapshot(target, content, program, screenshot, dumpTexts, 0);
+            });
+            look->start();
+            return;
+        }
         const QImage image = target->grabWindow();
         if (image.isNull() || !image.save(screenshot)) {
             std::fprintf(stderr, "%s: cannot write the screenshot %s\n", qPrintable(program), qPrintable(screenshot));

@@ -63,9 +63,13 @@ void ExtensionDelegate::applicationDidFinishLaunching(WatchSession *session)
 void ExtensionDelegate::requestData(WatchSession *session)
 {
     qCInfo(lcWatch, "\niPhone WCSession activation did complete\n");
-    const auto logError = [](const QString &) { qCInfo(lcWatch).noquote() << QString(); };
+    const auto logError = [this](const QString &) {
+        m_answered = true;
+        qCInfo(lcWatch).noquote() << QString();
+    };
     session->sendMessage(QByteArrayLiteral("{\"action\":\"getData\"}"),
                          [this, logError](const QByteArray &reply) {
+                             m_answered = true;
                              // The host answers with an error object until App has sent settings.
                              const QJsonObject o = QJsonDocument::fromJson(reply).object();
                              if (o.size() == 1 && o.contains(QStringLiteral("error")))

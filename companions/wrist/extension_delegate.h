@@ -45,6 +45,9 @@ public:
     void compare_Prayer();
 
     bool hasSettings() const { return m_dictGET.has_value(); }
+    // Whether the phone answered (or refused) the request for its settings
+    // made at launch.
+    bool answered() const { return m_answered; }
     const std::optional<WatchSettings> &dictGET() const { return m_dictGET; }
     QStringList arrPrayerTime() const { return m_arrPrayerTime; }
     // Today's entries before the next one, in 24-hour texts.
@@ -69,6 +72,7 @@ private:
 
     WristStore *m_store;
     std::optional<WatchSettings> m_dictGET;
+    bool m_answered = false;
     QStringList m_arrPrayerTime;
     QStringList m_arrPrayerComplete;
     std::optional<QDateTime> m_prayerDate;

@@ -136,7 +136,9 @@ int main(int argc, char *argv[])
     IdleProbe::install(&view, "wrist");
     if (!options.screenshot.isEmpty())
         harness::takeSnapshot(&view, view.rootObject(), QStringLiteral("wrist"), options.screenshot,
-                              options.dumpTexts, options.afterMs);
+                              options.dumpTexts, options.afterMs,
+                              // Connected to the phone: its answer is in the picture.
+                              [&] { return delegate.answered() || !session.isConnected(); });
     else if (offscreen)
         std::printf("wrist: running offscreen (no display). Take a screenshot with:\n"
                     "  build/bin/wrist --screenshot wrist.png [--page N]\n");

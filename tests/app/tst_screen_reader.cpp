@@ -499,10 +499,13 @@ Report check(const Tree &tree, QQuickItem *root, QSizeF window)
         if (!isField(node) && !acts(node))
             report.faults << describe(node) + u" has no action"_s;
     }
-    // One way back is read once: a page's back button and its edge gesture
-    // are one control to the listener.
-    if (const qsizetype backs = report.controls.count(L10n::instance().tr(u"Back"_s)); backs > 1)
-        report.faults << u"%1 controls are read as \"Back\""_s.arg(backs);
+    // A page's edge gesture is its back button to the listener: read only
+    // where the bar shows no back button.
+    const bool edgeRead = std::any_of(tree.nodes.begin(), tree.nodes.end(), [](const Node &node) {
+        return node.item && node.item->objectName() == u"edgeSwipe"_s && isShown(node) && isControl(node);
+    });
+    if (const qsizetype backs = report.controls.count(L10n::instance().tr(u"Back"_s)); edgeRead && backs > 1)
+        report.faults << u"the edge gesture is read as a second \"Back\""_s;
     const QString all = heard.join(u'\n');
     // Under a sheet only the sheet's texts are read: what it covers is out of reach.
     QQuickItem *sheet = topSheet(root);

@@ -1,6 +1,11 @@
 #include "fakes/test_main.h"
 #include "harness_options.h"
 
+#include "base/quick/snapshot.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QtTest>
 
 // The companions' shared command line.
@@ -12,6 +17,7 @@ private slots:
     void errors_data();
     void errors();
     void usageNamesEveryFlag();
+    void screenshotWaitsForTheAnswer();
 
 private:
     static HarnessParser glanceParser()
@@ -86,5 +92,29 @@ void TestCompanionHarness::usageNamesEveryFlag()
         QVERIFY2(usage.contains(QLatin1String(flag)), flag);
 }
 
-SUMAVEL_TEST_GUILESS_MAIN(TestCompanionHarness)
+// A companion that asked for an answer (the watch asking the running host)
+// is grabbed once the answer is in, not at the end of --after alone.
+void TestCompanionHarness::screenshotWaitsForTheAnswer()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QQuickWindow window;
+    window.resize(40, 40);
+    window.show();
+    const QString shot = dir.filePath(QStringLiteral("s.png"));
+    bool answered = false;
+    bool answeredAtTheShot = false;
+    QTimer::singleShot(300, &window, [&] { answered = true; });
+    harness::takeSnapshot(&window, window.contentItem(), QStringLiteral("test"), shot, {}, 0, [&] {
+        answeredAtTheShot = answered;
+        return answered;
+    });
+    QEventLoop loop; // ends when the snapshot quits the application
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QVERIFY(answeredAtTheShot);
+    QVERIFY(QFile::exists(shot));
+}
+
+SUMAVEL_TEST_MAIN(TestCompanionHarness)
 #include "tst_companion_harness.moc"
