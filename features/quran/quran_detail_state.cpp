@@ -300,25 +300,26 @@ void QuranDetailState::_btnFavoriteClicked(int row)
 
 // ---- bringing a row into view ---------------------------------------------------
 
-QCoro::Task<void> QuranDetailState::animateTo(double offset)
+void QuranDetailState::animateTo(double offset)
 {
-    const std::weak_ptr<bool> alive = m_alive;
     if (!m_list)
-        co_return;
+        return;
     const ListScroll scroll(m_list);
     const double target = scroll.clamp(offset);
     if (qFuzzyCompare(target + 1, scroll.offset() + 1))
-        co_return;
+        return;
     auto *animation = new QPropertyAnimation(m_list, "contentY", m_list);
     animation->setDuration(int(kScrollAnimation.count()));
     animation->setStartValue(scroll.offset());
     animation->setEndValue(target);
     animation->setEasingCurve(QEasingCurve::InOutQuad);
+    // The list is laid out where the animation ends. Nothing waits for it:
+    // a page closed mid-scroll takes the animation and this call with it.
+    connect(animation, &QAbstractAnimation::finished, this, [this] {
+        if (m_list)
+            ListScroll(m_list).layout();
+    });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
-    co_await QCoro::sleepFor(kScrollAnimation + 20ms);
-    if (alive.expired() || !m_list)
-        co_return;
-    ListScroll(m_list).layout();
 }
 
 QCoro::Task<void> QuranDetailState::_scrollToRow(int row, bool middle)
@@ -330,12 +331,12 @@ QCoro::Task<void> QuranDetailState::_scrollToRow(int row, bool middle)
             co_return;
         if (QQuickItem *item = rowItem(row)) {
             if (middle) {
-                co_await animateTo(scroll.offsetFor(item, 0.5));
+                animateTo(scroll.offsetFor(item, 0.5));
                 co_return;
             }
             // The opened verse is read from its top: it goes to the top of
             // the list (as far as the list can scroll).
-            co_await animateTo(scroll.offsetFor(item, 0));
+            animateTo(scroll.offsetFor(item, 0));
             co_return;
         }
         int first = -1;

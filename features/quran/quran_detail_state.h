@@ -141,7 +141,7 @@ private:
     void tellNotSaved();
     void setTitle(const QString &title);
     bool alive() const { return !m_closed; }
-    QCoro::Task<void> animateTo(double offset);
+    void animateTo(double offset);
 
     QPointer<QQuickItem> m_screen;
     QPointer<QQuickItem> m_list;
