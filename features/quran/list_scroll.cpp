@@ -56,3 +56,8 @@ double ListScroll::offsetFor(QQuickItem *row, double alignment) const
 {
     return clamp(row->y() - alignment * (viewport() - row->height()));
 }
+
+double ListScroll::offsetForTop(QQuickItem *row) const
+{
+    return clamp(row->y() - number(m_list, "topMargin"));
+}

@@ -27,6 +27,9 @@ public:
     bool holds(QQuickItem *row) const;
     // The offset that puts the row at the alignment (0 top, 0.5 centred, 1 bottom).
     double offsetFor(QQuickItem *row, double alignment) const;
+    // The offset that puts the row where the first row stands at the top:
+    // its top edge the list's top margin below the viewport's top.
+    double offsetForTop(QQuickItem *row) const;
 
 private:
     QQuickItem *m_list;

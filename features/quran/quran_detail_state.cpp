@@ -244,6 +244,20 @@ QCoro::Task<void> QuranDetailState::_load()
     const int row = m_args.selectedRow;
     if (row >= 0 && row < m_rows.rowCount())
         co_await _scrollToRow(row);
+    if (alive.expired())
+        co_return;
+    if (m_animation)
+        connect(m_animation, &QObject::destroyed, this, &QuranDetailState::markSettled);
+    else
+        markSettled();
+}
+
+void QuranDetailState::markSettled()
+{
+    if (m_settled)
+        return;
+    m_settled = true;
+    emit settlingChanged();
 }
 
 void QuranDetailState::setRowItem(int row, QQuickItem *item)
@@ -319,6 +333,9 @@ void QuranDetailState::animateTo(double offset)
         if (m_list)
             ListScroll(m_list).layout();
     });
+    if (m_animation)
+        m_animation->stop(); // deleted when stopped: the newer scroll takes over
+    m_animation = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
@@ -335,8 +352,9 @@ QCoro::Task<void> QuranDetailState::_scrollToRow(int row, bool middle)
                 co_return;
             }
             // The opened verse is read from its top: it goes to the top of
-            // the list (as far as the list can scroll).
-            animateTo(scroll.offsetFor(item, 0));
+            // the list (as far as the list can scroll), below the same gap
+            // as the first verse. The first verse is already there.
+            animateTo(scroll.offsetForTop(item));
             co_return;
         }
         int first = -1;

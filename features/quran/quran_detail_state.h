@@ -4,6 +4,7 @@
 #include "quran_data.h"
 #include "quran_routes.h"
 
+#include <QAbstractAnimation>
 #include <QAbstractListModel>
 #include <QHash>
 #include <QObject>
@@ -71,6 +72,9 @@ class QuranDetailState : public QObject
     Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
     Q_PROPERTY(bool favoritesMode READ _isFavorites NOTIFY routeArgsChanged)
     Q_PROPERTY(bool showsEmptyText READ showsEmptyText NOTIFY loadedChanged)
+    // True until the verses are in and the opening scroll to the selected
+    // row is over (or there was none): from then on only the user moves the list.
+    Q_PROPERTY(bool settling READ settling NOTIFY settlingChanged)
 
 public:
     static constexpr int kScrollPasses = 40;
@@ -89,6 +93,7 @@ public:
     QuranVerseListModel *rows() { return &m_rows; }
     QString title() const { return m_title; }
     bool loaded() const { return m_loaded; }
+    bool settling() const { return !m_settled; }
     bool _isFavorites() const { return m_args.indexQuran == 0; }
     int _indexQuran() const { return m_args.indexQuran; }
     bool showsEmptyText() const { return m_loaded && _isFavorites() && m_rows.verses().isEmpty(); }
@@ -126,6 +131,7 @@ signals:
     void routeArgsChanged();
     void titleChanged();
     void loadedChanged();
+    void settlingChanged();
     // The screen is to close (the last favourite was removed).
     void closeRequested();
 
@@ -142,6 +148,7 @@ private:
     void setTitle(const QString &title);
     bool alive() const { return !m_closed; }
     void animateTo(double offset);
+    void markSettled();
 
     QPointer<QQuickItem> m_screen;
     QPointer<QQuickItem> m_list;
@@ -149,6 +156,8 @@ private:
     QuranVerseListModel m_rows;
     QString m_title;
     bool m_loaded = false;
+    bool m_settled = false;
+    QPointer<QAbstractAnimation> m_animation; // the running scroll, if any
     bool m_started = false;
     bool m_closed = false;
     QuranAudioPlayer m_player;

@@ -618,7 +618,6 @@ bool TestKeyboard::openExplored(const ExploreRoute &route)
     waitUntil([&] { return (home = currentPageOf(m_view->rootObject(), u"tabNavigator0"_s)) != nullptr; });
     // The route's page is on top of the first tab, or presented over it.
     const bool opened = waitUntil([&] {
-        QQuickItem *tab = currentPageOf(m_view->rootObject(), u"tabNavigator0"_s);
         return !findShown(m_view->rootObject(), u"dashboardScreen"_s) || Navigator::instance().modalLayer() != nullptr;
     });
     return opened && waitForStill(m_view->rootObject());

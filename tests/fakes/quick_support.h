@@ -125,10 +125,28 @@ inline bool anyFlickMoving(QQuickItem *root)
     return false;
 }
 
-// Waits until no page transition runs below root.
+// True while a page below root is still bringing itself into shape: its
+// state has a boolean "settling" property that is true (the verse reader
+// until its opening scroll is over).
+inline bool anyPageUnsettled(QQuickItem *root)
+{
+    if (!root)
+        return false;
+    const QList<QObject *> objects = root->findChildren<QObject *>();
+    return std::any_of(objects.begin(), objects.end(), [](QObject *object) {
+        const int index = object->metaObject()->indexOfProperty("settling");
+        if (index < 0)
+            return false;
+        const QMetaProperty property = object->metaObject()->property(index);
+        return property.metaType() == QMetaType::fromType<bool>() && property.read(object).toBool();
+    });
+}
+
+// Waits until no page transition runs below root and every page there has
+// settled.
 inline bool waitForStill(QQuickItem *root, int timeoutMs = 30000)
 {
-    return waitUntil([&] { return !anyStackBusy(root); }, timeoutMs);
+    return waitUntil([&] { return !anyStackBusy(root) && !anyPageUnsettled(root); }, timeoutMs);
 }
 
 // True while an image below root is still being read (asynchronous images

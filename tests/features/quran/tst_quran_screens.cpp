@@ -209,10 +209,11 @@ QStringList TestQuranScreens::rowTexts(const QString &rowName) const
 
 bool TestQuranScreens::fullyVisible(QQuickItem *item, QQuickItem *listView) const
 {
-    // A card taller than the list shows from its top.
+    // A card taller than the list shows from its top, at most the list's
+    // top margin below the list's top.
     const QRectF rect = item->mapRectToItem(listView, QRectF(0, 0, item->width(), item->height()));
-    if (rect.height() > listView->height())
-        return qAbs(rect.top()) <= 0.5;
+    if (rect.height() > listView->height() - listView->property("topMargin").toDouble())
+        return rect.top() >= -0.5 && rect.top() <= listView->property("topMargin").toDouble() + 0.5;
     return rect.top() >= -0.5 && rect.bottom() <= listView->height() + 0.5;
 }
 
@@ -337,19 +338,22 @@ void TestQuranScreens::readerArguments()
     QCOMPARE(reader()->title(), title);
     QCOMPARE(reader()->rows()->rowCount(), verses);
     QVERIFY(!find(u"quranEmptyText"_s));
+    // Once the reader has settled, the opening scroll is over: the row
+    // stands where it is to be read, with nothing more to wait for.
+    QVERIFY(waitUntil([&] { return !reader()->settling(); }));
     if (shownRow < 0)
         return;
     QQuickItem *listView = find(u"quranVerseList"_s);
-    QQuickItem *card = nullptr;
-    QVERIFY(waitUntil([&] {
-        card = findItem(listView, u"quranVerse_"_s + QString::number(shownRow));
-        return card && fullyVisible(card, listView);
-    }, 8000));
+    QQuickItem *card = findItem(listView, u"quranVerse_"_s + QString::number(shownRow));
+    QVERIFY(card);
+    QVERIFY(fullyVisible(card, listView));
     if (shownRow == 0)
         QCOMPARE(ListScroll(listView).pixels(), 0.0);
     else
-        // The opened verse is read from the top of the list, not its bottom edge.
-        QVERIFY(waitUntil([&] { return qAbs(card->mapToItem(listView, QPointF(0, 0)).y()) < 1; }));
+        // The opened verse is read from the top of the list, not its bottom
+        // edge, below the gap the first verse has under the bar.
+        QVERIFY2(qAbs(card->mapToItem(listView, QPointF(0, 0)).y() - listView->property("topMargin").toDouble()) < 1,
+                 qPrintable(QString::number(card->mapToItem(listView, QPointF(0, 0)).y())));
     QCOMPARE(textOf(card, u"quranVerseLabel"_s), QuranVerseListModel::label(shownRow));
     if (shownRow == 254) {
         QVERIFY(textOf(card, u"quranVerseArabic"_s)
