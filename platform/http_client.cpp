@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <memory>
 #include <qcoro/qcoronetworkreply.h>
 
@@ -101,13 +102,29 @@ struct DesktopHttpClient::Private
             m_manager = std::make_unique<QNetworkAccessManager>();
         return *m_manager;
     }
+    QNetworkAccessManager *existing() const { return m_manager.get(); }
 
 private:
     std::unique_ptr<QNetworkAccessManager> m_manager;
 };
 
-DesktopHttpClient::DesktopHttpClient() : d(new Private) {}
-DesktopHttpClient::~DesktopHttpClient() { delete d; }
+DesktopHttpClient::DesktopHttpClient() : d(std::make_shared<Private>()) {}
+
+DesktopHttpClient::~DesktopHttpClient()
+{
+    // A call still on its way ends now, as failed: its send() or download()
+    // resumes with the error and its callers unwind, instead of waiting for
+    // ever on a reply that would be deleted with the manager. Each call
+    // holds the manager until it has resumed and read its reply.
+    QNetworkAccessManager *manager = d->existing();
+    if (!manager)
+        return;
+    const QList<QNetworkReply *> replies = manager->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+    for (const QPointer<QNetworkReply> reply : replies) {
+        if (reply && reply->isRunning())
+            reply->abort();
+    }
+}
 
 QCoro::Task<HttpResponse> DesktopHttpClient::send(HttpRequest request)
 {
@@ -124,7 +141,8 @@ QCoro::Task<HttpResponse> DesktopHttpClient::send(HttpRequest request)
     const qint64 maxBytes = request.maxBodyBytes;
     bool tooLarge = false;
     QByteArray body;
-    QNetworkReply *reply = d->manager().sendCustomRequest(req, request.method, request.body);
+    const std::shared_ptr<Private> keep = d; // this client may go while the reply is awaited
+    QNetworkReply *reply = keep->manager().sendCustomRequest(req, request.method, request.body);
     const ReplyGuard guard{reply};
     // The body is read as it arrives, so a reply is never held in memory
     // beyond the limit (a compressed body is counted after decompression).
@@ -153,7 +171,7 @@ QCoro::Task<HttpResponse> DesktopHttpClient::send(HttpRequest request)
     if (reply->isRunning())
         co_await qCoro(reply).waitForFinished();
     response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (!tooLarge) {
+    if (!tooLarge && reply->isOpen()) { // an aborted reply is closed
         body += reply->read(maxBytes - body.size() + 1);
         if (body.size() > maxBytes)
             refuse();
@@ -187,7 +205,8 @@ QCoro::Task<QString> DesktopHttpClient::download(QUrl url, QString destination, 
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QString error;
     qint64 received = 0;
-    QNetworkReply *reply = d->manager().get(req);
+    const std::shared_ptr<Private> keep = d; // this client may go while the reply is awaited
+    QNetworkReply *reply = keep->manager().get(req);
     const ReplyGuard guard{reply};
     auto stop = [&](const QString &why) {
         if (error.isEmpty())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -71,5 +73,7 @@ public:
 
 private:
     struct Private;
-    Private *d;
+    // Shared with the calls in flight: the manager (and the replies they
+    // read) outlives this client until the last of them has resumed.
+    std::shared_ptr<Private> d;
 };

@@ -11,6 +11,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <memory>
+#include <optional>
 
 // The HTTP client's limits: a body larger than the call allows is refused
 // and logged, a partial download leaves nothing behind, and a download that
@@ -28,6 +30,8 @@ private slots:
     void downloadOverTheLimitLeavesNothing();
     void failedDownloadWriteKeepsTheOldFile();
     void answerCutShortIsAnError();
+    void callsInFlightEndWithTheClient_data();
+    void callsInFlightEndWithTheClient();
 
 private:
     QString url(const QString &path) const { return m_base + path; }
@@ -224,6 +228,54 @@ void TestHttpClient::answerCutShortIsAnError()
     QCOMPARE(missing.status, 404);
     QVERIFY(missing.error.isEmpty());
     QCOMPARE(missing.body, QByteArray("gone"));
+}
+
+void TestHttpClient::callsInFlightEndWithTheClient_data()
+{
+    QTest::addColumn<bool>("download");
+    QTest::newRow("send") << false;
+    QTest::newRow("download") << true;
+}
+
+// A client deleted while a call waits for an answer that never comes: the
+// call ends at once as failed (its coroutine and its callers' do not wait
+// for ever), and a download leaves no file.
+void TestHttpClient::callsInFlightEndWithTheClient()
+{
+    QFETCH(bool, download);
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    bool asked = false;
+    connect(&silent, &QTcpServer::newConnection, this, [&] {
+        while (QTcpSocket *socket = silent.nextPendingConnection())
+            connect(socket, &QTcpSocket::readyRead, socket, [socket, &asked] {
+                socket->readAll();
+                asked = true;
+            });
+    });
+    const QUrl address(QStringLiteral("http://127.0.0.1:%1/slow").arg(silent.serverPort()));
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("file.bin"));
+    auto http = std::make_unique<DesktopHttpClient>();
+    std::optional<QString> error;
+    [](DesktopHttpClient *http, QUrl address, QString target, bool download,
+       std::optional<QString> *error) -> QCoro::Task<void> {
+        if (download) {
+            *error = co_await http->download(address, target);
+        } else {
+            HttpRequest request;
+            request.url = address;
+            request.timeoutMs = 600000; // only the client's end stops it
+            const HttpResponse response = co_await http->send(request);
+            *error = response.ok() ? QString() : response.error;
+        }
+    }(http.get(), address, target, download, &error);
+    QVERIFY(waitUntil([&] { return asked; }));
+    QVERIFY(!error);
+    http.reset();
+    QVERIFY(waitUntil([&] { return error.has_value(); }));
+    QVERIFY2(!error->isEmpty(), "a call cut off by the client's end reported success");
+    QVERIFY(!QFile::exists(target));
 }
 
 SUMAVEL_TEST_MAIN(TestHttpClient)

@@ -391,11 +391,12 @@ int main(int argc, char *argv[])
     AppDirectories::setInstance(&dirs);
     Prefs::instance().init(dirs.supportDir() + QStringLiteral("/preferences.json"));
     std::unique_ptr<TestCloud> embedded;
-    std::unique_ptr<DesktopHttpClient> http;
     FailingCloudDocuments *restDocuments = nullptr;
     if (parser.isSet(firestoreUrl)) {
-        http = std::make_unique<DesktopHttpClient>();
-        HttpClient::setInstance(http.get());
+        // Lives for the process, as the app's own client does: a poll still
+        // waiting for its answer when the device quits keeps its reply.
+        static DesktopHttpClient *http = new DesktopHttpClient;
+        HttpClient::setInstance(http);
         RestCloudConfig config;
         config.project = QStringLiteral("demo-sumavel");
         config.apiKey = QStringLiteral("fake-api-key");
