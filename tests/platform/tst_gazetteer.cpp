@@ -9,7 +9,9 @@
 #include <QDataStream>
 #include <QRandomGenerator>
 #include <QResource>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTest>
 #include <functional>
 #include <map>
@@ -285,9 +287,25 @@ void TestGazetteer::firstPlaceIsFoundWhileTheUiThreadGoesOn()
         marks = co_await LocationProvider::instance().reverseGeocode(51.5074, -0.1278, &error);
         done = true;
     };
+    // Every worker of the pool is held: a load or a lookup on a worker
+    // cannot end until they are let go, one on the UI thread would.
+    auto holdThePool = [] {
+        auto gate = std::make_shared<QSemaphore>();
+        auto started = std::make_shared<QSemaphore>();
+        const int workers = QThreadPool::globalInstance()->maxThreadCount();
+        for (int i = 0; i < workers; ++i)
+            QThreadPool::globalInstance()->start([gate, started] {
+                started->release();
+                gate->acquire();
+            });
+        started->acquire(workers);
+        return std::shared_ptr<void>(nullptr, [gate, workers](void *) { gate->release(workers); });
+    };
+    auto held = holdThePool();
     auto task = run();
     // The load runs on a worker thread: the call has not finished on return.
     QVERIFY(!done);
+    held.reset();
     QVERIFY(waitUntil([&] { return done; }));
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(marks.size(), 1);
@@ -296,8 +314,10 @@ void TestGazetteer::firstPlaceIsFoundWhileTheUiThreadGoesOn()
     // Asked again, the loaded gazetteer looks the town up off the UI
     // thread too.
     done = false;
+    held = holdThePool();
     auto again = run();
     QVERIFY(!done);
+    held.reset();
     QVERIFY(waitUntil([&] { return done; }));
     QCOMPARE(marks.first().locality, u"London"_s);
 }
