@@ -147,7 +147,6 @@ void TestAppScreens::init()
 void TestAppScreens::cleanup()
 {
     releaseView(m_view);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_data.reset();
     m_host.reset();
     m_location.reset();
@@ -701,7 +700,6 @@ void TestAppScreens::routeBeforeTheRootSkipsTheSplash()
     QCOMPARE(tabPage(0)->objectName(), u"dashboardScreen"_s);
     // The next root built in this process starts as usual again.
     releaseView(m_view);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     AppRoot::instance().setHomeShown(false);
     load();
     QVERIFY(find(u"splashScreen"_s));

@@ -241,7 +241,6 @@ void TestKeyboard::init()
 void TestKeyboard::cleanup()
 {
     releaseView(m_view);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_device.reset();
     m_world.reset();
     L10n::instance().setLanguage(u"en"_s);
@@ -580,7 +579,16 @@ QList<QPointer<QQuickItem>> TestKeyboard::tabRound(Qt::Key key, int limit, QStri
             return round;
         if (round.isEmpty())
             first = describeControl(focus);
-        const QString problem = stopProblem(focus);
+        QString problem = stopProblem(focus);
+        // A stop is judged as the user sees it, in a drawn frame: rows a
+        // list made for the key are laid out and placed before it (a busy
+        // machine draws few frames between keys, and until then a new row
+        // can stand over its neighbour).
+        if (!problem.isEmpty() && waitForFrame(m_view.get())) {
+            if (QQuickItem *now = m_view->activeFocusItem())
+                focus = now;
+            problem = stopProblem(focus);
+        }
         if (!problem.isEmpty())
             problems->append(problem);
         round.append(focus);

@@ -98,7 +98,6 @@ void TestNoBounce::setUpWorld()
 void TestNoBounce::cleanup()
 {
     releaseView(m_view);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_world.reset();
 }
 

@@ -206,7 +206,6 @@ void TestPagesGone::pageOpenedAgainAfterReleaseLooksTheSame()
 void TestPagesGone::cleanup()
 {
     releaseView(m_view);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     DesktopAudioPlayer::setOutputsForTesting(std::nullopt);
     m_world.reset();
     L10n::instance().setLanguage(u"en"_s);

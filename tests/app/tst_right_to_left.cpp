@@ -76,7 +76,6 @@ void TestRightToLeft::init()
 void TestRightToLeft::cleanup()
 {
     releaseView(m_view);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_device.reset();
     L10n::instance().setLanguage(u"en"_s);
 }

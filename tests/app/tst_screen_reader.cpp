@@ -808,7 +808,6 @@ void TestScreenReader::theReaderFindsFaults()
 void TestScreenReader::cleanup()
 {
     releaseView(m_view);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     DesktopAudioPlayer::setOutputsForTesting(std::nullopt);
     m_world.reset();
 }

@@ -197,6 +197,19 @@ inline QQuickItem *itemAtScenePoint(QQuickItem *item, QPointF scenePoint)
     return nullptr;
 }
 
+// Waits for the window's next drawn frame: what is still to be laid out
+// (a column of rows a list has just made) is laid out before it.
+inline bool waitForFrame(QQuickWindow *window, int timeoutMs = 30000)
+{
+    bool drawn = false;
+    const QMetaObject::Connection counting =
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [&drawn] { drawn = true; });
+    window->update();
+    const bool ok = waitUntil([&] { return drawn; }, timeoutMs);
+    QObject::disconnect(counting);
+    return ok;
+}
+
 // Waits until a finger at the item's centre would reach it (or the control
 // it is part of) and it is at rest: no page transition runs and its place
 // stayed the same over two drawn frames. Pages and sheets take no touches

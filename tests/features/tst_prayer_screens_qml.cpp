@@ -70,7 +70,6 @@ void TestPrayerScreensQml::init()
 void TestPrayerScreensQml::cleanup()
 {
     releaseView(m_view);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     L10n::instance().setLanguage(u"en"_s);
     m_clock.reset();
     m_location.reset();

@@ -77,7 +77,6 @@ void TestFeedbackOutbox::init()
 void TestFeedbackOutbox::cleanup()
 {
     releaseView(m_view);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_info.reset();
     m_location.reset();
     HostChannels::setInstance(nullptr);

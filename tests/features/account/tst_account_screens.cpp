@@ -135,7 +135,6 @@ void TestAccountScreens::cleanup()
         waitUntil([stack] { return !stack->property("busy").toBool(); });
     QTest::qWait(600);
     releaseView(m_view);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // Background work the screens started (a sync, a poll) ends on this backend.
     QTest::qWait(500);
     m_links.reset();

@@ -66,7 +66,6 @@ void TestAlarmScreensQml::init()
 void TestAlarmScreensQml::cleanup()
 {
     releaseView(m_view);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     L10n::instance().setLanguage(u"en"_s);
     m_audio.reset();
     m_notes.reset();

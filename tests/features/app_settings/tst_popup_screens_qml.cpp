@@ -78,7 +78,6 @@ void TestPopupScreens::init()
 void TestPopupScreens::cleanup()
 {
     releaseView(m_view);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     L10n::instance().setLanguage(u"en"_s);
     m_info.reset();
     m_web.reset();

@@ -479,7 +479,6 @@ void TestSettingsScreen::everyPickerShowsItsValueAfterRestart()
 
     // A new launch reads the values from disk.
     releaseView(m_view);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(Prefs::instance().flush());
     m_data->reopenPrefs();
     AppRoot::instance().setHomeShown(false);

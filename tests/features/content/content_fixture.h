@@ -38,7 +38,6 @@ public:
     ~ContentFixture()
     {
         releaseView(m_view);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ContentAssets::setRoot({});
         L10n::instance().setLanguage(QStringLiteral("en"));
         m_analytics.reset();

@@ -80,7 +80,6 @@ void TestEducationScreens::init()
 void TestEducationScreens::cleanup()
 {
     releaseView(m_view);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     NetworkGuard::setCheck({});
     m_analytics.reset();
     m_location.reset();

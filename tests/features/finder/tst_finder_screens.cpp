@@ -103,7 +103,6 @@ void TestFinderScreens::init()
 void TestFinderScreens::cleanup()
 {
     releaseView(m_view);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ProgressHud::dismiss();
     NetworkGuard::dismiss();
     NetworkGuard::setCheck({});

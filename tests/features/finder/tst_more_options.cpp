@@ -75,7 +75,6 @@ void TestMoreOptions::init()
 void TestMoreOptions::cleanup()
 {
     releaseView(m_view);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     NetworkGuard::setCheck({});
     m_analytics.reset();
     m_location.reset();

@@ -138,7 +138,6 @@ void TestQuranScreens::init()
 void TestQuranScreens::cleanup()
 {
     releaseView(m_view);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     NetworkGuard::dismiss();
     NetworkGuard::setCheck({});
     QuranDetailState::setDownloadLimit({});

@@ -79,7 +79,6 @@ private slots:
     void cleanup()
     {
         releaseView(m_view);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QuranAIHud::dismiss();
         NetworkGuard::dismiss();
         NetworkGuard::setCheck({});

@@ -60,7 +60,6 @@ void TestTasbihFullStore::init()
 void TestTasbihFullStore::cleanup()
 {
     releaseView(m_view);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     f.reset();
     TasbihManager::shared().reload();
 }
@@ -162,7 +161,6 @@ void TestTasbihFullStore::refusedChangeIsSaidAndNothingIsLost()
 
     // A new launch reads what the pages showed, and the counter as it was.
     releaseView(m_view);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     f->dir.reopenPrefs();
     QCOMPARE(stored(), before);
 }
