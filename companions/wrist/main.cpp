@@ -137,8 +137,14 @@ int main(int argc, char *argv[])
     if (!options.screenshot.isEmpty())
         harness::takeSnapshot(&view, view.rootObject(), QStringLiteral("wrist"), options.screenshot,
                               options.dumpTexts, options.afterMs,
-                              // Connected to the phone: its answer is in the picture.
-                              [&] { return delegate.answered() || !session.isConnected(); });
+                              // Connected to the phone: its answer is in the picture,
+                              // with the countdown the timer shows at its next tick.
+                              [&] {
+                                  if (!session.isConnected())
+                                      return true;
+                                  return delegate.answered()
+                                         && (!delegate.prayerDate() || !nextPrayer.timeLeft().isEmpty());
+                              });
     else if (offscreen)
         std::printf("wrist: running offscreen (no display). Take a screenshot with:\n"
                     "  build/bin/wrist --screenshot wrist.png [--page N]\n");
