@@ -15,6 +15,7 @@
 #include "core/prefs.h"
 #include "base/signal_wait.h"
 #include "core/remote_config_service.h"
+#include "features/app_settings/location_settings.h"
 #include "features/tools/tools_startup.h"
 #include "platform/app_lifecycle.h"
 #include "platform/location_provider.h"
@@ -253,6 +254,11 @@ QCoro::Task<void> AppMain::startServices()
     co_await nextTurn();
     // 6. Launch writes and first-launch defaults.
     _appDidFinishLaunching();
+    // A manual place's stored offset follows its zone's clock changes; one
+    // stored by an earlier version without its zone gets its town's (looked
+    // up off the UI thread, not awaited).
+    PrayerSettings::followManualZone();
+    adoptManualPlaceZone();
     co_await nextTurn();
     // 7. Language.
     L10n::instance().init();
@@ -295,6 +301,7 @@ QCoro::Task<void> AppMain::startServices()
     // 16. Back in the foreground: refresh the widget's data.
     QObject::connect(&AppLifecycle::instance(), &AppLifecycle::resumed, &AppLifecycle::instance(),
                      []() -> QCoro::Task<void> {
+                         followManualPlaceZone();
                          co_await WidgetBridge::refreshPrayerData();
                          co_await WidgetBridge::updateWidgetData();
                      });

@@ -1,9 +1,13 @@
 #include "prayer_settings.h"
 
+#include "base/log_categories.h"
+#include "base/place_zone.h"
 #include "platform/clock.h"
 #include "prefs.h"
 
 #include <QLocale>
+#include <QSet>
+#include <cmath>
 
 namespace {
 Prefs &prefs() { return Prefs::instance(); }
@@ -38,6 +42,54 @@ double PrayerSettings::timeZoneHourDiff()
     return prefs().getDouble(QStringLiteral("TimeZoneHourDifference")).value_or(0.0);
 }
 void PrayerSettings::setTimeZoneHourDiff(double value) { prefs().setDouble(QStringLiteral("TimeZoneHourDifference"), value); }
+
+QByteArray PrayerSettings::manualTimeZone()
+{
+    return prefs().getString(QStringLiteral("ManualLocationTimeZone")).value_or(QString()).toUtf8();
+}
+
+void PrayerSettings::setManualTimeZone(const QByteArray &ianaId)
+{
+    prefs().setString(QStringLiteral("ManualLocationTimeZone"), QString::fromUtf8(ianaId));
+}
+
+namespace {
+// The manual zone when this machine knows it; a name it does not know is
+// logged once per name, and the stored offset stands in for it.
+QTimeZone knownManualZone()
+{
+    const QByteArray id = PrayerSettings::manualTimeZone();
+    const QTimeZone zone = PlaceZone::zone(id);
+    if (!zone.isValid() && !id.isEmpty()) {
+        static QSet<QByteArray> reported;
+        if (!reported.contains(id)) {
+            reported.insert(id);
+            qCWarning(lcPrayer).noquote() << "PrayerSettings: unknown zone of the manual place"
+                                          << QString::fromUtf8(id).left(64) << "- its stored offset is used";
+        }
+    }
+    return zone;
+}
+} // namespace
+
+double PrayerSettings::manualZoneHours(const QDate &date)
+{
+    return PlaceZone::hoursOn(knownManualZone(), date).value_or(timeZoneHourDiff());
+}
+
+bool PrayerSettings::followManualZone()
+{
+    if (isAutoLocation())
+        return false;
+    const auto hours = PlaceZone::hoursOn(knownManualZone(), Clock::instance().now().date());
+    if (!hours)
+        return false;
+    const auto stored = prefs().getDouble(QStringLiteral("TimeZoneHourDifference"));
+    if (stored && std::fabs(*stored - *hours) < 1e-9)
+        return false;
+    setTimeZoneHourDiff(*hours);
+    return true;
+}
 
 QString PrayerSettings::distanceType()
 {
@@ -83,7 +135,7 @@ PrayTime PrayerSettings::newPrayTime()
 double PrayerSettings::_zone(const PrayTime &engine, const QDate &date)
 {
     Q_UNUSED(engine)
-    const double base = isAutoLocation() ? PrayTime::getZone(date) : timeZoneHourDiff();
+    const double base = isAutoLocation() ? PrayTime::getZone(date) : manualZoneHours(date);
     return base + dayLightTime();
 }
 

@@ -29,6 +29,20 @@ public:
     static void setIsAutoLocation(bool value);
     static double timeZoneHourDiff();
     static void setTimeZoneHourDiff(double value);
+    // The manual place's IANA zone ("ManualLocationTimeZone"). Empty when
+    // none is known: the empty text is stored for a place that came without
+    // one, and nothing at all by versions before the zone was kept.
+    static QByteArray manualTimeZone();
+    static void setManualTimeZone(const QByteArray &ianaId);
+    // The manual place's offset from UTC in hours on a date, before the
+    // daylight-saving choice: its zone's offset on that date when the zone
+    // is known here, else TimeZoneHourDifference (an unknown zone name is
+    // logged once).
+    static double manualZoneHours(const QDate &date);
+    // Rewrites TimeZoneHourDifference to the manual zone's offset in force
+    // today (the widget, the watch and earlier versions read it). True when
+    // it changed; nothing changes with automatic location or no zone.
+    static bool followManualZone();
     static QString distanceType();
     static void setDistanceType(const QString &value);
     static bool isPrayerNotificationOn();
@@ -48,10 +62,10 @@ public:
     // shafii or midNight.
     static PrayTime newPrayTime();
     // The zone handed to the engine for a date: the base zone plus
-    // dayLightTime(). The base zone is the manual TimeZoneHourDifference when
-    // automatic location is off; otherwise the device's UTC offset in force
-    // on that date (so a date across a daylight-saving change gets its own
-    // offset). Without a date: today.
+    // dayLightTime(). The base zone is the offset in force on that date: the
+    // manual place's own (manualZoneHours) when automatic location is off,
+    // else the device's, so a date across a clock change gets its own
+    // offset. Without a date: today.
     static double _zone(const PrayTime &engine, const QDate &date);
     static double _zone(const PrayTime &engine);
     // The seven times of the date at the position under the stored settings.

@@ -37,6 +37,7 @@ const QStringList kMirroredKeys = {
     QStringLiteral("Selected_Imsak_Time"),
     QStringLiteral("Fajr"), QStringLiteral("Dhuhr"), QStringLiteral("Asr"), QStringLiteral("Maghrib"),
     QStringLiteral("Isha"), QStringLiteral("isAutolocation"), QStringLiteral("TimeZoneHourDifference"),
+    QStringLiteral("ManualLocationTimeZone"),
 };
 
 

@@ -3,6 +3,7 @@
 
 #include "core/location_service.h"
 #include "base/ordered_json.h"
+#include "base/place_zone.h"
 #include "core/prayer_settings.h"
 #include "core/prefs.h"
 #include "platform/clock.h"
@@ -61,7 +62,8 @@ const QStringList &WidgetBridge::watchSettingsKeys()
 {
     static const QStringList keys{u"JuristicMethod"_s, u"AdjustMethod"_s,      u"CalculationMethod"_s,
                                   u"TimeFormatMethod"_s, u"DaylightSavingTime"_s, u"Latitude"_s,
-                                  u"Longitude"_s,        u"DistanceType"_s,       u"TimeZoneHourDifference"_s};
+                                  u"Longitude"_s,        u"DistanceType"_s,       u"TimeZoneHourDifference"_s,
+                                  u"TimeZoneIdentifier"_s};
     return keys;
 }
 
@@ -76,10 +78,17 @@ OrderedJsonObject WidgetBridge::watchSettings()
     for (int i = 0; i < values.size(); ++i)
         settings.insert(watchSettingsKeys()[i], values[i]);
     // A manual place's times are the place's own: the watch is handed the
-    // place's offset from UTC (hours, before the daylight-saving choice),
-    // as the app computes them. Without it the watch takes its own zone.
-    if (!PrayerSettings::isAutoLocation())
-        settings.insert(watchSettingsKeys()[values.size()], PrayerSettings::timeZoneHourDiff());
+    // place's offset from UTC in force today (hours, before the
+    // daylight-saving choice) and, when known, the place's zone, whose
+    // offset it takes for each day as the app does. Without them the watch
+    // takes its own zone.
+    if (!PrayerSettings::isAutoLocation()) {
+        const QDate today = Clock::instance().now().date();
+        settings.insert(u"TimeZoneHourDifference"_s, PrayerSettings::manualZoneHours(today));
+        const QByteArray zone = PrayerSettings::manualTimeZone();
+        if (PlaceZone::zone(zone).isValid())
+            settings.insert(u"TimeZoneIdentifier"_s, QString::fromUtf8(zone));
+    }
     return settings;
 }
 

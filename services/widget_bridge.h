@@ -28,7 +28,8 @@ public:
     static QCoro::Task<void> _call(QString method, QVariant arguments);
 
     // The watch's settings dictionary, keys in the order of watchSettingsKeys();
-    // the last, TimeZoneHourDifference, only for a manual place.
+    // the last two only for a manual place: TimeZoneHourDifference (its
+    // offset today) and TimeZoneIdentifier (its IANA zone, when known).
     static OrderedJsonObject watchSettings();
     static const QStringList &watchSettingsKeys();
 

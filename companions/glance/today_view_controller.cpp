@@ -1,4 +1,5 @@
 #include "today_view_controller.h"
+#include "base/place_zone.h"
 #include "base/log_categories.h"
 
 #include "device_time.h"
@@ -11,6 +12,7 @@
 #include <QUrl>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace {
 const QString kInvalid = QStringLiteral("-----");
@@ -102,11 +104,13 @@ TodayViewController::EngineSettings TodayViewController::readEngineSettings(cons
                             group.integer(QStringLiteral("Selected_Juristic_Method")),
                             group.integer(QStringLiteral("Selected_Adjust_Method")),
                             group.integer(QStringLiteral("Selected_Daylight_Saving_Time")),
-                            std::nullopt};
+                            std::nullopt,
+                            {}};
     // The app's manual place (the host keeps it in the group only while
-    // location is manual) has its times in the place's zone: the offset the
-    // app stored with it. The widget's own choice of following the device
-    // (IsQuibla) keeps the device's zone.
+    // location is manual) has its times in the place's zone: the zone's
+    // offset today when the app stored the zone, else the offset the app
+    // stored with the place. The widget's own choice of following the
+    // device (IsQuibla) keeps the device's zone.
     const QVariant hours = group.value(QStringLiteral("TimeZoneHourDifference"));
     const bool manual = !group.flag(QStringLiteral("isAutolocation")) && !m_own.flag(QStringLiteral("IsQuibla"))
         && group.position(QStringLiteral("Manual_Location"), QStringLiteral("long")).shape
@@ -118,6 +122,14 @@ TodayViewController::EngineSettings TodayViewController::readEngineSettings(cons
             settings.placeZoneHours = value;
         else
             qCWarning(lcWidget).noquote() << "TodayViewController: TimeZoneHourDifference unreadable, the device's zone is used";
+    }
+    if (manual) {
+        const QByteArray id = group.value(QStringLiteral("ManualLocationTimeZone")).toString().toUtf8();
+        if (PlaceZone::zone(id).isValid())
+            settings.placeZone = id;
+        else if (static QByteArray reported; !id.isEmpty() && std::exchange(reported, id) != id)
+            qCWarning(lcWidget).noquote() << "TodayViewController: unknown zone of the manual place"
+                                          << QString::fromUtf8(id).left(64) << "- its stored offset is used";
     }
     return settings;
 }
@@ -131,7 +143,11 @@ QStringList TodayViewController::fivePrayerTimes(const EngineSettings &settings,
     // as in force at today's local noon (daylight saving already included).
     const double choice = settings.daylightSaving == 0 ? 0.0 : settings.daylightSaving == 1 ? -1.0 : 1.0;
     const QDateTime now = companion::DeviceTime::now();
-    const double zone = choice + settings.placeZoneHours.value_or(companion::PrayTime::getTimeZone(now));
+    const QDate today = now.toTimeZone(companion::DeviceTime::zone()).date();
+    const std::optional<double> placeHours = settings.placeZone.isEmpty()
+        ? settings.placeZoneHours
+        : PlaceZone::hoursOn(settings.placeZone, today);
+    const double zone = choice + placeHours.value_or(companion::PrayTime::getTimeZone(now));
     const QVariantList day = engine.prayerTimesDate(now, m_location.latitude(), m_location.longitude(), zone);
     QStringList five;
     for (int i : {0, 2, 3, 5, 6})

@@ -64,6 +64,7 @@ private:
         qint64 highLatitudes = 0;
         qint64 daylightSaving = 0;
         std::optional<double> placeZoneHours; // a manual place's offset, else the device's zone
+        QByteArray placeZone;                 // a manual place's IANA zone, when the app knows it
     };
     EngineSettings readEngineSettings(const GlanceStore::Values &group) const;
     QStringList fivePrayerTimes(const EngineSettings &settings, qint64 format) const;

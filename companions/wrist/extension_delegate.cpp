@@ -115,7 +115,7 @@ QStringList ExtensionDelegate::compute(const QDate &day, qint64 format) const
     // clock change gets its own offset.
     const QDateTime noon(day, QTime(12, 0), companion::DeviceTime::zone());
     // A manual place's times in the place's zone, as the app shows them.
-    const double zone = s.daylightSavingHours() + s.placeZoneHours.value_or(companion::PrayTime::getTimeZone(noon));
+    const double zone = s.daylightSavingHours() + s.placeHoursOn(day).value_or(companion::PrayTime::getTimeZone(noon));
     QVariantList times = engine.prayerTimesDate(noon, s.latitude, s.longitude, zone);
     if (times.size() != 7)
         return {};

@@ -1,5 +1,8 @@
 #include "watch_settings.h"
 
+#include "base/log_categories.h"
+#include "base/place_zone.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -75,6 +78,15 @@ std::optional<WatchSettings> WatchSettings::parse(const QByteArray &json, QStrin
             ok = false;
         }
     }
+    if (ok) {
+        const QJsonValue id = o.value(QLatin1String("TimeZoneIdentifier"));
+        if (id.isString()) {
+            s.placeZone = id.toString().toUtf8();
+        } else if (!id.isUndefined() && !id.isNull()) {
+            reason = QStringLiteral("TimeZoneIdentifier is not text");
+            ok = false;
+        }
+    }
     if (!ok) {
         if (why)
             *why = reason;
@@ -82,4 +94,19 @@ std::optional<WatchSettings> WatchSettings::parse(const QByteArray &json, QStrin
     }
     s.json = json.trimmed();
     return s;
+}
+
+std::optional<double> WatchSettings::placeHoursOn(const QDate &day) const
+{
+    if (!placeZone.isEmpty()) {
+        if (const auto hours = PlaceZone::hoursOn(placeZone, day))
+            return hours;
+        static QByteArray reported;
+        if (reported != placeZone) {
+            reported = placeZone;
+            qCWarning(lcWatch).noquote() << "WatchSettings: unknown zone" << QString::fromUtf8(placeZone).left(64)
+                                         << "- the place's offset is used";
+        }
+    }
+    return placeZoneHours;
 }

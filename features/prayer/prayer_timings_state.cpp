@@ -40,7 +40,14 @@ void PrayerTimingsState::start()
         m_shownDay = m_next.day();
         getPayerTime(m_shownDay);
     });
-    connect(&PrayerSettings::settingsStored(), &CounterNotifier::changed, this, &PrayerTimingsState::soundChanged);
+    // A settings change while the page is shown (a manual place taking its
+    // zone at start-up) shows at once.
+    connect(&PrayerSettings::settingsStored(), &CounterNotifier::changed, this, [this] {
+        comparePrayer();
+        m_shownDay = m_next.day();
+        getPayerTime(m_shownDay);
+        emit soundChanged();
+    });
     viewWillAppear();
 }
 

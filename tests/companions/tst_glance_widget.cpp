@@ -66,6 +66,8 @@ private slots:
     void timeFormats();
     void noPositionShowsNothing();
     void manualPlaceAtEveryRefresh();
+    void manualPlaceFollowsItsZone_data();
+    void manualPlaceFollowsItsZone();
     void appGroupIsReadAtEveryRefresh();
     void wholeRealsReadAsIntegers();
     void touchOpensTheApp();
@@ -313,6 +315,42 @@ void TestGlanceWidget::manualPlaceAtEveryRefresh()
     m_widget->viewWillAppear();
     QCOMPARE(shownTimes(), paris);
     QCOMPARE(m_stores->groupValues().value("isAutolocation"), QVariant(false));
+}
+
+void TestGlanceWidget::manualPlaceFollowsItsZone_data()
+{
+    QTest::addColumn<QVariant>("zone");
+    QTest::addColumn<QStringList>("times");
+    // Nashville chosen in winter (-6 stored), shown on 15 July 2027 on a
+    // device in London. The engine's Python reference ("one 2027 7 15
+    // 36.16589 -86.78444 -5 3 0 2") gives these times on Central Daylight
+    // Time; without a zone the stored offset stands, an hour earlier.
+    const QStringList daylight{"03:56", "12:53", "16:43", "20:05", "21:43"};
+    const QStringList fixed{"02:56", "11:53", "15:43", "19:05", "20:43"};
+    QTest::newRow("with its zone") << QVariant(QStringLiteral("America/Chicago")) << daylight;
+    QTest::newRow("zone unknown here") << QVariant(QStringLiteral("Nowhere/Atlantis")) << fixed;
+    QTest::newRow("none stored") << QVariant() << fixed;
+}
+
+void TestGlanceWidget::manualPlaceFollowsItsZone()
+{
+    QFETCH(QVariant, zone);
+    QFETCH(QStringList, times);
+    setClock(QDate(2027, 7, 15), QTime(1, 0));
+    QVariantHash group = firstRunGroup();
+    group.insert("isAutolocation", false);
+    group.insert("Manual_Location", R"({"lat":36.16589,"long":-86.78444})");
+    group.insert("TimeZoneHourDifference", -6.0);
+    if (zone.isValid())
+        group.insert("ManualLocationTimeZone", zone);
+    QVERIFY(m_stores->writeGroup(group));
+    m_manager = std::make_unique<LocationManager>(m_source.get(), m_stores->group, m_stores->own);
+    m_widget = std::make_unique<TodayViewController>(m_stores->group, m_stores->own, m_opener.get(),
+                                                     [this]() -> LocationManager & { return *m_manager; });
+    if (zone.toString().startsWith(QLatin1String("Nowhere")))
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^TodayViewController: unknown zone"));
+    m_widget->viewDidLoad();
+    QCOMPARE(shownTimes(), times);
 }
 
 void TestGlanceWidget::appGroupIsReadAtEveryRefresh()

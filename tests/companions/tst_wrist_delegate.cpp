@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 // The watch's delegate: the settings it accepts and keeps, the next entry
 // and its countdown, the arc, and the exchange with the host.
 class TestWristDelegate : public QObject
@@ -21,6 +23,8 @@ private slots:
     void settingsAreKeptAcrossRestarts();
     void refusedSettingsChangeNothing_data();
     void refusedSettingsChangeNothing();
+    void placeZoneGivesEachDayItsOffset_data();
+    void placeZoneGivesEachDayItsOffset();
     void nextEntry_data();
     void nextEntry();
     void pushedFormatChangesTheShownTimes();
@@ -84,6 +88,7 @@ void TestWristDelegate::refusedSettingsChangeNothing_data()
     QTest::newRow("format -1") << QByteArray(R"({"TimeFormatMethod":-1,"Latitude":1,"Longitude":2})");
     QTest::newRow("place zone 15 hours") << QByteArray(R"({"Latitude":1,"Longitude":2,"TimeZoneHourDifference":15})");
     QTest::newRow("place zone as text") << QByteArray(R"({"Latitude":1,"Longitude":2,"TimeZoneHourDifference":"5"})");
+    QTest::newRow("zone name as number") << QByteArray(R"({"Latitude":1,"Longitude":2,"TimeZoneIdentifier":5})");
 }
 
 void TestWristDelegate::refusedSettingsChangeNothing()
@@ -103,6 +108,37 @@ void TestWristDelegate::refusedSettingsChangeNothing()
     QCOMPARE(f.store->text("SettingDic").value_or(QString()).toUtf8(), WristFixture::london());
     f.relaunch();
     QCOMPARE(f.delegate->arrPrayerTime(), before);
+}
+
+void TestWristDelegate::placeZoneGivesEachDayItsOffset_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QString>("fajr15March"); // Fajr of 15 March 2027, after the US clock change
+    // Nashville, offset -6 stored in winter. The engine's Python reference
+    // ("one 2027 3 15 36.16589 -86.78444 -5 3 0 2") gives Fajr 05:33 on
+    // Central Daylight Time; with the fixed winter offset it is an hour
+    // early, as a watch of an earlier phone version shows it.
+    QTest::newRow("with the zone") << QByteArray(R"(,"TimeZoneIdentifier":"America/Chicago")") << u"05:33"_s;
+    QTest::newRow("unknown zone: the offset") << QByteArray(R"(,"TimeZoneIdentifier":"Nowhere/Atlantis")")
+                                             << u"04:33"_s;
+    QTest::newRow("offset only") << QByteArray() << u"04:33"_s;
+}
+
+void TestWristDelegate::placeZoneGivesEachDayItsOffset()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QString, fajr15March);
+    WristFixture f;
+    // A watch in London, showing a manual place of the phone.
+    WristFixture::setNow("2027-03-12T13:00:00");
+    const QByteArray settings = R"({"JuristicMethod":0,"AdjustMethod":2,"CalculationMethod":3,"TimeFormatMethod":0,)"
+                                R"("DaylightSavingTime":0,"Latitude":36.16589,"Longitude":-86.78444,)"
+                                R"("DistanceType":"0","TimeZoneHourDifference":-6)"
+        + zone + "}";
+    QVERIFY(f.delegate->receive(settings));
+    QCOMPARE(f.delegate->times24(QDate(2027, 3, 15)).value(0), fajr15March);
+    // Before the change both give the winter offset (reference with -6).
+    QCOMPARE(f.delegate->times24(QDate(2027, 3, 13)).value(0), u"04:36"_s);
 }
 
 void TestWristDelegate::nextEntry_data()

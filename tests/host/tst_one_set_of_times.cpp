@@ -1,6 +1,9 @@
-// A manual place in another zone than the device's: the app, the widget and
-// the watch, each a process of its own on one data folder, show the same
-// times, the place's (Karachi chosen on a London device).
+// A manual place: the app, the widget and the watch, each a process of its
+// own on one data folder, show the same times, the place's: in another zone
+// than the device's (Karachi chosen on a London device), and on a date past
+// the place's next clock change (Nashville and Adelaide chosen in December,
+// shown in July), also for a place stored by an earlier version without its
+// zone.
 #include "fakes/test_main.h"
 #include "base/typed_store_file.h"
 
@@ -15,10 +18,10 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QProcessEnvironment londonDevice()
+QProcessEnvironment device(const QString &zone)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TZ"), QStringLiteral("Europe/London"));
+    env.insert(QStringLiteral("TZ"), zone);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
     return env;
@@ -67,27 +70,51 @@ private slots:
 
 void TestOneSetOfTimes::manualPlaceInAnotherZone_data()
 {
+    QTest::addColumn<QString>("deviceZone");
+    QTest::addColumn<QString>("now");
     QTest::addColumn<QString>("position");
     QTest::addColumn<double>("hours");
+    QTest::addColumn<QString>("zone");  // as stored with the place; "" for none stored
+    QTest::addColumn<QString>("taken"); // the zone the widget is handed; "" for none
     QTest::addColumn<QString>("earliestFajr");
     QTest::addColumn<QString>("latestFajr");
+    const QString december = u"2026-12-16T03:00"_s;
     // On 16 December Fajr is near 05:50 in Karachi, near 06:20 in London.
-    QTest::newRow("Karachi, UTC+5") << u"24.8608,67.0104"_s << 5.0 << u"05:30"_s << u"06:15"_s;
-    QTest::newRow("Toronto, UTC-5") << u"43.6532,-79.3832"_s << -5.0 << u"05:50"_s << u"06:35"_s;
+    QTest::newRow("Karachi, UTC+5") << u"Europe/London"_s << december << u"24.8608,67.0104"_s << 5.0 << QString()
+                                    << u"Asia/Karachi"_s << u"05:30"_s << u"06:15"_s;
+    QTest::newRow("Toronto, UTC-5") << u"Europe/London"_s << december << u"43.6532,-79.3832"_s << -5.0 << QString()
+                                    << QString() << u"05:50"_s << u"06:35"_s;
+    // Chosen in December (the offset then stored), shown on 15 July 2027.
+    // The engine's Python reference (tests/reference/pray_time_reference.py
+    // "one 2027 7 15 36.16589 -86.78444 -5 3 0 2") gives Fajr 03:56 in
+    // Nashville on Central Daylight Time; "... -34.92866 138.59863 9.5 ..."
+    // 05:52 in Adelaide on Central Standard Time.
+    const QString july = u"2027-07-15T01:00"_s;
+    QTest::newRow("Nashville in July") << u"America/Chicago"_s << july << u"36.16589,-86.78444"_s << -6.0
+                                       << u"America/Chicago"_s << u"America/Chicago"_s << u"03:56"_s << u"03:56"_s;
+    QTest::newRow("Adelaide in July") << u"Australia/Adelaide"_s << july << u"-34.92866,138.59863"_s << 10.5
+                                      << u"Australia/Adelaide"_s << u"Australia/Adelaide"_s << u"05:52"_s << u"05:52"_s;
+    // Stored by an earlier version: the town's zone is taken at start-up.
+    QTest::newRow("Nashville of an earlier version") << u"America/Chicago"_s << july << u"36.16589,-86.78444"_s
+                                                     << -6.0 << QString() << u"America/Chicago"_s << u"03:56"_s
+                                                     << u"03:56"_s;
 }
 
 void TestOneSetOfTimes::manualPlaceInAnotherZone()
 {
+    QFETCH(QString, deviceZone);
+    QFETCH(QString, now);
     QFETCH(QString, position);
     QFETCH(double, hours);
+    QFETCH(QString, zone);
+    QFETCH(QString, taken);
     QFETCH(QString, earliestFajr);
     QFETCH(QString, latestFajr);
     QTemporaryDir dir;
     const QString data = dir.filePath(QStringLiteral("data"));
-    const QString now = QStringLiteral("2026-12-16T03:00");
     QVERIFY(QDir().mkpath(data + QStringLiteral("/Library")));
     // The place as the place search leaves it, and a first launch done.
-    const QVariantHash prefs{
+    QVariantHash prefs{
         {QStringLiteral("IntroScreenShow"), true},
         {QStringLiteral("isFirstLaunchVersion"), true},
         {QStringLiteral("showThemePopup"), true},
@@ -98,26 +125,33 @@ void TestOneSetOfTimes::manualPlaceInAnotherZone()
         {QStringLiteral("Selected_Calculation_Method"), qint64(3)},
         {QStringLiteral("Selected_Time_Format_Method"), qint64(0)},
     };
+    if (!zone.isEmpty())
+        prefs.insert(QStringLiteral("ManualLocationTimeZone"), zone);
     QString error;
     QVERIFY2(TypedStoreFile::save(data + QStringLiteral("/Library/preferences.json"), prefs, &error),
              qPrintable(error));
 
     // The app: its prayer-times page, shown long enough for the companions.
     QProcess host;
-    host.setProcessEnvironment(londonDevice());
+    host.setProcessEnvironment(device(deviceZone));
     host.start(QStringLiteral(HOST_BINARY),
                {"--data-dir", data, "--now", now, "--route", "prayerTimings", "--screenshot",
                 dir.filePath(QStringLiteral("h.png")), "--dump-texts", dir.filePath(QStringLiteral("h.txt")),
                 "--after", "9000"});
     QVERIFY(host.waitForStarted(10000));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(data + QStringLiteral("/AppGroup/watch_settings.json")), 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(TypedStoreFile::load(data + QStringLiteral("/AppGroup/preferences.json"))
-                                 .values.contains(QStringLiteral("TimeZoneHourDifference")),
+    // The widget's group has the place's offset and, where the place has a
+    // zone (also one taken at start-up from its town), its zone.
+    const QString group = data + QStringLiteral("/AppGroup/preferences.json");
+    QTRY_VERIFY_WITH_TIMEOUT(TypedStoreFile::load(group).values.contains(QStringLiteral("TimeZoneHourDifference")),
                              30000);
+    if (!taken.isEmpty())
+        QTRY_COMPARE_WITH_TIMEOUT(TypedStoreFile::load(group).values.value(QStringLiteral("ManualLocationTimeZone")),
+                                  QVariant(taken), 30000);
 
     // The widget, on its own.
     QProcess glance;
-    glance.setProcessEnvironment(londonDevice());
+    glance.setProcessEnvironment(device(deviceZone));
     glance.start(QStringLiteral(GLANCE_BINARY), {"--data-dir", data, "--now", now, "--screenshot",
                                                  dir.filePath(QStringLiteral("g.png")), "--dump-texts",
                                                  dir.filePath(QStringLiteral("g.txt"))});
@@ -126,7 +160,7 @@ void TestOneSetOfTimes::manualPlaceInAnotherZone()
 
     // The watch, asking the running host for its settings; its day list.
     QProcess wrist;
-    wrist.setProcessEnvironment(londonDevice());
+    wrist.setProcessEnvironment(device(deviceZone));
     wrist.start(QStringLiteral(WRIST_BINARY), {"--data-dir", data, "--now", now, "--page", "1", "--screenshot",
                                                dir.filePath(QStringLiteral("w.png")), "--dump-texts",
                                                dir.filePath(QStringLiteral("w.txt")), "--after", "1500"});
