@@ -832,9 +832,14 @@ void TestSettingsScreen::manualPlaceFromTheGazetteer_data()
     QTest::addColumn<QString>("secondary");
     QTest::addColumn<double>("hours");
     QTest::addColumn<QString>("position");
-    QTest::newRow("Lahore") << u"Lahore"_s << u"Lahore"_s << u"Punjab, Pakistan"_s << 5.0 << u"31.558,74.35071"_s;
+    QTest::addColumn<QString>("zone");
+    QTest::newRow("Lahore") << u"Lahore"_s << u"Lahore"_s << u"Punjab, Pakistan"_s << 5.0 << u"31.558,74.35071"_s
+                            << u"Asia/Karachi"_s;
     QTest::newRow("accent folded") << u"sao paulo"_s << u"São Paulo"_s << u"Brazil"_s << -3.0
-                                   << u"-23.5475,-46.63611"_s;
+                                   << u"-23.5475,-46.63611"_s << u"America/Sao_Paulo"_s;
+    // Chosen in March, in South Australia's summer time (+10:30).
+    QTest::newRow("clocks change later") << u"Adelaide"_s << u"Adelaide"_s << u"South Australia, Australia"_s
+                                         << 10.5 << u"-34.92866,138.59863"_s << u"Australia/Adelaide"_s;
 }
 
 void TestSettingsScreen::manualPlaceFromTheGazetteer()
@@ -844,6 +849,7 @@ void TestSettingsScreen::manualPlaceFromTheGazetteer()
     QFETCH(QString, secondary);
     QFETCH(double, hours);
     QFETCH(QString, position);
+    QFETCH(QString, zone);
     FakeAppInfo appInfo;
     QVERIFY(PlaceSearchClient::isOffline());
     openSettingsTab();
@@ -865,15 +871,22 @@ void TestSettingsScreen::manualPlaceFromTheGazetteer()
     QCOMPARE(Prefs::instance().getDouble(u"TimeZoneHourDifference"_s), std::optional(hours));
     QCOMPARE(Prefs::instance().getBool(u"isAutolocation"_s), std::optional(false));
     QCOMPARE(Prefs::instance().getString(u"Manual_Location"_s), std::optional(position));
+    QCOMPARE(Prefs::instance().getString(u"ManualLocationTimeZone"_s), std::optional(zone));
     click(waitFor(u"alertButton"_s));
     QVERIFY(waitUntil([&] { return !find(u"simpleAlert"_s); }));
     QCOMPARE(rowValue(u"settingsRow_3_0"_s), main + u", "_s + secondary);
     // The place's own noon: Dhuhr near 12:00 on the place's clock, not the
     // device's (Riyadh, UTC+3).
+    // So it stays on every date, across the place's clock changes: on 5
+    // March Adelaide keeps summer time (noon an hour late), on 15 July
+    // standard time (+9:30).
     const QStringList parts = position.split(u',');
-    const QStringList times = PrayerSettings::timesFor(QDate(2026, 3, 5), parts[0].toDouble(), parts[1].toDouble());
-    const QTime dhuhr = QTime::fromString(times.value(2), u"HH:mm"_s);
-    QVERIFY2(dhuhr >= QTime(11, 40) && dhuhr <= QTime(12, 40), qPrintable(times.join(u' ')));
+    for (const QDate date : {QDate(2026, 3, 5), QDate(2026, 7, 15)}) {
+        const QStringList times = PrayerSettings::timesFor(date, parts[0].toDouble(), parts[1].toDouble());
+        const bool summerTime = zone == u"Australia/Adelaide"_s && date.month() == 3;
+        const QTime dhuhr = QTime::fromString(times.value(2), u"HH:mm"_s).addSecs(summerTime ? -3600 : 0);
+        QVERIFY2(dhuhr >= QTime(11, 40) && dhuhr <= QTime(12, 40), qPrintable(date.toString() + times.join(u' ')));
+    }
 }
 
 SUMAVEL_TEST_MAIN(TestSettingsScreen)
