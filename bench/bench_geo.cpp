@@ -1,6 +1,7 @@
 // Speed of the geographic helpers: Hijri conversion, Vincenty distance, the
 // offline reverse-geocode lookup and the offline place search (target: a
-// keystroke's suggestion rows in under 5 ms).
+// keystroke's suggestion rows in under 5 ms, the slowest one well under a
+// frame).
 #include "core/hijri_calendar.h"
 #include "core/location_service.h"
 #include "features/app_settings/place_search_client.h"
@@ -11,6 +12,7 @@
 #include <QRandomGenerator>
 #include <QResource>
 #include "bench_main.h"
+#include <chrono>
 #include <vector>
 
 namespace {
@@ -121,6 +123,49 @@ void BM_PlaceSearchOneLetter(benchmark::State &state)
         benchmark::DoNotOptimize(PlaceSearchClient::offlineAutocomplete(QStringLiteral("s")));
 }
 BENCHMARK(BM_PlaceSearchOneLetter)->Unit(benchmark::kMicrosecond);
+
+// Every text a user has in the field while typing a row's text as it reads
+// ("Name, Region, Country", with a district where towns share those).
+std::vector<QString> rowKeystrokes()
+{
+    std::vector<QString> texts;
+    for (const QString &row : {QStringLiteral("Springfield, Illinois, United States"),
+                               QStringLiteral("Morehead, Rowan County, Kentucky, United States"),
+                               QStringLiteral("portland, oregon"), QStringLiteral("San Miguel, México, Mexico")})
+        for (qsizetype n = 1; n <= row.size(); ++n)
+            texts.push_back(row.left(n));
+    return texts;
+}
+
+// One keystroke of those; also says the slowest single keystroke of both
+// lists (the least of five runs of each), in microseconds.
+void BM_PlaceSearchRowKeystroke(benchmark::State &state)
+{
+    Gazetteer::shared().search(QStringLiteral("warm"));
+    const auto texts = rowKeystrokes();
+    size_t i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PlaceSearchClient::offlineAutocomplete(texts[i++ % texts.size()]));
+    double slowest = 0;
+    QString slowestText;
+    std::vector<QString> all = keystrokes();
+    all.insert(all.end(), texts.begin(), texts.end());
+    for (const QString &text : all) {
+        double least = 1e18;
+        for (int run = 0; run < 5; ++run) {
+            const auto start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(PlaceSearchClient::offlineAutocomplete(text));
+            least = std::min(least, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        }
+        if (least > slowest) {
+            slowest = least;
+            slowestText = text;
+        }
+    }
+    state.counters["slowest_us"] = slowest;
+    state.SetLabel(("slowest: \"" + slowestText + "\"").toStdString());
+}
+BENCHMARK(BM_PlaceSearchRowKeystroke)->Unit(benchmark::kMicrosecond);
 
 // The first search of a process: the name index built once.
 void BM_PlaceSearchIndexBuild(benchmark::State &state)

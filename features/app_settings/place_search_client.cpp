@@ -110,12 +110,18 @@ namespace {
 const QLatin1String kTownPrefix("town:");
 
 // What tells a town from others of its name: its first-level region (left
-// out where it is the town's own name, as for Berlin) and its country.
+// out where it is the town's own name, as for Berlin) and its country; for
+// a town that shares both with another of its name, first what tells them
+// apart ("Rowan County, Kentucky, United States").
 QString townContext(const Gazetteer::Place &town)
 {
-    if (town.region.isEmpty() || Gazetteer::folded(town.region) == Gazetteer::folded(town.name))
-        return town.country;
-    return town.region + QStringLiteral(", ") + town.country;
+    QStringList parts;
+    if (!town.detail.isEmpty())
+        parts << town.detail;
+    if (!town.region.isEmpty() && Gazetteer::folded(town.region) != Gazetteer::folded(town.name))
+        parts << town.region;
+    parts << town.country;
+    return parts.join(QStringLiteral(", "));
 }
 } // namespace
 

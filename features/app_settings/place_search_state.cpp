@@ -55,6 +55,10 @@ PlaceSearchState::~PlaceSearchState()
 {
     *m_alive = false;
     m_debounce->stop();
+    // What the offline search read of the gazetteer is given back with the
+    // page: the dashboard needs only the nearest town.
+    if (PlaceSearchClient::isOffline())
+        Gazetteer::releaseSearch();
 }
 
 QString PlaceSearchState::sessionToken()
@@ -70,8 +74,8 @@ void PlaceSearchState::start()
         return;
     m_started = true;
     initHeaders();
-    // Offline, the gazetteer's names are sorted on a worker while the page
-    // opens: the first keystroke finds them ready.
+    // Offline, the gazetteer is readied on a worker while the page opens:
+    // the first keystroke finds it loaded.
     if (PlaceSearchClient::isOffline())
         Gazetteer::prepareSearch();
 }

@@ -11,10 +11,15 @@
 #include <QtEndian>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <qcoro/qcorofuture.h>
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace {
 constexpr double kDegToRad = 0.017453292519943295;
@@ -40,6 +45,15 @@ double haversineTerm(double latitude, double longitude, const double point[3])
 }
 } // namespace
 
+namespace {
+// Set once the shared gazetteer is made.
+std::atomic<bool> &sharedMade()
+{
+    static std::atomic<bool> made{false};
+    return made;
+}
+} // namespace
+
 Gazetteer &Gazetteer::shared()
 {
     static Gazetteer *gazetteer = [] {
@@ -47,6 +61,7 @@ Gazetteer &Gazetteer::shared()
         QString error;
         if (!g->load(QString::fromLatin1(kAssetPath), &error))
             qCWarning(lcPlaces).noquote() << "Gazetteer:" << error;
+        sharedMade().store(true, std::memory_order_release);
         return g;
     }();
     return *gazetteer;
@@ -125,6 +140,9 @@ void Gazetteer::clear()
     m_towns = 0;
     m_data = nullptr;
     m_recordOf = m_rowStart = m_gridBegin = m_gridEnd = m_namesBegin = m_namesEnd = 0;
+    m_townsBegin = m_keysBegin = 0;
+    m_keys = 0;
+    m_inPlace = false;
     m_zones.clear();
     m_regions.clear();
     m_countryCodes.clear();
@@ -173,6 +191,7 @@ bool Gazetteer::load(const QString &path, QString *error)
     }
     if (QString why; !attach(data, size, &why))
         return fail(why);
+    m_inPlace = m_owned.isEmpty();
     return true;
 }
 
@@ -199,7 +218,8 @@ bool Gazetteer::attach(const char *data, qsizetype size, QString *why)
     const quint32 countries = u32At(data + 12);
     const quint32 zones = u32At(data + 16);
     const quint32 regions = u32At(data + 20);
-    const std::array<quint64, kSectionCount> expected = {0, 0, 4 * towns, 4 * quint64(kRows + 1), 0, 0, 0};
+    const std::array<quint64, kSectionCount> expected = {0, 0, 4 * towns, 4 * quint64(kRows + 1), 0, 0, 0,
+                                                         kTownSize * towns, 0};
     std::array<QByteArrayView, kSectionCount> sections;
     for (int s = 0; s < kSectionCount; ++s) {
         const quint64 offset = u32At(data + kSectionTable + 8 * s);
@@ -213,6 +233,10 @@ bool Gazetteer::attach(const char *data, qsizetype size, QString *why)
             return false;
         }
         sections[size_t(s)] = QByteArrayView(data + offset, qsizetype(bytes));
+    }
+    if (sections[Keys].size() % kKeySize != 0) {
+        *why = QStringLiteral("section %1 has the wrong size").arg(int(Keys));
+        return false;
     }
     if (towns > quint64(std::numeric_limits<int>::max() / 4)) {
         *why = QStringLiteral("too many towns");
@@ -260,6 +284,9 @@ bool Gazetteer::attach(const char *data, qsizetype size, QString *why)
     m_gridEnd = m_gridBegin + sections[Grid].size();
     m_namesBegin = sections[Names].data() - data;
     m_namesEnd = m_namesBegin + sections[Names].size();
+    m_townsBegin = sections[Towns].data() - data;
+    m_keysBegin = sections[Keys].data() - data;
+    m_keys = quint32(sections[Keys].size() / kKeySize);
     m_towns = int(towns);
     return true;
 }
@@ -276,7 +303,7 @@ void Gazetteer::reportBad(BadPart part, qint64 number) const
     const char *what = part == BadPart::Town ? "town record"
         : part == BadPart::Cell              ? "grid cell"
         : part == BadPart::Entry             ? "grid entry"
-                                             : "names of town";
+                                             : "search key";
     qCWarning(lcPlaces).noquote() << "Gazetteer: bad" << what << number << "skipped";
 }
 
@@ -308,30 +335,20 @@ bool Gazetteer::record(int i, GazetteerIndex::Record *r) const
     return false;
 }
 
-// Read without the checks: the search index keeps only towns whose record
-// was found good, and the bytes do not change.
+// The Towns section holds 8 bytes per town (checked when loading).
 quint32 Gazetteer::populationOf(int i) const
 {
-    using namespace GazetteerIndex;
-    return u32At(at(u32At(at(m_recordOf + 4 * qsizetype(i))) + kPopulationAt));
+    return GazetteerIndex::u32At(at(m_townsBegin + GazetteerIndex::kTownSize * qsizetype(i)));
 }
 
 quint16 Gazetteer::countryOf(int i) const
 {
-    using namespace GazetteerIndex;
-    return u16At(at(u32At(at(m_recordOf + 4 * qsizetype(i))) + kCountryAt));
+    return GazetteerIndex::u16At(at(m_townsBegin + GazetteerIndex::kTownSize * qsizetype(i) + 4));
 }
 
-bool Gazetteer::sameRow(int a, int b) const
+quint16 Gazetteer::regionOf(int i) const
 {
-    using namespace GazetteerIndex;
-    const char *ra = at(u32At(at(m_recordOf + 4 * qsizetype(a))));
-    const char *rb = at(u32At(at(m_recordOf + 4 * qsizetype(b))));
-    // Country, zone and region, then the name's length and bytes: the
-    // zone may differ, the rest may not.
-    return std::memcmp(ra + 12, rb + 12, 2) == 0 && std::memcmp(ra + 16, rb + 16, 2) == 0
-        && ra[kRecordHead - 1] == rb[kRecordHead - 1]
-        && std::memcmp(ra + kRecordHead, rb + kRecordHead, size_t(quint8(ra[kRecordHead - 1]))) == 0;
+    return GazetteerIndex::u16At(at(m_townsBegin + GazetteerIndex::kTownSize * qsizetype(i) + 6));
 }
 
 Gazetteer::Place Gazetteer::placeOf(const GazetteerIndex::Record &r, double fromLatitude,
@@ -344,6 +361,7 @@ Gazetteer::Place Gazetteer::placeOf(const GazetteerIndex::Record &r, double from
     p.country = m_countryNames.at(r.country);
     if (r.region != kNoRegion)
         p.region = m_regions.at(r.region);
+    p.detail = QString::fromUtf8(r.detail, r.detailLength);
     p.latitude = degrees(r.latitude);
     p.longitude = degrees(r.longitude);
     p.population = r.population;
@@ -483,164 +501,193 @@ QString Gazetteer::countryName(const QString &code) const
 
 void Gazetteer::prepareSearch()
 {
-    QThreadPool::globalInstance()->start([] { shared().searchIndex(); });
+    QThreadPool::globalInstance()->start([] { shared().searchNames(); });
 }
 
-const Gazetteer::SearchIndex &Gazetteer::searchIndex() const
+void Gazetteer::releaseSearch()
+{
+    // Only a gazetteer already made holds anything.
+    if (!sharedMade().load(std::memory_order_acquire))
+        return;
+    const Gazetteer &g = shared();
+    {
+        const QMutexLocker lock(&g.m_searchMutex);
+        g.m_search.reset();
+    }
+    g.releaseSearchPages();
+}
+
+void Gazetteer::releaseSearchPages() const
+{
+#ifdef Q_OS_LINUX
+    using namespace GazetteerIndex;
+    if (!m_inPlace || !m_data || m_keysBegin <= m_gridBegin)
+        return;
+    // The grid (whose records the search reads too) and the search's
+    // sections lie together at the end of the index: all their pages go,
+    // the few a later lookup of the nearest town reads come back with it.
+    // Pages of a read-only private mapping of a file that were never
+    // written are the file's: dropping them loses nothing, a later read
+    // faults them in again. Only such a mapping is advised (never memory of
+    // our own, whose pages would come back as zeros).
+    const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
+    const quintptr begin = (quintptr(m_data + m_gridBegin) + page - 1) & ~(page - 1);
+    const quintptr end = quintptr(m_data + m_keysBegin + qsizetype(m_keys) * kKeySize) & ~(page - 1);
+    if (end <= begin)
+        return;
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return;
+    // "start-end perms offset dev inode path" (read whole: a file of /proc
+    // has no size)
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 6)
+            continue;
+        const QList<QByteArray> range = fields.at(0).split('-');
+        bool ok1 = false, ok2 = false;
+        const quintptr from = range.value(0).toULongLong(&ok1, 16);
+        const quintptr to = range.value(1).toULongLong(&ok2, 16);
+        if (!ok1 || !ok2 || begin < from || end > to)
+            continue;
+        const QByteArray &perms = fields.at(1);
+        const bool fileBacked = fields.at(4) != "0" && fields.at(5).startsWith('/');
+        if (fileBacked && perms.size() >= 4 && perms[1] == '-' && perms[3] == 'p')
+            madvise(reinterpret_cast<void *>(begin), end - begin, MADV_DONTNEED);
+        return;
+    }
+#endif
+}
+
+std::shared_ptr<const Gazetteer::SearchNames> Gazetteer::searchNames() const
 {
     const QMutexLocker lock(&m_searchMutex);
-    if (m_search)
-        return *m_search;
-    auto index = std::make_unique<SearchIndex>();
-    const int towns = size();
-    index->keys.reserve(size_t(towns) * 2);
-    // Towns whose record does not hold together are left out, and so are
-    // the names from the first town whose names do not hold together on
-    // (the section is read in order).
-    std::vector<bool> usable(size_t(towns), false);
-    std::vector<quint16> countryOfTown(size_t(towns), 0);
-    qsizetype pos = m_namesBegin;
-    bool namesOk = true;
-    for (int i = 0; i < towns; ++i) {
-        GazetteerIndex::Record r;
-        const bool good = record(i, &r);
-        if (good) {
-            usable[size_t(i)] = true;
-            countryOfTown[size_t(i)] = r.country;
-        }
-        if (!namesOk)
-            continue;
-        int count = pos < m_namesEnd ? quint8(*at(pos++)) : -1;
-        for (int n = 0; n < count; ++n) {
-            if (pos >= m_namesEnd || m_namesEnd - pos - 1 < quint8(*at(pos))) {
-                count = -1;
-                break;
-            }
-            const quint16 length = quint8(*at(pos));
-            const char *key = at(pos + 1);
-            pos += 1 + length;
-            if (!good || length == 0)
-                continue;
-            const quint32 offset = quint32(index->keyText.size());
-            index->keyText.append(key, length);
-            index->keys.push_back({offset, length, 0, quint32(i)});
-            // Every later word starts a key of its own, within the same text.
-            for (quint16 k = 1; k < length; ++k)
-                if (key[k - 1] == ' ')
-                    index->keys.push_back({offset + k, quint16(length - k), 1, quint32(i)});
-        }
-        if (count < 0) {
-            namesOk = false;
-            reportBad(BadPart::Names, i);
-        }
+    if (!m_search) {
+        auto names = std::make_shared<SearchNames>();
+        for (const QString &name : m_countryNames)
+            names->countries << folded(name);
+        for (const QString &name : m_regions)
+            names->regions << folded(name);
+        m_search = std::move(names);
     }
-    const char *text = index->keyText.constData();
-    std::sort(index->keys.begin(), index->keys.end(), [text](const SearchKey &a, const SearchKey &b) {
-        const int c = std::memcmp(text + a.offset, text + b.offset, std::min(a.length, b.length));
-        return c != 0 ? c < 0 : a.length < b.length;
-    });
-    for (const QString &name : m_countryNames)
-        index->countryKeys << folded(name);
-    index->townsByCountry.resize(size_t(m_countryCodes.size()));
-    for (int i = 0; i < towns; ++i)
-        if (usable[size_t(i)])
-            index->townsByCountry[countryOfTown[size_t(i)]].push_back(quint32(i));
-    for (auto &list : index->townsByCountry)
-        std::stable_sort(list.begin(), list.end(),
-                         [this](quint32 a, quint32 b) { return populationOf(int(a)) > populationOf(int(b)); });
-    m_search = std::move(index);
-    return *m_search;
+    return m_search;
+}
+
+bool Gazetteer::key(quint32 k, QByteArrayView *text, quint32 *town, quint8 *kind) const
+{
+    using namespace GazetteerIndex;
+    const char *p = at(m_keysBegin + qsizetype(k) * kKeySize);
+    const quint32 offset = u32At(p);
+    const quint8 length = quint8(p[8]);
+    *town = u32At(p + 4);
+    *kind = quint8(p[9]);
+    if (offset >= m_namesBegin && offset <= m_namesEnd && m_namesEnd - offset >= length
+        && *town < quint32(m_towns)) {
+        *text = QByteArrayView(at(offset), length);
+        return true;
+    }
+    reportBad(BadPart::Key, k);
+    *text = QByteArrayView();
+    return false;
 }
 
 QList<int> Gazetteer::search(const QString &query, int limit) const
 {
-    const QString q = folded(query);
-    if (q.isEmpty() || limit <= 0 || isEmpty())
+    if (limit <= 0 || isEmpty() || folded(query).isEmpty())
         return {};
-    const SearchIndex &index = searchIndex();
-    const char *text = index.keyText.constData();
+    const std::shared_ptr<const SearchNames> names = searchNames();
+    return searchIn(*names, query, limit);
+}
+
+QList<int> Gazetteer::searchIn(const SearchNames &names, const QString &query, int limit) const
+{
+    using namespace GazetteerIndex;
+    const QString q = folded(query);
+    const qsizetype countries = m_countryCodes.size();
 
     // Countries whose folded name or code starts with a text.
     const auto countriesFor = [&](const QString &start) {
-        std::vector<bool> mask(size_t(m_countryCodes.size()), false);
-        for (int c = 0; c < m_countryCodes.size(); ++c)
-            mask[size_t(c)] = index.countryKeys.at(c).startsWith(start)
+        std::vector<bool> mask(size_t(countries), false);
+        for (qsizetype c = 0; c < countries; ++c)
+            mask[size_t(c)] = names.countries.at(c).startsWith(start)
                 || m_countryCodes.at(c).compare(start, Qt::CaseInsensitive) == 0;
         return mask;
     };
+    // The parts after a comma, folded ("morehead", "rowan county",
+    // "kentucky", "united states"); a name may hold commas of its own, and
+    // so may a country's ("Bonaire, Sint Eustatius and Saba").
+    QStringList parts;
+    if (query.contains(QLatin1Char(','))) {
+        for (const QString &part : query.split(QLatin1Char(',')))
+            if (QString text = folded(part); !text.isEmpty())
+                parts << std::move(text);
+        parts = parts.mid(0, kMostParts);
+    }
+    const qsizetype partCount = parts.size();
+    // For each run of parts [a, b], joined by blanks: the regions and
+    // countries it starts (a country's code too).
+    struct Run
+    {
+        QString text;
+        std::vector<bool> regions;
+        std::vector<bool> countries;
+    };
+    std::vector<Run> runs(size_t(partCount * partCount));
+    const auto runOf = [&](qsizetype a, qsizetype b) -> Run & { return runs[size_t(a * partCount + b)]; };
+    for (qsizetype a = 1; a < partCount; ++a)
+        for (qsizetype b = a; b < partCount; ++b) {
+            Run &run = runOf(a, b);
+            run.text = parts.mid(a, b - a + 1).join(QLatin1Char(' '));
+            run.countries = countriesFor(run.text);
+            run.regions.assign(size_t(m_regions.size()), false);
+            for (qsizetype r = 0; r < m_regions.size(); ++r)
+                run.regions[size_t(r)] = names.regions.at(r).startsWith(run.text);
+        }
+    // Whether the parts from first on are, in order, the starts of the
+    // town's detail, region and country (each once, any left out), as its
+    // row shows them.
+    const auto passes = [&](quint32 town, qsizetype first) {
+        const quint16 country = countryOf(int(town));
+        const quint16 region = regionOf(int(town));
+        QString detail;
+        // field 0 the detail, 1 the region, 2 the country
+        const auto fits = [&](qsizetype a, qsizetype b, int field) {
+            const Run &run = runOf(a, b);
+            if (field == 0)
+                return !detail.isEmpty() && detail.startsWith(run.text);
+            if (field == 1)
+                return region < run.regions.size() && run.regions[region];
+            return country < run.countries.size() && run.countries[country];
+        };
+        const auto match = [&](auto &&self, qsizetype a, int field) -> bool {
+            if (a == partCount)
+                return true;
+            for (int f = field; f < 3; ++f)
+                for (qsizetype b = a; b < partCount; ++b)
+                    if (fits(a, b, f) && self(self, b + 1, f + 1))
+                        return true;
+            return false;
+        };
+        if (match(match, first, 1))
+            return true;
+        // The detail is read from the town's record only when needed.
+        Record r;
+        if (!record(int(town), &r) || r.detailLength == 0)
+            return false;
+        detail = folded(QString::fromUtf8(r.detail, r.detailLength));
+        return match(match, first, 0);
+    };
 
+    // The best rows so far, at most limit of them, each town once with the
+    // best tier it was found at: a hit worse than the worst of a full list
+    // is passed over (by its tier alone where that decides, before its
+    // people are read), so no list of every hit is made.
     struct Hit
     {
-        int tier;
+        quint8 tier;
         quint32 town;
-        quint32 people = 0; // read once, for the ordering
+        quint32 people;
     };
-    std::vector<Hit> hits;
-    // Towns whose folded name (or a later word of it) starts with the name
-    // part, in the countries of the mask when there is one.
-    const auto addNamed = [&](const QByteArray &name, const std::vector<bool> *countries) {
-        const auto lower = std::lower_bound(index.keys.begin(), index.keys.end(), name,
-                                            [text](const SearchKey &k, const QByteArray &n) {
-                                                const int c = std::memcmp(text + k.offset, n.constData(),
-                                                                          std::min<qsizetype>(k.length, n.size()));
-                                                return c != 0 ? c < 0 : k.length < n.size();
-                                            });
-        for (auto it = lower; it != index.keys.end(); ++it) {
-            if (it->length < name.size() || std::memcmp(text + it->offset, name.constData(), name.size()) != 0)
-                break;
-            if (countries && !(*countries)[countryOf(int(it->town))])
-                continue;
-            const bool whole = it->tier == 0 && it->length == name.size();
-            hits.push_back({whole ? 0 : it->tier == 0 ? 1 : 2, it->town});
-        }
-    };
-
-    const qsizetype comma = query.indexOf(QLatin1Char(','));
-    if (comma >= 0) {
-        const QByteArray name = folded(query.left(comma)).toUtf8();
-        const QString country = folded(query.mid(comma + 1));
-        if (!name.isEmpty()) {
-            const std::vector<bool> mask = countriesFor(country);
-            addNamed(name, country.isEmpty() ? nullptr : &mask);
-        }
-    } else {
-        addNamed(q.toUtf8(), nullptr);
-        // "lahore pakistan": the leading words as the name, the rest as the
-        // start of a country.
-        for (qsizetype space = q.indexOf(QLatin1Char(' ')); space > 0;
-             space = q.indexOf(QLatin1Char(' '), space + 1)) {
-            const std::vector<bool> mask = countriesFor(q.mid(space + 1));
-            if (std::find(mask.begin(), mask.end(), true) != mask.end())
-                addNamed(q.left(space).toUtf8(), &mask);
-        }
-        // A country's name alone: its largest towns.
-        if (q.size() >= 3) {
-            for (int c = 0; c < m_countryCodes.size(); ++c) {
-                if (!index.countryKeys.at(c).startsWith(q))
-                    continue;
-                const auto &towns = index.townsByCountry[size_t(c)];
-                for (size_t k = 0; k < towns.size() && k < size_t(limit); ++k)
-                    hits.push_back({3, towns[k]});
-            }
-        }
-    }
-
-    // Each town once, with its best tier (a town found by its name and by
-    // an alternate name, or by two words); then tier and people order.
-    std::vector<quint8> best(size_t(m_towns), quint8(0xff));
-    std::vector<Hit> unique;
-    unique.reserve(hits.size());
-    for (const Hit &hit : hits) {
-        quint8 &tier = best[hit.town];
-        if (tier == 0xff)
-            unique.push_back(hit);
-        tier = std::min(tier, quint8(hit.tier));
-    }
-    for (Hit &hit : unique) {
-        hit.tier = best[hit.town];
-        hit.people = populationOf(int(hit.town));
-    }
-    hits.swap(unique);
     const auto better = [](const Hit &a, const Hit &b) {
         if (a.tier != b.tier)
             return a.tier < b.tier;
@@ -648,18 +695,181 @@ QList<int> Gazetteer::search(const QString &query, int limit) const
             return a.people > b.people;
         return a.town < b.town;
     };
-    // Best first, each row that reads like one before it left out, until
-    // the limit: a heap yields the hits in order without sorting them all.
-    const auto worse = [&](const Hit &a, const Hit &b) { return better(b, a); };
-    std::make_heap(hits.begin(), hits.end(), worse);
-    QList<int> out;
-    out.reserve(std::min(qsizetype(hits.size()), qsizetype(limit)));
-    for (auto end = hits.end(); end != hits.begin() && out.size() < limit; --end) {
-        std::pop_heap(hits.begin(), end, worse);
-        const int town = int((end - 1)->town);
-        if (std::none_of(out.begin(), out.end(), [&](int shown) { return sameRow(shown, town); }))
-            out << town;
+    std::vector<Hit> rows;
+    rows.reserve(size_t(limit) + 1);
+    std::vector<quint32> left; // towns whose record is bad
+    size_t worst = 0; // the worst row's place, once the list is full
+    const auto findWorst = [&] {
+        worst = 0;
+        for (size_t i = 1; i < rows.size(); ++i)
+            if (better(rows[worst], rows[i]))
+                worst = i;
+    };
+    const auto offer = [&](quint8 tier, quint32 town) {
+        const bool full = rows.size() >= size_t(limit);
+        // Every row's tier is at most the worst's: nothing to improve.
+        if (full && tier > rows[worst].tier)
+            return;
+        for (Hit &row : rows)
+            if (row.town == town) {
+                if (tier < row.tier) {
+                    row.tier = tier;
+                    if (full)
+                        findWorst();
+                }
+                return;
+            }
+        if (std::find(left.begin(), left.end(), town) != left.end())
+            return;
+        const Hit hit{tier, town, populationOf(int(town))};
+        if (!full) {
+            rows.push_back(hit);
+            if (rows.size() == size_t(limit))
+                findWorst();
+        } else if (better(hit, rows[worst])) {
+            rows[worst] = hit;
+            findWorst();
+        }
+    };
+
+    // Towns whose folded name (or a later word of it) starts with the name
+    // part, in the countries of the mask when there is one, passing the
+    // parts after a comma.
+    const auto addNamed = [&](const QByteArray &name, const std::vector<bool> *mask, qsizetype filtersFrom) {
+        const QByteArrayView wanted(name);
+        // How key k's text compares with the start of the name: below,
+        // starting with it (0), or above. Its first bytes are in its entry;
+        // the rest is read from Names only when they do not decide.
+        const auto order = [&](quint32 k) {
+            const char *e = at(m_keysBegin + qsizetype(k) * kKeySize);
+            const qsizetype length = quint8(e[8]);
+            const qsizetype shown = std::min<qsizetype>(length, kKeyInline);
+            const qsizetype n = std::min(shown, wanted.size());
+            if (const int c = std::memcmp(e + kKeyHead, wanted.data(), size_t(n)); c != 0)
+                return c;
+            if (n == wanted.size())
+                return 0;
+            if (n == length)
+                return -1; // a shorter key that starts the name
+            QByteArrayView text;
+            quint32 town;
+            quint8 kind;
+            if (!key(k, &text, &town, &kind))
+                return -1; // passed over, logged
+            const int c = std::memcmp(text.data(), wanted.data(), size_t(std::min(text.size(), wanted.size())));
+            return c != 0 ? c : text.size() < wanted.size() ? -1 : 0;
+        };
+        // The keys that start with the name: [first, end).
+        const auto bound = [&](bool past) {
+            quint32 lo = 0, hi = m_keys;
+            while (lo < hi) {
+                const quint32 mid = lo + (hi - lo) / 2;
+                const int c = order(mid);
+                if (c < 0 || (past && c == 0))
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            return lo;
+        };
+        const quint32 first = bound(false);
+        const quint32 end = std::max(first, bound(true));
+        for (quint32 k = first; k < end; ++k) {
+            const char *e = at(m_keysBegin + qsizetype(k) * kKeySize);
+            const quint32 town = u32At(e + 4);
+            const qsizetype length = quint8(e[8]);
+            const quint8 kind = quint8(e[9]);
+            if (town >= quint32(m_towns)) {
+                reportBad(BadPart::Key, k);
+                continue;
+            }
+            if (mask) {
+                const quint16 country = countryOf(int(town));
+                if (country >= countries || !(*mask)[country])
+                    continue;
+            }
+            if (filtersFrom < partCount && !passes(town, filtersFrom))
+                continue;
+            const bool alternate = kind & kAlternate;
+            const bool word = kind & kLaterWord;
+            const bool whole = !word && length == wanted.size();
+            const quint8 tier = whole ? (alternate ? 2 : 1) : alternate ? 5 : word ? 4 : 3;
+            offer(tier, town);
+        }
+    };
+    // A country's largest towns, at most limit of them, at a tier.
+    const auto addCountries = [&](const std::vector<quint8> &tierOf) {
+        std::vector<std::vector<quint32>> towns{size_t(countries)};
+        for (int i = 0; i < m_towns; ++i)
+            if (const quint16 c = countryOf(i); c < countries && tierOf[c] != 0xff)
+                towns[c].push_back(quint32(i));
+        for (qsizetype c = 0; c < countries; ++c) {
+            auto &list = towns[size_t(c)];
+            const auto more = [this](quint32 a, quint32 b) {
+                const quint32 pa = populationOf(int(a)), pb = populationOf(int(b));
+                return pa != pb ? pa > pb : a < b;
+            };
+            const size_t n = std::min(list.size(), size_t(limit));
+            std::partial_sort(list.begin(), list.begin() + qsizetype(n), list.end(), more);
+            for (size_t k = 0; k < n; ++k)
+                offer(tierOf[size_t(c)], list[k]);
+        }
+    };
+
+    // Every hit offered, then the rows in order; a town whose record turns
+    // out bad is left out and the hits offered again (only a damaged file
+    // does that).
+    const auto collect = [&] {
+        if (partCount > 0) {
+            // Each way of reading the parts: the first ones the name, the
+            // rest its detail, region and country.
+            for (qsizetype n = 1; n <= partCount; ++n)
+                addNamed(parts.mid(0, n).join(QLatin1Char(' ')).toUtf8(), nullptr, n);
+        } else if (!query.contains(QLatin1Char(','))) {
+            addNamed(q.toUtf8(), nullptr, partCount);
+            // "lahore pakistan": the leading words as the name, the rest as the
+            // start of a country.
+            for (qsizetype space = q.indexOf(QLatin1Char(' ')); space > 0;
+                 space = q.indexOf(QLatin1Char(' '), space + 1)) {
+                const std::vector<bool> mask = countriesFor(q.mid(space + 1));
+                if (std::find(mask.begin(), mask.end(), true) != mask.end())
+                    addNamed(q.left(space).toUtf8(), &mask, partCount);
+            }
+            // A country's name: its largest towns, first when it is the whole
+            // name, last when the query only starts it.
+            if (q.size() >= 3) {
+                std::vector<quint8> tierOf(size_t(countries), 0xff);
+                bool any = false;
+                for (qsizetype c = 0; c < countries; ++c) {
+                    const QString &name = names.countries.at(c);
+                    if (name.startsWith(q)) {
+                        tierOf[size_t(c)] = name.size() == q.size() ? 0 : 6;
+                        any = true;
+                    }
+                }
+                if (any)
+                    addCountries(tierOf);
+            }
+        }
+    };
+    for (;;) {
+        rows.clear();
+        collect();
+        std::sort(rows.begin(), rows.end(), better);
+        const auto bad = std::find_if(rows.begin(), rows.end(), [&](const Hit &h) {
+            Record r;
+            return !record(int(h.town), &r);
+        });
+        if (bad == rows.end())
+            break;
+        for (auto it = bad; it != rows.end(); ++it)
+            if (Record r; !record(int(it->town), &r))
+                left.push_back(it->town);
     }
+    QList<int> out;
+    out.reserve(qsizetype(rows.size()));
+    for (const Hit &h : rows)
+        out << int(h.town);
     return out;
 }
 

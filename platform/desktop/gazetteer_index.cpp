@@ -1,7 +1,9 @@
 #include "gazetteer_index.h"
 
 #include <QList>
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 namespace GazetteerIndex {
@@ -131,7 +133,7 @@ QByteArray fromTowns(const QByteArray &data, QString *error)
     const char *magic = in.take(4);
     if (!magic || QByteArray(magic, 4) != "SGAZ")
         return fail(QStringLiteral("not a gazetteer file"));
-    if (const quint32 version = in.u32(); version != 3)
+    if (const quint32 version = in.u32(); version != 4)
         return fail(QStringLiteral("unknown version %1").arg(version));
 
     // The country, region and zone tables are copied as they are.
@@ -161,8 +163,17 @@ QByteArray fromTowns(const QByteArray &data, QString *error)
     std::vector<qint32> lat(towns), lng(towns);
     std::vector<quint16> country(towns), zone(towns), region(towns);
     std::vector<quint32> population(towns);
-    std::vector<QByteArray> names(towns);
+    std::vector<QByteArray> names(towns), details(towns);
     QByteArray folds; // the Names section
+    // The search's keys: offsets into folds until the section is placed.
+    struct Key
+    {
+        quint32 offset;
+        quint32 town;
+        quint8 length;
+        quint8 kind;
+    };
+    std::vector<Key> keys;
     for (quint32 i = 0; i < towns; ++i) {
         lat[i] = in.i32();
         lng[i] = in.i32();
@@ -178,9 +189,14 @@ QByteArray fromTowns(const QByteArray &data, QString *error)
             || !validLatitude(lat[i]) || !validLongitude(lng[i]))
             return fail(QStringLiteral("bad town record %1").arg(i));
         names[i] = QByteArray(name, len);
+        const quint8 detailLength = in.u8();
+        const char *detail = in.take(detailLength);
+        if (!detail)
+            return fail(QStringLiteral("truncated"));
+        details[i] = QByteArray(detail, detailLength);
         // The town's name and alternate names as the search compares them,
         // each fold once.
-        QList<QByteArray> keys{folded(QString::fromUtf8(names[i])).toUtf8().left(255)};
+        QList<QByteArray> townKeys{folded(QString::fromUtf8(names[i])).toUtf8().left(255)};
         const quint8 alternates = in.u8();
         for (quint8 k = 0; k < alternates; ++k) {
             const quint8 altLength = in.u8();
@@ -188,13 +204,22 @@ QByteArray fromTowns(const QByteArray &data, QString *error)
             if (!alternate)
                 return fail(QStringLiteral("truncated"));
             const QByteArray key = folded(QString::fromUtf8(alternate, altLength)).toUtf8();
-            if (!key.isEmpty() && key.size() <= 255 && !keys.contains(key))
-                keys << key;
+            if (!key.isEmpty() && key.size() <= 255 && !townKeys.contains(key))
+                townKeys << key;
         }
-        folds.append(char(keys.size()));
-        for (const QByteArray &key : keys) {
+        folds.append(char(townKeys.size()));
+        for (qsizetype n = 0; n < townKeys.size(); ++n) {
+            const QByteArray &key = townKeys.at(n);
             folds.append(char(key.size()));
+            const quint32 at = quint32(folds.size());
             folds.append(key);
+            const quint8 alternate = n == 0 ? 0 : kAlternate;
+            if (!key.isEmpty())
+                keys.push_back({at, i, quint8(key.size()), alternate});
+            // Every later word starts a key of its own, within the same text.
+            for (qsizetype k = 1; k < key.size(); ++k)
+                if (key[k - 1] == ' ')
+                    keys.push_back({at + quint32(k), i, quint8(key.size() - k), quint8(alternate | kLaterWord)});
         }
     }
     if (!in.ok())
@@ -244,6 +269,8 @@ QByteArray fromTowns(const QByteArray &data, QString *error)
                     putU32(out, population[i]);
                     out.append(char(names[i].size()));
                     out.append(names[i]);
+                    out.append(char(details[i].size()));
+                    out.append(details[i]);
                 }
             }
             qToLittleEndian(quint32(out.size() - block), out.data() + block + 4 * kCols);
@@ -251,6 +278,33 @@ QByteArray fromTowns(const QByteArray &data, QString *error)
         rowStart[kRows] = quint32(out.size());
     });
     section(Names, [&] { out.append(folds); });
+    section(Towns, [&] {
+        for (quint32 i = 0; i < towns; ++i) {
+            putU32(out, population[i]);
+            putU16(out, country[i]);
+            putU16(out, region[i]);
+        }
+    });
+    const char *text = folds.constData();
+    std::sort(keys.begin(), keys.end(), [text](const Key &a, const Key &b) {
+        if (const int c = std::memcmp(text + a.offset, text + b.offset, std::min(a.length, b.length)); c != 0)
+            return c < 0;
+        if (a.length != b.length)
+            return a.length < b.length;
+        return a.kind != b.kind ? a.kind < b.kind : a.town < b.town;
+    });
+    section(Keys, [&] {
+        const quint32 namesAt = table[2 * Names];
+        for (const Key &key : keys) {
+            putU32(out, namesAt + key.offset);
+            putU32(out, key.town);
+            out.append(char(key.length));
+            out.append(char(key.kind));
+            const int shown = std::min(int(key.length), kKeyInline);
+            out.append(text + key.offset, shown);
+            out.append(kKeyInline - shown, '\0');
+        }
+    });
     for (quint32 i = 0; i < towns; ++i)
         qToLittleEndian(recordOf[i], out.data() + table[2 * RecordOf] + 4 * i);
     for (int row = 0; row <= kRows; ++row)

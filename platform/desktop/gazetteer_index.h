@@ -13,13 +13,15 @@
 // whole records, so that naming a place reads one stretch of the file
 // around its latitude (the kernel may map a whole large folio of a
 // library's file on a fault: what is read together must lie together),
-// and into the towns' names as the search compares them, folded once here.
-// All numbers little-endian; no alignment is assumed. In the file the
-// sections follow the header in the order RowStart, Countries, Zones,
-// Regions, RecordOf, Grid, Names: what loading and naming a place read lies
-// together, and what only the search reads comes last.
+// and into what the search reads: the towns' names folded once here, the
+// sorted keys into them and a small table of each town's people, country
+// and region. All numbers little-endian; no alignment is assumed. In the
+// file the sections follow the header in the order RowStart, Countries,
+// Zones, Regions, RecordOf, Grid, Names, Towns, Keys: what loading and
+// naming a place read lies together, and what only the search reads comes
+// last, in one stretch that can be given back once the search is closed.
 //
-//   "SGZI", u32 version (3), u32 towns, u32 countries, u32 zones,
+//   "SGZI", u32 version (4), u32 towns, u32 countries, u32 zones,
 //   u32 regions
 //   kSectionCount pairs of u32 (offset from the start, size in bytes):
 //   Countries  per country: 2 bytes ISO code, u8 length, UTF-8 English name
@@ -34,14 +36,26 @@
 //              by town. A record: u32 town, i32 latitude and i32 longitude
 //              in 1e-5 degrees, u16 country index, u16 zone index, u16
 //              region index (kNoRegion: none), u32 population, u8 length,
-//              UTF-8 name
+//              UTF-8 name, u8 length, UTF-8 detail (what tells the town
+//              from others of its name, region and country: its district,
+//              or its distance from a larger town; mostly empty)
 //   Regions    per first-level region: u8 length, UTF-8 English name
 //   Names      per town, in town order: u8 count, then per name: u8 length,
 //              the name folded (folded()) in UTF-8; the town's own name
 //              first, then its alternate names, none folded alike twice
+//   Towns      per town: u32 population, u16 country index, u16 region index
+//   Keys       kKeySize bytes per key: u32 offset (from the start, within
+//              Names) of the key's first byte, u32 town, u8 length of the
+//              key (to the end of its name), u8 kind (kAlternate: of an
+//              alternate name, kLaterWord: a later word of a name), the
+//              key's first kKeyInline bytes (zeros past its end: a short
+//              query is answered from the keys alone, read in order); one key
+//              per name and one per later word of it, sorted by their
+//              bytes (a key before the longer keys it starts), then kind,
+//              then town
 namespace GazetteerIndex {
 inline constexpr char kMagic[] = "SGZI";
-inline constexpr quint32 kVersion = 3;
+inline constexpr quint32 kVersion = 4;
 inline constexpr int kRows = 180;
 inline constexpr int kCols = 360;
 inline constexpr int kCells = kRows * kCols;
@@ -49,7 +63,12 @@ inline constexpr int kRecordHead = 23; // a record before its name's bytes
 inline constexpr quint16 kNoRegion = 0xffff;
 inline constexpr int kRowHead = 4 * (kCols + 1);
 
-enum Section { Countries, Zones, RecordOf, RowStart, Grid, Regions, Names, kSectionCount };
+enum Section { Countries, Zones, RecordOf, RowStart, Grid, Regions, Names, Towns, Keys, kSectionCount };
+inline constexpr int kTownSize = 8;
+inline constexpr int kKeySize = 16;
+inline constexpr int kKeyHead = 10; // where a key's first bytes lie in its entry
+inline constexpr int kKeyInline = kKeySize - kKeyHead;
+enum KeyKind : quint8 { kAlternate = 1, kLaterWord = 2 };
 // Where the pairs of a section's offset and size start.
 inline constexpr int kSectionTable = 24;
 inline constexpr int kHeaderSize = kSectionTable + kSectionCount * 8;
@@ -66,7 +85,9 @@ struct Record
     quint32 population = 0;
     quint8 nameLength = 0;
     const char *name = nullptr;
-    qsizetype size() const { return kRecordHead + nameLength; }
+    quint8 detailLength = 0;
+    const char *detail = nullptr;
+    qsizetype size() const { return kRecordHead + nameLength + 1 + detailLength; }
 };
 
 // Coordinates are stored in 1e-5 degrees.
@@ -99,6 +120,12 @@ inline bool readRecord(const char *p, const char *limit, Record *r)
     r->population = u32At(p + 18);
     r->nameLength = quint8(p[22]);
     r->name = p + kRecordHead;
+    r->detailLength = 0;
+    r->detail = nullptr;
+    if (limit - p < kRecordHead + r->nameLength + 1)
+        return false;
+    r->detailLength = quint8(p[kRecordHead + r->nameLength]);
+    r->detail = r->name + r->nameLength + 1;
     return limit - p >= r->size();
 }
 
@@ -113,7 +140,7 @@ inline constexpr int kCountryAt = 12;
 // blanks collapsed and trimmed.
 QString folded(const QString &text);
 
-// The towns file ("SGAZ" version 3) as an index; on a bad file nothing,
+// The towns file ("SGAZ" version 4) as an index; on a bad file nothing,
 // and the error says why.
 QByteArray fromTowns(const QByteArray &towns, QString *error);
 } // namespace GazetteerIndex

@@ -39,6 +39,10 @@ private slots:
     void searchByName_data();
     void searchByName();
     void searchRanksExactNamesAndPeople();
+    void ownNamesFirst_data();
+    void ownNamesFirst();
+    void partsAfterACommaNarrow_data();
+    void partsAfterACommaNarrow();
     void foldingOfScripts_data();
     void foldingOfScripts();
     void alternateNamesFindTheTown_data();
@@ -48,6 +52,8 @@ private slots:
     void searchMatchesFullScan();
     void townsKnowTheirZone_data();
     void townsKnowTheirZone();
+    void zonesAreTheirCountrys();
+    void searchAfterItsPagesAreGivenBack();
 };
 
 namespace {
@@ -58,6 +64,7 @@ struct SourceTowns
     struct Town
     {
         QString name;
+        QString detail;
         int country = 0;
         int zone = 0;
         int region = -1; // none
@@ -107,7 +114,7 @@ const SourceTowns &sourceTowns()
         quint32 count = 0, version = 0;
         const QByteArray magic = text(4);
         in >> version >> count;
-        Q_ASSERT(magic == "SGAZ" && version == 3);
+        Q_ASSERT(magic == "SGAZ" && version == 4);
         for (quint32 i = 0; i < count; ++i) {
             s.codes << QString::fromLatin1(text(2));
             in >> len;
@@ -132,6 +139,8 @@ const SourceTowns &sourceTowns()
             t.zone = zone;
             t.region = region == GazetteerIndex::kNoRegion ? -1 : region;
             t.name = QString::fromUtf8(text(len));
+            in >> len;
+            t.detail = QString::fromUtf8(text(len));
             QStringList keys{Gazetteer::folded(t.name)};
             quint8 alternates = 0;
             in >> alternates;
@@ -201,48 +210,72 @@ QList<int> searchByScan(const QString &query, int limit)
         else
             it->second = std::min(it->second, tier);
     };
-    const auto countries = [&](const QString &start) {
-        std::vector<bool> mask;
-        for (int c = 0; c < s.codes.size(); ++c)
-            mask.push_back(Gazetteer::folded(s.countries.at(c)).startsWith(start)
-                           || s.codes.at(c).compare(start, Qt::CaseInsensitive) == 0);
-        return mask;
+    const auto countryStarts = [&](int c, const QString &start) {
+        return Gazetteer::folded(s.countries.at(c)).startsWith(start) || s.codes.at(c).compare(start, Qt::CaseInsensitive) == 0;
     };
-    const auto named = [&](const QString &name, const std::vector<bool> *mask) {
+    // The parts after the name start, in order, the town's detail, region
+    // and country (each once, any left out; a part may also be one of
+    // several commas' pieces of one of them).
+    const auto passes = [&](const SourceTowns::Town &t, const QStringList &rest) {
+        const QString detail = Gazetteer::folded(t.detail);
+        const QString region = t.region >= 0 ? Gazetteer::folded(s.regions.at(t.region)) : QString();
+        const std::function<bool(qsizetype, int)> match = [&](qsizetype a, int field) {
+            if (a == rest.size())
+                return true;
+            for (int f = field; f < 3; ++f)
+                for (qsizetype b = a; b < rest.size(); ++b) {
+                    const QString run = rest.mid(a, b - a + 1).join(u' ');
+                    const bool fits = f == 0 ? !detail.isEmpty() && detail.startsWith(run)
+                        : f == 1             ? !region.isEmpty() && region.startsWith(run)
+                                             : countryStarts(t.country, run);
+                    if (fits && match(b + 1, f + 1))
+                        return true;
+                }
+            return false;
+        };
+        return match(0, 0);
+    };
+    const auto named = [&](const QString &name, const std::function<bool(const SourceTowns::Town &)> &keep) {
         for (int i = 0; i < int(s.towns.size()); ++i) {
-            if (mask && !(*mask)[size_t(s.towns[size_t(i)].country)])
+            if (!keep(s.towns[size_t(i)]))
                 continue;
-            // The town's name and alternate names alike.
-            for (const QString &key : s.folded[size_t(i)]) {
+            const QStringList &keys = s.folded[size_t(i)];
+            for (qsizetype n = 0; n < keys.size(); ++n) {
+                const QString &key = keys.at(n);
+                const bool own = n == 0;
                 if (key == name)
-                    hit(i, 0);
+                    hit(i, own ? 1 : 2);
                 else if (key.startsWith(name))
-                    hit(i, 1);
+                    hit(i, own ? 3 : 5);
                 else
                     for (qsizetype k = key.indexOf(u' '); k >= 0; k = key.indexOf(u' ', k + 1))
                         if (QStringView(key).mid(k + 1).startsWith(name)) {
-                            hit(i, 2);
+                            hit(i, own ? 4 : 5);
                             break;
                         }
             }
         }
     };
-    if (const qsizetype comma = query.indexOf(u','); comma >= 0) {
-        const QString name = Gazetteer::folded(query.left(comma));
-        const QString country = Gazetteer::folded(query.mid(comma + 1));
-        const std::vector<bool> mask = countries(country);
-        if (!name.isEmpty())
-            named(name, country.isEmpty() ? nullptr : &mask);
+    if (query.contains(u',')) {
+        QStringList parts;
+        for (const QString &part : query.split(u','))
+            if (!Gazetteer::folded(part).isEmpty())
+                parts << Gazetteer::folded(part);
+        parts = parts.mid(0, Gazetteer::kMostParts);
+        for (qsizetype n = 1; n <= parts.size(); ++n) {
+            const QStringList rest = parts.mid(n);
+            named(parts.mid(0, n).join(u' '), [&](const SourceTowns::Town &t) { return passes(t, rest); });
+        }
     } else {
-        named(q, nullptr);
+        named(q, [](const SourceTowns::Town &) { return true; });
         for (qsizetype space = q.indexOf(u' '); space > 0; space = q.indexOf(u' ', space + 1)) {
-            const std::vector<bool> mask = countries(q.mid(space + 1));
-            if (std::find(mask.begin(), mask.end(), true) != mask.end())
-                named(q.left(space), &mask);
+            const QString rest = q.mid(space + 1);
+            named(q.left(space), [&](const SourceTowns::Town &t) { return countryStarts(t.country, rest); });
         }
         if (q.size() >= 3)
             for (int c = 0; c < s.codes.size(); ++c) {
-                if (!Gazetteer::folded(s.countries.at(c)).startsWith(q))
+                const QString country = Gazetteer::folded(s.countries.at(c));
+                if (!country.startsWith(q))
                     continue;
                 std::vector<int> towns;
                 for (int i = 0; i < int(s.towns.size()); ++i)
@@ -252,7 +285,7 @@ QList<int> searchByScan(const QString &query, int limit)
                     return s.towns[size_t(a)].people > s.towns[size_t(b)].people;
                 });
                 for (size_t k = 0; k < towns.size() && k < size_t(limit); ++k)
-                    hit(towns[k], 3);
+                    hit(towns[k], country == q ? 0 : 6);
             }
     }
     std::vector<std::pair<int, int>> hits(tierOf.begin(), tierOf.end());
@@ -262,17 +295,9 @@ QList<int> searchByScan(const QString &query, int limit)
         const quint32 pa = s.towns[size_t(a.first)].people, pb = s.towns[size_t(b.first)].people;
         return pa != pb ? pa > pb : a.first < b.first;
     });
-    // A row that reads like one before it (name, region, country) is left out.
     QList<int> out;
-    for (size_t k = 0; k < hits.size() && out.size() < limit; ++k) {
-        const SourceTowns::Town &t = s.towns[size_t(hits[k].first)];
-        const bool seen = std::any_of(out.begin(), out.end(), [&](int shown) {
-            const SourceTowns::Town &o = s.towns[size_t(shown)];
-            return o.name == t.name && o.region == t.region && o.country == t.country;
-        });
-        if (!seen)
-            out << hits[k].first;
-    }
+    for (size_t k = 0; k < hits.size() && out.size() < limit; ++k)
+        out << hits[k].first;
     return out;
 }
 } // namespace
@@ -517,8 +542,8 @@ void TestGazetteer::brokenFiles_data()
     QTest::newRow("towns: empty") << QByteArray() << u"not a gazetteer file"_s << towns;
     QTest::newRow("towns: other magic") << QByteArray("PK\x03\x04") + towns.mid(4) << u"not a gazetteer file"_s << towns;
     QByteArray version = towns;
-    version[4] = 4;
-    QTest::newRow("towns: newer version") << version << u"unknown version 4"_s << towns;
+    version[4] = 5;
+    QTest::newRow("towns: newer version") << version << u"unknown version 5"_s << towns;
     QTest::newRow("towns: cut in the country table") << towns.left(100) << u"truncated"_s << towns;
     QTest::newRow("towns: cut in the towns") << towns.left(towns.size() / 2) << u"truncated"_s << towns;
     QTest::newRow("towns: one byte short") << towns.left(towns.size() - 1) << u"truncated"_s << towns;
@@ -585,6 +610,7 @@ void TestGazetteer::badPartsAreSkipped_data()
     QTest::newRow("record of an unknown town") << u"town"_s;
     QTest::newRow("town's record past the grid") << u"record of"_s;
     QTest::newRow("grid cell past its row") << u"cell"_s;
+    QTest::newRow("search key of an unknown town") << u"key"_s;
 }
 
 void TestGazetteer::badPartsAreSkipped()
@@ -606,6 +632,7 @@ void TestGazetteer::badPartsAreSkipped()
     // town's index, and the lines that say so.
     std::function<bool(int)> hidden = [&](int i) { return i == london; };
     bool hiddenByIndex = true;
+    bool hiddenFromSearch = true;
     const QString badTown = u"Gazetteer: bad town record %1 skipped"_s.arg(london);
     QStringList logged{badTown};
     if (part == u"country"_s) {
@@ -631,7 +658,22 @@ void TestGazetteer::badPartsAreSkipped()
             return c == cell || c == cell - 1;
         };
         hiddenByIndex = false;
+        hiddenFromSearch = false;
         logged = QStringList{u"Gazetteer: bad grid cell %1 skipped"_s.arg(cell)};
+    } else if (part == u"key"_s) {
+        // London's own name's key: the town is found by position and
+        // index, not by that name.
+        const qsizetype keys = sectionOffset(index, Keys);
+        const qsizetype count = u32At(data + kSectionTable + 8 * Keys + 4) / kKeySize;
+        qsizetype k = 0;
+        while (k < count
+               && !(u32At(data + keys + k * kKeySize + 4) == quint32(london) && data[keys + k * kKeySize + 9] == 0))
+            ++k;
+        QVERIFY(k < count);
+        putU32(index, keys + k * kKeySize + 4, quint32(towns) + 7);
+        hidden = [](int) { return false; };
+        hiddenByIndex = false;
+        logged = QStringList{u"Gazetteer: bad search key %1 skipped"_s.arg(k)};
     }
 
     QTemporaryDir dir;
@@ -653,7 +695,7 @@ void TestGazetteer::badPartsAreSkipped()
     const QList<int> found = g.search(u"London"_s, 5);
     QCOMPARE(found.isEmpty() ? QString() : g.place(found.first()).name, u"London"_s);
     // By its index and by name, the town is gone when its record is bad.
-    QCOMPARE(found.contains(london), !hiddenByIndex);
+    QCOMPARE(found.contains(london), !hiddenFromSearch);
     QCOMPARE(g.place(london).name, hiddenByIndex ? QString() : u"London"_s);
     QStringList lines = log.lines().filter(u"Gazetteer:"_s);
     if (part == u"cell"_s)
@@ -698,28 +740,89 @@ void TestGazetteer::searchRanksExactNamesAndPeople()
     const QList<int> hyderabad = g.search(u"Hyderabad"_s, 5);
     QCOMPARE(row(hyderabad.at(0)), u"Hyderābād, Telangana, India"_s);
     QCOMPARE(row(hyderabad.at(1)), u"Hyderabad, Sindh, Pakistan"_s);
-    // London the city comes before larger towns whose name merely starts with it:
-    // every name equal to the query before those, each group by people.
+    // London the city comes before larger towns whose name merely starts
+    // with it, and before towns once called London; within each, by people.
     const QList<int> lon = g.search(u"London"_s, 10);
     QCOMPARE(row(lon.at(0)), u"London, England, United Kingdom"_s);
-    bool pastExact = false;
+    int lastTier = 0;
     quint32 lastPeople = std::numeric_limits<quint32>::max();
     for (const int i : lon) {
-        const Gazetteer::Place p = g.place(i);
-        // Its name or an alternate name is "London".
-        const bool exact = sourceTowns().folded[size_t(i)].contains(u"london"_s);
-        QVERIFY2(!(pastExact && exact), qPrintable(row(i)));
-        if (!exact && !pastExact) {
-            pastExact = true;
+        const QStringList &names = sourceTowns().folded[size_t(i)];
+        const int tier = names.first() == u"london"_s ? 0 : names.contains(u"london"_s) ? 1 : 2;
+        QVERIFY2(tier >= lastTier, qPrintable(row(i)));
+        if (tier != lastTier)
             lastPeople = std::numeric_limits<quint32>::max();
-        }
-        QVERIFY2(p.population <= lastPeople, qPrintable(row(i)));
-        lastPeople = p.population;
+        QVERIFY2(g.place(i).population <= lastPeople, qPrintable(row(i)));
+        lastTier = tier;
+        lastPeople = g.place(i).population;
     }
-    QVERIFY(pastExact); // "Londonderry" and the like follow
+    QCOMPARE(lastTier, 2); // "Londonderry" and the like follow
     // The limit holds, and a single letter still answers.
     QCOMPARE(g.search(u"a"_s, 3).size(), 3);
     QVERIFY(g.search(u"a"_s, 0).isEmpty());
+}
+
+// A town's own name ranks above names other towns bore or are also known
+// by, and a country's name lists its largest towns.
+void TestGazetteer::ownNamesFirst_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("later"); // a town found by another name, after it
+    QTest::newRow("Islamabad, not Chattogram") << u"Islamabad"_s << u"Islamabad, Islamabad, Pakistan"_s
+                                               << u"Chattogram, Chittagong, Bangladesh"_s;
+    QTest::newRow("Broken Hill, not Kabwe") << u"Broken Hill"_s << u"Broken Hill, New South Wales, Australia"_s
+                                            << u"Kabwe, Central Province, Zambia"_s;
+    QTest::newRow("Salem, not Jerusalem") << u"salem"_s << u"Salem, Tamil Nadu, India"_s << QString();
+    QTest::newRow("Victoria, not the city of Hong Kong") << u"victoria"_s << u"Victoria, Central and Western, Hong Kong"_s
+                                             << QString();
+    QTest::newRow("Stavropol, not Tolyatti") << u"stavropol"_s
+                                             << u"Stavropol’, Stavropol Kray, Russian Federation"_s << QString();
+    QTest::newRow("Cologne in Italy, then Köln") << u"Cologne"_s << u"Cologne, Lombardy, Italy"_s
+                                                 << u"Köln, North Rhine-Westphalia, Germany"_s;
+    QTest::newRow("Egypt's towns, not Goodyear") << u"egypt"_s << u"Cairo, Cairo, Egypt"_s
+                                                 << u"Alexandria, Alexandria, Egypt"_s;
+}
+
+void TestGazetteer::ownNamesFirst()
+{
+    QFETCH(QString, query);
+    QFETCH(QString, first);
+    QFETCH(QString, later);
+    QStringList rows;
+    for (const int i : Gazetteer::shared().search(query, 10))
+        rows << row(i);
+    QVERIFY(!rows.isEmpty());
+    QCOMPARE(rows.first(), first);
+    if (!later.isEmpty())
+        QVERIFY2(rows.indexOf(later) > 0, qPrintable(rows.join(u" | "_s)));
+    for (const QString &wrong : {u"Jerusalem"_s, u"Hong Kong"_s, u"Tolyatti"_s, u"Goodyear"_s})
+        QVERIFY2(!rows.first().startsWith(wrong), qPrintable(rows.first()));
+}
+
+// After a comma, each part as a row shows it narrows the towns: to a
+// region, a country, or what tells a town from others of its name.
+void TestGazetteer::partsAfterACommaNarrow_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("first");
+    QTest::newRow("name, region") << u"portland, oregon"_s << u"Portland, Oregon, United States"_s;
+    QTest::newRow("name, region, in capitals") << u"SPRINGFIELD, ILLINOIS"_s << u"Springfield, Illinois, United States"_s;
+    QTest::newRow("name, region, country") << u"springfield, massachusetts, united states"_s
+                                           << u"Springfield, Massachusetts, United States"_s;
+    QTest::newRow("name, start of a region") << u"portland, main"_s << u"Portland, Maine, United States"_s;
+    QTest::newRow("name, region without its accents") << u"sao jose, santa catarina"_s
+                                                       << u"São José, Santa Catarina, Brazil"_s;
+    QTest::newRow("name, country") << u"lahore, pakistan"_s << u"Lahore, Punjab, Pakistan"_s;
+    QTest::newRow("region and country that disagree") << u"portland, oregon, france"_s << QString();
+}
+
+void TestGazetteer::partsAfterACommaNarrow()
+{
+    QFETCH(QString, query);
+    QFETCH(QString, first);
+    const QList<int> found = Gazetteer::shared().search(query, 10);
+    QCOMPARE(found.isEmpty() ? QString() : row(found.first()), first);
 }
 
 // What the search compares: Latin letters without case and accents, and
@@ -760,7 +863,7 @@ void TestGazetteer::alternateNamesFindTheTown_data()
     QTest::addColumn<QString>("first");
     QTest::newRow("München") << u"münchen"_s << u"Munich, Bavaria, Germany"_s;
     QTest::newRow("Munich") << u"Munich"_s << u"Munich, Bavaria, Germany"_s;
-    QTest::newRow("Cologne") << u"Cologne"_s << u"Köln, North Rhine-Westphalia, Germany"_s;
+    QTest::newRow("Cologne, Germany") << u"Cologne, germany"_s << u"Köln, North Rhine-Westphalia, Germany"_s;
     QTest::newRow("Köln") << u"Köln"_s << u"Köln, North Rhine-Westphalia, Germany"_s;
     QTest::newRow("makkah") << u"makkah"_s << u"Mecca, Mecca Region, Saudi Arabia"_s;
     QTest::newRow("mecca") << u"mecca"_s << u"Mecca, Mecca Region, Saudi Arabia"_s;
@@ -779,17 +882,22 @@ void TestGazetteer::alternateNamesFindTheTown()
     QCOMPARE(found.isEmpty() ? QString() : row(found.first()), first);
 }
 
-// Towns of one name are told apart by their regions, and no row reads like
-// another.
+// Towns of one name are told apart by their regions, and where they share
+// it too, by their detail: no two rows read alike, and none is left out.
 void TestGazetteer::rowsCanBeToldApart()
 {
     const Gazetteer &g = Gazetteer::shared();
-    for (const QString &query : {u"springfield"_s, u"nashville"_s, u"san jose"_s, u"santa cruz"_s, u"london"_s}) {
+    const auto fullRow = [&](int i) {
+        const Gazetteer::Place p = g.place(i);
+        return row(i) + u" | "_s + p.detail;
+    };
+    for (const QString &query : {u"springfield"_s, u"nashville"_s, u"san jose"_s, u"santa cruz"_s, u"london"_s,
+                                 u"morehead"_s}) {
         const QList<int> found = g.search(query, 60);
         QVERIFY(found.size() > 3);
         QStringList rows;
         for (const int i : found)
-            rows << row(i);
+            rows << fullRow(i);
         for (const QString &r : rows)
             QVERIFY2(rows.count(r) == 1, qPrintable(query + u": "_s + r));
     }
@@ -799,6 +907,21 @@ void TestGazetteer::rowsCanBeToldApart()
     for (const int i : springfield)
         QVERIFY2(!g.place(i).region.isEmpty(), qPrintable(row(i)));
     QCOMPARE(row(g.search(u"nashville"_s, 1).first()), u"Nashville, Tennessee, United States"_s);
+    // Both towns called Morehead in Kentucky, one on Eastern time and one on
+    // Central, each by its county.
+    QStringList moreheads;
+    QSet<QByteArray> zones;
+    for (const int i : g.search(u"Morehead, Kentucky"_s, 10)) {
+        if (g.place(i).name != u"Morehead"_s)
+            continue;
+        moreheads << fullRow(i);
+        zones << g.place(i).timeZone;
+    }
+    moreheads.sort();
+    QCOMPARE(moreheads.size(), 2);
+    QVERIFY2(moreheads.at(0) != moreheads.at(1), qPrintable(moreheads.join(u"; "_s)));
+    QVERIFY2(!g.place(g.search(u"Morehead, Kentucky"_s, 1).first()).detail.isEmpty(),
+             qPrintable(moreheads.join(u"; "_s)));
 }
 
 // The search finds exactly what a scan of every town finds, in the same
@@ -812,7 +935,9 @@ void TestGazetteer::searchMatchesFullScan_data()
           u"new york"_s, u"Springfield"_s, u"hyderabad pakistan"_s, u"lahore, pak"_s, u"london, ca"_s,
           u"paris,"_s, u"santa cruz bol"_s, u"Pakistan"_s, u"united"_s, u"ma'an"_s, u"san jose, costa"_s,
           u"xqzvv"_s, u"el"_s, u"al q"_s, u"münchen"_s, u"makkah"_s, u"مكة"_s, u"لاہور"_s, u"نیو"_s,
-          u"san jose"_s, u"cologne, de"_s})
+          u"san jose"_s, u"cologne, de"_s, u"portland, or"_s, u"springfield, illinois, united states"_s,
+          u"morehead, kentucky"_s, u"san miguel, mexico, mexico"_s, u"kralendijk, bonaire, sint"_s,
+          u"paris, texas, united states, x"_s, u"egypt"_s, u"victoria"_s})
         for (const int limit : {1, 10, 60})
             QTest::addRow("%s, %d", qPrintable(query), limit) << query << limit;
 }
@@ -840,6 +965,17 @@ void TestGazetteer::townsKnowTheirZone_data()
     QTest::newRow("west of a large country") << u"Los Angeles"_s << QByteArray("America/Los_Angeles");
     QTest::newRow("east of it") << u"New York City"_s << QByteArray("America/New_York");
     QTest::newRow("Australia's west") << u"Perth, australia"_s << QByteArray("Australia/Perth");
+    // Border towns the boundaries put in the neighbour's zone take their
+    // own country's.
+    QTest::newRow("Liuli, not Malawi's") << u"Liuli, tanzania"_s << QByteArray("Africa/Dar_es_Salaam");
+    QTest::newRow("Mbamba Bay, not Malawi's") << u"Mbamba Bay"_s << QByteArray("Africa/Dar_es_Salaam");
+    QTest::newRow("Manda, not Malawi's") << u"Manda, tanzania"_s << QByteArray("Africa/Dar_es_Salaam");
+    QTest::newRow("Margherita, not Congo's") << u"Margherita, uganda"_s << QByteArray("Africa/Kampala");
+    QTest::newRow("Canoas, not Panama's") << u"Canoas, costa rica"_s << QByteArray("America/Costa_Rica");
+    // Set by hand: across the river from Pierre, on Central time.
+    QTest::newRow("Fort Pierre, Central") << u"Fort Pierre"_s << QByteArray("America/Chicago");
+    // Xinjiang keeps the official clock.
+    QTest::newRow("Kashgar, Beijing time") << u"Kashgar"_s << QByteArray("Asia/Shanghai");
 }
 
 void TestGazetteer::townsKnowTheirZone()
@@ -849,6 +985,61 @@ void TestGazetteer::townsKnowTheirZone()
     const QList<int> found = Gazetteer::shared().search(query, 1);
     QCOMPARE(found.size(), 1);
     QCOMPARE(Gazetteer::shared().place(found.first()).timeZone, zone);
+}
+
+// Every town's zone is one of its country's zones in tzdata's tables, but
+// for the countries the tables leave out and the towns kept on purpose in
+// another authority's zone (scripts/build_gazetteer.mjs).
+void TestGazetteer::zonesAreTheirCountrys()
+{
+    QMap<QString, QSet<QByteArray>> zonesOf;
+    for (const QString &table : {u"/usr/share/zoneinfo/zone.tab"_s, u"/usr/share/zoneinfo/zone1970.tab"_s}) {
+        const QByteArray text = fileBytes(table);
+        if (text.isEmpty())
+            QSKIP("no tzdata tables on this machine");
+        for (const QByteArray &line : text.split('\n')) {
+            const QList<QByteArray> fields = line.split('\t');
+            if (line.startsWith('#') || fields.size() < 3)
+                continue;
+            for (const QByteArray &code : fields.at(0).split(','))
+                zonesOf[QString::fromLatin1(code)] << fields.at(2);
+        }
+    }
+    const QSet<QString> kept{u"MA Africa/El_Aaiun"_s, u"PS Asia/Jerusalem"_s, u"SY Asia/Jerusalem"_s,
+                             u"VN Asia/Shanghai"_s};
+    const SourceTowns &s = sourceTowns();
+    int checked = 0;
+    QStringList outside;
+    for (const SourceTowns::Town &t : s.towns) {
+        const QString code = s.codes.at(t.country);
+        const QByteArray zone = s.zones.at(t.zone);
+        if (!zonesOf.contains(code))
+            continue;
+        ++checked;
+        if (!zonesOf.value(code).contains(zone) && !kept.contains(code + u' ' + QString::fromLatin1(zone)))
+            outside << t.name + u" ("_s + code + u") "_s + QString::fromLatin1(zone);
+    }
+    qInfo("towns whose zone is their country's: %d of %d checked", checked - int(outside.size()), checked);
+    QVERIFY2(outside.isEmpty(), qPrintable(outside.mid(0, 20).join(u"; "_s)));
+    QVERIFY(checked > 130000);
+}
+
+// The search's pages given back (the place search page closed), the next
+// search reads them again and finds what it found before; so do lookups by
+// position.
+void TestGazetteer::searchAfterItsPagesAreGivenBack()
+{
+    const Gazetteer &g = Gazetteer::shared();
+    const QStringList queries{u"s"_s, u"springfield, illinois"_s, u"egypt"_s, u"مكة"_s, u"morehead, rowan"_s};
+    QList<QList<int>> before;
+    for (const QString &query : queries)
+        before << g.search(query, 10);
+    const int london = g.nearestIndex(51.5074, -0.1278);
+    Gazetteer::releaseSearch();
+    for (qsizetype i = 0; i < queries.size(); ++i)
+        QCOMPARE(g.search(queries.at(i), 10), before.at(i));
+    QCOMPARE(g.nearestIndex(51.5074, -0.1278), london);
+    QCOMPARE(g.place(london).name, u"London"_s);
 }
 
 SUMAVEL_TEST_GUILESS_MAIN(TestGazetteer)

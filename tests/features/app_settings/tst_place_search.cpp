@@ -17,6 +17,7 @@
 #include "features/app_settings/location_settings.h"
 #include "features/app_settings/place_search_state.h"
 #include "platform/address_settings.h"
+#include "platform/desktop/gazetteer.h"
 #include "platform/http_client.h"
 
 #include <QJsonDocument>
@@ -110,6 +111,9 @@ private slots:
     void borderTowns();
     void offlineDetailsOfForeignIds_data();
     void offlineDetailsOfForeignIds();
+    void townsOfOneNameToldApart_data();
+    void townsOfOneNameToldApart();
+    void everyTownIsFoundByItsRow();
     void recordedAnswersThroughAddressSettings_data();
     void recordedAnswersThroughAddressSettings();
 
@@ -601,6 +605,66 @@ void TestPlaceSearch::offlineDetailsOfForeignIds()
 {
     QFETCH(QString, placeId);
     QVERIFY(!PlaceSearchClient::offlineDetails(placeId));
+}
+
+// Towns that share name, region and country read apart in their rows, and
+// the text a row shows finds that town.
+void TestPlaceSearch::townsOfOneNameToldApart_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QStringList>("rows"); // among the rows, in this order
+    // One on Central time, one on Eastern, 340 km apart.
+    QTest::newRow("Morehead, Kentucky") << u"Morehead, Kentucky"_s
+                                        << QStringList{u"Morehead|Muhlenberg County, Kentucky, United States"_s,
+                                                       u"Morehead|Rowan County, Kentucky, United States"_s};
+    QTest::newRow("as the row shows it") << u"morehead, rowan county, kentucky, united states"_s
+                                         << QStringList{u"Morehead|Rowan County, Kentucky, United States"_s};
+    QTest::newRow("by the district alone") << u"Morehead, Rowan"_s
+                                           << QStringList{u"Morehead|Rowan County, Kentucky, United States"_s};
+    QTest::newRow("Portland, Oregon") << u"portland, oregon"_s
+                                      << QStringList{u"Portland|Oregon, United States"_s};
+    QTest::newRow("Springfield, Illinois") << u"Springfield, Illinois"_s
+                                           << QStringList{u"Springfield|Illinois, United States"_s};
+}
+
+void TestPlaceSearch::townsOfOneNameToldApart()
+{
+    QFETCH(QString, query);
+    QFETCH(QStringList, rows);
+    QStringList shown;
+    for (const PlacePrediction &p : PlaceSearchClient::offlineAutocomplete(query))
+        shown << p.mainText + u'|' + p.secondaryText;
+    QCOMPARE(shown.mid(0, rows.size()), rows);
+}
+
+// Every town of the gazetteer is among the rows its own row's text finds
+// ("Name, Region, Country", with what tells it from others of its name
+// where it shares them): none is hidden behind another or past the last
+// row.
+void TestPlaceSearch::everyTownIsFoundByItsRow()
+{
+    m_server.reset();
+    QVERIFY(PlaceSearchClient::isOffline());
+    const Gazetteer &gazetteer = Gazetteer::shared();
+    QVERIFY(gazetteer.size() > 130000);
+    int found = 0;
+    QStringList missed;
+    for (int i = 0; i < gazetteer.size(); ++i) {
+        const QString id = u"town:"_s + QString::number(i);
+        const std::optional<PickedPlace> town = PlaceSearchClient::offlineDetails(id);
+        if (!town) {
+            missed << id;
+            continue;
+        }
+        // The details' address is the row's two texts joined.
+        const QList<PlacePrediction> rows = PlaceSearchClient::offlineAutocomplete(town->formattedAddress);
+        if (std::any_of(rows.begin(), rows.end(), [&](const PlacePrediction &p) { return p.placeId == id; }))
+            ++found;
+        else
+            missed << town->formattedAddress;
+    }
+    qInfo("towns found by their row's text: %d of %d", found, gazetteer.size());
+    QVERIFY2(missed.isEmpty(), qPrintable(u"%1 missed, such as: "_s.arg(missed.size()) + missed.mid(0, 15).join(u"; "_s)));
 }
 
 // The recorded answers of tests/fixtures/http, reached through the address
