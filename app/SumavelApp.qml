@@ -87,4 +87,77 @@ Item {
 
     // Desktop notifications delivered while the application runs.
     NotificationBanner {}
+
+    // While changes cannot be stored (a full disk), one notice over every
+    // page, above the tab bar: the changes stay shown (they live in memory)
+    // and are saved again by the store's own retries or by Try Again. It
+    // goes once a save succeeds. Made only while shown, so that its texts
+    // load no font before the first frame.
+    Loader {
+        objectName: "saveFailedNoticeLoader"
+        active: Prefs.saveFailing
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 58
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(parent.width - 16, 420)
+        z: 999
+        sourceComponent: Rectangle {
+            objectName: "saveFailedNotice"
+            width: parent ? parent.width : 0
+            height: noticeRow.implicitHeight + 24
+            radius: 14
+            color: "#F2FFFFFF"
+            border.color: "#C62828"
+            border.width: 1
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: noticeText.text
+
+            // The page below gets no touch through the notice.
+            MouseArea { anchors.fill: parent }
+
+            Row {
+                id: noticeRow
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.margins: 14
+                spacing: 12
+
+                Text {
+                    id: noticeText
+                    objectName: "saveFailedNoticeText"
+                    width: parent.width - retry.width - parent.spacing
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: L10n.tr("changes_not_saved_notice")
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font: AppFont.medium(13)
+                    color: "black"
+                }
+                Rectangle {
+                    id: retry
+                    objectName: "saveFailedRetryButton"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(retryLabel.implicitWidth + 24, 130)
+                    height: 34
+                    radius: 17
+                    color: Prefs.themeColor
+
+                    Text {
+                        id: retryLabel
+                        anchors.centerIn: parent
+                        width: Math.min(implicitWidth, parent.width - 16)
+                        text: L10n.tr("Try Again")
+                        elide: Text.ElideRight
+                        font: AppFont.bold(13)
+                        color: "white"
+                    }
+                    Accessible.role: Accessible.Button
+                    Accessible.name: retryLabel.text
+                    Accessible.onPressAction: Prefs.retrySave()
+                    MouseArea { anchors.fill: parent; onClicked: Prefs.retrySave() }
+                }
+            }
+        }
+    }
 }

@@ -4,10 +4,20 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <atomic>
+#include <unistd.h>
 
 namespace {
 constexpr QFileDevice::Permissions kPrivate = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 } // namespace
+
+void AtomicFile::faultPoint()
+{
+    static const int exitAt = qEnvironmentVariableIntValue("SUMAVEL_EXIT_AT_FILE_STEP");
+    static std::atomic<int> steps{0};
+    if (exitAt > 0 && ++steps == exitAt)
+        ::_exit(kFaultExitCode);
+}
 
 AtomicFile::AtomicFile(const QString &path, Access access) : m_path(path), m_access(access), m_file(path) {}
 
@@ -38,6 +48,7 @@ bool AtomicFile::open()
         m_error = QStringLiteral("cannot create the folder ") + folder;
         return false;
     }
+    faultPoint();
     // Unbuffered: each write reaches the file system at once and a short
     // write is reported here, not lost in a flush at commit.
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
@@ -54,6 +65,7 @@ bool AtomicFile::write(const QByteArray &bytes)
 {
     if (m_failed || !m_file.isOpen())
         return false;
+    faultPoint();
     qint64 done = 0;
     while (done < bytes.size()) {
         const qint64 n = m_file.write(bytes.constData() + done, bytes.size() - done);
@@ -72,6 +84,7 @@ bool AtomicFile::commit()
         return false;
     if (m_file.error() != QFileDevice::NoError)
         return fail(QStringLiteral("cannot write"));
+    faultPoint();
     if (!m_file.commit()) {
         m_failed = true;
         m_error = QStringLiteral("cannot replace ") + m_path + QStringLiteral(": ") + m_file.errorString();

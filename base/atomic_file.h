@@ -57,6 +57,14 @@ public:
     // only; an existing one as `existing` says.
     static bool makePrivate(const QString &path, Existing existing = Existing::Keep);
 
+    // For crash tests: with SUMAVEL_EXIT_AT_FILE_STEP=N in the environment
+    // the process ends at once (_exit, code kFaultExitCode) just before the
+    // Nth step of any atomic write in it (creating the temporary file, each
+    // write, the rename into place), as a kill or a power cut would end it.
+    // Unset (as always outside tests), it does nothing.
+    static constexpr int kFaultExitCode = 86;
+    static void faultPoint();
+
 private:
     bool fail(const QString &what);
 

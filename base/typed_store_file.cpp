@@ -89,6 +89,54 @@ QString entrySum(const QString &key, const QJsonValue &entry)
     const QByteArray compact = QJsonDocument(QJsonObject{{key, entry}}).toJson(QJsonDocument::Compact);
     return QString::fromLatin1(QCryptographicHash::hash(compact, QCryptographicHash::Sha256).toHex().left(16));
 }
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+qsizetype skipSpace(const QByteArray &b, qsizetype i)
+{
+    while (i < b.size() && isSpace(b.at(i)))
+        ++i;
+    return i;
+}
+
+// The end (past the closing quote) of the JSON string that starts at b[i],
+// or -1. A string as the store writes it never holds a raw control
+// character, so a damaged quote does not swallow more than its line.
+qsizetype stringEnd(const QByteArray &b, qsizetype i)
+{
+    for (qsizetype j = i + 1; j < b.size(); ++j) {
+        const uchar c = uchar(b.at(j));
+        if (c == '"')
+            return j + 1;
+        if (c < 0x20)
+            return -1;
+        if (c == '\\')
+            ++j;
+    }
+    return -1;
+}
+
+std::optional<QString> decodeString(const QByteArray &quoted)
+{
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson('[' + quoted + ']', &err);
+    if (err.error != QJsonParseError::NoError || !doc.isArray() || !doc.array().at(0).isString())
+        return std::nullopt;
+    return doc.array().at(0).toString();
+}
+
+bool isSum(const QByteArray &text)
+{
+    if (text.size() != 16)
+        return false;
+    for (const char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    return true;
+}
 } // namespace
 
 QVariant TypedStoreFile::normalise(const QVariant &value)
@@ -200,6 +248,111 @@ TypedStoreFile::LoadResult TypedStoreFile::parse(const QByteArray &bytes)
     return result;
 }
 
+TypedStoreFile::LoadResult TypedStoreFile::salvage(const QByteArray &bytes)
+{
+    LoadResult result = parse(bytes);
+    if (result.status == Status::Ok)
+        return result;
+    // Every `"key": {entry}` and every `"key": "sum"` anywhere in the file
+    // is a candidate; an entry is kept when one of the sums found for its
+    // key is its own. A damaged bracket, comma or quote elsewhere hides no
+    // entry, and a false candidate cannot match a sum.
+    QHash<QString, QStringList> sums;
+    QList<std::pair<QString, QJsonValue>> entries;
+    for (qsizetype i = bytes.indexOf('"'); i >= 0; i = bytes.indexOf('"', i + 1)) {
+        const qsizetype keyEnd = stringEnd(bytes, i);
+        if (keyEnd < 0)
+            continue;
+        const qsizetype colon = skipSpace(bytes, keyEnd);
+        if (colon >= bytes.size() || bytes.at(colon) != ':')
+            continue;
+        const qsizetype start = skipSpace(bytes, colon + 1);
+        if (start >= bytes.size())
+            continue;
+        if (bytes.at(start) == '"') {
+            const qsizetype end = stringEnd(bytes, start);
+            const QByteArray text = end < 0 ? QByteArray() : bytes.mid(start + 1, end - start - 2);
+            if (isSum(text))
+                if (const auto key = decodeString(bytes.mid(i, keyEnd - i)))
+                    sums[*key] << QString::fromLatin1(text);
+            continue;
+        }
+        if (bytes.at(start) != '{')
+            continue;
+        // An entry holds no object: it ends at the first '}' outside a string.
+        qsizetype end = start + 1;
+        while (end >= 0 && end < bytes.size() && bytes.at(end) != '}' && bytes.at(end) != '{')
+            end = bytes.at(end) == '"' ? stringEnd(bytes, end) : end + 1;
+        if (end < 0 || end >= bytes.size() || bytes.at(end) != '}')
+            continue;
+        const QJsonDocument entry = QJsonDocument::fromJson(bytes.mid(start, end - start + 1));
+        const auto key = decodeString(bytes.mid(i, keyEnd - i));
+        if (entry.isObject() && key)
+            entries.append({*key, entry.object()});
+    }
+    for (const auto &[key, entry] : std::as_const(entries)) {
+        if (result.values.contains(key) || !sums.value(key).contains(entrySum(key, entry)))
+            continue;
+        const QVariant v = decode(entry);
+        if (v.isValid())
+            result.values.insert(key, v);
+    }
+    static const QStringList types{QStringLiteral("int"), QStringLiteral("bool"), QStringLiteral("real"),
+                                   QStringLiteral("text"), QStringLiteral("list")};
+    for (auto it = sums.cbegin(); it != sums.cend(); ++it)
+        if (!result.values.contains(it.key()) && !types.contains(it.key())) // a type name: a text of 16 hex digits
+            result.missingKeys << it.key();
+    result.missingKeys.sort();
+    return result;
+}
+
+TypedStoreFile::Recovered TypedStoreFile::loadRecovering(const QString &path)
+{
+    Recovered r;
+    r.file = load(path, &r.fileBytes);
+    if (r.file.status == Status::Corrupt)
+        r.file = [&] {
+            LoadResult salvaged = salvage(r.fileBytes);
+            salvaged.error = r.file.error;
+            return salvaged;
+        }();
+    r.values = r.file.values;
+    if (r.whole())
+        return r;
+    QByteArray previousBytes;
+    r.previous = load(previousPath(path), &previousBytes);
+    if (r.previous.status == Status::Corrupt) {
+        const QString error = r.previous.error;
+        r.previous = salvage(previousBytes);
+        r.previous.error = error;
+    }
+    QStringList wanted;
+    if (r.file.status == Status::Ok) {
+        // The file's keys are known: only its damaged ones are looked up.
+        wanted = r.file.skippedKeys;
+        for (const QString &key : std::as_const(r.file.missingKeys))
+            if (!wanted.contains(key))
+                wanted << key;
+    } else {
+        wanted = r.previous.values.keys();
+        for (const QString &key : std::as_const(r.file.missingKeys))
+            if (!wanted.contains(key))
+                wanted << key;
+    }
+    wanted.sort();
+    for (const QString &key : std::as_const(wanted)) {
+        if (r.values.contains(key))
+            continue;
+        if (r.previous.values.contains(key)) {
+            r.values.insert(key, r.previous.values.value(key));
+            r.fromPrevious << key;
+        } else {
+            r.lost << key;
+        }
+    }
+    return r;
+}
+
 TypedStoreFile::LoadResult TypedStoreFile::load(const QString &path, QByteArray *bytes)
 {
     if (bytes)
@@ -247,7 +400,16 @@ qint64 TypedStoreFile::entrySize(const QString &key, const QVariant &value)
 
 bool TypedStoreFile::save(const QString &path, const QVariantHash &values, QString *error)
 {
-    return AtomicFile::write(path, serialize(values), error, AtomicFile::Access::Private) && verify(path, values, error);
+    QByteArray before;
+    const LoadResult old = load(path, &before);
+    const QByteArray bytes = serialize(values);
+    if (!AtomicFile::write(path, bytes, error, AtomicFile::Access::Private) || !verify(path, values, error))
+        return false;
+    // Only a file that read whole becomes the last good copy: a damaged one
+    // never replaces it.
+    if (old.status == Status::Ok && old.skippedKeys.isEmpty() && old.missingKeys.isEmpty() && before != bytes)
+        AtomicFile::write(previousPath(path), before, nullptr, AtomicFile::Access::Private);
+    return true;
 }
 
 bool TypedStoreFile::verify(const QString &path, const QVariantHash &values, QString *error)
@@ -330,4 +492,25 @@ QString TypedStoreFile::moveAside(const QString &path)
     for (int n = 1; QFile::exists(target); ++n)
         target = path + QStringLiteral(".corrupt-") + stamp + QLatin1Char('-') + QString::number(n);
     return QFile::rename(path, target) ? target : QString();
+}
+
+QString TypedStoreFile::copyAside(const QString &path)
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = path + QStringLiteral(".corrupt-") + stamp;
+    for (int n = 1; QFile::exists(target); ++n)
+        target = path + QStringLiteral(".corrupt-") + stamp + QLatin1Char('-') + QString::number(n);
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly))
+        return {};
+    AtomicFile copy(target, AtomicFile::Access::Private);
+    if (!copy.open())
+        return {};
+    // In pieces: a damaged file may be larger than any store may be.
+    while (!source.atEnd()) {
+        const QByteArray piece = source.read(1 << 20);
+        if (piece.isEmpty() || !copy.write(piece))
+            return {};
+    }
+    return copy.commit() ? target : QString();
 }

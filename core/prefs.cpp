@@ -31,6 +31,8 @@ Prefs::Prefs()
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(0);
     connect(&m_saveTimer, &QTimer::timeout, this, &Prefs::flush);
+    m_retryTimer.setSingleShot(true);
+    connect(&m_retryTimer, &QTimer::timeout, this, &Prefs::retrySave);
     connect(&themeChanged, &CounterNotifier::changed, this, &Prefs::themeColorChanged);
 }
 
@@ -53,80 +55,69 @@ void Prefs::init(const QString &path)
     // Quitting leaves the event loop before the save timer fires.
     if (QCoreApplication *app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &Prefs::flushPending, Qt::UniqueConnection);
-    m_values.clear();
     m_onDisk.clear();
-    TypedStoreFile::LoadResult loaded = TypedStoreFile::load(m_path, &m_onDisk);
-    bool restored = false; // the values come from the last good version
-    if (loaded.status == TypedStoreFile::Status::Corrupt) {
-        const QString aside = TypedStoreFile::moveAside(m_path);
-        const QString where = aside.isEmpty() ? QStringLiteral("could not be moved aside") : QStringLiteral("moved to ") + aside;
-        const QString previous = previousPath(m_path);
-        const TypedStoreFile::LoadResult kept = TypedStoreFile::load(previous, &m_onDisk);
-        switch (kept.status) {
-        case TypedStoreFile::Status::Ok:
-            qCWarning(lcData).noquote() << "Prefs: unreadable store" << m_path << "(" + loaded.error + ")" << where
-                                 << "- restored the last good version" << previous;
-            loaded = kept;
-            restored = true;
-            m_dirty = true; // the store file is written again from it
-            break;
-        case TypedStoreFile::Status::Missing:
-            qCWarning(lcData).noquote() << "Prefs: unreadable store" << m_path << "(" + loaded.error + ")" << where
-                                 << "- starting with defaults";
-            break;
-        case TypedStoreFile::Status::Corrupt: {
-            const QString previousAside = TypedStoreFile::moveAside(previous);
-            qCWarning(lcData).noquote() << "Prefs: unreadable store" << m_path << "(" + loaded.error + ")" << where
-                                 << "and its last good version" << previous << "(" + kept.error + ")"
-                                 << (previousAside.isEmpty() ? QStringLiteral("could not be moved aside")
-                                                             : QStringLiteral("moved to ") + previousAside)
-                                 << "- starting with defaults";
-            break;
-        }
-        }
-    }
-    if (loaded.status == TypedStoreFile::Status::Ok) {
-        m_values = loaded.values;
-        if (restored) {
-            for (const QString &key : loaded.skippedKeys + loaded.missingKeys)
-                qCWarning(lcData).noquote() << "Prefs: damaged value" << key << "in the last good version, dropped";
-        } else if (!loaded.skippedKeys.isEmpty() || !loaded.missingKeys.isEmpty()) {
-            repairValues(loaded);
-        }
-    } else {
-        m_onDisk.clear();
-    }
+    const TypedStoreFile::Recovered read = TypedStoreFile::loadRecovering(m_path);
+    m_values = read.values;
     m_size = TypedStoreFile::serialize(m_values).size();
-    if (m_dirty)
-        scheduleSave();
+    if (read.whole()) {
+        m_onDisk = read.fileBytes;
+        return;
+    }
+    if (read.file.status == TypedStoreFile::Status::Missing && read.previous.status == TypedStoreFile::Status::Missing)
+        return; // a new install
+    repair(read);
 }
 
-void Prefs::repairValues(const TypedStoreFile::LoadResult &loaded)
+void Prefs::repair(const TypedStoreFile::Recovered &read)
 {
-    // Each damaged value comes from the last good version when it holds a
-    // sound one; the damaged file is kept aside, and the last good version
-    // stays as it is until a repaired store has been saved over it.
+    // Write first, then move: the damaged file is copied aside and stays in
+    // place until the repaired store has been written over it, and the last
+    // good version is not touched, so a crash at any step leaves what the
+    // next start repairs again. A damaged last good version is copied aside
+    // too; the next save replaces it.
     const QString previous = previousPath(m_path);
-    const TypedStoreFile::LoadResult kept = TypedStoreFile::load(previous);
-    const QString aside = TypedStoreFile::moveAside(m_path);
-    const QString where = aside.isEmpty() ? QStringLiteral("could not be moved aside") : QStringLiteral("kept as ") + aside;
-    QStringList damaged = loaded.skippedKeys;
-    for (const QString &key : loaded.missingKeys)
-        if (!damaged.contains(key))
-            damaged << key;
-    for (const QString &key : std::as_const(damaged)) {
-        const bool sound = kept.status == TypedStoreFile::Status::Ok && kept.values.contains(key);
-        if (sound) {
-            m_values.insert(key, kept.values.value(key));
-            qCWarning(lcData).noquote() << "Prefs: damaged value" << key << "restored from the last good version"
-                                        << previous << "- the damaged store" << where;
-        } else {
-            qCWarning(lcData).noquote() << "Prefs: damaged value" << key << "dropped, the last good version"
-                                        << previous << "holds none - the damaged store" << where;
+    const bool missing = read.file.status == TypedStoreFile::Status::Missing;
+    QString what;
+    if (missing) {
+        what = QStringLiteral("no store file ") + m_path;
+    } else {
+        const QString aside = TypedStoreFile::copyAside(m_path);
+        what = (read.file.status == TypedStoreFile::Status::Ok ? QStringLiteral("damaged store ")
+                                                               : QStringLiteral("unreadable store "))
+            + m_path + (read.file.error.isEmpty() ? QString() : QStringLiteral(" (") + read.file.error + QLatin1Char(')'))
+            + (aside.isEmpty() ? QStringLiteral(" could not be copied aside") : QStringLiteral(" kept as ") + aside)
+            + QStringLiteral(", %1 values read from it").arg(read.file.values.size());
+    }
+    QString from;
+    if (read.previous.status == TypedStoreFile::Status::Missing) {
+        from = QStringLiteral("no last good version");
+    } else {
+        from = QStringLiteral("%1 values restored from the last good version %2").arg(read.fromPrevious.size()).arg(previous);
+        if (read.previousDamaged()) {
+            const QString aside = TypedStoreFile::copyAside(previous);
+            from += QStringLiteral(" (damaged itself")
+                + (read.previous.error.isEmpty() ? QString() : QStringLiteral(": ") + read.previous.error)
+                + (aside.isEmpty() ? QStringLiteral(", could not be copied aside)") : QStringLiteral(", kept as ") + aside + QLatin1Char(')'));
         }
     }
+    qCWarning(lcData).noquote() << "Prefs:" << what << "-" << from
+                                << (m_values.isEmpty() ? QStringLiteral("- starting with defaults") : QString());
+    for (const QString &key : missing ? QStringList() : read.fromPrevious)
+        qCWarning(lcData).noquote() << "Prefs: damaged value" << key << "restored from the last good version" << previous;
+    for (const QString &key : read.lost)
+        qCWarning(lcData).noquote() << "Prefs: damaged value" << key << "dropped, the last good version" << previous << "holds none";
+
+    const QByteArray bytes = TypedStoreFile::serialize(m_values);
+    QString error;
+    if (AtomicFile::write(m_path, bytes, &error, AtomicFile::Access::Private) && TypedStoreFile::verify(m_path, m_values, &error)) {
+        m_onDisk = bytes;
+        return;
+    }
+    // The store is saved again with the next save; until then the file on
+    // disk stays as it was (or as its copy aside is).
+    qCWarning(lcData).noquote() << "Prefs: the repaired store could not be written yet:" << error;
     m_onDisk.clear();
-    m_dirty = true;
+    scheduleSave();
 }
 
 std::optional<int> Prefs::getInt(const QString &key) const
@@ -259,15 +250,13 @@ bool Prefs::flush()
     }
     if (!written) {
         // The file on disk keeps its last good content; the values stay
-        // pending and are tried again with the next write. The same
-        // failure is logged once, not at every write.
-        if (error != m_saveError)
-            qCWarning(lcData).noquote() << "Prefs: save failed, the stored file is kept:" << error;
-        m_saveError = error;
+        // in memory and are tried again with the next write and by the
+        // retry timer.
+        saveFailed(error);
         return false;
     }
-    m_saveError.clear();
     m_dirty = false;
+    saveSucceeded();
     // The content just replaced becomes the last good version. Should that
     // fail, the store file itself is saved; the older version stays.
     if (!m_onDisk.isEmpty() && m_onDisk != bytes) {
@@ -282,6 +271,46 @@ bool Prefs::flush()
     }
     m_onDisk = bytes;
     return true;
+}
+
+void Prefs::saveFailed(const QString &error)
+{
+    m_saveError = error;
+    if (!std::exchange(m_failing, true)) {
+        // Logged when saves start failing, not at every write after.
+        qCWarning(lcData).noquote() << "Prefs: save failed, the stored file is kept and the changes are kept in"
+                                    << "memory and tried again:" << error;
+        m_retryMs = kFirstRetryMs;
+        emit saveFailingChanged();
+    } else {
+        m_retryMs = std::min(m_retryMs * 2, kLastRetryMs);
+    }
+    saveFailures.bump();
+    // No retry once the application is gone (the store's own destruction
+    // at exit): what is still unsaved then is lost.
+    if (!m_held && QCoreApplication::instance() && !QCoreApplication::closingDown())
+        m_retryTimer.start(m_retryMs);
+}
+
+void Prefs::saveSucceeded()
+{
+    m_saveError.clear();
+    m_retryTimer.stop();
+    m_retryMs = kFirstRetryMs;
+    if (std::exchange(m_failing, false)) {
+        qCInfo(lcData).noquote() << "Prefs: saved again";
+        emit saveFailingChanged();
+    }
+}
+
+bool Prefs::retrySave()
+{
+    // Nothing left to save (the store was opened anew): the failure is over.
+    if (!m_dirty || m_path.isEmpty()) {
+        saveSucceeded();
+        return !m_dirty;
+    }
+    return flush();
 }
 
 QString Prefs::themeColorName() const

@@ -26,12 +26,24 @@ class QJSEngine;
 //
 // Each save is read back before it counts; after a save that reads back,
 // the content it replaced is kept as the last good version beside it
-// ("preferences.json.1", also written atomically). A store file that cannot
-// be read is moved aside and replaced by that version; only when both are
-// unreadable does the store start empty. A file that reads but has damaged
-// entries (one whose key, type or value no longer matches its check sum)
-// is moved aside too, and each damaged value is taken from that version,
-// or dropped with a log line when it holds none.
+// ("preferences.json.1", also written atomically). A store file that is
+// missing, cannot be parsed or has damaged entries (one whose key, type or
+// value no longer matches its check sum) is read entry by entry, and each
+// entry it does not hold intact is taken from that version (itself read
+// entry by entry when damaged), or dropped with a log line when neither
+// holds it. The repaired store is written at once, before anything else,
+// and only then replaces the damaged file, which is kept aside as a copy;
+// the last good version is left as it is, so a crash during a repair loses
+// nothing.
+//
+// A save that fails (a full disk) keeps the values in memory, so the app
+// goes on showing them, and is tried again with the next write and on a
+// timer that waits longer after each failure (kFirstRetryMs doubling up to
+// kLastRetryMs). saveFailing says so meanwhile (the app shows a notice over
+// every page), and hasUnsavedChanges() tells a quitting host that the
+// values are lost. Each change of that state is logged once: "Prefs: save
+// failed ..." when saves start failing, "Prefs: saved again" when a later
+// save succeeds.
 //
 // Sizes are bounded (TypedStoreFile::kMaxValueBytes per value,
 // kMaxFileBytes for the whole file): a write over either limit is logged
@@ -46,19 +58,21 @@ class Prefs : public QObject
     Q_PROPERTY(QColor lightThemeColor READ lightThemeColor NOTIFY themeColorChanged)
     Q_PROPERTY(QColor themeInk READ themeInk NOTIFY themeColorChanged)
     Q_PROPERTY(bool isDefaultTheme READ isDefaultTheme NOTIFY themeColorChanged)
+    Q_PROPERTY(bool saveFailing READ saveFailing NOTIFY saveFailingChanged)
 
 public:
     static Prefs &instance();
     static Prefs *create(QQmlEngine *, QJSEngine *);
 
     // Opens the store file (by default in the support directory). A file
-    // that cannot be read is logged and moved aside, and the last good
-    // version is read instead; without one the store starts empty.
+    // that is missing or damaged is logged, and what it does not hold
+    // intact is read from the last good version (see above); without one
+    // the store starts with what the file still holds.
     void init(const QString &path = {});
     bool isOpen() const { return !m_path.isEmpty(); }
     QString path() const { return m_path; }
     // Where the last good version of the store file is kept.
-    static QString previousPath(const QString &path) { return path + QStringLiteral(".1"); }
+    static QString previousPath(const QString &path) { return TypedStoreFile::previousPath(path); }
 
     bool contains(const QString &key) const { return m_values.contains(key); }
     // The stored value, or an invalid QVariant when absent.
@@ -95,6 +109,20 @@ public:
 
     // Saves pending writes now; false when the file could not be written.
     bool flush();
+    // True from a save that failed until one succeeds: changes made
+    // meanwhile live in memory only.
+    bool saveFailing() const { return m_failing; }
+    // Changes not on disk yet (pending, or their save failed).
+    bool hasUnsavedChanges() const { return m_dirty; }
+    // Why the last save failed (empty while saves succeed).
+    QString saveError() const { return m_saveError; }
+    // Tries the failed save again now (the notice's button); true when
+    // nothing is left unsaved.
+    Q_INVOKABLE bool retrySave();
+    // The waits before the timer tries a failed save again: the first,
+    // doubled after each failure up to the last.
+    static constexpr int kFirstRetryMs = 2000;
+    static constexpr int kLastRetryMs = 60000;
     // While held, writes are kept in memory and not saved at the next turn
     // of the event loop; releasing saves what is pending at the next turn.
     // Start-up holds them until its first frame is drawn: a save waits for
@@ -121,20 +149,28 @@ public:
     void setIntroShown();
 
     CounterNotifier themeChanged;
+    // Raised at every save that fails (also while saves keep failing).
+    CounterNotifier saveFailures;
 
 signals:
     void themeColorChanged();
     // A new theme colour was written; emitted before themeChanged.
     void themeColorStored(const QString &name);
+    // saveFailing changed: saves started failing, or one succeeded again.
+    void saveFailingChanged();
 
 private:
     Prefs();
     ~Prefs() override;
     void scheduleSave();
     void flushPending();
-    // Takes the values of a store file whose entries did not all read (or
-    // match their sums) from the last good version.
-    void repairValues(const TypedStoreFile::LoadResult &loaded);
+    // Records the outcome of a save: the state, its log line, the retries.
+    void saveFailed(const QString &error);
+    void saveSucceeded();
+    // Writes the store read from a file that was missing or not whole (its
+    // damaged entries taken from the last good version), then keeps the
+    // damaged files aside; logs what was found and done.
+    void repair(const TypedStoreFile::Recovered &read);
 
     QString m_path;
     QVariantHash m_values;
@@ -145,4 +181,7 @@ private:
     bool m_dirty = false;
     bool m_held = false;
     QString m_saveError; // the last failure, logged once
+    bool m_failing = false; // from a failed save until one succeeds
+    QTimer m_retryTimer;    // tries a failed save again
+    int m_retryMs = kFirstRetryMs;
 };

@@ -96,12 +96,17 @@ QByteArray mimeTypeHeader(const QString &text)
 
 HostServices::HostServices(const QString &dataDir, QObject *parent) : QObject(parent), m_dataDir(dataDir)
 {
-    const auto loaded = TypedStoreFile::load(appGroupStorePath());
-    if (loaded.status == TypedStoreFile::Status::Corrupt) {
-        qCWarning(lcHost).noquote() << "HostServices: unreadable app-group store moved to"
-                             << TypedStoreFile::moveAside(appGroupStorePath());
-    } else {
-        m_group = loaded.values;
+    // A damaged app-group store keeps what it or its last good copy still
+    // holds intact; the damaged file is copied aside (the next save replaces
+    // it), never moved away before a good one is written.
+    const TypedStoreFile::Recovered loaded = TypedStoreFile::loadRecovering(appGroupStorePath());
+    m_group = loaded.values;
+    if (!loaded.whole() && loaded.file.status != TypedStoreFile::Status::Missing) {
+        qCWarning(lcHost).noquote() << "HostServices: damaged app-group store kept as"
+                                    << TypedStoreFile::copyAside(appGroupStorePath())
+                                    << QStringLiteral("(%1 entries from its last good copy, %2 lost)")
+                                           .arg(loaded.fromPrevious.size())
+                                           .arg(loaded.lost.size());
     }
     m_compassTimer.setInterval(100);
 }

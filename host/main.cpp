@@ -19,6 +19,7 @@
 #include "base/private_files.h"
 #include "build_settings.h"
 #include "core/navigation/app_route.h"
+#include "core/prefs.h"
 #include "platform/address_settings.h"
 #include "platform/app_directories.h"
 #include "platform/cloud/cloud_backend.h"
@@ -58,6 +59,9 @@
 #include <unistd.h>
 
 namespace {
+// The exit code of a host that ends with changes it could not save.
+constexpr int kUnsavedChangesExit = 4;
+
 void finishScreenshot(QQuickView *view, const HostOptions &options)
 {
     const QImage image = view->grabWindow();
@@ -376,10 +380,18 @@ int main(int argc, char *argv[])
         CloudBackend::setStorePath(store);
     }
     const bool existed = QFileInfo::exists(dirs.root());
-    // One clear error now instead of a failed write at every step.
-    if (const QString problem = dirs.checkUsable(); !problem.isEmpty()) {
-        std::fprintf(stderr, "host: %s\n", qPrintable(problem));
-        return 1;
+    // One clear error now instead of a failed write at every step. A full
+    // disk is no reason to stay closed: the app opens with what it has
+    // stored and tells the user that changes cannot be saved, and a later
+    // launch is still handed over.
+    bool diskFull = false;
+    if (const QString problem = dirs.checkUsable(&diskFull); !problem.isEmpty()) {
+        if (!diskFull) {
+            std::fprintf(stderr, "host: %s\n", qPrintable(problem));
+            return 1;
+        }
+        std::fprintf(stderr, "host: %s; starting with what is stored, changes are not saved until there is room\n",
+                     qPrintable(problem));
     }
     secureDataFolder(dirs.root(), !options.dataDir.isEmpty(), existed);
     // A run on a folder of its own keeps to it: QML's compiled cache too
@@ -530,5 +542,13 @@ int main(int argc, char *argv[])
             std::printf("host: running offscreen (no display). Take a screenshot with:\n"
                         "  build/bin/host --data-dir DIR --screenshot shot.png [--after MS] [--route NAME]\n");
     });
-    return app.exec();
+    const int code = app.exec();
+    // Quitting saved what was pending; what a full disk kept from the
+    // store is lost now: said, and the exit code is not a success.
+    if (Prefs::instance().hasUnsavedChanges()) {
+        std::fprintf(stderr, "host: changes could not be saved and are lost (%s)\n",
+                     qPrintable(Prefs::instance().saveError()));
+        return code == 0 ? kUnsavedChangesExit : code;
+    }
+    return code;
 }

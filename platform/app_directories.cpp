@@ -8,6 +8,11 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
 using AppDirectoriesSlot = PlatformSlot<AppDirectories, DesktopAppDirectories>;
 
 AppDirectories &AppDirectories::instance() { return AppDirectoriesSlot::get(); }
@@ -43,9 +48,40 @@ QString DesktopAppDirectories::root() const
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Sumavel");
 }
 
-QString AppDirectories::checkUsable() const
+namespace {
+// Writes a small file in the folder and removes it: the error, and whether
+// it is that of a full disk.
+QString probeWrite(const QString &folder, bool *full)
 {
+    *full = false;
+    const QByteArray path = QFile::encodeName(folder + QStringLiteral("/.write-check"));
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int code = 0;
+    if (fd < 0) {
+        code = errno;
+    } else {
+        const ssize_t written = ::write(fd, "ok", 2);
+        if (written < 0)
+            code = errno;
+        else if (written != 2)
+            code = ENOSPC; // a short write: no room for more
+        if (::close(fd) != 0 && code == 0)
+            code = errno;
+        ::unlink(path.constData());
+    }
+    if (code == 0)
+        return {};
+    *full = code == ENOSPC || code == EDQUOT || code == EFBIG;
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+} // namespace
+
+QString AppDirectories::checkUsable(bool *full) const
+{
+    if (full)
+        *full = false;
     const QString base = root();
+    QString fullProblem; // a full disk is told only when nothing else is wrong
     for (const QString &folder : {base, base + QStringLiteral("/Documents"), base + QStringLiteral("/Library"),
                                   base + QStringLiteral("/tmp")}) {
         const QFileInfo info(folder);
@@ -53,14 +89,18 @@ QString AppDirectories::checkUsable() const
             return QStringLiteral("the data folder %1 cannot be used: %2 is not a folder").arg(base, folder);
         if (!PrivateFiles::makeFolder(folder))
             return QStringLiteral("the data folder %1 cannot be used: cannot create %2").arg(base, folder);
-        QFile probe(folder + QStringLiteral("/.write-check"));
-        if (!probe.open(QIODevice::WriteOnly) || probe.write("ok", 2) != 2 || !probe.flush()) {
-            const QString reason = probe.errorString();
-            probe.remove();
-            return QStringLiteral("the data folder %1 cannot be used: cannot write in %2 (%3)").arg(base, folder, reason);
-        }
-        probe.close();
-        probe.remove();
+        bool diskFull = false;
+        const QString reason = probeWrite(folder, &diskFull);
+        if (reason.isEmpty())
+            continue;
+        const QString problem =
+            QStringLiteral("the data folder %1 cannot be used: cannot write in %2 (%3)").arg(base, folder, reason);
+        if (!diskFull)
+            return problem;
+        if (fullProblem.isEmpty())
+            fullProblem = problem;
     }
-    return {};
+    if (full)
+        *full = !fullProblem.isEmpty();
+    return fullProblem;
 }

@@ -22,8 +22,11 @@ public:
 
     // Creates the root and its folders and checks that files can be
     // written there. Empty when the data folder is usable, else one line
-    // that says what is wrong (the path and the reason).
-    QString checkUsable() const;
+    // that says what is wrong (the path and the reason). When the only
+    // problem is that the disk is full (no space left, over the quota or
+    // over the file size limit), *full is set: the app can still start with
+    // what it has stored, though it cannot save.
+    QString checkUsable(bool *full = nullptr) const;
 
     static AppDirectories &instance();
     static void setInstance(AppDirectories *dirs);

@@ -5,6 +5,7 @@
 #include "base/typed_store_file.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cmath>
@@ -51,14 +52,26 @@ GlanceStore GlanceStore::own()
 
 QVariantHash GlanceStore::load(bool *readable) const
 {
-    const TypedStoreFile::LoadResult loaded = TypedStoreFile::load(m_path);
+    const TypedStoreFile::Recovered read = TypedStoreFile::loadRecovering(m_path);
+    const bool nothing = read.file.status == TypedStoreFile::Status::Missing
+        && read.previous.status == TypedStoreFile::Status::Missing;
     if (readable)
-        *readable = loaded.status != TypedStoreFile::Status::Corrupt;
-    if (loaded.status == TypedStoreFile::Status::Corrupt) {
-        qCWarning(lcWidget).noquote() << "GlanceStore: unreadable" << m_path << "read as empty:" << loaded.error;
-        return {};
+        *readable = read.whole() || nothing;
+    // The file is read at every look-up: the same damage is logged once.
+    static QHash<QString, QString> logged;
+    QString state;
+    if (!read.whole() && !nothing)
+        state = (read.file.status == TypedStoreFile::Status::Missing ? QStringLiteral("missing")
+                                                                     : QStringLiteral("damaged") + (read.file.error.isEmpty() ? QString() : QStringLiteral(" (") + read.file.error + QLatin1Char(')')))
+            + QStringLiteral(" - restored from the last good copy: ")
+            + (read.fromPrevious.isEmpty() ? QStringLiteral("nothing") : read.fromPrevious.join(QStringLiteral(", ")))
+            + QStringLiteral(" - lost: ") + (read.lost.isEmpty() ? QStringLiteral("nothing") : read.lost.join(QStringLiteral(", ")));
+    if (logged.value(m_path) != state) {
+        if (!state.isEmpty())
+            qCWarning(lcWidget).noquote() << "GlanceStore:" << m_path << state;
+        logged.insert(m_path, state);
     }
-    return loaded.values;
+    return read.values;
 }
 
 GlanceStore::Values GlanceStore::read() const
@@ -91,8 +104,12 @@ bool GlanceStore::set(const QString &key, const QVariant &value) const
         qCWarning(lcWidget).noquote() << "GlanceStore: not writing" << key << "over the unreadable" << m_path;
         return false;
     }
-    if (!readable)
-        qCWarning(lcWidget).noquote() << "GlanceStore: unreadable" << m_path << "moved to" << TypedStoreFile::moveAside(m_path);
+    if (!readable) {
+        // The widget's own store: the damaged file is copied aside and the
+        // repaired values (with this key) written over it below.
+        const QString aside = TypedStoreFile::copyAside(m_path);
+        qCWarning(lcWidget).noquote() << "GlanceStore: damaged" << m_path << (aside.isEmpty() ? QStringLiteral("could not be copied aside") : QStringLiteral("kept as ") + aside);
+    }
     const QVariant stored = TypedStoreFile::normalise(value);
     if (!stored.isValid()) {
         qCWarning(lcWidget).noquote() << "GlanceStore:" << key << "has a value the store cannot keep; not written";

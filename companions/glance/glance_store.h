@@ -7,12 +7,16 @@
 // One preference file of the widget, read afresh at every look-up: the app
 // group that the host keeps (AppGroup/preferences.json of the data folder)
 // or the widget's own store (Glance/preferences.json). Both are typed store
-// files; a missing or unreadable file reads as empty.
+// files, each with its last good copy beside it (".1", kept by every save):
+// a damaged or missing file is read entry by entry and each entry it does
+// not hold intact is read from that copy (logged once); with neither the
+// store reads as empty.
 class GlanceStore
 {
 public:
-    // Who keeps the file: an unreadable file of the host's is never written
-    // over; an unreadable file of the widget's own is moved aside first.
+    // Who keeps the file: a damaged file of the host's is never written
+    // over; a damaged file of the widget's own is copied aside first and
+    // the repaired values written over it.
     enum class Keeper { Host, Widget };
 
     explicit GlanceStore(const QString &path = QString(), Keeper keeper = Keeper::Host)

@@ -9,14 +9,31 @@
 
 WristStore::WristStore(const QString &path) : m_path(path)
 {
-    const TypedStoreFile::LoadResult loaded = TypedStoreFile::load(path);
-    if (loaded.status == TypedStoreFile::Status::Corrupt) {
-        const QString aside = TypedStoreFile::moveAside(path);
-        qCWarning(lcWatch).noquote() << "WristStore: unreadable store (" + loaded.error + "), moved aside as"
-                             << (aside.isEmpty() ? QStringLiteral("(failed)") : aside);
+    const TypedStoreFile::Recovered read = TypedStoreFile::loadRecovering(path);
+    m_values = read.values;
+    if (read.whole()
+        || (read.file.status == TypedStoreFile::Status::Missing && read.previous.status == TypedStoreFile::Status::Missing))
         return;
+    // Write first, then move: the damaged file is copied aside, and the
+    // repaired store (its intact entries, the others from the last good
+    // copy) is written over it; a damaged value is never replaced by a
+    // default.
+    QString what;
+    if (read.file.status == TypedStoreFile::Status::Missing) {
+        what = QStringLiteral("no store, read the last good copy");
+    } else {
+        const QString aside = TypedStoreFile::copyAside(path);
+        what = QStringLiteral("damaged store") + (read.file.error.isEmpty() ? QString() : QStringLiteral(" (") + read.file.error + QLatin1Char(')'))
+            + (aside.isEmpty() ? QStringLiteral(", could not be copied aside") : QStringLiteral(", kept as ") + aside);
     }
-    m_values = loaded.values;
+    qCWarning(lcWatch).noquote() << "WristStore:" << what << "-" << path << "- restored from the last good copy:"
+                                 << (read.fromPrevious.isEmpty() ? QStringLiteral("nothing") : read.fromPrevious.join(QStringLiteral(", ")))
+                                 << "- lost:" << (read.lost.isEmpty() ? QStringLiteral("nothing") : read.lost.join(QStringLiteral(", ")));
+    if (read.previousDamaged())
+        TypedStoreFile::copyAside(TypedStoreFile::previousPath(path));
+    QString error;
+    if (!TypedStoreFile::save(path, m_values, &error))
+        qCWarning(lcWatch).noquote() << "WristStore: the repaired store could not be written (" + error + ")";
 }
 
 QString WristStore::pathIn(const QString &dataDir)

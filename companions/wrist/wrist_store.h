@@ -7,8 +7,11 @@
 // The watch's own preference store, Wrist/preferences.json of the data
 // folder: a typed store file of texts (the last settings dictionary as JSON
 // under "SettingDic", the tasbih count and target, the places key). It is
-// read once when opened; every change is saved at once, atomically. An
-// unreadable file is moved aside and the store starts empty.
+// read once when opened; every change is saved at once, atomically, and
+// the content it replaced is kept as the last good copy (".1"). A damaged
+// or missing file is read entry by entry, each damaged entry taken from
+// that copy; the damaged file is copied aside, the repaired store written
+// over it and what was done logged.
 class WristStore
 {
 public:

@@ -209,19 +209,15 @@ void TestGlanceLocation::unreadableStores()
     QVERIFY(spoil(m_stores->group.path()));
     QVERIFY(spoil(m_stores->own.path()));
     makeManager();
-    // The host's file is read as empty and not written over...
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^GlanceStore: unreadable .*AppGroup.* read as empty"));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^GlanceStore: unreadable .*Glance.* read as empty"));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^GlanceStore: unreadable .*Glance.* read as empty"));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^GlanceStore: unreadable .*AppGroup.* read as empty"));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^GlanceStore: unreadable .*AppGroup.* read as empty"));
+    // The host's file is read as empty (it has no last good copy) and not
+    // written over; each damaged file is logged once, not at every read...
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^GlanceStore: .*AppGroup.* damaged .* lost: nothing"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^GlanceStore: .*Glance.* damaged .* lost: nothing"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^GlanceStore: not writing isAutolocation"));
     QCOMPARE(m_manager->currentLocation(), LocationManager::kaaba());
     QCOMPARE(TypedStoreFile::load(m_stores->group.path()).status, TypedStoreFile::Status::Corrupt);
-    // ...the widget's own is moved aside and written afresh.
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^GlanceStore: unreadable .*Glance.* read as empty"));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^GlanceStore: unreadable .*Glance.* read as empty"));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^GlanceStore: unreadable .*Glance.* moved to"));
+    // ...the widget's own is copied aside and written afresh.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^GlanceStore: damaged .*Glance.* kept as .*corrupt-"));
     m_source->sendFixes({kParis});
     QCOMPARE(m_stores->ownValues().value("UserLastLocation"), QVariant(R"({"lat":48.85,"lng":2.35})"));
     QCOMPARE(QDir(QFileInfo(m_stores->own.path()).absolutePath()).entryList(QDir::Files).size(), 2);

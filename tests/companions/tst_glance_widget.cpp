@@ -364,12 +364,22 @@ void TestGlanceWidget::appGroupIsReadAtEveryRefresh()
     m_widget->viewWillAppear();
     QCOMPARE(shownTimes().at(4), QStringLiteral("07:32 PM"));
     QCOMPARE(m_widget->themeColor(), TodayViewController::defaultThemeColor());
-    // An unreadable app group reads as empty: the defaults of absent keys.
+    // An unreadable app group reads as its last good version, the group
+    // written before this one (24-hour times, Fajr's sound on)...
     QFile file(m_stores->group.path());
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("{\"format\": ");
     file.close();
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^GlanceStore: unreadable"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^GlanceStore: "));
+    m_widget->viewWillAppear();
+    QCOMPARE(shownTimes(), kLondonTimes);
+    QCOMPARE(m_widget->rows()->row(0).soundIcon, QStringLiteral("icon_Sound_On"));
+    // ...and without one as empty: the defaults of absent keys.
+    QVERIFY(QFile::remove(m_stores->group.path() + QStringLiteral(".1")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("{\"format\": \"x");
+    file.close();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^GlanceStore: "));
     m_widget->viewWillAppear();
     QCOMPARE(m_widget->rows()->row(0).soundIcon, QStringLiteral("icon_Sound_Off"));
 }

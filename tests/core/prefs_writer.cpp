@@ -4,8 +4,13 @@
 //   prefs_writer PATH quit   writes, then quits the event loop in the same
 //                            turn (as a window closing does);
 //   prefs_writer PATH return writes and leaves main at once, without an
-//                            event loop.
+//                            event loop;
+//   prefs_writer PATH open   opens the store (repairing it when it must),
+//                            prints what it read as a store file and
+//                            leaves; the repair test ends it at each step
+//                            of the repair (SUMAVEL_EXIT_AT_FILE_STEP).
 #include "core/prefs.h"
+#include "base/typed_store_file.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -25,6 +30,15 @@ int main(int argc, char *argv[])
             QCoreApplication::quit();
         });
         return app.exec();
+    }
+    if (mode == "open") {
+        QVariantHash values;
+        for (const QString &key : prefs.keys())
+            values.insert(key, prefs.value(key));
+        const QByteArray bytes = TypedStoreFile::serialize(values);
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+        std::fflush(stdout);
+        return 0;
     }
     if (mode == "return") {
         prefs.setInt(QStringLiteral("written_before_return"), 1);

@@ -28,6 +28,7 @@ private slots:
     void numbersReadAcrossIntegerAndReal();
     void prayerSettingsStoredAsOtherNumberTypes();
     void failedSaveKeepsTheStoredFile();
+    void failedSaveIsToldAndTriedAgain();
     void storeFileIsReadableByTheUserOnly();
     void writeIsVisibleAtOnceAndSavedOnNextTurn();
     void heldSavesWaitForTheRelease_data();
@@ -43,6 +44,8 @@ private slots:
     void singleBitFlipsLoseNoList_data();
     void singleBitFlipsLoseNoList();
     void damagedValueWithoutGoodCopyIsLoggedAndKeptAside();
+    void twoDamagedFilesKeepEveryIntactEntry();
+    void missingStoreReadsTheLastGoodVersion();
     void valuesOverTheSizeLimitsAreRefused_data();
     void valuesOverTheSizeLimitsAreRefused();
     void valuesThatBelongTogetherAreStoredTogetherOrNotAtAll();
@@ -193,6 +196,44 @@ void TestPrefs::failedSaveKeepsTheStoredFile()
     QCOMPARE(TypedStoreFile::load(p.path()).values.value(QStringLiteral("big")).toString().size(), 20001);
 }
 
+// A full disk: the store says that its saves fail (once, however many
+// fail), keeps the values in memory, and its own retry saves them once
+// there is room, which ends the failure.
+void TestPrefs::failedSaveIsToldAndTriedAgain()
+{
+    TestDataDir dir;
+    Prefs &p = Prefs::instance();
+    QVERIFY(p.flush());
+    QVERIFY(!p.saveFailing());
+    QSignalSpy changes(&p, &Prefs::saveFailingChanged);
+    LogCapture log;
+    auto full = std::make_unique<FileSizeLimit>(16);
+    QVERIFY(full->isActive());
+    const int failuresBefore = p.saveFailures.value();
+    p.setString(QStringLiteral("first"), QStringLiteral("kept"));
+    QVERIFY(waitUntil([&] { return p.saveFailing(); }));
+    QVERIFY(p.hasUnsavedChanges());
+    QVERIFY(!p.saveError().isEmpty());
+    // A later change is tried at once and fails too: no new state, no new line.
+    const int failures = p.saveFailures.value();
+    QVERIFY(failures > failuresBefore);
+    p.setInt(QStringLiteral("second"), 2);
+    QVERIFY(waitUntil([&] { return p.saveFailures.value() > failures; }));
+    QCOMPARE(*p.getString(QStringLiteral("first")), QStringLiteral("kept"));
+    QCOMPARE(changes.size(), 1);
+    QVERIFY(!TypedStoreFile::load(p.path()).values.contains(QStringLiteral("first")));
+
+    full.reset(); // room again: the store's timer saves without another change
+    QVERIFY(waitUntil([&] { return !p.saveFailing(); }, 60000 + Prefs::kLastRetryMs));
+    QCOMPARE(changes.size(), 2);
+    QVERIFY(!p.hasUnsavedChanges());
+    const auto saved = TypedStoreFile::load(p.path()).values;
+    QCOMPARE(saved.value(QStringLiteral("first")), QVariant(QStringLiteral("kept")));
+    QCOMPARE(saved.value(QStringLiteral("second")), QVariant(2));
+    QCOMPARE(log.lines().filter(QStringLiteral("Prefs: save failed")).size(), 1);
+    QCOMPARE(log.lines().filter(QStringLiteral("Prefs: saved again")).size(), 1);
+}
+
 void TestPrefs::storeFileIsReadableByTheUserOnly()
 {
     TestDataDir dir;
@@ -287,7 +328,7 @@ void TestPrefs::corruptFileIsMovedAsideAndStoreStartsEmpty()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(content);
     }
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Prefs: unreadable store .* moved to .*corrupt-"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Prefs: unreadable store .* kept as .*corrupt-"));
     Prefs::instance().init(path);
     QVERIFY(Prefs::instance().keys().isEmpty());
     const QStringList aside = QDir(QFileInfo(path).path()).entryList({QStringLiteral("preferences.json.corrupt-*")});
@@ -391,7 +432,7 @@ void TestPrefs::damagedStoreIsReplacedByTheLastGoodVersion()
     QVERIFY(writeAll(path, bytes));
 
     QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression("^Prefs: unreadable store .* moved to .*corrupt-.* restored the last good version"));
+                         QRegularExpression("^Prefs: unreadable store .* kept as .*corrupt-.* restored from the last good version"));
     p.init(path);
     checkUserValues(p);
     QVERIFY(!p.contains(QStringLiteral("pad")));
@@ -410,8 +451,8 @@ void TestPrefs::bothVersionsDamagedStartsEmptyAndKeepsThemAside()
     const QString path = p.path();
     QVERIFY(writeAll(path, "{\"format\": \"sumavel-store\", \"values\": {"));
     QVERIFY(writeAll(Prefs::previousPath(path), "garbage"));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Prefs: unreadable store .* moved to .*corrupt-.* and its "
-                                                          "last good version .* moved to .*corrupt-.* starting with defaults"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Prefs: unreadable store .* kept as .*corrupt-.* the last good "
+                                                          "version .*damaged itself.* kept as .*corrupt-.* starting with defaults"));
     p.init(path);
     QVERIFY(p.keys().isEmpty());
     const QDir folder(QFileInfo(path).path());
@@ -530,11 +571,114 @@ void TestPrefs::damagedValueWithoutGoodCopyIsLoggedAndKeptAside()
     QVERIFY(!p.contains(QStringLiteral("Fresh_List")) && !p.contains(QStringLiteral("fresh_List")));
     checkUserValues(p);
     QCOMPARE(log.lines().filter(QRegularExpression(
-                 QStringLiteral("^Prefs: damaged value (Fresh_List|fresh_List) dropped, the last good version .* holds none "
-                                "- the damaged store kept as .*corrupt-"))).size(), 2);
+                 QStringLiteral("^Prefs: damaged value (Fresh_List|fresh_List) dropped, the last good version .* holds none"))).size(), 2);
+    QCOMPARE(log.lines().filter(QRegularExpression(QStringLiteral("^Prefs: damaged store .* kept as .*corrupt-"))).size(), 1);
     const QStringList aside = QDir(QFileInfo(path).path()).entryList({QStringLiteral("preferences.json.corrupt-*")});
     QCOMPARE(aside.size(), 1);
     QCOMPARE(readAll(QFileInfo(path).path() + QLatin1Char('/') + aside.first()), bytes);
+}
+
+// A seeded sweep of one flipped bit in the store file and one in its last
+// good version together, anywhere in each: every entry that either file
+// still holds intact (its value and its sum untouched) is read, the file's
+// own when it holds it, even when neither file parses any more.
+void TestPrefs::twoDamagedFilesKeepEveryIntactEntry()
+{
+    TestDataDir dir;
+    Prefs &p = Prefs::instance();
+    storeUserValues(p);
+    const QString path = p.path();
+    const QString previous = Prefs::previousPath(path);
+    const QByteArray good = readAll(path);
+    const QByteArray goodPrevious = readAll(previous);
+    const QVariantHash values = TypedStoreFile::parse(good).values;
+    const QVariantHash previousValues = TypedStoreFile::parse(goodPrevious).values;
+    QVERIFY(values.size() == 4 && previousValues.size() == 3);
+    // Whether a file holds the key's entry with the byte at `at` changed:
+    // its sum and its value, each from the opening quote of its key on.
+    const auto intact = [](const QByteArray &bytes, const QString &key, qsizetype at) {
+        const QByteArray quoted = '"' + key.toUtf8() + '"';
+        const qsizetype sum = bytes.indexOf(quoted + ": \"");
+        const qsizetype entry = bytes.indexOf(quoted + ": {");
+        if (sum < 0 || entry < 0)
+            return false;
+        const qsizetype entryEnd = bytes.indexOf("\n        }", entry) + 10;
+        return !(at >= sum && at < sum + quoted.size() + 20) && !(at >= entry && at < entryEnd);
+    };
+
+    static QStringList *lines = nullptr;
+    QStringList logged;
+    lines = &logged;
+    const QtMessageHandler previousHandler = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+        if (lines)
+            lines->append(m);
+    });
+    auto restoreHandler = qScopeGuard([&] {
+        qInstallMessageHandler(previousHandler);
+        lines = nullptr;
+    });
+
+    QRandomGenerator random(20240611u);
+    constexpr int kTrials = 300;
+    int checked = 0, fromPrevious = 0, bothBroken = 0, lostInBoth = 0;
+    const QDir folder(QFileInfo(path).path());
+    for (int i = 0; i < kTrials; ++i) {
+        const qsizetype at = random.bounded(int(good.size()));
+        const qsizetype atPrevious = random.bounded(int(goodPrevious.size()));
+        QByteArray bytes = good;
+        bytes[at] = char(bytes.at(at) ^ (1 << random.bounded(8)));
+        QByteArray previousBytes = goodPrevious;
+        previousBytes[atPrevious] = char(previousBytes.at(atPrevious) ^ (1 << random.bounded(8)));
+        for (const QString &aside : folder.entryList({QStringLiteral("preferences.json*.corrupt-*")}))
+            QVERIFY(QFile::remove(folder.filePath(aside)));
+        QVERIFY(writeAll(path, bytes));
+        QVERIFY(writeAll(previous, previousBytes));
+        if (!QJsonDocument::fromJson(bytes).isObject() && !QJsonDocument::fromJson(previousBytes).isObject())
+            ++bothBroken;
+        logged.clear();
+        p.init(path);
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            QVariant expected;
+            if (intact(good, it.key(), at)) {
+                expected = it.value();
+            } else if (intact(goodPrevious, it.key(), atPrevious)) {
+                expected = previousValues.value(it.key());
+                ++fromPrevious;
+            } else {
+                ++lostInBoth;
+                continue;
+            }
+            ++checked;
+            QVERIFY2(p.value(it.key()) == expected,
+                     qPrintable(QStringLiteral("trial %1 (bytes %2 and %3): %4 lost; logged: %5")
+                                    .arg(i).arg(at).arg(atPrevious).arg(it.key(), logged.join(QStringLiteral(" | ")))));
+        }
+    }
+    restoreHandler.dismiss();
+    qInstallMessageHandler(previousHandler);
+    lines = nullptr;
+    qInfo().noquote() << QStringLiteral("%1 trials (%2 with neither file parsing): %3 intact entries read, %4 of them from the "
+                                        "last good version; %5 hit in both files")
+                             .arg(kTrials).arg(bothBroken).arg(checked).arg(fromPrevious).arg(lostInBoth);
+    QVERIFY(bothBroken > 0 && fromPrevious > 0);
+}
+
+// A start that finds the store file gone and its last good version there
+// reads that version, says so, and writes the store file again from it.
+void TestPrefs::missingStoreReadsTheLastGoodVersion()
+{
+    TestDataDir dir;
+    Prefs &p = Prefs::instance();
+    storeUserValues(p);
+    const QString path = p.path();
+    const QByteArray kept = readAll(Prefs::previousPath(path));
+    QVERIFY(QFile::remove(path));
+    LogCapture log;
+    p.init(path);
+    checkUserValues(p);
+    QCOMPARE(log.lines().filter(QRegularExpression(QStringLiteral("^Prefs: no store file .* restored from the last good version"))).size(), 1);
+    QCOMPARE(TypedStoreFile::load(path).values, TypedStoreFile::parse(kept).values);
+    QCOMPARE(readAll(Prefs::previousPath(path)), kept);
 }
 
 void TestPrefs::valuesOverTheSizeLimitsAreRefused_data()

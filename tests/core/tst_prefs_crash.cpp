@@ -17,6 +17,8 @@ private slots:
     void killedWriterLeavesCompleteStore();
     void writeJustBeforeTheEndIsSaved_data();
     void writeJustBeforeTheEndIsSaved();
+    void repairEndedAtEveryStepLosesNothing_data();
+    void repairEndedAtEveryStepLosesNothing();
 };
 
 void TestPrefsCrash::writeJustBeforeTheEndIsSaved_data()
@@ -91,6 +93,105 @@ void TestPrefsCrash::killedWriterLeavesCompleteStore()
     }
     QVERIFY(lastCounter > 0);
     QVERIFY(QFile::exists(path + QStringLiteral(".1")));
+}
+
+namespace {
+// The user's store before and after its last save.
+const QVariantHash kBefore{
+    {QStringLiteral("MyAlarms"), QStringLiteral("[{\"time\":\"05:10\",\"on\":true}]")},
+    {QStringLiteral("QuranFavorites_Local_Keys"), QStringList{QStringLiteral("2:255"), QStringLiteral("36:1")}},
+    {QStringLiteral("Tasbihs_Local_Encoded"), QStringLiteral("[{\"title\":\"SubhanAllah\",\"currentCount\":33}]")}};
+
+QVariantHash after()
+{
+    QVariantHash values = kBefore;
+    values.insert(QStringLiteral("App_Open_Count"), 2);
+    return values;
+}
+
+QByteArray damaged(QByteArray bytes, const QString &damage)
+{
+    if (damage == QLatin1String("entry")) // still JSON; the value no longer matches its sum
+        return bytes.replace("SubhanAllah", "SubhanAllai");
+    if (damage == QLatin1String("json")) // a ':' flipped to ';'
+        return bytes.replace("\"MyAlarms\": {", "\"MyAlarms\"; {");
+    if (damage == QLatin1String("cut")) // cut after its first entry
+        return bytes.left(bytes.indexOf("\"MyAlarms\": {") + 10);
+    return bytes;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+void TestPrefsCrash::repairEndedAtEveryStepLosesNothing_data()
+{
+    QTest::addColumn<QString>("storeDamage");    // empty: the store file is missing
+    QTest::addColumn<QString>("previousDamage"); // of the last good version; empty: none
+    QTest::newRow("damaged entry") << QStringLiteral("entry") << QString();
+    QTest::newRow("JSON broken") << QStringLiteral("json") << QString();
+    QTest::newRow("cut short") << QStringLiteral("cut") << QString();
+    QTest::newRow("store missing") << QString() << QString();
+    QTest::newRow("both damaged") << QStringLiteral("json") << QStringLiteral("entry");
+}
+
+// A start that repairs the store is ended (as by a kill or a power cut)
+// before each file step it takes, one run per step, until it runs through:
+// after each, a fresh start reads every value the user had, and the last
+// good version is as it was.
+void TestPrefsCrash::repairEndedAtEveryStepLosesNothing()
+{
+    QFETCH(QString, storeDamage);
+    QFETCH(QString, previousDamage);
+    const QByteArray store = damaged(TypedStoreFile::serialize(after()), storeDamage);
+    const QByteArray previous = damaged(TypedStoreFile::serialize(kBefore), previousDamage);
+    const auto run = [](const QString &path, int exitAt, int *code) {
+        QProcess writer;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("SUMAVEL_EXIT_AT_FILE_STEP"));
+        if (exitAt > 0)
+            env.insert(QStringLiteral("SUMAVEL_EXIT_AT_FILE_STEP"), QString::number(exitAt));
+        writer.setProcessEnvironment(env);
+        writer.setProcessChannelMode(QProcess::SeparateChannels);
+        writer.start(QStringLiteral(PREFS_WRITER), {path, QStringLiteral("open")});
+        *code = writer.waitForFinished(30000) && writer.exitStatus() == QProcess::NormalExit ? writer.exitCode() : -1;
+        return writer.readAllStandardOutput();
+    };
+    // Without the store file, the last good version is what the user has.
+    const QVariantHash expected = storeDamage.isEmpty() ? kBefore : after();
+    bool ranThrough = false;
+    int step = 1;
+    for (; step <= 40 && !ranThrough; ++step) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("preferences.json"));
+        if (!storeDamage.isEmpty())
+            QVERIFY(writeFile(path, store));
+        QVERIFY(writeFile(path + QStringLiteral(".1"), previous));
+        int code = 0;
+        run(path, step, &code);
+        QVERIFY2(code == 0 || code == 86, qPrintable(QStringLiteral("exit code %1").arg(code)));
+        ranThrough = code == 0;
+
+        const QByteArray shown = run(path, 0, &code);
+        QCOMPARE(code, 0);
+        const QString at = QStringLiteral("ended before step %1").arg(step);
+        QVERIFY2(TypedStoreFile::parse(shown).values == expected, qPrintable(at + QStringLiteral(": the next start read ") + QString::fromUtf8(shown)));
+        QVERIFY2(readFile(path + QStringLiteral(".1")) == previous, qPrintable(at + QStringLiteral(": the last good version changed")));
+        // That start left a whole store.
+        const TypedStoreFile::LoadResult now = TypedStoreFile::load(path);
+        QVERIFY2(now.status == TypedStoreFile::Status::Ok && now.skippedKeys.isEmpty() && now.values == expected, qPrintable(at));
+    }
+    QVERIFY(ranThrough);
+    qInfo().noquote() << QStringLiteral("the repair ended before each of its %1 file steps, and ran through").arg(step - 2);
 }
 
 SUMAVEL_TEST_GUILESS_MAIN(TestPrefsCrash)

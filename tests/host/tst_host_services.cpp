@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSignalSpy>
+#include <QRegularExpression>
 #include <QtTest>
 
 // The desktop host's answers on every channel App calls.
@@ -37,6 +38,7 @@ private slots:
     void mailHeadersCannotBeInjected_data();
     void mailHeadersCannotBeInjected();
     void appGroupFilesArePrivateAndKeptWhenAWriteFails();
+    void damagedAppGroupKeepsWhatIsIntact();
     void pdfPagesAreCountedAndRendered();
     void withoutPdfModulePdfCallsFail();
     void compassStreamsTheGivenHeading();
@@ -128,6 +130,27 @@ void TestHostServices::manualPlaceGoesToTheAppGroup()
     QVERIFY(call("sumavel/widgets", "updateWidgetData", QVariantMap{}).ok());
     const auto group = TypedStoreFile::load(m_services->appGroupStorePath());
     QCOMPARE(group.values.value("Manual_Location"), expected);
+}
+
+void TestHostServices::damagedAppGroupKeepsWhatIsIntact()
+{
+    // Two saves leave the second as the store and the first as its last
+    // good copy; then the store's JSON breaks.
+    const QString path = m_services->appGroupStorePath();
+    QVERIFY(TypedStoreFile::save(path, {{"WatchSettings", R"({"Latitude":1,"Longitude":2})"}, {"ThemeColorName", "ThemeColor3"}}));
+    QVERIFY(TypedStoreFile::save(path, {{"WatchSettings", R"({"Latitude":1,"Longitude":2})"}, {"ThemeColorName", "ThemeColor5"}}));
+    QByteArray bytes = readFile(path);
+    bytes.chop(bytes.size() / 3);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^HostServices: damaged app-group store kept as"));
+    m_services = std::make_unique<HostServices>(m_dir->root());
+    QVERIFY(m_services->hasWatchSettings());
+    QCOMPARE(m_services->watchSettingsJson(), QByteArray(R"({"Latitude":1,"Longitude":2})"));
+    // The damaged file is still there until a good one replaces it.
+    QVERIFY(QFile::exists(path));
 }
 
 void TestHostServices::emptyCityKeepsTheLastCity()
