@@ -4,7 +4,9 @@
 // handed the route once, then SUMAVEL_HANDOVERS (100) times in all; the
 // figure is read a few seconds after the first and after the last. The
 // requests go over the host's socket as a later launch sends them, each
-// with an id of its own, one after the other is shown.
+// with an id of its own, one after the other is shown. Then "info" and
+// "settings" handed over in turn, and the time the host takes to exit on
+// SIGTERM after them.
 // Runs as: build/bin/bench_handover
 #include "host_runs.h"
 #include "base/watch_socket.h"
@@ -13,6 +15,7 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -87,9 +90,12 @@ bool handOver(const QString &dataDir, const QString &id, const QString &route)
     return QJsonDocument::fromJson(socket.readLine()).object().value(QStringLiteral("ok")).toBool();
 }
 
-// The host's figure after one hand-over of the route and after `times`.
-std::pair<long, long> measure(const QString &route, int times, int settleS)
+// The host's figure after one hand-over of the route and after `times`
+// (routes given by a comma between them are handed over in turn); the time
+// from SIGTERM to its exit goes to exitMs.
+std::pair<long, long> measure(const QString &routes, int times, int settleS, qint64 *exitMs = nullptr)
 {
+    const QStringList turn = routes.split(QLatin1Char(','));
     QTemporaryDir dir;
     const QString data = HostRuns::seedReturningUser(dir.path());
     Host host;
@@ -104,6 +110,7 @@ std::pair<long, long> measure(const QString &route, int times, int settleS)
     host.waitFor([&] { return settled.hasExpired(); }, settleS * 1000 + 1000);
     std::pair<long, long> figures{-1, -1};
     for (int i = 1; i <= times; ++i) {
+        const QString route = turn[(i - 1) % turn.size()];
         if (!handOver(data, QStringLiteral("bench-%1").arg(i), route)
             || !host.waitFor([&] { return host.shown() >= i; }, 60000)) {
             std::printf("%s: hand-over %d was not shown: %s\n", qPrintable(route), i, qPrintable(host.output.right(400)));
@@ -116,8 +123,13 @@ std::pair<long, long> measure(const QString &route, int times, int settleS)
         if (i == times)
             figures.second = residentKb(host.process.processId());
     }
+    QElapsedTimer exiting;
+    exiting.start();
     host.process.terminate();
-    if (!host.process.waitForFinished(30000))
+    const bool ended = host.process.waitForFinished(300000);
+    if (exitMs)
+        *exitMs = ended ? exiting.elapsed() : -1;
+    if (!ended)
         host.process.kill();
     host.process.waitForFinished();
     return figures;
@@ -131,6 +143,14 @@ int main(int argc, char *argv[])
     const int times = envInt("SUMAVEL_HANDOVERS", 100);
     const int settleS = envInt("SUMAVEL_MEMORY_SETTLE_SECONDS", 12);
     std::printf("resident memory of the running host, the same route handed over once and %d times\n", times);
+    const QString only = qEnvironmentVariable("SUMAVEL_HANDOVER_ROUTES");
+    if (!only.isEmpty()) {
+        qint64 exitMs = -1;
+        const auto [one, many] = measure(only, times, settleS, &exitMs);
+        std::printf("  %s in turn: once %7.1f MB  %3d times %7.1f MB  growth %+6.1f MB  exit on SIGTERM %lld ms\n",
+                    qPrintable(only), one / 1024.0, times, many / 1024.0, (many - one) / 1024.0, exitMs);
+        return 0;
+    }
     for (const char *route : {"info", "settings", "namesOfAllah"}) {
         const auto [one, many] = measure(QString::fromLatin1(route), times, settleS);
         std::printf("  %-14s once %7.1f MB  %3d times %7.1f MB  growth %+6.1f MB\n", route, one / 1024.0, times,

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -29,7 +30,11 @@ const QString kSourceConnection = QStringLiteral("sumavel_user_source");
 const QString kBuildConnection = QStringLiteral("sumavel_user_build");
 AppDatabase *s_instance = nullptr;
 AppDatabase *s_user = nullptr;
+// Set by earlier versions: records were lost, their number not kept.
 const QString kNoticeKey = QStringLiteral("UserData_Unreadable_Notice");
+// The number of the user's records a repair lost and the user has not been
+// told of yet; -1 when some were lost and their number is not known.
+const QString kLostKey = QStringLiteral("UserData_Unrecovered_Records");
 
 // The zakat table as it first shipped; the columns added later
 // (AppDatabase::zakatLaterColumns) are added at every opening when missing.
@@ -258,17 +263,27 @@ QString quotedAny(const QString &identifier)
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
-// What a salvage could not read, one entry per table (or the whole file).
+// What a salvage could not read, one entry per table (or the whole file),
+// and how many records of the user's were lost (-1: not known, the file is
+// no database at all or a table could not be read).
 struct Salvage
 {
     qint64 rows = 0;
+    qint64 lostRecords = 0;
+    bool lostUnknown = false;
     QStringList lost;
 };
 
-// Copies one table's rows from source to target: all at once while the
-// table reads, then one row at a time past the first damaged page, up to
-// the highest row id the file still tells. Rows that cannot be read are
-// counted in result.lost.
+// Copies one table's rows from source to target, in row id order. A scan
+// runs while the table reads; where it stops on damage, the ids that follow
+// are looked up one by one until a row reads again, and the scan goes on
+// from there. The ids passed over that way are records lost to the damage
+// (ids the user had deleted there cannot be told apart from them and are
+// counted too); the gaps a clean scan steps over are deleted records. A
+// zakat row whose values fail their checks (AppDatabase::zakatValueProblem)
+// is damaged as well: it is not copied and counted as lost, so that no
+// garbled amount is ever shown as a number. The damaged file itself is kept
+// aside by the caller.
 void copyRows(const QSqlDatabase &source, QSqlDatabase &target, const QString &table, Salvage &result)
 {
     QStringList columns;
@@ -280,6 +295,7 @@ void copyRows(const QSqlDatabase &source, QSqlDatabase &target, const QString &t
     }
     if (columns.isEmpty()) {
         result.lost << QStringLiteral("table %1: its columns").arg(table);
+        result.lostUnknown = true;
         return;
     }
     QStringList names, marks;
@@ -292,78 +308,127 @@ void copyRows(const QSqlDatabase &source, QSqlDatabase &target, const QString &t
     if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                             .arg(quotedAny(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))))) {
         result.lost << QStringLiteral("table %1: %2").arg(table, sqlErrorText(insert.lastError()));
+        result.lostUnknown = true;
         return;
     }
+    const bool checked = table == QLatin1String("zakat");
     qint64 failedInserts = 0;
+    qint64 damagedValues = 0;
+    QStringList damagedIds;
+    QVariantList values;
     const auto copy = [&](const QSqlQuery &row) {
+        values.clear();
         for (int i = 0; i < columns.size(); ++i)
-            insert.bindValue(i, row.value(i + 1));
+            values << (row.isNull(i + 1) ? QVariant() : row.value(i + 1));
+        if (checked) {
+            if (const QString problem = AppDatabase::zakatValueProblem(columns, values); !problem.isEmpty()) {
+                ++damagedValues;
+                if (damagedIds.size() < 10)
+                    damagedIds << row.value(0).toString() + QStringLiteral(" (") + problem + QLatin1Char(')');
+                return;
+            }
+        }
+        for (int i = 0; i < columns.size(); ++i)
+            insert.bindValue(i, values[i]);
         if (insert.exec())
             ++result.rows;
         else
             ++failedInserts;
     };
 
-    bool any = false;
-    qint64 last = 0;
-    bool complete = false;
-    {
-        QSqlQuery all(source);
-        all.setForwardOnly(true);
-        if (all.exec(select + QStringLiteral(" ORDER BY rowid"))) {
-            while (all.next()) {
-                any = true;
-                last = all.value(0).toLongLong();
-                copy(all);
-            }
-            complete = !all.lastError().isValid();
+    // The highest id the file tells, for the lookups past damage.
+    std::optional<qint64> upper;
+    bool upperKnown = false;
+    const auto highest = [&]() -> std::optional<qint64> {
+        if (upperKnown)
+            return upper;
+        upperKnown = true;
+        QSqlQuery max(source);
+        if (max.exec(QStringLiteral("SELECT max(rowid) FROM %1").arg(quotedAny(table))) && max.next()
+            && !max.value(0).isNull())
+            upper = max.value(0).toLongLong();
+        QSqlQuery seq(source);
+        if (seq.prepare(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"))) {
+            seq.addBindValue(table);
+            if (seq.exec() && seq.next() && !seq.value(0).isNull())
+                upper = std::max(upper.value_or(0), seq.value(0).toLongLong());
         }
-    }
-    qint64 unreadable = 0;
+        return upper;
+    };
+
+    // Bounded, so a damaged number never keeps the start waiting.
+    constexpr qint64 kMaxLookups = 1000000;
+    qint64 lookups = 0;
+    qint64 unreadable = 0; // ids passed over at damage
     QString beyond;
-    if (!complete) {
-        std::optional<qint64> upper;
+    qint64 last = 0; // the last id read
+    bool started = false;
+    QSqlQuery one(source);
+    one.setForwardOnly(true);
+    const bool prepared = one.prepare(select + QStringLiteral(" WHERE rowid = ?"));
+    for (;;) {
+        bool complete = false;
         {
-            QSqlQuery max(source);
-            if (max.exec(QStringLiteral("SELECT max(rowid) FROM %1").arg(quotedAny(table))) && max.next()
-                && !max.value(0).isNull())
-                upper = max.value(0).toLongLong();
-        }
-        if (!upper) {
-            QSqlQuery seq(source);
-            if (seq.prepare(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"))) {
-                seq.addBindValue(table);
-                if (seq.exec() && seq.next())
-                    upper = seq.value(0).toLongLong();
+            QSqlQuery scan(source);
+            scan.setForwardOnly(true);
+            bool ran = false;
+            if (!started) {
+                ran = scan.exec(select + QStringLiteral(" ORDER BY rowid"));
+            } else if (scan.prepare(select + QStringLiteral(" WHERE rowid > ? ORDER BY rowid"))) {
+                scan.addBindValue(last);
+                ran = scan.exec();
+            }
+            if (ran) {
+                while (scan.next()) {
+                    last = scan.value(0).toLongLong();
+                    copy(scan);
+                }
+                complete = !scan.lastError().isValid();
             }
         }
-        const qint64 first = any ? last + 1 : 1;
-        // Bounded, so a damaged number never keeps the start waiting.
-        constexpr qint64 kMaxLookups = 1000000;
-        qint64 end = upper.value_or(first + 10000);
-        if (!upper || end - first >= kMaxLookups)
-            beyond = QStringLiteral(", and any row past id %1").arg(std::min(end, first + kMaxLookups - 1));
-        end = std::min(end, first + kMaxLookups - 1);
-        QSqlQuery one(source);
-        one.setForwardOnly(true);
-        const bool prepared = one.prepare(select + QStringLiteral(" WHERE rowid = ?"));
-        for (qint64 id = first; prepared && id <= end; ++id) {
+        started = true;
+        if (complete)
+            break;
+        // Damage past `last`: one id at a time until a row reads again.
+        const std::optional<qint64> end = highest();
+        if (!end) {
+            beyond = QStringLiteral(", and any row past id %1").arg(last);
+            result.lostUnknown = true;
+            break;
+        }
+        bool found = false;
+        qint64 id = last + 1;
+        for (; prepared && id <= *end && lookups < kMaxLookups; ++id, ++lookups) {
             one.bindValue(0, id);
-            if (!one.exec()) {
-                ++unreadable;
-                continue;
+            if (one.exec() && one.next()) {
+                found = true;
+                break;
             }
-            if (one.next())
-                copy(one);
-            else if (one.lastError().isValid())
-                ++unreadable;
             one.finish();
+            ++unreadable;
         }
-        if (!prepared)
-            beyond = QStringLiteral(", and every row past id %1").arg(last);
+        if (found) {
+            last = id;
+            copy(one);
+            one.finish();
+            continue; // the scan goes on past the row found
+        }
+        if (!prepared || id <= *end) {
+            beyond = QStringLiteral(", and any row past id %1").arg(id - 1);
+            result.lostUnknown = true;
+        }
+        break;
     }
-    if (unreadable > 0 || failedInserts > 0 || !beyond.isEmpty())
-        result.lost << QStringLiteral("table %1: %2 rows%3").arg(table).arg(unreadable + failedInserts).arg(beyond);
+    const qint64 lost = unreadable + failedInserts + damagedValues;
+    result.lostRecords += lost;
+    if (lost > 0 || !beyond.isEmpty()) {
+        QString text = QStringLiteral("table %1: %2 rows%3").arg(table).arg(lost).arg(beyond);
+        if (damagedValues > 0)
+            text += QStringLiteral(" (%1 of them with damaged values: %2)")
+                        .arg(damagedValues)
+                        .arg(damagedIds.join(QStringLiteral(", ")));
+        result.lost << text;
+    }
 }
 
 // Reads the tables of source (only those in `only`, when given) into the
@@ -377,6 +442,7 @@ void salvageInto(const QString &sourcePath, QSqlDatabase &target, const QStringL
             fail(QStringLiteral("cannot read %1: %2").arg(sourcePath, file.errorString()));
         if (!file.read(16).startsWith(QByteArrayLiteral("SQLite format 3"))) {
             result.lost << QStringLiteral("the whole file (not an SQLite database)");
+            result.lostUnknown = true;
             return;
         }
     }
@@ -403,8 +469,10 @@ void salvageInto(const QString &sourcePath, QSqlDatabase &target, const QStringL
                     schema.append({master.value(0).toString(), master.value(1).toString(), master.value(2).toString(),
                                    master.value(3).toString()});
             }
-            if (!master.isActive() || master.lastError().isValid())
+            if (!master.isActive() || master.lastError().isValid()) {
                 result.lost << QStringLiteral("the list of tables: ") + sqlErrorText(master.lastError());
+                result.lostUnknown = true;
+            }
         }
         QStringList copied;
         for (const Entry &entry : schema) {
@@ -414,6 +482,7 @@ void salvageInto(const QString &sourcePath, QSqlDatabase &target, const QStringL
             QSqlQuery create(target);
             if (!create.exec(entry.sql)) {
                 result.lost << QStringLiteral("table %1: %2").arg(entry.name, sqlErrorText(create.lastError()));
+                result.lostUnknown = true;
                 continue;
             }
             copyRows(source, target, entry.name, result);
@@ -500,12 +569,21 @@ void commitBuild(const QString &temp, const QString &path)
         fail(QStringLiteral("cannot move %1 into place: %2").arg(temp, QString::fromLocal8Bit(std::strerror(errno))));
 }
 
+// Keeps for the user how many records were lost, added to any count not
+// yet told (a number not known makes the whole count unknown).
 void noteUnreadable(const QString &what, const Salvage &result)
 {
     qCWarning(lcData).noquote() << "AppDatabase: user data could not all be read from" << what + ":"
-                         << result.lost.join(QStringLiteral("; ")) << "-" << result.rows << "rows kept";
-    Prefs::instance().setBool(kNoticeKey, true);
-    Prefs::instance().flush();
+                         << result.lost.join(QStringLiteral("; ")) << "-" << result.rows << "rows kept,"
+                         << (result.lostUnknown ? QStringLiteral("records lost: unknown")
+                                                : QStringLiteral("records lost: %1").arg(result.lostRecords));
+    Prefs &prefs = Prefs::instance();
+    const int before = prefs.getInt(kLostKey).value_or(0);
+    const bool unknown = result.lostUnknown || before < 0 || prefs.getBool(kNoticeKey).value_or(false);
+    prefs.remove(kNoticeKey);
+    const qint64 total = qint64(before) + result.lostRecords;
+    prefs.setInt(kLostKey, unknown ? -1 : int(std::min<qint64>(total, std::numeric_limits<int>::max())));
+    prefs.flush();
 }
 
 // Moves the user's tables out of an earlier version's content copy, once.
@@ -649,7 +727,8 @@ QCoro::Task<AppDatabase *> AppDatabase::userData()
         commitBuild(temp, path);
         qCWarning(lcData).noquote() << "AppDatabase: unreadable user database" << path << "(" + problem + ")"
                              << "moved aside to" << kept + QStringLiteral(", its readable rows kept (") + QString::number(result.rows)
-                                    + QStringLiteral(")");
+                                    + QStringLiteral("), records lost: ")
+                                    + (result.lostUnknown ? QStringLiteral("unknown") : QString::number(result.lostRecords));
         if (!result.lost.isEmpty())
             noteUnreadable(path, result);
         if (openChecked(path, db, problem, kUserConnection) == OpenResult::Damaged)
@@ -679,12 +758,60 @@ const QList<QPair<QString, QString>> &AppDatabase::zakatLaterColumns()
     return columns;
 }
 
-bool AppDatabase::takeUnreadableNotice()
+qint64 AppDatabase::takeUnrecoveredRecords()
 {
-    if (!Prefs::instance().getBool(kNoticeKey).value_or(false))
-        return false;
-    Prefs::instance().remove(kNoticeKey);
-    return true;
+    Prefs &prefs = Prefs::instance();
+    const bool notice = prefs.getBool(kNoticeKey).value_or(false);
+    const std::optional<int> lost = prefs.getInt(kLostKey);
+    if (!notice && !lost)
+        return 0;
+    prefs.remove(kNoticeKey);
+    prefs.remove(kLostKey);
+    prefs.flush();
+    if (notice || *lost < 0)
+        return -1;
+    return *lost;
+}
+
+QString AppDatabase::zakatValueProblem(const QStringList &columns, const QVariantList &values)
+{
+    // The amounts are written as plain decimal texts in the C locale
+    // ("1250", "31.25", "-40"); an absent one is empty or NULL.
+    static const QRegularExpression decimal(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    static const QSet<QString> amounts = [] {
+        QSet<QString> set{QStringLiteral("zakat_amount"), QStringLiteral("total_assets"),
+                          QStringLiteral("total_zakat_payable"), QStringLiteral("zakat_threshold")};
+        for (const char *name : {"cash_in_hands", "cash_in_bank_accounts", "cash_in_business_accounts", "gold_value",
+                                 "silver_value", "precious_stones", "zakat_properties", "rent_income",
+                                 "shares_mutual_funds", "other_investments", "loan_to_family_friends",
+                                 "pension_income", "other_assets", "car_payment", "loan_payment", "home_payment",
+                                 "credit_card_payment", "debt_to_family_others"})
+            set.insert(QLatin1String(name));
+        return set;
+    }();
+    static const QSet<QString> integers = {QStringLiteral("zakat_id"), QStringLiteral("nisab_type"),
+                                           QStringLiteral("price_per_gram")};
+    for (qsizetype i = 0; i < columns.size() && i < values.size(); ++i) {
+        const QString &column = columns[i];
+        const QVariant &value = values[i];
+        if (!value.isValid() || value.isNull())
+            continue;
+        if (amounts.contains(column)) {
+            // A blob where a text belongs is damage too.
+            const QString text = value.toString();
+            if (value.typeId() == QMetaType::QByteArray || (!text.isEmpty() && !decimal.match(text).hasMatch()))
+                return QStringLiteral("%1 is not a number").arg(column);
+        } else if (integers.contains(column)) {
+            bool ok = false;
+            const qint64 number = value.toLongLong(&ok);
+            const bool whole = value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int
+                               || value.typeId() == QMetaType::ULongLong || value.typeId() == QMetaType::UInt
+                               || (value.typeId() == QMetaType::QString && ok);
+            if (!whole || (column == QLatin1String("zakat_id") && number <= 0))
+                return QStringLiteral("%1 is not a whole number").arg(column);
+        }
+    }
+    return {};
 }
 
 void AppDatabase::closeInstance()

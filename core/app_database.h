@@ -37,7 +37,9 @@ public:
 // A damaged user database is not replaced by an empty one: each table is
 // read into a fresh file (row by row where whole reads fail), the damaged
 // file is kept aside as "user_data.sqlite3.unreadable-<UTC time>", and when
-// anything could not be read the user is told (takeUnreadableNotice).
+// anything could not be read the user is told how many records were lost
+// (takeUnrecoveredRecords). A zakat row whose values fail their checks
+// (zakatValueProblem) counts as lost: it stays only in the file kept aside.
 //
 // The copy is written to a temporary name and renamed into place only when
 // complete, and is writable by the user. A copy that is truncated or not a
@@ -81,10 +83,19 @@ public:
     // Closes the process's handles; the next instance() or userData() opens
     // the file again (used at exit and by tests that simulate a new start).
     static void closeInstance();
-    // True once after a repair of user data could not read everything (the
-    // flag is kept in the preferences until asked for, so a later start
-    // still tells the user).
-    static bool takeUnreadableNotice();
+    // The number of the user's records a repair of user data could not
+    // recover (unreadable rows, and rows whose values fail their checks),
+    // once: 0 when there is nothing to tell, -1 when records were lost but
+    // their number is not known (the whole file was unreadable). The count
+    // is kept in the preferences until asked for, so a later start still
+    // tells the user, and repairs add up until then.
+    static qint64 takeUnrecoveredRecords();
+    // Why the values of a zakat row (column names and values in the same
+    // order) cannot be the ones the app wrote: an amount that is not a plain
+    // decimal text, an id or count that is not a whole number. Empty when
+    // they pass. A row that fails is treated as damaged: never shown as
+    // numbers, and not carried over by a repair.
+    static QString zakatValueProblem(const QStringList &columns, const QVariantList &values);
 
     QString path() const { return m_path; }
     QSqlDatabase connection() const { return m_db; }

@@ -26,18 +26,26 @@ void NoBounceScrollBehavior::setTarget(QQuickItem *target)
 
 void NoBounceScrollBehavior::childrenChanged()
 {
-    // Only the children not seen yet are new; the others are watched already.
-    if (auto *item = qobject_cast<QQuickItem *>(sender())) {
-        for (QQuickItem *child : item->childItems()) {
-            if (!m_seen.contains(child))
-                schedule(child);
-        }
-    }
+    // Marked only: an item losing its children one by one (being destroyed)
+    // would otherwise be looked through once per child.
+    auto *item = qobject_cast<QQuickItem *>(sender());
+    if (!item)
+        return;
+    QPointer<QQuickItem> &marked = m_changed[item];
+    if (marked == item)
+        return;
+    marked = item; // new, or in the place of a gone item at the same address
+    scheduleApply();
 }
 
 void NoBounceScrollBehavior::schedule(QQuickItem *item)
 {
     m_pending.append(item);
+    scheduleApply();
+}
+
+void NoBounceScrollBehavior::scheduleApply()
+{
     if (m_scheduled)
         return;
     m_scheduled = true;
@@ -51,6 +59,16 @@ void NoBounceScrollBehavior::apply()
     for (const QPointer<QQuickItem> &item : pending) {
         if (item)
             walk(item);
+    }
+    // Only the children not seen yet are new; the others are watched already.
+    const auto changed = std::exchange(m_changed, {});
+    for (const QPointer<QQuickItem> &item : changed) {
+        if (!item)
+            continue;
+        for (QQuickItem *child : item->childItems()) {
+            if (!m_seen.contains(child))
+                walk(child);
+        }
     }
 }
 

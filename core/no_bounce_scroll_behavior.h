@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QHash>
 #include <QSet>
 #include <QtQml/qqmlregistration.h>
 
@@ -11,7 +12,10 @@
 // target's tree stops at its bounds, those created later included (pages
 // pushed, sheets shown, delegates and loaded items). New items are handled
 // once their creation has finished, so a bounds behaviour set in QML does
-// not win over this one.
+// not win over this one. A change of an item's children only marks the item;
+// its children are looked at once, after the changes (a page with many
+// items that is destroyed costs one step per item, not one look at every
+// sibling left for each one that goes).
 //
 //   Item { id: root; NoBounceScrollBehavior { target: root } }
 class NoBounceScrollBehavior : public QObject
@@ -35,11 +39,15 @@ signals:
 private:
     void childrenChanged();
     void schedule(QQuickItem *item);
+    void scheduleApply();
     void apply();
     void walk(QQuickItem *item);
 
     QPointer<QQuickItem> m_target;
     QSet<const QQuickItem *> m_seen;
     QList<QPointer<QQuickItem>> m_pending;
+    // Items whose children changed since the last look, once each (an
+    // entry whose item is gone reads null).
+    QHash<const QQuickItem *, QPointer<QQuickItem>> m_changed;
     bool m_scheduled = false;
 };

@@ -75,6 +75,12 @@ void WebViewSurface::componentComplete()
     });
     connect(m_page, &WebPage::pageFinished, this, &WebViewSurface::pageFinished);
     connect(m_page, &WebPage::resourceFailed, this, [this](const QUrl &url, const QString &error) {
+        const bool stopped = m_page && m_page->stopped();
+        if (m_failed && stopped != m_stopped) {
+            m_stopped = stopped;
+            emit failedChanged();
+        }
+        m_stopped = stopped;
         setFailed(true);
         emit resourceFailed(url, error);
     });
@@ -98,8 +104,11 @@ void WebViewSurface::goForward()
 
 void WebViewSurface::reload()
 {
-    if (m_page)
-        m_page->reload();
+    if (!m_page)
+        return;
+    if (m_page->stopped())
+        setFailed(false);
+    m_page->reload();
 }
 
 void WebViewSurface::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)

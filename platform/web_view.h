@@ -21,6 +21,10 @@ public:
     virtual void goBack() {}
     virtual void goForward() {}
     virtual void reload() {}
+    // The page's own process ended (it crashed or was killed): nothing is
+    // shown until a load or a reload starts it anew. Pages drawn in the
+    // app's process never stop.
+    virtual bool stopped() const { return false; }
 
 signals:
     // A page started loading (also a link followed inside the page).
@@ -67,6 +71,8 @@ class WebViewSurface : public QQuickItem
     Q_PROPERTY(bool javaScriptEnabled READ javaScriptEnabled WRITE setJavaScriptEnabled NOTIFY javaScriptEnabledChanged)
     Q_PROPERTY(bool available READ available NOTIFY availableChanged)
     Q_PROPERTY(bool failed READ failed NOTIFY failedChanged)
+    // The failure is the page's process that stopped, not the load.
+    Q_PROPERTY(bool stopped READ stopped NOTIFY failedChanged)
 
 public:
     explicit WebViewSurface(QQuickItem *parent = nullptr);
@@ -79,14 +85,17 @@ public:
     // The page's last load failed (no network, a page process that could
     // not start) and nothing has started loading since.
     bool failed() const { return m_failed; }
+    bool stopped() const { return m_failed && m_stopped; }
     WebPage *page() const { return m_page; }
 
     bool canGoBack() const { return m_page && m_page->canGoBack(); }
     bool canGoForward() const { return m_page && m_page->canGoForward(); }
     Q_INVOKABLE void goBack();
     Q_INVOKABLE void goForward();
+    // Reloads the page; a page whose process stopped starts a new one.
     Q_INVOKABLE void reload();
-    // Loads the address again after a failure.
+    // Loads the address again after a failure (in a new process when the
+    // page's process stopped).
     Q_INVOKABLE void retry();
 
 signals:
@@ -109,4 +118,5 @@ private:
 
     QPointer<WebPage> m_page;
     bool m_failed = false;
+    bool m_stopped = false;
 };

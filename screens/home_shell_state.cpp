@@ -172,17 +172,14 @@ void HomeShellState::serveNotificationTap()
     const auto route = tap->route();
     if (!route)
         return;
-    // A tap on a notification whose page is on top already shows it anew
-    // in its place, as a launch does (showOnRoot).
+    // A tap on a notification whose page is open already goes back to it
+    // and shows it anew in its place, as a launch does (showOnRoot).
     AppRoutes &routes = AppRoutes::instance();
     if (*route == AppRoute::quranDetail) {
         // The verse's chapter list under its reader, so that Back goes there.
         const RoutePage reader = AppRoutes::build(AppRoute::quranDetail, tap->userInfo());
-        if (!routes.showsOnTop(reader)) {
-            const auto chapter = quranInitialChapter(tap->userInfo().value(QStringLiteral("index")));
-            routes.pushOnRoot(AppRoutes::build(AppRoute::quran, chapter ? QVariant(*chapter) : QVariant()), false);
-        }
-        routes.showOnRoot(reader);
+        const auto chapter = quranInitialChapter(tap->userInfo().value(QStringLiteral("index")));
+        routes.showOnRoot(reader, AppRoutes::build(AppRoute::quran, chapter ? QVariant(*chapter) : QVariant()));
         return;
     }
     routes.showOnRoot(AppRoutes::build(*route));

@@ -106,12 +106,13 @@ bool AppRoutes::showsOnTop(const RoutePage &page) const
     return context && context->baseUrl() == page.source() && top->property("canLeave") != QVariant(false);
 }
 
-QObject *AppRoutes::showOnRoot(const RoutePage &page)
+QObject *AppRoutes::showOnRoot(const RoutePage &page, const std::optional<RoutePage> &under)
 {
-    Navigator &navigator = Navigator::instance();
-    if (showsOnTop(page))
-        return navigator.replaceTopOfRoot(page.source(), page.properties);
-    return navigator.pushPageOnRoot(page.source(), page.properties, false);
+    QList<Navigator::Page> pages;
+    if (under)
+        pages.append({under->source(), under->properties});
+    pages.append({page.source(), page.properties});
+    return Navigator::instance().showHandedOver(pages);
 }
 
 void AppRoutes::replaceRoot(const RoutePage &page)

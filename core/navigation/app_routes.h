@@ -4,6 +4,7 @@
 #include "route_map.h"
 
 #include <QObject>
+#include <optional>
 #include <QPointer>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
@@ -48,12 +49,15 @@ public:
     // Pushes a page on the root navigator (over the tabs).
     QObject *pushOnRoot(const RoutePage &page, bool animated);
     // Shows a page a launch asks for (the host's route, a quick action, a
-    // later launch handed over) over the tabs, without a transition: a page
-    // of the same screen on top of the root navigator is replaced by it, so
-    // that asking again for what is shown brings it anew (with the new
-    // argument) instead of stacking one copy per request. A top page that
-    // cannot be left (canLeave: false) stays, and the page goes above it.
-    QObject *showOnRoot(const RoutePage &page);
+    // notification tap, a later launch handed over) over the tabs, without a
+    // transition (Navigator::showHandedOver): a page of the same screen on
+    // the root navigator is gone back to and shown anew in its place (with
+    // the new argument), and a page of another screen takes the place of
+    // what an earlier request opened, so requests never pile up. `under`,
+    // when given, goes below the page when the page is not open already (a
+    // reader's chapter list). Pages that cannot be left (canLeave: false)
+    // stay, and the page goes above them.
+    QObject *showOnRoot(const RoutePage &page, const std::optional<RoutePage> &under = std::nullopt);
     // Whether the page on top of the root navigator (over the tabs) is one
     // of the page's screen that showOnRoot would replace.
     bool showsOnTop(const RoutePage &page) const;

@@ -12,6 +12,7 @@
 #include <QJSValueIterator>
 #include <QMetaEnum>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
 
@@ -470,6 +471,78 @@ ScreenResult *Navigator::replaceTopOfRoot(const QUrl &source, const QVariantMap 
                       {top, QJSValue(source.toString()), engine->toScriptValue(properties),
                        stackOperation(m_rootStack, "Immediate")}),
                  false);
+}
+
+namespace {
+// The QML file a page was made from (the base of its own context).
+QUrl sourceOf(const QQuickItem *page)
+{
+    const QQmlContext *context = page ? qmlContext(page) : nullptr;
+    return context ? context->baseUrl() : QUrl();
+}
+
+bool canLeave(const QQuickItem *page)
+{
+    return page && page->property("canLeave") != QVariant(false);
+}
+} // namespace
+
+ScreenResult *Navigator::showHandedOver(const QList<Page> &pages)
+{
+    if (pages.isEmpty())
+        return nullptr;
+    QQuickItem *stack = m_rootStack;
+    QJSEngine *engine = stack ? qjsEngine(stack) : nullptr;
+    if (!engine) {
+        qCWarning(lcUi) << "Navigator: no navigator to show a hand-over on";
+        return nullptr;
+    }
+    m_handedOver.removeAll(nullptr);
+    const int depth = stackDepth(stack);
+    QList<QQuickItem *> items; // index 0 is the root page
+    items.reserve(depth);
+    for (int index = 0; index < depth; ++index)
+        items << qobject_cast<QQuickItem *>(call(stack, "get", {index}).toQObject());
+    // Only the pages above the last one that cannot be left may close.
+    int firstClosable = 1;
+    for (int index = depth - 1; index >= 1; --index) {
+        if (!canLeave(items[index])) {
+            firstClosable = index + 1;
+            break;
+        }
+    }
+    const QJSValue immediate = stackOperation(stack, "Immediate");
+
+    // The page asked for is open: back to it, shown anew in its place.
+    const Page &asked = pages.last();
+    for (int index = depth - 1; index >= firstClosable; --index) {
+        if (!items[index] || sourceOf(items[index]) != asked.source)
+            continue;
+        if (index < depth - 1)
+            call(stack, "pop", {wrap(engine, items[index]), immediate});
+        ScreenResult *result = adopt(call(stack, "replace",
+                                          {wrap(engine, items[index]), QJSValue(asked.source.toString()),
+                                           engine->toScriptValue(asked.properties), immediate}),
+                                     false);
+        if (QQuickItem *shown = currentItem(stack); shown && !m_handedOver.contains(shown))
+            m_handedOver << shown;
+        return result;
+    }
+
+    // What an earlier hand-over opened gives way.
+    for (int index = firstClosable; index < depth; ++index) {
+        if (items[index] && m_handedOver.contains(items[index])) {
+            call(stack, "pop", {wrap(engine, items[index - 1]), immediate});
+            break;
+        }
+    }
+    ScreenResult *result = nullptr;
+    for (const Page &page : pages) {
+        result = push(stack, QJSValue(page.source.toString()), false, engine->toScriptValue(page.properties));
+        if (QQuickItem *shown = currentItem(stack))
+            m_handedOver << shown;
+    }
+    return result;
 }
 
 ScreenResult *Navigator::presentPage(QQuickItem *context, const QUrl &source, const QVariantMap &properties)

@@ -139,6 +139,27 @@ public:
     ScreenResult *replaceTopOfRoot(const QUrl &source, const QVariantMap &properties);
     ScreenResult *presentPage(QQuickItem *context, const QUrl &source, const QVariantMap &properties);
 
+    // A page of the root stack given by its QML file and properties.
+    struct Page
+    {
+        QUrl source;
+        QVariantMap properties;
+    };
+    // Shows what a hand-over asks for (a later launch's route, a
+    // notification tap, a quick action) above the root page, without a
+    // transition; `pages` run from the bottom to the page asked for (a
+    // reader over its chapter list). Hand-overs never pile up:
+    //  - when a page of the asked-for file is on the root stack, the stack
+    //    goes back to it (the pages above it close as if popped) and it is
+    //    shown anew in its place with the properties;
+    //  - otherwise the pages an earlier hand-over opened, with those above
+    //    them, give way to the new ones;
+    //  - otherwise the pages are pushed.
+    // A page that says `canLeave: false` is never closed for a hand-over:
+    // the new pages go on top of it then. Returns the result of the page
+    // asked for.
+    ScreenResult *showHandedOver(const QList<Page> &pages);
+
     static bool isStack(const QObject *item);
 
 signals:
@@ -161,4 +182,6 @@ private:
 
     QPointer<QQuickItem> m_rootStack;
     QPointer<QQuickItem> m_overlay;
+    // The pages the hand-overs opened (gone ones read as null).
+    QList<QPointer<QQuickItem>> m_handedOver;
 };

@@ -11,7 +11,8 @@ import Sumavel
 //   }
 // Without a web view on the platform it stays empty (`available` false).
 // With `retryOnFailure`, a page that failed to load is covered by its
-// reason and a "Try Again" button that loads it again.
+// reason and a "Try Again" button that loads it again; a page whose own
+// process stopped says so (not the connection) and Try Again starts it anew.
 Item {
     id: web
     objectName: "appWebView"
@@ -41,7 +42,8 @@ Item {
         objectName: "webRetry"
         anchors.fill: parent
         visible: web.retryOnFailure && surface.failed
-        message: L10n.tr("The page could not be loaded. Check your connection and try again.")
+        message: surface.stopped ? L10n.tr("The page stopped working. Try again to start it anew.")
+                                 : L10n.tr("The page could not be loaded. Check your connection and try again.")
         onRetry: surface.retry()
     }
 }

@@ -36,7 +36,16 @@ ProcessWebPage::ProcessWebPage(QQuickItem *parent) : WebPage(parent)
     m_item = new WebFrameItem(this, parent);
     m_startRatio = parent && parent->window() ? parent->window()->effectiveDevicePixelRatio()
                                               : qGuiApp->devicePixelRatio();
+    startProcess();
+}
 
+void ProcessWebPage::startProcess()
+{
+    m_ended = false;
+    m_reader = WebPageChannel::Reader(WebPageChannel::Reader::ReadsEvents);
+    if (m_frameWidth > 0 && m_frameHeight > 0)
+        m_reader.setFrameLimit(m_frameWidth, m_frameHeight);
+    m_canGoBack = m_canGoForward = false;
     // Owned by the application, not the page: a page that goes lets its
     // process end by itself (see the destructor).
     m_process = new QProcess(QCoreApplication::instance());
@@ -73,7 +82,18 @@ ProcessWebPage::ProcessWebPage(QQuickItem *parent) : WebPage(parent)
     // starts its threads, which take its priority with them.
     if (const qint64 pid = m_process->processId(); pid > 0)
         ::setpriority(PRIO_PROCESS, id_t(pid), std::max(kPageNice, ::getpriority(PRIO_PROCESS, 0)));
+    if (m_javaScriptSet)
+        send(Channel::message(Channel::JavaScript, m_javaScript));
     sizeChanged();
+}
+
+bool ProcessWebPage::restartIfStopped()
+{
+    if (!m_ended)
+        return false;
+    qCInfo(lcPlatform).noquote() << "WebViews: starting a new page process for" << m_url.toString(QUrl::RemoveQuery);
+    startProcess();
+    return true;
 }
 
 ProcessWebPage::~ProcessWebPage()
@@ -100,11 +120,14 @@ QQuickItem *ProcessWebPage::item() const
 void ProcessWebPage::load(const QUrl &url)
 {
     m_url = url;
+    restartIfStopped(); // a page whose process died comes back with the load
     send(Channel::message(Channel::Load, url.toString(QUrl::FullyEncoded)));
 }
 
 void ProcessWebPage::setJavaScriptEnabled(bool enabled)
 {
+    m_javaScript = enabled;
+    m_javaScriptSet = true;
     send(Channel::message(Channel::JavaScript, enabled));
 }
 
@@ -120,6 +143,12 @@ void ProcessWebPage::goForward()
 
 void ProcessWebPage::reload()
 {
+    // A new process has no page to reload: it loads the last address.
+    if (restartIfStopped()) {
+        if (!m_url.isEmpty())
+            send(Channel::message(Channel::Load, m_url.toString(QUrl::FullyEncoded)));
+        return;
+    }
     send(Channel::message(Channel::Navigate, quint8(Channel::Reload)));
 }
 
@@ -217,12 +246,14 @@ void ProcessWebPage::handle(const Channel::Message &message)
             .arg(int(message.kind)));
 }
 
-// Once only: the process is gone or no longer listened to.
+// Once for each process: it is gone or no longer listened to. The page
+// stays stopped until a load or a reload starts a new one.
 void ProcessWebPage::end(const QString &why)
 {
     if (m_ended)
         return;
     m_ended = true;
+    const int generation = ++m_generation;
     qCWarning(lcPlatform).noquote() << "WebViews:" << why;
     m_canGoBack = m_canGoForward = false;
     if (m_item)
@@ -236,8 +267,15 @@ void ProcessWebPage::end(const QString &why)
             m_process->deleteLater();
         m_process = nullptr;
     }
-    // After the signal that ended it, never inside the page's creation.
-    QMetaObject::invokeMethod(this, [this, why] { emit resourceFailed(m_url, why); }, Qt::QueuedConnection);
+    // After the signal that ended it, never inside the page's creation; not
+    // when a new process has been started meanwhile.
+    QMetaObject::invokeMethod(
+        this,
+        [this, why, generation] {
+            if (m_ended && generation == m_generation)
+                emit resourceFailed(m_url, why);
+        },
+        Qt::QueuedConnection);
 }
 
 WebFrameItem::WebFrameItem(ProcessWebPage *page, QQuickItem *parent) : QQuickItem(parent), m_page(page)

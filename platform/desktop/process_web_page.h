@@ -15,7 +15,9 @@ class WebFrameItem;
 // loads the web engine. The page's item shows the process's latest frame
 // and hands it the user's input; the page ends the process when it goes.
 // A process that cannot start, ends or sends a malformed message is logged
-// once, the page reports resourceFailed and shows nothing from then on.
+// once, the page reports resourceFailed, shows nothing and reads as
+// stopped(); the next load() or reload() starts a new process (with the
+// JavaScript setting and size the page had) and loads the address in it.
 class ProcessWebPage : public WebPage
 {
     Q_OBJECT
@@ -31,6 +33,7 @@ public:
     void goBack() override;
     void goForward() override;
     void reload() override;
+    bool stopped() const override { return m_ended; }
 
     // For the item: a message to the process, and a new size to tell it.
     void send(const QByteArray &message);
@@ -39,6 +42,9 @@ public:
     static QString program();
 
 private:
+    void startProcess();
+    // Starts a new process when the last one has ended; true when it did.
+    bool restartIfStopped();
     void sendSize();
     void readEvents();
     void handle(const WebPageChannel::Message &message);
@@ -55,6 +61,11 @@ private:
     bool m_canGoBack = false;
     bool m_canGoForward = false;
     bool m_ended = false;
+    bool m_javaScript = true;
+    bool m_javaScriptSet = false;
+    // Counts the processes ended, so that a late report of one is dropped
+    // once a new one runs.
+    int m_generation = 0;
 };
 
 // The page's place on screen: its latest frame, and the input it receives.

@@ -666,23 +666,27 @@ void TestAppScreens::routeAskedForAgainTakesThePlaceOfItsPage()
     QTRY_VERIFY_WITH_TIMEOUT(!first, 30000);
     QCOMPARE(depth(u"rootNavigator"_s), 2);
     QCOMPARE(top(u"rootNavigator"_s)->objectName(), u"zakatCalculatorScreen"_s);
+    // Another route takes the place of what the earlier hand-over opened,
+    // rather than piling up on it.
+    const QPointer<QQuickItem> zakat = top(u"rootNavigator"_s);
     QVERIFY(AppMain::openRoute(u"webView"_s, QVariantMap{{u"title"_s, u"Privacy"_s}, {u"url"_s, u"https://example.org"_s}}));
-    QVERIFY(waitUntil([&] { return depth(u"rootNavigator"_s) == 3; }));
+    QVERIFY(waitUntil([&] {
+        const QQuickItem *shown = top(u"rootNavigator"_s);
+        return shown && shown->property("title").toString() == u"Privacy"_s;
+    }));
     QPointer<QQuickItem> privacy = top(u"rootNavigator"_s);
-    QCOMPARE(privacy->property("title").toString(), u"Privacy"_s);
+    QCOMPARE(depth(u"rootNavigator"_s), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(!zakat, 30000);
     QVERIFY(AppMain::openRoute(u"webView"_s, QVariantMap{{u"title"_s, u"Terms"_s}, {u"url"_s, u"https://example.org/terms"_s}}));
     QTRY_VERIFY_WITH_TIMEOUT(!privacy, 30000);
-    QCOMPARE(depth(u"rootNavigator"_s), 3);
+    QCOMPARE(depth(u"rootNavigator"_s), 2);
     QCOMPARE(top(u"rootNavigator"_s)->property("title").toString(), u"Terms"_s);
-    // Left, each page goes as any other.
+    // Left, the page goes as any other.
     const QPointer<QQuickItem> terms = top(u"rootNavigator"_s);
-    back(u"rootNavigator"_s);
-    const QPointer<QQuickItem> zakat = top(u"rootNavigator"_s);
-    QCOMPARE(zakat->objectName(), u"zakatCalculatorScreen"_s);
     back(u"rootNavigator"_s);
     QCOMPARE(depth(u"rootNavigator"_s), 1);
     QVERIFY(find(u"homeShell"_s));
-    QTRY_VERIFY_WITH_TIMEOUT(!terms && !zakat, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!terms, 30000);
 }
 
 // The host's --route is known before the root is built: the root starts on

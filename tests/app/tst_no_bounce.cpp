@@ -80,6 +80,7 @@ private slots:
     void everyRouteStopsAtItsEnds_data();
     void everyRouteStopsAtItsEnds();
     void laterItemsStopToo();
+    void aPageOfManyItemsGoesAndANewViewStillStops();
     void cleanup();
 
 private:
@@ -162,6 +163,40 @@ void TestNoBounce::laterItemsStopToo()
     QVERIFY(waitUntil([&] { return bouncing(root, &checked).isEmpty(); }));
     QMetaObject::invokeMethod(root, "addLater");
     QVERIFY(waitUntil([&] { return bouncing(root, &checked).isEmpty() && checked == 4; }));
+}
+
+// A page of many items that goes, and a scroll view added in the same turn:
+// the changes are looked at once, after them, and the new view stops at its
+// bounds (the time a page of many items takes to go is in bench_handover's
+// exit figure).
+void TestNoBounce::aPageOfManyItemsGoesAndANewViewStillStops()
+{
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick
+        import Sumavel
+        Item {
+            id: root
+            width: 200; height: 200
+            NoBounceScrollBehavior { target: root }
+            Item { objectName: "page"; Repeater { model: 3000; Item {} } Flickable { width: 10; height: 10 } }
+            function addLater() {
+                Qt.createQmlObject('import QtQuick; Flickable { objectName: "late"; width: 100; height: 100;'
+                    + ' boundsBehavior: Flickable.DragOverBounds }', root)
+            }
+        }
+    )", QUrl(u"qrc:/no_bounce_many.qml"_s));
+    std::unique_ptr<QObject> object(component.create());
+    QVERIFY2(object, qPrintable(component.errorString()));
+    auto *root = qobject_cast<QQuickItem *>(object.get());
+    int checked = 0;
+    QVERIFY(waitUntil([&] { return bouncing(root, &checked).isEmpty() && checked == 1; }));
+    QPointer<QQuickItem> page = root->findChild<QQuickItem *>(u"page"_s);
+    QVERIFY(page);
+    delete page.data();
+    QMetaObject::invokeMethod(root, "addLater");
+    QVERIFY(waitUntil([&] { return bouncing(root, &checked).isEmpty() && checked == 1; }));
 }
 
 SUMAVEL_TEST_MAIN(TestNoBounce)

@@ -222,7 +222,7 @@ void TestAppDatabase::userRowsOfAnEarlierCopyMoveToTheUserDatabase()
     openDb();
     QCOMPARE(count(user, QStringLiteral("zakat")), 1);
     QVERIFY(user->insert(QStringLiteral("zakat"), zakatRow(QStringLiteral("3.00"))) > rows[0].value(QStringLiteral("zakat_id")).toLongLong());
-    QVERIFY(!AppDatabase::takeUnreadableNotice());
+    QCOMPARE(AppDatabase::takeUnrecoveredRecords(), 0);
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
         | QFileDevice::WriteOther;
     QCOMPARE(QFile::permissions(userPath()) & others, QFileDevice::Permissions());
@@ -272,7 +272,7 @@ void TestAppDatabase::damagedContentKeepsEveryZakatRecord()
     QCOMPARE(rows.size(), kRows);
     for (int i = 0; i < kRows; ++i)
         QCOMPARE(rows[i].value(QStringLiteral("zakat_amount")).toString(), QString::number(i + 1));
-    QVERIFY(!AppDatabase::takeUnreadableNotice()); // nothing of the user's was lost
+    QCOMPARE(AppDatabase::takeUnrecoveredRecords(), 0); // nothing of the user's was lost
     QCOMPARE(keptAside().size(), 1);
 }
 
@@ -327,8 +327,9 @@ void TestAppDatabase::damagedUserDatabaseIsSalvaged()
     // The user is told once, also after a restart.
     AppDatabase::closeInstance();
     m_dir->reopenPrefs();
-    QVERIFY(AppDatabase::takeUnreadableNotice());
-    QVERIFY(!AppDatabase::takeUnreadableNotice());
+    // Each record the repair lacks is counted (the header row: not known).
+    QCOMPARE(AppDatabase::takeUnrecoveredRecords(), lastKept ? qint64(kRows - rows.size()) : qint64(-1));
+    QCOMPARE(AppDatabase::takeUnrecoveredRecords(), 0);
     // The damaged file is kept; the repaired one takes new records.
     const QStringList aside = QDir(m_dir->documentsDir()).entryList({AppDatabase::userFileName() + QStringLiteral(".unreadable-*")});
     QCOMPARE(aside.size(), 1);

@@ -2,8 +2,10 @@
 // (sumavel-webpage, Qt WebView over QtWebEngine) and drawn in the app's item.
 // Pages of a local server are shown, followed by a finger and gone back
 // from; a killed or misbehaving page process is reported once and leaves
-// the app running; a page that goes ends its process; and the app's own
-// process never maps the web engine.
+// the app running, says that the page stopped, and Try Again or a reload
+// starts a new process that loads the page again; a page that goes ends its
+// process; and the app's own process never maps the web engine.
+#include "core/l10n.h"
 #include "fakes/log_capture.h"
 #include "fakes/test_main.h"
 #include "platform/web_page_channel.h"
@@ -103,6 +105,8 @@ private slots:
     void showsAPageAndFollowsATappedLink();
     void typesIntoAFieldOfThePage();
     void aKilledPageProcessIsReportedOnce();
+    void aKilledPageProcessStartsAnew_data();
+    void aKilledPageProcessStartsAnew();
     void aPageThatGoesEndsItsProcess();
     void thePageProcessStandsBackForTheApp();
     void aPageProcessThatCannotStartIsReportedOnce();
@@ -114,7 +118,7 @@ private slots:
 
 private:
     // A window of 390 x 600 points showing AppWebView.
-    std::unique_ptr<QQuickView> showView();
+    std::unique_ptr<QQuickView> showView(const QString &qml = {});
     WebViewSurface *surfaceOf(QQuickView &view)
     {
         return view.rootObject()->findChild<WebViewSurface *>(u"webViewSurface"_s);
@@ -127,11 +131,17 @@ private:
     quint16 m_port = 0;
     QTemporaryDir m_dir;
     QString m_qml;
+    // AppWebView with its Try Again panel.
+    QString m_retryQml;
+    int m_pageRequests = 0;
 };
 
 void TestWebEnginePage::initTestCase()
 {
-    m_server.route(u"/page.html"_s, [] { return QHttpServerResponse("text/html", QByteArray(kPage)); });
+    m_server.route(u"/page.html"_s, [this] {
+        ++m_pageRequests;
+        return QHttpServerResponse("text/html", QByteArray(kPage));
+    });
     m_server.route(u"/next.html"_s, [] { return QHttpServerResponse("text/html", QByteArray(kNext)); });
     m_server.route(u"/form.html"_s, [] { return QHttpServerResponse("text/html", QByteArray(kForm)); });
     m_server.route(u"/sent.html"_s, [] { return QHttpServerResponse("text/html", QByteArray(kNext)); });
@@ -142,14 +152,20 @@ void TestWebEnginePage::initTestCase()
     QVERIFY(qml.open(QIODevice::WriteOnly));
     qml.write("import QtQuick\nimport Sumavel\n"
               "Item { width: 390; height: 600\n AppWebView { anchors.fill: parent } }\n");
+    qml.close();
+    m_retryQml = m_dir.filePath(u"retry.qml"_s);
+    QFile retry(m_retryQml);
+    QVERIFY(retry.open(QIODevice::WriteOnly));
+    retry.write("import QtQuick\nimport Sumavel\n"
+                "Item { width: 390; height: 600\n AppWebView { anchors.fill: parent; retryOnFailure: true } }\n");
     QVERIFY(QFileInfo::exists(QCoreApplication::applicationDirPath() + u"/sumavel-webpage"_s));
 }
 
-std::unique_ptr<QQuickView> TestWebEnginePage::showView()
+std::unique_ptr<QQuickView> TestWebEnginePage::showView(const QString &qml)
 {
     auto view = std::make_unique<QQuickView>();
     view->engine()->addImportPath(u"qrc:/qt/qml"_s);
-    view->setSource(QUrl::fromLocalFile(m_qml));
+    view->setSource(QUrl::fromLocalFile(qml.isEmpty() ? m_qml : qml));
     if (view->status() != QQuickView::Ready)
         return nullptr;
     view->show();
@@ -256,15 +272,74 @@ void TestWebEnginePage::aKilledPageProcessIsReportedOnce()
     QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 10000);
     QCOMPARE(failed.first().first().toUrl(), address(u"/page.html"_s));
     QTRY_VERIFY(pageProcesses().isEmpty());
-    // The app runs on: the view shows nothing, a new address goes nowhere.
+    QVERIFY(surface->failed());
+    QVERIFY(surface->stopped());
+    // The app runs on: the view shows nothing, input goes nowhere.
     QTRY_VERIFY(!near(shownAt(*view, {300, 400}), kGreen));
-    surface->setUrl(address(u"/next.html"_s));
     surface->goBack();
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, {100, 50});
     QTest::qWait(300);
     QCOMPARE(failed.size(), 1);
     QCOMPARE(webViewsLines(log), QStringList{u"WebViews: the page process was ended by signal 9"_s});
     QVERIFY(pageProcesses().isEmpty());
+}
+
+void TestWebEnginePage::aKilledPageProcessStartsAnew_data()
+{
+    QTest::addColumn<bool>("tapTryAgain"); // else the page's reload
+    QTest::newRow("Try Again") << true;
+    QTest::newRow("reload") << false;
+}
+
+// The page's process killed under a shown page: the page says it stopped
+// (not the connection), and Try Again or a reload starts a new process that
+// asks the server for the page again and shows it.
+void TestWebEnginePage::aKilledPageProcessStartsAnew()
+{
+    QFETCH(bool, tapTryAgain);
+    LogCapture log;
+    const auto view = showView(m_retryQml);
+    QVERIFY(view);
+    WebViewSurface *surface = surfaceOf(*view);
+    QSignalSpy finished(surface, &WebViewSurface::pageFinished);
+    QSignalSpy failed(surface, &WebViewSurface::resourceFailed);
+    surface->setUrl(address(u"/page.html"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(near(shownAt(*view, {300, 400}), kGreen), 10000);
+    const QList<qint64> before = pageProcesses();
+    QCOMPARE(before.size(), 1);
+
+    QCOMPARE(::kill(pid_t(before.first()), SIGKILL), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 10000);
+    QTRY_VERIFY(pageProcesses().isEmpty());
+    auto *panel = view->rootObject()->findChild<QQuickItem *>(u"webRetry"_s);
+    auto *message = view->rootObject()->findChild<QQuickItem *>(u"retryMessage"_s);
+    auto *button = view->rootObject()->findChild<QQuickItem *>(u"retryButton"_s);
+    QVERIFY(panel && message && button);
+    QTRY_VERIFY(panel->isVisible());
+    QCOMPARE(message->property("text").toString(),
+             L10n::instance().tr(u"The page stopped working. Try again to start it anew."_s));
+
+    const int requests = m_pageRequests;
+    finished.clear();
+    if (tapTryAgain) {
+        const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
+    } else {
+        surface->reload();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 30000);
+    QCOMPARE(finished.first().first().toUrl(), address(u"/page.html"_s));
+    QVERIFY(m_pageRequests > requests);
+    const QList<qint64> after = pageProcesses();
+    QCOMPARE(after.size(), 1);
+    QVERIFY(after.first() != before.first());
+    QVERIFY(!surface->failed());
+    QVERIFY(!surface->stopped());
+    QTRY_VERIFY(!panel->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(near(shownAt(*view, {300, 400}), kGreen), 10000);
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(webViewsLines(log).filter(u"ended"_s), QStringList{u"WebViews: the page process was ended by signal 9"_s});
 }
 
 void TestWebEnginePage::aPageThatGoesEndsItsProcess()
@@ -311,16 +386,19 @@ void TestWebEnginePage::aPageProcessThatCannotStartIsReportedOnce()
     qputenv("SUMAVEL_WEBPAGE_PROGRAM", QFile::encodeName(m_dir.filePath(u"no-such-program"_s)));
     LogCapture log;
     const auto view = showView();
-    qunsetenv("SUMAVEL_WEBPAGE_PROGRAM");
     QVERIFY(view);
     WebViewSurface *surface = surfaceOf(*view);
     QSignalSpy failed(surface, &WebViewSurface::resourceFailed);
-    surface->setUrl(address(u"/page.html"_s));
     QTRY_COMPARE(failed.size(), 1);
+    QVERIFY(surface->stopped());
+    // Each load tries a new process: each failure is told once.
+    surface->setUrl(address(u"/page.html"_s));
+    QTRY_COMPARE(failed.size(), 2);
+    qunsetenv("SUMAVEL_WEBPAGE_PROGRAM");
     QTest::qWait(200);
-    QCOMPARE(failed.size(), 1);
-    const QStringList lines = webViewsLines(log);
-    QCOMPARE(lines.size(), 1);
+    QCOMPARE(failed.size(), 2);
+    const QStringList lines = webViewsLines(log).filter(u"cannot"_s);
+    QCOMPARE(lines.size(), 2);
     QVERIFY2(lines.first().startsWith(u"WebViews: cannot start the page process"_s), qPrintable(lines.first()));
 }
 

@@ -39,8 +39,12 @@ QVariant ZakatRecordsModel::data(const QModelIndex &index, int role) const
     case IdRole:
         return record.zakatId;
     case TotalLineRole:
+        if (record.damaged)
+            return l10n.tr(u"zakat_record_damaged"_s);
         return l10n.tr(u"total_assets"_s) + u": "_s + record.totalAssets;
     case DueLineRole:
+        if (record.damaged)
+            return QString();
         return l10n.tr(u"zakat_due"_s) + u": "_s + record.zakatAmount;
     case DateRole:
         return dateText(record);
@@ -95,10 +99,16 @@ QCoro::Task<void> ZakatCalculatorState::appear()
     if (!self)
         co_return;
     FirAnalytics::logEvent(u"zakat_page_visit"_s);
-    // A repair of the user's records that could not read all of them is
-    // told once, on the screen that shows them.
-    if (self->m_screen && AppDatabase::takeUnreadableNotice())
-        co_await presentAlert(self->m_screen, QString(), L10n::instance().tr(u"user_data_partly_unreadable"_s));
+    // A repair of the user's records that could not recover all of them is
+    // told once, with how many were lost, on the screen that shows them.
+    if (!self->m_screen)
+        co_return;
+    if (const qint64 lost = AppDatabase::takeUnrecoveredRecords(); lost != 0) {
+        const L10n &l10n = L10n::instance();
+        const QString text = lost > 0 ? l10n.tr(u"user_records_not_recovered"_s).arg(lost)
+                                       : l10n.tr(u"user_data_partly_unreadable"_s);
+        co_await presentAlert(self->m_screen, QString(), text);
+    }
 }
 
 QCoro::Task<void> ZakatCalculatorState::_selectZakats()
@@ -141,6 +151,10 @@ void ZakatCalculatorState::add()
 void ZakatCalculatorState::openRow(int row)
 {
     if (row < 0 || row >= m_records.records().size())
+        return;
+    // The form would show the damaged values as amounts; the record can
+    // only be deleted.
+    if (m_records.records()[row].damaged)
         return;
     open(m_records.records()[row].toMap(), true);
 }

@@ -1,6 +1,9 @@
 #include "zakat_db.h"
 
 #include "core/app_database.h"
+#include "base/log_categories.h"
+
+#include <QLoggingCategory>
 
 #include <QSet>
 
@@ -84,6 +87,13 @@ QList<ZakatRecord> readZakats(const AppDatabase &db)
                 record.zakatAmount = record.values[amount].toString();
             if (stamp >= 0)
                 record.timeStamp = record.values[stamp].toString();
+            if (const QString problem = AppDatabase::zakatValueProblem(*names, record.values); !problem.isEmpty()) {
+                qCWarning(lcTools).noquote() << "ZakatDb: record" << record.zakatId.toString() << "is damaged ("
+                                                    + problem + QStringLiteral("), shown as such");
+                record.damaged = true;
+                record.totalAssets.clear();
+                record.zakatAmount.clear();
+            }
             records.append(std::move(record));
         });
     return records;

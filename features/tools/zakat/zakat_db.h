@@ -18,6 +18,9 @@ struct ZakatRecord
     QString timeStamp;
     QVariantList values;
     std::shared_ptr<const QStringList> columns;
+    // A value fails its check (AppDatabase::zakatValueProblem): the record
+    // is shown as damaged, never with its amounts.
+    bool damaged = false;
 
     // The stored value of a column by name; invalid for an unknown column.
     QVariant value(const QString &column) const;

@@ -21,6 +21,7 @@
 #include "platform/app_directories.h"
 
 #include <QQuickView>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
@@ -98,6 +99,8 @@ private slots:
     void formOpenedFirstOnAnOldFileSaves();
     void failedWritesSaySo();
     void unreadableRecordsAreToldOnce();
+    void damagedRecordsAreCountedNeverShownAsNumbers_data();
+    void damagedRecordsAreCountedNeverShownAsNumbers();
 
 private:
     // The root application in the view, launched with a known place (so no
@@ -452,7 +455,120 @@ void TestZakatRecords::unreadableRecordsAreToldOnce()
     QVERIFY(waitUntil([&] { return !findShown(view.contentItem(), u"toolsAlertMessage"_s); }));
     // The repaired store works, and the next visit tells nothing again.
     QVERIFY(waitForShown(view.rootObject(), u"zakatNoData"_s));
-    QVERIFY(!AppDatabase::takeUnreadableNotice());
+    QCOMPARE(AppDatabase::takeUnrecoveredRecords(), 0);
+}
+
+void TestZakatRecords::damagedRecordsAreCountedNeverShownAsNumbers_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("repaired"); // the file fails its check and is salvaged
+    // 64 bytes of noise over the cells of records 2 and 3.
+    QTest::newRow("64 bytes of noise in a page of records") << u"noise"_s << true;
+    // Record 2's cell header broken, and a digit of record 3's total turned
+    // into a letter ("7000003" read as "700000j").
+    QTest::newRow("a broken row and a garbled amount in one page") << u"row and letter"_s << true;
+    // Only the letter: the file still passes its check.
+    QTest::newRow("a garbled amount alone") << u"letter"_s << false;
+}
+
+// A user database damaged in one page, opened by the zakat list: every
+// record that could not be recovered is counted and the list says how many;
+// no damaged amount is shown as a number.
+void TestZakatRecords::damagedRecordsAreCountedNeverShownAsNumbers()
+{
+    QFETCH(QString, damage);
+    QFETCH(bool, repaired);
+    constexpr int kRecords = 60;
+    const auto total = [](qint64 id) { return QString::number(7000000 + id); };
+    {
+        AppDatabase *db = QCoro::waitFor(AppDatabase::userData());
+        db->execute(u"BEGIN"_s);
+        for (int id = 1; id <= kRecords; ++id)
+            db->insert(u"zakat"_s, {{u"zakat_amount"_s, QString::number(id) + u".50"_s},
+                                    {u"total_assets"_s, total(id)},
+                                    {u"cash_in_hands"_s, total(id)},
+                                    {u"time_stamp"_s, u"12-16-2026"_s}});
+        db->execute(u"COMMIT"_s);
+        AppDatabase::closeInstance();
+    }
+    const QString path = QDir(AppDirectories::instance().documentsDir()).filePath(AppDatabase::userFileName());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    const int pageSize = (uchar(bytes[16]) << 8) | uchar(bytes[17]);
+    const qsizetype second = bytes.indexOf(total(2).toLatin1());
+    const qsizetype third = bytes.indexOf(total(3).toLatin1());
+    QVERIFY(second > 0 && third > 0);
+    QCOMPARE(second / pageSize, third / pageSize); // one page
+    // A cell is written after the one of the next record: record 3 comes
+    // before record 2 in the page.
+    const qsizetype cell2 = bytes.lastIndexOf(char(2), second); // the rowid of record 2, before its values
+    if (damage == u"noise"_s) {
+        QRandomGenerator random(20260516);
+        const qsizetype from = std::min(second, third) - 8;
+        for (int i = 0; i < 64; ++i)
+            bytes[from + i] = char(random.bounded(256));
+    } else {
+        if (damage == u"row and letter"_s) {
+            QVERIFY(cell2 > second - 40);
+            for (qsizetype i = cell2 - 2; i < cell2 + 6; ++i) // payload size, rowid, record header
+                bytes[i] = char(0xff);
+        }
+        bytes[third + 6] = 'j';
+    }
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+
+    LogCapture log;
+    QQuickView view;
+    showApp(view);
+    QVERIFY(AppMain::openRoute(u"zakat"_s));
+    QQuickItem *root = view.rootObject();
+    QQuickItem *first = waitForShown(root, u"zakatRow_0"_s);
+    QVERIFY(first);
+    // The list's state, kept by its page.
+    ZakatCalculatorState *list = nullptr;
+    for (QQuickItem *item = first; item && !list; item = item->parentItem())
+        list = item->findChild<ZakatCalculatorState *>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(list);
+    ZakatRecordsModel *records = list->records();
+    const L10n &l10n = L10n::instance();
+    int shown = 0, damaged = 0;
+    for (int row = 0; row < records->rowCount(); ++row) {
+        const QString id = records->data(records->index(row), ZakatRecordsModel::IdRole).toString();
+        const QString line = records->data(records->index(row), ZakatRecordsModel::TotalLineRole).toString();
+        if (line == l10n.tr(u"zakat_record_damaged"_s)) {
+            ++damaged;
+            QCOMPARE(records->data(records->index(row), ZakatRecordsModel::DueLineRole).toString(), QString());
+        } else {
+            ++shown;
+            QCOMPARE(line, u"Total Assets: "_s + total(id.toLongLong())); // whole, as saved
+        }
+    }
+    // What the screen draws: no letter among the numbers.
+    for (int row = 0; row < 4; ++row) {
+        QQuickItem *item = findShown(root, u"zakatRow_%1"_s.arg(row));
+        QVERIFY(item);
+        QQuickItem *line = findShown(item, u"zakatTotalLine"_s);
+        QVERIFY(line);
+        QVERIFY2(!line->property("text").toString().contains(u'j'), qPrintable(line->property("text").toString()));
+    }
+    if (repaired) {
+        // Every record the list lacks is counted, and the count is told.
+        QCOMPARE(damaged, 0);
+        QVERIFY(shown < kRecords);
+        QCOMPARE(answerAlert(view), l10n.tr(u"user_records_not_recovered"_s).arg(kRecords - shown));
+        QVERIFY(log.lines().filter(u"records lost: %1"_s.arg(kRecords - shown)).size() >= 1);
+    } else {
+        QCOMPARE(shown, kRecords - 1);
+        QCOMPARE(damaged, 1);
+        QQuickItem *third = findShown(root, u"zakatRow_2"_s);
+        QCOMPARE(findShown(third, u"zakatTotalLine"_s)->property("text").toString(), l10n.tr(u"zakat_record_damaged"_s));
+        QVERIFY(!findShown(root, u"toolsAlertMessage"_s));
+    }
+    QCOMPARE(AppDatabase::takeUnrecoveredRecords(), 0); // told once
 }
 
 SUMAVEL_TEST_MAIN(TestZakatRecords)
