@@ -191,6 +191,8 @@ void TestPrefsCrash::repairEndedAtEveryStepLosesNothing()
         QVERIFY2(now.status == TypedStoreFile::Status::Ok && now.skippedKeys.isEmpty() && now.values == expected, qPrintable(at));
     }
     QVERIFY(ranThrough);
+    // The repair has file steps to end it at: a run was ended by the seam.
+    QVERIFY2(step - 2 > 0, "no run of the repair was ended before a file step");
     qInfo().noquote() << QStringLiteral("the repair ended before each of its %1 file steps, and ran through").arg(step - 2);
 }
 
