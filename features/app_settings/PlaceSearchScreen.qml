@@ -164,6 +164,7 @@ Rectangle {
                     objectName: suggestion.objectName + "_main"
                     width: parent.width
                     text: suggestion.mainText
+                    textFormat: Text.PlainText // the places service's text, never markup
                     font: AppFont.system(17, { weight: 600 })
                     color: "black"
                     elide: Text.ElideRight
@@ -173,6 +174,7 @@ Rectangle {
                     width: parent.width
                     visible: suggestion.secondaryText.length > 0
                     text: suggestion.secondaryText
+                    textFormat: Text.PlainText
                     font: AppFont.system(13)
                     color: "#FF6C6C70"
                     elide: Text.ElideRight
