@@ -514,3 +514,12 @@ QString TypedStoreFile::copyAside(const QString &path)
     }
     return copy.commit() ? target : QString();
 }
+
+QString TypedStoreFile::Recovered::summary() const
+{
+    const auto listed = [](const QStringList &keys) {
+        return keys.isEmpty() ? QStringLiteral("nothing") : keys.join(QStringLiteral(", "));
+    };
+    return QStringLiteral("restored from the last good copy: ") + listed(fromPrevious) + QStringLiteral(" - lost: ")
+        + listed(lost);
+}

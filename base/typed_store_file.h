@@ -70,6 +70,10 @@ public:
         QStringList lost;         // damaged keys that neither holds intact
         // The file read whole: nothing was damaged or taken from the copy.
         bool whole() const { return file.status == Status::Ok && file.skippedKeys.isEmpty() && file.missingKeys.isEmpty(); }
+        // Neither the file nor its last good copy exists (a new install).
+        bool nothingStored() const { return file.status == Status::Missing && previous.status == Status::Missing; }
+        // "restored from the last good copy: a, b - lost: c" for a log line.
+        QString summary() const;
         // The previous copy read, but not whole.
         bool previousDamaged() const
         {

@@ -63,7 +63,7 @@ void Prefs::init(const QString &path)
         m_onDisk = read.fileBytes;
         return;
     }
-    if (read.file.status == TypedStoreFile::Status::Missing && read.previous.status == TypedStoreFile::Status::Missing)
+    if (read.nothingStored())
         return; // a new install
     repair(read);
 }

@@ -53,8 +53,7 @@ GlanceStore GlanceStore::own()
 QVariantHash GlanceStore::load(bool *readable) const
 {
     const TypedStoreFile::Recovered read = TypedStoreFile::loadRecovering(m_path);
-    const bool nothing = read.file.status == TypedStoreFile::Status::Missing
-        && read.previous.status == TypedStoreFile::Status::Missing;
+    const bool nothing = read.nothingStored();
     if (readable)
         *readable = read.whole() || nothing;
     // The file is read at every look-up: the same damage is logged once.
@@ -63,9 +62,7 @@ QVariantHash GlanceStore::load(bool *readable) const
     if (!read.whole() && !nothing)
         state = (read.file.status == TypedStoreFile::Status::Missing ? QStringLiteral("missing")
                                                                      : QStringLiteral("damaged") + (read.file.error.isEmpty() ? QString() : QStringLiteral(" (") + read.file.error + QLatin1Char(')')))
-            + QStringLiteral(" - restored from the last good copy: ")
-            + (read.fromPrevious.isEmpty() ? QStringLiteral("nothing") : read.fromPrevious.join(QStringLiteral(", ")))
-            + QStringLiteral(" - lost: ") + (read.lost.isEmpty() ? QStringLiteral("nothing") : read.lost.join(QStringLiteral(", ")));
+            + QStringLiteral(" - ") + read.summary();
     if (logged.value(m_path) != state) {
         if (!state.isEmpty())
             qCWarning(lcWidget).noquote() << "GlanceStore:" << m_path << state;

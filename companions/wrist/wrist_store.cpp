@@ -11,8 +11,7 @@ WristStore::WristStore(const QString &path) : m_path(path)
 {
     const TypedStoreFile::Recovered read = TypedStoreFile::loadRecovering(path);
     m_values = read.values;
-    if (read.whole()
-        || (read.file.status == TypedStoreFile::Status::Missing && read.previous.status == TypedStoreFile::Status::Missing))
+    if (read.whole() || read.nothingStored())
         return;
     // Write first, then move: the damaged file is copied aside, and the
     // repaired store (its intact entries, the others from the last good
@@ -26,9 +25,7 @@ WristStore::WristStore(const QString &path) : m_path(path)
         what = QStringLiteral("damaged store") + (read.file.error.isEmpty() ? QString() : QStringLiteral(" (") + read.file.error + QLatin1Char(')'))
             + (aside.isEmpty() ? QStringLiteral(", could not be copied aside") : QStringLiteral(", kept as ") + aside);
     }
-    qCWarning(lcWatch).noquote() << "WristStore:" << what << "-" << path << "- restored from the last good copy:"
-                                 << (read.fromPrevious.isEmpty() ? QStringLiteral("nothing") : read.fromPrevious.join(QStringLiteral(", ")))
-                                 << "- lost:" << (read.lost.isEmpty() ? QStringLiteral("nothing") : read.lost.join(QStringLiteral(", ")));
+    qCWarning(lcWatch).noquote() << "WristStore:" << what << "-" << path << "-" << read.summary();
     if (read.previousDamaged())
         TypedStoreFile::copyAside(TypedStoreFile::previousPath(path));
     QString error;
